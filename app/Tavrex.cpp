@@ -1,0 +1,41 @@
+#include "Tavrex.h"
+#include <QCoreApplication>
+#include <QDir>
+
+Tavrex::Tavrex(QString const& showPath, QWidget* parent)
+    : QMainWindow(parent), startShowPath(showPath)
+{
+    pMainWnd = this;
+    pShow = &show;
+    pIniFile = &iniFile;
+    setWindowTitle("Marlo DMX 1024");
+    Init();
+}
+
+Tavrex::~Tavrex()
+{
+    mainTimer.stop();
+    show.Release();
+    pShow = nullptr;
+    ResetMainHooks();
+}
+
+void Tavrex::Init()
+{
+    // The working folder (Profiles/, System/, ...) is the executable's folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    show.Init(iniFile.nbUniverses);
+    connect(&mainTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
+    tickClock.start();
+    mainTimer.start(25);
+}
+
+void Tavrex::OnTimer()
+{
+    const int ms = int(tickClock.restart());
+    if (busy)
+        return;
+    show.OnTimer(ms);
+    show.WriteDmxLevels();
+    liveChanged = false;
+}

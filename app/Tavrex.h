@@ -1,0 +1,30 @@
+#pragma once
+#include "base/IniFile.h"
+#include "show/MainHooks.h"
+#include "show/Show.h"
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTimer>
+
+// The main window: owns the show and the settings and runs the 25 ms tick.
+class Tavrex : public QMainWindow, public CMainHooks {
+    Q_OBJECT
+public:
+    explicit Tavrex(QString const& showPath = QString(), QWidget* parent = nullptr);
+    ~Tavrex() override;
+
+    void Init();
+
+    CShow show;
+    CIniFile iniFile;
+    // Set by long operations; the tick skips its work meanwhile.
+    bool busy = false;
+
+public slots:
+    void OnTimer();
+
+private:
+    QString startShowPath;
+    QTimer mainTimer;
+    QElapsedTimer tickClock;
+};

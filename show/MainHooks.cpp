@@ -1,0 +1,10 @@
+#include "MainHooks.h"
+
+static CMainHooks defaultHooks;
+CMainHooks* pMainWnd = &defaultHooks;
+
+void ResetMainHooks()
+{
+    defaultHooks = CMainHooks();
+    pMainWnd = &defaultHooks;
+}

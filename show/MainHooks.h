@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+class CScene;
+class CStep;
+
+// What the engine asks of the main window. The main window implements it;
+// until one exists (tests, tools) a do-nothing instance answers, so the
+// engine never needs a window and never tests for null.
+class CMainHooks {
+public:
+    virtual ~CMainHooks() = default;
+
+    // Flags the show raises and the main window's tick reads and clears.
+    bool liveChanged = false;
+    bool showModified = false;
+
+    virtual void UpdateShow() {}
+    virtual void UpdateDmxLevels() {}
+    virtual void UpdateActivChannels() { liveChanged = true; }
+    virtual void UpdateSelection() {}
+    virtual void UpdateCurStep(CScene*) {}
+    virtual void AddUndoPoint(int, QString const&) {}
+    virtual void StartPlaying(int) {}
+    virtual void StopPlaying() {}
+    virtual void OnStopPlayingScene() { liveChanged = true; }
+    virtual void UpdateReleaseScenes(bool) {}
+    virtual void UpdateReleaseEffects() {}
+    virtual void SetEditMode(bool) {}
+    virtual void StartRecording() {}
+    // The time line's volume; the time line itself is a window.
+    virtual void SetTimeLineVolume(int) {}
+};
+
+// The main window, or the do-nothing hooks while there is none.
+extern CMainHooks* pMainWnd;
+
+// Restores the do-nothing hooks (the main window's destructor, tests).
+void ResetMainHooks();

@@ -1,0 +1,147 @@
+#pragma once
+#include "VXColor.h"
+#include "Selection.h"
+#include "effects/EffectGenerator.h"
+#include <QList>
+#include <QMap>
+#include <QPixmap>
+#include <QString>
+
+class CPage;
+class CGroup;
+class CFixture;
+class CScene;
+class CEffectScene;
+class CEffect;
+class CFixtureProfile;
+class CFadingButton;
+class CMask;
+class QMediaPlayer;
+
+// Port configuration of one interface, kept with the show: port A mode,
+// port B mode (0 none, 1 input, 2 output), port A and B universes (-1 none),
+// stand-alone universes of port A and B (-1 without stand-alone setup).
+struct DeviceConfig {
+    int portAMode = 0;
+    int portBMode = 0;
+    int portAUniverse = -1;
+    int portBUniverse = -1;
+    int standAloneUniverseA = -1;
+    int standAloneUniverseB = -1;
+};
+
+// The one show: root of the model and owner of the per-universe DMX buffers.
+class CShow {
+public:
+    CPage* curPage = nullptr;
+    CPage* firstPage = nullptr;
+    CGroup* curGroup = nullptr;
+    CGroup* globalGroup = nullptr;
+    QList<CFixture*> virtualFixtList;
+    bool hasInvPanTilt = false;
+    QList<CFixture*> invPanTiltFixtures;
+    QMap<QString, QPixmap> presetPixmaps;
+    bool playing = false;
+    bool effectWndShown = false;
+    bool busy = false;
+    bool colorFxEdit = false;
+    bool dimmerFxEdit = false;
+    bool panTiltFxEdit = false;
+    int nbUniverses = 4;
+    int volume = 100;
+    int speed = 50;
+    int dimmer = 50;
+    bool pause = false;
+    bool blackOut = false;
+    bool beamOn = false;
+    bool liveColor = false;
+    CVXColor color;
+    CScene* editScene = nullptr;
+    CScene* recordScene = nullptr;
+    CSelection selection;
+
+    // DMX buffer model: one used byte per universe, then per universe 512 entries.
+    unsigned char* usedUniverses = nullptr;
+    unsigned char** liveFlags = nullptr;
+    unsigned char** editFlags = nullptr;
+    unsigned char** fxFlags = nullptr;
+    unsigned char** showLevels = nullptr;
+    unsigned char** editLevels = nullptr;
+    unsigned char** liveLevels = nullptr;
+    unsigned char** finalLevels = nullptr;
+    unsigned char** inputLevels = nullptr;
+    unsigned char** recordLevels = nullptr;
+    CFixture*** virtualFixtures = nullptr;
+
+    QList<CPage*> pages;
+    QList<CGroup*> groups;
+    QList<CEffectScene*> effectScenes;
+    QList<CEffectScene*> playingEffects;
+    QList<CPage*> restartPages;
+    QList<CScene*> restartScenes;
+    QList<CEffect*> restartEffects;
+    QList<CFixtureProfile*> profiles;
+    QList<CFixtureProfile*> editedProfiles;
+    QList<DeviceConfig> dmxConfigs;
+    int dmxOutputMode = 0;
+    QList<CFadingButton*> fadingButtons;
+    QList<CMask*> masks;
+    QMediaPlayer* soundPlayer = nullptr;
+    QList<CFixture*> importFixtures;
+    QList<CScene*> importScenes;
+    CEffectGenerator effectGenerator;
+
+    CShow();
+    ~CShow();
+    CShow(CShow const&) = delete;
+    CShow& operator=(CShow const&) = delete;
+
+    // Lifecycle
+    void Init(int universes);
+    void InitDmxArrays();
+    void Release();
+
+    // Live settings, copied into every playing scene
+    void SetPause(bool on);
+    void SetBlackOut(bool on);
+    void SetBeamOn(bool on);
+    void SetSpeed(int value);
+    void SetDimmer(int value);
+    void SetLiveColor(bool on);
+    void SetColor(unsigned char red, unsigned char green, unsigned char blue);
+    void SetW(unsigned char white);
+    void SetVolume(int value);
+
+    // Buffer operations
+    void ResetDmxLevels();
+    void ResetFinalDmxLevels();
+    void ResetFxChannels();
+    int GetNbUniversesUsed() const;
+    CFixture* GetVirtualFixture(int universe, int channel);
+    void UpdateDmxLevels(bool editStep);
+    void CopyLiveLevels();
+    void ReleaseLiveCtrls();
+    bool HasLiveChannels() const;
+    bool CopyMaskLevels(int maskIndex);
+    bool IsValidAddress(int universe, int channel) const
+    {
+        return universe >= 0 && universe < nbUniverses && channel >= 0 && channel < 512 && usedUniverses;
+    }
+
+    // Tick and merge
+    void OnTimer(int ms);
+    void WriteDmxLevels();
+    void StartPlaying();
+    void StopPlaying();
+
+    // Pages
+    bool IsPlaying(CScene* scene) const;
+
+private:
+    template <typename F> void ForEachPlayingScene(F f);
+    bool IsEditOutput() const;
+    unsigned char MergedLevel(int universe, int channel, bool outputEdit) const;
+    void FreeDmxArrays();
+};
+
+extern CShow* pShow;

@@ -1,0 +1,38 @@
+#include "TestRegistry.h"
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+std::vector<std::pair<const char*, TestRegistry::Factory>>& TestRegistry::all()
+{
+    static std::vector<std::pair<const char*, Factory>> list;
+    return list;
+}
+
+int TestRegistry::add(const char* name, Factory f)
+{
+    all().emplace_back(name, std::move(f));
+    return int(all().size());
+}
+
+// Usage: tst_area [TestClass] [QtTest options...]. A first argument naming a
+// registered class runs only that class.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    QString only;
+    if (args.size() > 1 && !args[1].startsWith('-')) {
+        only = args[1];
+        args.removeAt(1);
+    }
+    int failed = 0;
+    for (auto& [name, make] : TestRegistry::all()) {
+        if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        std::unique_ptr<QObject> obj(make());
+        failed += QTest::qExec(obj.get(), args);
+    }
+    return failed ? 1 : 0;
+}

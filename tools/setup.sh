@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: installs missing Debian packages, then
+# configures and builds into build/. Sourced, not run.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PACKAGES=(qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+  librtmidi-dev libmbedtls-dev libftdi1-dev qtkeychain-qt5-dev fonts-liberation2
+  pkg-config cmake g++ ccache libbenchmark-dev zlib1g-dev)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
+fi
+
+BUILD="$ROOT/build"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$BUILD" -j "$(nproc)"
+
+# The working folder is the executable's folder.
+BIN="$BUILD/bin"
+mkdir -p "$BIN"/{Profiles,System,Projects,Media,Manuals}
+if [ -d "$ROOT/data" ]; then
+  cp -r "$ROOT/data/." "$BIN/"
+fi
