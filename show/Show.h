@@ -17,6 +17,8 @@ class CFixtureProfile;
 class CFadingButton;
 class CMask;
 class QMediaPlayer;
+class CTavrexFile;
+class CVextorFile;
 
 // Port configuration of one interface, kept with the show: port A mode,
 // port B mode (0 none, 1 input, 2 output), port A and B universes (-1 none),
@@ -136,6 +138,40 @@ public:
 
     // Pages
     bool IsPlaying(CScene* scene) const;
+
+    // Files
+    // Current show file: the path of the open show, or "project%1.kv3" with
+    // a running number while untitled. An untitled show has no file a plain
+    // Save could overwrite.
+    QString fileName;
+    bool untitled = true;
+    int untitledNumber = 1;
+    void SetFileName(QString const& path);
+    // In-use universes from the patch; after a load also restarts the scenes
+    // saved as playing.
+    void UpdateShow(bool sortFixtures, bool restartScenes);
+    void New();
+    bool Open(QString const& path);
+    bool Save(QString const& path);
+    bool ReadShow(CTavrexFile& file);
+    void WriteShow(CTavrexFile& file);
+    bool ReadVextorShow(CVextorFile& file, bool import);
+    void ReadParams(CTavrexFile& file);
+    void WriteParams(CTavrexFile& file);
+    bool ReadPatch(CTavrexFile& file);
+    void WritePatch(CTavrexFile& file);
+    void ReadGroups(CTavrexFile& file);
+    void WriteGroups(CTavrexFile& file);
+    void ReadPages(CTavrexFile& file);
+    void WritePages(CTavrexFile& file);
+    void ReadEffects(CTavrexFile& file);
+    void WriteEffects(CTavrexFile& file);
+    void ReadFadingButtons(CTavrexFile& file);
+    void WriteFadingButtons(CTavrexFile& file);
+    void ReadTimeLines(CTavrexFile& file);
+    void WriteTimeLines(CTavrexFile& file);
+    void ReadMasks(CTavrexFile& file);
+    void WriteMasks(CTavrexFile& file);
 
 private:
     template <typename F> void ForEachPlayingScene(F f);
