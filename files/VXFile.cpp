@@ -88,13 +88,15 @@ bool CVXFile::Read(QString const& path, QString& error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // Hex text takes two characters per byte; anything larger is refused unread.
-    if (file.size() > 2 * qint64(MaxDocumentBytes) + 1024) {
+    // Hex text takes two characters per byte; anything larger is refused
+    // without reading it all (a device or pipe has no size to ask for).
+    const qint64 limit = 2 * qint64(MaxDocumentBytes) + 1024;
+    const QByteArray raw = file.read(limit + 1);
+    file.close();
+    if (raw.size() > limit) {
         error = BadFormat;
         return false;
     }
-    const QByteArray raw = file.readAll();
-    file.close();
     return ReadBytes(raw, GetTypeOfFile(path), error);
 }
 
