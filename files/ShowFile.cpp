@@ -120,13 +120,18 @@ bool CShow::ReadShow(CTavrexFile& file)
     return true;
 }
 
-bool CShow::Save(QString const& path)
+bool CShow::Save(QString const& path, QString* error)
 {
     CTavrexFile file;
     file.Init();
     WriteShow(file);
-    if (!file.Write(path))
+    // On failure the file on disk stays as it was and the name is kept.
+    QString reason;
+    if (!file.Write(path, reason)) {
+        if (error)
+            *error = reason;
         return false;
+    }
     SetFileName(path);
     return true;
 }

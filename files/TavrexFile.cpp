@@ -93,15 +93,13 @@ void CTavrexFile::InsertPresetConfigs()
 
 void CTavrexFile::InsertProfileConfig(QString const& profilePath)
 {
-    // The profile writer's cursor is free here: profiles are written only
-    // inside the patch, before any group.
-    profileNode = Append(presetConfigsNode, "VXProfileConfig");
+    profileConfigNode = Append(presetConfigsNode, "VXProfileConfig");
     AddParam("VXFixtPath", profilePath);
 }
 
 void CTavrexFile::InsertPresetConfig(int channelType, int typeIndex)
 {
-    Append(profileNode, "VXPresetConfig");
+    Append(profileConfigNode, "VXPresetConfig");
     AddParam("VXChannel", channelType);
     AddParam("VXChanIndType", typeIndex);
 }

@@ -104,6 +104,7 @@ private:
     QDomElement groupNode;
     QDomElement subGroupsNode;
     QDomElement presetConfigsNode;
+    QDomElement profileConfigNode;
     QDomElement pagesNode;
     QDomElement pageNode;
     QDomElement scenesNode;

@@ -152,7 +152,8 @@ public:
     void UpdateShow(bool sortFixtures, bool restartScenes);
     void New();
     bool Open(QString const& path);
-    bool Save(QString const& path);
+    // False with the reason when the file could not be written.
+    bool Save(QString const& path, QString* error = nullptr);
     bool ReadShow(CTavrexFile& file);
     void WriteShow(CTavrexFile& file);
     bool ReadVextorShow(CVextorFile& file, bool import);

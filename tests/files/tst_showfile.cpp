@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << QByteArray() << false << "Cannot open 'show.kv3'.";
-        QTest::newRow("not compressed") << QByteArray("<VXFile/>") << true << "Parse error at line";
+        QTest::newRow("not compressed") << QByteArray("<VXFile/>") << true << "Bad file format.";
         QTest::newRow("cut short") << qCompress(QByteArray("<VXFile><VXPages>")) << true << "Parse error at line";
         QTest::newRow("other root") << qCompress(QByteArray("<Show/>")) << true << "Bad file format.";
     }
@@ -164,7 +164,9 @@ private slots:
         CShow& s = *f.show;
         const QString good = dir.filePath("good.kv3");
         QVERIFY(s.Save(good));
-        QVERIFY(!s.Save(dir.filePath("no/such/folder/show.kv3")));
+        QString error;
+        QVERIFY(!s.Save(dir.filePath("no/such/folder/show.kv3"), &error));
+        QVERIFY(!error.isEmpty());
         QCOMPARE(s.fileName, QFileInfo(good).canonicalFilePath());
         QVERIFY(!s.untitled);
     }
