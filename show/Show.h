@@ -17,6 +17,7 @@ class CFixtureProfile;
 class CFadingButton;
 class CMask;
 class QMediaPlayer;
+class CVXPreset;
 
 // Port configuration of one interface, kept with the show: port A mode,
 // port B mode (0 none, 1 input, 2 output), port A and B universes (-1 none),
@@ -136,6 +137,9 @@ public:
 
     // Pages
     bool IsPlaying(CScene* scene) const;
+
+    // Pictures
+    QPixmap GetPresetPixmap(CVXPreset* preset);
 
 private:
     template <typename F> void ForEachPlayingScene(F f);
