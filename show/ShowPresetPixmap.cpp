@@ -25,7 +25,7 @@ void DrawColorFrame(QPainter& painter)
 {
     painter.setPen(QPen(QColor(115, 115, 110), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(QPoint(0, 0), QPoint(26, 26)));
+    painter.drawRect(0, 0, 26, 26); // outline through (0, 0) and (26, 26)
 }
 }
 
