@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QTest>
 
-Q_DECLARE_METATYPE(QList<int>)
-
 namespace {
 CVXPreset* AddPreset(CVXChannel& channel, int type, int start, int end)
 {

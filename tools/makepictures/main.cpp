@@ -606,7 +606,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QTextStream out(&qrc);
-    out << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/Tavrex/Images\">\n";
+    out << "<!DOCTYPE RCC>\n<!-- Written by tools/makepictures; other pictures belong in a .qrc of their own. -->\n"
+        << "<RCC version=\"1.0\">\n<qresource prefix=\"/Tavrex/Images\">\n";
     for (QString const& file : resources)
         out << "    <file>" << file << "</file>\n";
     out << "</qresource>\n</RCC>\n";
