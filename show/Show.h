@@ -10,6 +10,9 @@
 class CPage;
 class CGroup;
 class CFixture;
+class CFixtureItem;
+class CMatrix;
+class CMatrixItem;
 class CScene;
 class CEffectScene;
 class CEffect;
@@ -19,6 +22,7 @@ class CMask;
 class QMediaPlayer;
 class CTavrexFile;
 class CVextorFile;
+class CVXPreset;
 
 // Port configuration of one interface, kept with the show: port A mode,
 // port B mode (0 none, 1 input, 2 output), port A and B universes (-1 none),
@@ -139,6 +143,17 @@ public:
     // Pages
     bool IsPlaying(CScene* scene) const;
 
+    // Patch
+    bool IsAddrFree(int universe, int channel) const;
+    void UpdateShow(bool sortGroups, bool startScenes);
+    void UpdateFixturesSelection();
+    CFixture* AddFixture(int address, int universe, int id, int matrixId, QString const& name,
+                         CFixtureProfile* profile, bool invertPan, bool invertTilt, CFixtureItem* item);
+    CMatrix* AddMatrix(CFixtureProfile* profile, int id, int columns, int rows, CMatrixItem* item);
+
+    // Pictures
+    QPixmap GetPresetPixmap(CVXPreset* preset);
+
     // Files
     // Current show file: the path of the open show, or "project%1.kv3" with
     // a running number while untitled. An untitled show has no file a plain
@@ -147,9 +162,6 @@ public:
     bool untitled = true;
     int untitledNumber = 1;
     void SetFileName(QString const& path);
-    // In-use universes from the patch; after a load also restarts the scenes
-    // saved as playing.
-    void UpdateShow(bool sortFixtures, bool restartScenes);
     void New();
     bool Open(QString const& path);
     // False with the reason when the file could not be written.
