@@ -8,7 +8,9 @@ line, without numbers.
 
 Table: UTF-16LE with BOM, CR LF between lines, none after the last one.
 
-Usage: tools/texts/txt2trad.py [repo root]
+Usage: tools/texts/txt2trad.py [--check] [repo root]
+With --check nothing is written; the exit status is 1 when a table differs from
+its source.
 """
 import os
 import sys
@@ -36,14 +38,16 @@ def read_numbered(path):
     return lines
 
 
-def write_trad(path, lines):
-    data = '\r\n'.join(lines).encode('utf-16-le')
-    with open(path, 'wb') as f:
-        f.write(b'\xff\xfe' + data)
+def encode(lines):
+    return b'\xff\xfe' + '\r\n'.join(lines).encode('utf-16-le')
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
+    args = sys.argv[1:]
+    check = '--check' in args
+    args = [a for a in args if a != '--check']
+    root = args[0] if args else os.path.join(os.path.dirname(__file__), '..', '..')
+    stale = []
     texts = os.path.join(root, 'resources', 'texts')
     src = os.path.join(texts, 'src')
     for name in sorted(os.listdir(src)):
@@ -56,7 +60,17 @@ def main():
                 lines = f.read().splitlines()
         else:
             lines = read_numbered(path)
-        write_trad(os.path.join(texts, base + '.trad'), lines)
+        data = encode(lines)
+        target = os.path.join(texts, base + '.trad')
+        if check:
+            old = open(target, 'rb').read() if os.path.exists(target) else None
+            if old != data:
+                stale.append(base + '.trad')
+        else:
+            with open(target, 'wb') as f:
+                f.write(data)
+    if stale:
+        sys.exit('out of date: ' + ', '.join(stale))
 
 
 if __name__ == '__main__':
