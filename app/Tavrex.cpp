@@ -1,6 +1,7 @@
 #include "Tavrex.h"
 #include <QCoreApplication>
 #include <QDir>
+#include "show/Trigger.h"
 
 Tavrex::Tavrex(QString const& showPath, QWidget* parent)
     : QMainWindow(parent), startShowPath(showPath)
@@ -24,6 +25,7 @@ void Tavrex::Init()
 {
     // The working folder (Profiles/, System/, ...) is the executable's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InitKeyMap();
     show.Init(iniFile.nbUniverses);
     connect(&mainTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
     tickClock.start();
