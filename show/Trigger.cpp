@@ -1,4 +1,5 @@
 #include "Trigger.h"
+#include "files/VXFile.h"
 #include <QVector>
 
 QMap<QString, int> keyMap;
@@ -173,6 +174,34 @@ QString CVXTrigger::GetStrTrigger() const
     if (parts.isEmpty())
         return "[...]";
     return "[" + parts.join('/') + "]";
+}
+
+void CVXTrigger::ReadTrigger(CVXFile& file)
+{
+    // A missing attribute leaves its part as it was.
+    QString text;
+    if (file.GetParam("VXShortCut", text))
+        SetShortCut(text);
+    if (file.GetParam("VXMidiTrigger", text))
+        SetMidiTrigger(text);
+    if (file.GetParam("VXDmxTrigger", text))
+        SetDmxTrigger(text);
+    if (file.GetParam("VXSATrigger", text))
+        SetSaTrigger(text);
+    file.GetParam("VXAutoRelease", autoRelease);
+}
+
+void CVXTrigger::WriteTrigger(CVXFile& file) const
+{
+    if (keyCode >= 0)
+        file.AddParam("VXShortCut", shortCut);
+    if (midi.type > 0)
+        file.AddParam("VXMidiTrigger", SaveMidiTrigger());
+    if (dmx.mode > 0)
+        file.AddParam("VXDmxTrigger", SaveDmxTrigger());
+    if (saInputs[0] || saInputs[1] || saInputs[2])
+        file.AddParam("VXSATrigger", SaveSaTrigger());
+    file.AddParam("VXAutoRelease", autoRelease);
 }
 
 bool GetDmxTriggerState(CDmxTrigger* t, int universe, unsigned char** inputs, bool& on)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class CVXFile;
+
 // Key name to key code, and the key names offered by the trigger dialog
 // (an empty entry first). Filled once at start-up by InitKeyMap().
 extern QMap<QString, int> keyMap;
@@ -58,6 +60,10 @@ public:
     void UpdateStrMidiTrigger();
     void UpdateStrDmxTrigger();
     QString GetStrTrigger() const;
+
+    // Attributes of the current element of a show file.
+    void ReadTrigger(CVXFile& file);
+    void WriteTrigger(CVXFile& file) const;
 };
 
 // Evaluation of an incoming DMX input level or MIDI value against a trigger.

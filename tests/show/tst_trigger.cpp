@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "files/VXFile.h"
 #include "show/Trigger.h"
 #include <QTest>
 #include <cstring>
@@ -158,6 +159,55 @@ private slots:
         t.SetDmxTrigger("2|0|9|0|10|20");
         t.dmx.mode = 0;
         QCOMPARE(t.SaveDmxTrigger(), QString());
+    }
+
+    void fileAttributes()
+    {
+        CVXTrigger t;
+        t.SetShortCut("F5");
+        t.SetMidiTrigger("2|3|7|0|127");
+        t.SetDmxTrigger("1|0|9|200|127|255");
+        t.SetSaTrigger("1|0|2");
+        t.autoRelease = true;
+        CVXFile file;
+        file.Init();
+        t.WriteTrigger(file);
+        QString text;
+        QVERIFY(file.GetParam("VXMidiTrigger", text));
+        QCOMPARE(text, QString("2|3|7|0|127"));
+
+        CVXTrigger back;
+        back.ReadTrigger(file);
+        QCOMPARE(back.keyCode, t.keyCode);
+        QCOMPARE(back.GetStrTrigger(), QString("[F5/C7/C10-200]"));
+        QCOMPARE(back.SaveMidiTrigger(), t.SaveMidiTrigger());
+        QCOMPARE(back.SaveDmxTrigger(), t.SaveDmxTrigger());
+        QCOMPARE(back.SaveSaTrigger(), t.SaveSaTrigger());
+        QVERIFY(back.autoRelease);
+    }
+
+    // Unset parts write no attribute, and missing attributes keep what the
+    // record held.
+    void fileAttributesOnlyForSetParts()
+    {
+        CVXTrigger t;
+        t.SetMidiTrigger("2|3|7|0|127");
+        t.midi.type = 0;
+        CVXFile file;
+        file.Init();
+        t.WriteTrigger(file);
+        QString text;
+        for (const char* key : {"VXShortCut", "VXMidiTrigger", "VXDmxTrigger", "VXSATrigger"})
+            QVERIFY2(!file.GetParam(key, text), key);
+        bool autoRelease = true;
+        QVERIFY(file.GetParam("VXAutoRelease", autoRelease));
+        QVERIFY(!autoRelease);
+
+        CVXTrigger kept;
+        kept.SetShortCut("A");
+        kept.SetMidiTrigger("1|0|60|1|127");
+        kept.ReadTrigger(file);
+        QCOMPARE(kept.GetStrTrigger(), QString("[A/N60]"));
     }
 
     void summary_data()
