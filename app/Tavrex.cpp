@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include "show/Trigger.h"
 
 Tavrex::Tavrex(QString const& showPath, QWidget* parent)
     : QMainWindow(parent), startShowPath(showPath)
@@ -25,6 +26,7 @@ void Tavrex::Init()
 {
     // The working folder (Profiles/, System/, ...) is the executable's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InitKeyMap();
     show.Init(iniFile.nbUniverses);
     // The command-line show, else an untitled one; a show that cannot be read
     // leaves the untitled empty show.
