@@ -1,12 +1,328 @@
 // Groups section (VXGroups): group 0 and the further groups with their views,
 // sub-groups and preset configurations.
 #include "TavrexFile.h"
+#include "show/FixtureProfile.h"
+#include "show/Group.h"
+#include "show/Matrix.h"
 #include "show/Show.h"
+#include "show/VXTypes.h"
+#include <QStringList>
 
-void CShow::WriteGroups(CTavrexFile&)
+namespace {
+// The fixture view's zoom steps run from 0.1 to 3; anything else in a file is damage.
+const float kMinZoom = 0.1f;
+const float kMaxZoom = 3.0f;
+
+template <typename T> QString IdList(QList<T*> const& items)
 {
+    QStringList ids;
+    for (T const* item : items)
+        ids << QString::number(item->id);
+    return ids.join('|');
 }
 
-void CShow::ReadGroups(CTavrexFile&)
+// "id;f1;f2..." with one 1 or 0 per beam flag.
+QString BeamEntry(CFixture const* fixture, QList<bool> const& flags)
 {
+    QString text = QString::number(fixture->id);
+    for (bool flag : flags)
+        text += flag ? ";1" : ";0";
+    return text;
+}
+
+// Entries of a selection or beam text: the id, then the flags as text.
+QList<QStringList> BeamEntries(QString const& text)
+{
+    QList<QStringList> entries;
+    for (QString const& entry : text.split('|'))
+        entries << entry.split(';');
+    return entries;
+}
+
+QString GroupSelection(CGroup const* group)
+{
+    QStringList entries;
+    for (int i = 0; i < group->fixtures.size(); i++) {
+        CSelectedBeam const* flags = group->savedBeams.value(i);
+        if (flags && flags->beams.contains(true))
+            entries << BeamEntry(group->fixtures[i], flags->beams);
+    }
+    return entries.join('|');
+}
+
+// Flags of a selection entry must match the beams the group keeps for the
+// fixture; only "1" selects.
+void ReadGroupSelection(CGroup* group, QString const& text)
+{
+    for (QStringList const& parts : BeamEntries(text)) {
+        CFixture* fixture = group->GetFixtureFromID(parts[0].toInt());
+        const int index = group->fixtures.indexOf(fixture);
+        CSelectedBeam* flags = group->savedBeams.value(index);
+        if (!fixture || !flags || flags->beams.size() != parts.size() - 1)
+            continue;
+        for (int b = 0; b < flags->beams.size(); b++)
+            flags->beams[b] = parts[b + 1].toInt() == 1;
+        if (!group->selectedFixtures.contains(fixture))
+            group->selectedFixtures.append(fixture);
+        CMatrix* matrix = fixture->matrixId >= 0 ? group->GetMatrixFromID(fixture->matrixId) : nullptr;
+        if (matrix && !group->selectedMatrices.contains(matrix))
+            group->selectedMatrices.append(matrix);
+    }
+}
+
+// Reads an attribute into the value when present, or writes the value.
+template <typename T> void Exchange(CVXFile& file, bool reading, char const* key, T& value)
+{
+    if (reading)
+        file.GetParam(key, value);
+    else
+        file.AddParam(key, value);
+}
+
+// The view attributes stored as they stand.
+void ExchangeView(CVXFile& file, bool reading, CGroup* group)
+{
+    Exchange(file, reading, "VXScrollX", group->scrollX);
+    Exchange(file, reading, "VXScrollY", group->scrollY);
+    Exchange(file, reading, "VXSceneDrawGrid", group->drawGrid);
+    Exchange(file, reading, "VXSceneMagnetGrid", group->magnetGrid);
+    Exchange(file, reading, "VXSceneColorBack", group->backColor);
+    Exchange(file, reading, "VXSceneDrawImageBack", group->drawBackImage);
+    Exchange(file, reading, "VXSceneImageBack", group->backImage);
+}
+
+// The layout values of a preset control (its keys are written by the builder).
+void ExchangeLayout(CVXFile& file, bool reading, CPresetConfig* config)
+{
+    Exchange(file, reading, "VXPosX", config->x);
+    Exchange(file, reading, "VXPosY", config->y);
+    Exchange(file, reading, "VXDisplayType", config->displayType);
+    Exchange(file, reading, "VXDisplaySize", config->displaySize);
+    Exchange(file, reading, "VXPrDisplayType", config->presetDisplayType);
+}
+
+// Crop text "left;top;width;height"; false when it is not four parts or
+// its corners do not fit an integer.
+bool ParseCrop(QString const& text, QRect& rect)
+{
+    const QStringList parts = text.split(';');
+    if (parts.size() != 4)
+        return false;
+    const qint64 left = parts[0].toInt();
+    const qint64 top = parts[1].toInt();
+    const qint64 right = left + parts[2].toInt() - 1;
+    const qint64 bottom = top + parts[3].toInt() - 1;
+    if (right < INT_MIN || right > INT_MAX || bottom < INT_MIN || bottom > INT_MAX)
+        return false;
+    rect = QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+    return true;
+}
+}
+
+void CShow::WriteViewParams(CTavrexFile& file, CGroup* group)
+{
+    ExchangeView(file, false, group);
+    file.AddParam("VXZoom", int(group->zoom * 100.0f));
+    file.AddParam("VXSceneImageMode", group->imageMode);
+    if (group == globalGroup) {
+        const QRect& r = group->sceneRect;
+        file.AddParam("VXSceneRectX", r.right() - r.left() + 1);
+        file.AddParam("VXSceneRectY", r.bottom() - r.top() + 1);
+    } else {
+        file.AddParam("VXCommonPos", group->commonPositions);
+        const QRect& r = group->cropRect;
+        if (r.left() <= r.right() && r.top() <= r.bottom())
+            file.AddParam("VXCropRect", QString("%1;%2;%3;%4")
+                                            .arg(r.left())
+                                            .arg(r.top())
+                                            .arg(r.right() - r.left() + 1)
+                                            .arg(r.bottom() - r.top() + 1));
+    }
+    const QString selection = GroupSelection(group);
+    if (!selection.isEmpty())
+        file.AddParam("VXGrpSel", selection);
+}
+
+void CShow::ReadViewParams(CTavrexFile& file, CGroup* group)
+{
+    ExchangeView(file, true, group);
+    int zoom = 0;
+    if (file.GetParam("VXZoom", zoom))
+        group->zoom = qBound(kMinZoom, float(zoom) / 100.0f, kMaxZoom);
+    file.GetParam("VXSceneImageMode", group->imageMode);
+    if (group == globalGroup) {
+        int width = 0;
+        int height = 0;
+        file.GetParam("VXSceneRectX", width);
+        file.GetParam("VXSceneRectY", height);
+        // An empty rectangle lets the fixture view choose its default scene.
+        group->sceneRect = width > 0 && height > 0 ? QRect(0, 0, width, height) : QRect();
+    } else {
+        file.GetParam("VXCommonPos", group->commonPositions);
+        QString crop;
+        if (file.GetParam("VXCropRect", crop))
+            ParseCrop(crop, group->cropRect);
+    }
+    if (group->backImage.isEmpty())
+        group->drawBackImage = false;
+    QString selection;
+    if (file.GetParam("VXGrpSel", selection))
+        ReadGroupSelection(group, selection);
+}
+
+void CShow::WriteSubGroups(CTavrexFile& file, CGroup* group)
+{
+    if (group->subGroups.isEmpty())
+        return;
+    file.InsertSubGroups(group->subGroups.size());
+    for (CSubGroup const* sub : group->subGroups) {
+        QStringList entries;
+        for (int i = 0; i < sub->fixtures.size(); i++)
+            entries << BeamEntry(sub->fixtures[i], sub->beams.value(i).beams);
+        file.InsertSubGroup(entries.join('|'));
+    }
+}
+
+void CShow::ReadSubGroups(CTavrexFile& file, CGroup* group)
+{
+    if (!file.Seek("VXSubGroups", -1))
+        return;
+    for (int i = 0; file.Seek("VXSubGroup", i); i++) {
+        QString text;
+        if (file.GetParam("VXBeams", text)) {
+            CSubGroup* sub = new CSubGroup;
+            for (QStringList const& parts : BeamEntries(text)) {
+                CFixture* fixture = parts.size() >= 2 ? group->GetFixtureFromID(parts[0].toInt()) : nullptr;
+                if (!fixture)
+                    continue;
+                QList<bool> flags;
+                for (int b = 1; b < parts.size(); b++)
+                    flags << (parts[b].toInt() != 0);
+                sub->fixtures.append(fixture);
+                sub->beams.append(CSelectedBeam(flags));
+            }
+            if (sub->fixtures.isEmpty())
+                delete sub;
+            else
+                group->subGroups.append(sub);
+        }
+        file.Seek("..", -1);
+    }
+    file.Seek("..", -1);
+}
+
+void CShow::WritePresetConfigs(CTavrexFile& file, CGroup* group)
+{
+    file.InsertPresetConfigs();
+    for (int p = 0; p < group->presetProfiles.size(); p++) {
+        CFixtureProfile const* profile = group->presetProfiles[p];
+        file.InsertProfileConfig(profile ? profile->path : QString());
+        for (CPresetConfig* config : group->presetConfigs.value(p)) {
+            file.InsertPresetConfig(config->type, config->index);
+            ExchangeLayout(file, false, config);
+        }
+    }
+}
+
+void CShow::ReadPresetConfigs(CTavrexFile& file, CGroup* group)
+{
+    if (!file.Seek("VXPresetConfigs", -1))
+        return;
+    for (int i = 0; file.Seek("VXProfileConfig", i); i++) {
+        QString path;
+        if (file.GetParam("VXFixtPath", path)) {
+            // The empty path marks the entry without profile (colour and
+            // pan/tilt controls); an unknown path falls back to it as well.
+            CFixtureProfile* profile = nullptr;
+            if (!path.isEmpty())
+                for (CFixtureProfile* candidate : profiles)
+                    if (candidate->path == path) {
+                        profile = candidate;
+                        break;
+                    }
+            for (int j = 0; file.Seek("VXPresetConfig", j); j++) {
+                int type = 0;
+                int index = 0;
+                // A channel type outside the known kinds names no control.
+                if (file.GetParam("VXChannel", type) && file.GetParam("VXChanIndType", index) && type >= 0
+                    && type < vxChannelTypeCount) {
+                    ExchangeLayout(file, true, group->GetPresetConfig(profile, type, index));
+                }
+                file.Seek("..", -1);
+            }
+        }
+        file.Seek("..", -1);
+    }
+    file.Seek("..", -1);
+}
+
+void CShow::WriteGroups(CTavrexFile& file)
+{
+    if (!globalGroup)
+        return;
+    file.InsertGroups(groups.size());
+    // Group 0 first, then the others in list order: each keeps its index,
+    // which is its slot in the positions of the patch section.
+    QList<CGroup*> ordered{globalGroup};
+    for (CGroup* group : groups)
+        if (group != globalGroup)
+            ordered << group;
+    for (CGroup* group : ordered) {
+        if (group == globalGroup) {
+            file.InsertGlobalGroup(group->name);
+        } else {
+            file.InsertGroup(group->name);
+            if (!group->fixtures.isEmpty())
+                file.AddParam("VXFixtures", IdList(group->fixtures));
+            if (!group->matrices.isEmpty())
+                file.AddParam("VXMatrix", IdList(group->matrices));
+        }
+        file.AddParam("VXPage", group->linkedPage);
+        group->trigger.WriteTrigger(file);
+        WriteViewParams(file, group);
+        WriteSubGroups(file, group);
+        WritePresetConfigs(file, group);
+    }
+}
+
+void CShow::ReadGroup(CTavrexFile& file, CGroup* group)
+{
+    file.GetParam("VXPage", group->linkedPage);
+    group->trigger.ReadTrigger(file);
+    ReadViewParams(file, group);
+    ReadSubGroups(file, group);
+    ReadPresetConfigs(file, group);
+}
+
+void CShow::ReadGroups(CTavrexFile& file)
+{
+    if (!file.SeekGroups())
+        return;
+    if (file.Seek("VXGlobalGroup", -1)) {
+        file.GetParam("VXName", globalGroup->name);
+        ReadGroup(file, globalGroup);
+        file.Seek("..", -1);
+    }
+    for (int i = 0; file.Seek("VXGroup", i); i++) {
+        QString name = QString("Group %1").arg(groups.size());
+        file.GetParam("VXName", name);
+        CGroup* group = new CGroup(name);
+        QString ids;
+        // Duplicate fixture ids bind to the first fixture of group 0.
+        if (file.GetParam("VXFixtures", ids))
+            for (QString const& id : ids.split('|'))
+                if (CFixture* fixture = globalGroup->GetFixtureFromID(id.toInt()))
+                    group->AddFixture(fixture);
+        if (file.GetParam("VXMatrix", ids))
+            for (QString const& id : ids.split('|'))
+                if (CMatrix* matrix = globalGroup->GetMatrixFromID(id.toInt()))
+                    group->matrices.append(matrix);
+        ReadGroup(file, group);
+        groups.append(group);
+        file.Seek("..", -1);
+    }
+    // UpdateShow may change group 0's selection while it restarts scenes;
+    // it puts this one back afterwards.
+    loadedSelFixtures = globalGroup->selectedFixtures;
+    loadedSelMatrices = globalGroup->selectedMatrices;
 }

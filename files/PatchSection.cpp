@@ -1,13 +1,269 @@
 // Patch section (VXPatch): the profiles in use with their fixtures and matrices.
 #include "TavrexFile.h"
+#include "base/IniFile.h"
+#include "base/VXTranslate.h"
+#include "show/FixtureProfile.h"
+#include "show/Group.h"
+#include "show/MainHooks.h"
+#include "show/Matrix.h"
 #include "show/Show.h"
+#include <QStringList>
+#include <cmath>
 
-void CShow::WritePatch(CTavrexFile&)
+namespace {
+const int kChannels = 512;
+const int kMaxUniverses = 32; // the largest number the options offer
+// No show can hold more fixtures than one per channel of every universe;
+// a matrix claiming more cells is damage, not a layout.
+const qint64 kMaxMatrixCells = qint64(kMaxUniverses) * kChannels;
+const int kCellUnits = 20; // layout units of one beam cell
+
+template <typename T> void WritePositions(CTavrexFile& file, T const* placed)
 {
+    QString text;
+    for (QPoint const& p : placed->iniPositions)
+        text += QString(text.isEmpty() ? "%1;%2" : "|%1;%2").arg(p.x()).arg(p.y());
+    file.AddParam("VXPosition", text.isEmpty() ? QString("0;0") : text);
+}
+
+// Parts without ";" or starting with it are skipped; coordinates that are
+// not integers read as 0.
+template <typename T> void ReadPositions(CTavrexFile& file, T* placed)
+{
+    QString text;
+    if (!file.GetParam("VXPosition", text))
+        return;
+    for (QString const& part : text.split('|')) {
+        const int sep = part.indexOf(';');
+        if (sep < 1)
+            continue;
+        placed->AddIniPos(part.left(sep).toInt(), part.mid(sep + 1).toInt());
+    }
+}
+
+eFixtDrawType ReadDrawType(CTavrexFile& file)
+{
+    int type = 0;
+    file.GetParam("VXDrawType", type);
+    return (type >= eFixtDrawSymbol && type <= eFixtDrawFullColors) ? eFixtDrawType(type) : eFixtDrawSymbol;
+}
+
+int ChannelCount(CFixtureProfile const* profile)
+{
+    CVXMode const* mode = profile ? profile->GetCurMode() : nullptr;
+    return mode ? int(mode->channels.size()) : 0;
+}
+
+// Same profile and same mode: such fixtures share one library entry. A
+// profile read from a show holds its saved mode at index 0 whatever mode it
+// was, so equal path and index alone could merge fixtures of two modes and
+// change the mode of some of them; the mode's channels must match too.
+bool SameProfileMode(CFixtureProfile const* a, CFixtureProfile const* b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b || a->path != b->path || a->curMode != b->curMode)
+        return false;
+    CVXMode const* ma = a->GetCurMode();
+    CVXMode const* mb = b->GetCurMode();
+    if (!ma || !mb)
+        return ma == mb;
+    if (ma->channels.size() != mb->channels.size())
+        return false;
+    for (int i = 0; i < ma->channels.size(); i++) {
+        CVXChannel const* ca = ma->channels[i];
+        CVXChannel const* cb = mb->channels[i];
+        if (ca->type != cb->type || ca->typeIndex != cb->typeIndex || ca->name != cb->name)
+            return false;
+    }
+    return true;
+}
+
+// Side of a fixture's cell inside its matrix along one axis, from the
+// profile's largest beam coordinate. Bounded, so a damaged profile cannot
+// make the conversion overflow.
+int CellSize(float beamMax, bool beams)
+{
+    if (!beams)
+        return kCellUnits;
+    const float size = (beamMax + 1.0f) * kCellUnits;
+    if (!(size >= 1.0f)) // also NaN
+        return 1;
+    return size > float(kMaxMatrixCells * kCellUnits) ? int(kMaxMatrixCells * kCellUnits) : int(size);
+}
+
+bool ValidMatrixSize(int columns, int rows)
+{
+    return columns > 0 && rows > 0 && qint64(columns) * rows <= kMaxMatrixCells;
+}
+}
+
+void CShow::WriteFixture(CTavrexFile& file, CFixture* fixture)
+{
+    file.InsertFixture(fixture->name);
+    file.AddParam("VXAddress", fixture->address);
+    file.AddParam("VXUniverse", fixture->universe);
+    file.AddParam("VXId", fixture->id);
+    file.AddParam("VXInvPan", fixture->invertPan);
+    file.AddParam("VXInvTilt", fixture->invertTilt);
+    file.AddParam("VXDrawType", int(fixture->drawType));
+    WritePositions(file, fixture);
+}
+
+void CShow::WritePatch(CTavrexFile& file)
+{
+    if (!globalGroup || globalGroup->fixtures.isEmpty())
+        return;
+    file.InsertPatch(globalGroup->fixtures.size());
+    // Every pass writes one library entry and takes its fixtures out of the
+    // work list; the first fixture always goes, so the loop ends.
+    QList<CFixture*> work = globalGroup->fixtures;
+    while (!work.isEmpty()) {
+        CFixture* first = work.first();
+        CFixtureProfile* profile = first->profile;
+        // A matrix id naming no matrix is written as a plain fixture.
+        CMatrix* matrix = first->matrixId >= 0 ? globalGroup->GetMatrixFromID(first->matrixId) : nullptr;
+        file.InsertLibrary(profile ? profile->path : QString(), matrix ? first->matrixId : -1);
+        if (profile)
+            ; // PENDING-PROFILE-IO file.WriteProfile(profile, false);
+        if (matrix) {
+            file.AddNode(file.curElement, "VXMatrix"); // PENDING-PROFILE-IO file.WriteMatrix(matrix->columns, matrix->rows);
+            file.AddParam("VXDrawType", int(matrix->drawType));
+            WritePositions(file, matrix);
+        }
+        for (int i = 0; i < work.size();) {
+            CFixture* f = work[i];
+            bool take;
+            if (matrix)
+                take = f->matrixId == first->matrixId;
+            else
+                take = f == first
+                    || ((f->matrixId < 0 || !globalGroup->GetMatrixFromID(f->matrixId))
+                        && SameProfileMode(f->profile, profile));
+            if (!take) {
+                i++;
+                continue;
+            }
+            work.removeAt(i);
+            // The file keeps a matrix fixture's place as its cell's corner.
+            if (matrix)
+                f->SetIniPos(0, matrix->GetFixturePos(f));
+            WriteFixture(file, f);
+        }
+    }
+}
+
+CFixture* CShow::ReadFixture(CTavrexFile& file, CFixtureProfile* profile)
+{
+    QString name;
+    int address = 0;
+    int universe = 0;
+    int id = 0;
+    bool invertPan = false;
+    bool invertTilt = false;
+    file.GetParam("VXName", name);
+    file.GetParam("VXAddress", address);
+    file.GetParam("VXUniverse", universe);
+    file.GetParam("VXId", id);
+    file.GetParam("VXInvPan", invertPan);
+    file.GetParam("VXInvTilt", invertTilt);
+    const eFixtDrawType drawType = ReadDrawType(file);
+
+    // Every channel of a fixture must lie inside its universe's 512-channel
+    // buffers: a damaged address is moved in rather than the fixture dropped,
+    // so the steps that name it keep their levels. A universe beyond the
+    // configured ones is left for the universe check of the patch.
+    if (universe < 0)
+        universe = 0;
+    const int count = ChannelCount(profile);
+    const int last = count >= 1 && count <= kChannels ? kChannels - count : 0;
+    address = qBound(0, address, last);
+
+    CFixture* fixture = new CFixture(address, universe, id, -1, name, profile, invertPan, invertTilt, drawType);
+    ReadPositions(file, fixture);
+    if (invertPan || invertTilt) {
+        invPanTiltFixtures.append(fixture);
+        hasInvPanTilt = true;
+    }
+    return fixture;
 }
 
 // False refuses the whole file (a fixture beyond the configured universes).
-bool CShow::ReadPatch(CTavrexFile&)
+bool CShow::ReadPatch(CTavrexFile& file)
 {
-    return true;
+    if (!file.SeekPatch())
+        return true;
+    int maxUniverse = 0;
+    for (int i = 0; file.Seek("VXFixtures", i); i++) {
+        if (!file.Seek("VXLibrary", -1)) {
+            file.Seek("..", -1);
+            continue;
+        }
+        // An entry without its matrix id, or without a usable matrix, is an
+        // entry of plain fixtures.
+        int matrixId = -1;
+        file.GetParam("VXMatrixId", matrixId);
+        int columns = 0;
+        int rows = 0;
+        eFixtDrawType matrixDraw = eFixtDrawSymbol;
+        CMatrix* matrix = nullptr;
+        CFixtureProfile* profile = new CFixtureProfile();
+        // A missing or broken profile leaves the empty one; its fixtures still load.
+        // PENDING-PROFILE-IO file.ReadProfile(profile);
+        profile->Update();
+        profiles.append(profile);
+        // Matrix ids must stay unique: a second matrix of one id is read as plain fixtures.
+        if (matrixId >= 0 && !globalGroup->GetMatrixFromID(matrixId) && file.Seek("VXMatrix", -1)) {
+            file.GetParam("VXMatrixSizeX", columns);
+            file.GetParam("VXMatrixSizeY", rows);
+            matrixDraw = ReadDrawType(file);
+            if (ValidMatrixSize(columns, rows)) {
+                matrix = new CMatrix(profile, matrixId, columns, rows, matrixDraw);
+                ReadPositions(file, matrix);
+            }
+            file.Seek("..", -1);
+        }
+        file.Seek("..", -1); // back to VXFixtures
+
+        const bool beams = profile->beamPositions.size() >= 2;
+        const int cellWidth = CellSize(profile->beamXMax, beams);
+        const int cellHeight = CellSize(profile->beamYMax, beams);
+        for (int j = 0; file.Seek("VXFixture", j); j++) {
+            CFixture* fixture = ReadFixture(file, profile);
+            file.Seek("..", -1);
+            maxUniverse = qMax(maxUniverse, fixture->universe);
+            globalGroup->AddFixture(fixture);
+            // Fixtures beyond the matrix's cells stay plain fixtures.
+            if (matrix && matrix->fixtures.size() < columns * rows) {
+                fixture->matrixId = matrixId;
+                const QPoint p = fixture->GetIniPos(0);
+                matrix->fixtures.append(fixture);
+                matrix->cells.append(new QRect(p.x(), p.y(), cellWidth, cellHeight));
+            }
+        }
+        if (matrix) {
+            matrix->SortFixtArray();
+            globalGroup->matrices.append(matrix);
+        }
+        file.Seek("..", -1); // back to VXPatch
+    }
+
+    if (maxUniverse < nbUniverses)
+        return true;
+    // The buffers are sized at start from the settings: the show can only
+    // load after a restart with more universes, and never with more than
+    // the program supports.
+    pMainWnd->RestoreSplashScreen();
+    const int needed = maxUniverse + 1;
+    if (needed <= kMaxUniverses) {
+        if (pMainWnd->AskQuestion(CVXTranslate::GetVXWord(70),
+                                  CVXTranslate::GetVXWord(350) + "\n" + CVXTranslate::GetVXWord(351)))
+            pIniFile->nbUniverses = needed;
+    } else {
+        pMainWnd->Warning(CVXTranslate::GetVXWord(70),
+                          QString("The show uses DMX universe %1, but the software supports at most %2 universes.")
+                              .arg(needed)
+                              .arg(kMaxUniverses));
+    }
+    return false;
 }

@@ -41,6 +41,21 @@ public:
     virtual void SetTimeLineLength(int /*ms*/) {}
     // The fixture view stores its state of the shown group into the group.
     virtual void SaveCurGroupState() {}
+
+    // Show parameters. The fixture view's lock flag: false from the getter
+    // while there is no fixture view, whose flag then is neither read nor set.
+    virtual bool GetViewLock(bool& /*locked*/) const { return false; }
+    virtual void SetViewLock(bool) {}
+    // Refreshes the show's port configuration records from the open interfaces.
+    virtual void SaveDmxConfig() {}
+    // The DMX output mode in use: 0 interfaces, 1 Art-Net, 2 both.
+    virtual int GetDmxOutputMode() const { return 0; }
+
+    // Message boxes of the engine, parent the main window. Without a window
+    // nobody can answer: a question returns No.
+    virtual void RestoreSplashScreen() {}
+    virtual bool AskQuestion(QString const& /*title*/, QString const& /*text*/) { return false; }
+    virtual void Warning(QString const& /*title*/, QString const& /*text*/) {}
 };
 
 // The main window, or the do-nothing hooks while there is none.

@@ -93,6 +93,10 @@ public:
     QList<CFadingButton*> fadingButtons;
     QList<CMask*> masks;
     QMediaPlayer* soundPlayer = nullptr;
+    // Group 0's selection as the groups reader found it; UpdateShow puts it
+    // back after restarting scenes and empties the lists.
+    QList<CFixture*> loadedSelFixtures;
+    QList<CMatrix*> loadedSelMatrices;
     QList<CFixture*> importFixtures;
     QList<CScene*> importScenes;
     CEffectGenerator effectGenerator;
@@ -173,8 +177,17 @@ public:
     void WriteParams(CTavrexFile& file);
     bool ReadPatch(CTavrexFile& file);
     void WritePatch(CTavrexFile& file);
+    CFixture* ReadFixture(CTavrexFile& file, CFixtureProfile* profile);
+    void WriteFixture(CTavrexFile& file, CFixture* fixture);
     void ReadGroups(CTavrexFile& file);
     void WriteGroups(CTavrexFile& file);
+    void ReadGroup(CTavrexFile& file, CGroup* group);
+    void ReadViewParams(CTavrexFile& file, CGroup* group);
+    void WriteViewParams(CTavrexFile& file, CGroup* group);
+    void ReadSubGroups(CTavrexFile& file, CGroup* group);
+    void WriteSubGroups(CTavrexFile& file, CGroup* group);
+    void ReadPresetConfigs(CTavrexFile& file, CGroup* group);
+    void WritePresetConfigs(CTavrexFile& file, CGroup* group);
     void ReadPages(CTavrexFile& file);
     void WritePages(CTavrexFile& file);
     void ReadEffects(CTavrexFile& file);
