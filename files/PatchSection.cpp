@@ -124,8 +124,9 @@ void CShow::WritePatch(CTavrexFile& file)
         // A matrix id naming no matrix is written as a plain fixture.
         CMatrix* matrix = first->matrixId >= 0 ? globalGroup->GetMatrixFromID(first->matrixId) : nullptr;
         file.InsertLibrary(profile ? profile->path : QString(), matrix ? first->matrixId : -1);
-        if (profile)
-            ; // PENDING-PROFILE-IO file.WriteProfile(profile, false);
+        if (profile) {
+            // PENDING-PROFILE-IO file.WriteProfile(profile, false);
+        }
         if (matrix) {
             file.AddNode(file.curElement, "VXMatrix"); // PENDING-PROFILE-IO file.WriteMatrix(matrix->columns, matrix->rows);
             file.AddParam("VXDrawType", int(matrix->drawType));
@@ -175,9 +176,8 @@ CFixture* CShow::ReadFixture(CTavrexFile& file, CFixtureProfile* profile)
     // configured ones is left for the universe check of the patch.
     if (universe < 0)
         universe = 0;
-    const int count = ChannelCount(profile);
-    const int last = count >= 1 && count <= kChannels ? kChannels - count : 0;
-    address = qBound(0, address, last);
+    const int count = qMax(1, ChannelCount(profile));
+    address = qBound(0, address, count <= kChannels ? kChannels - count : 0);
 
     CFixture* fixture = new CFixture(address, universe, id, -1, name, profile, invertPan, invertTilt, drawType);
     ReadPositions(file, fixture);

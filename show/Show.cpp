@@ -139,6 +139,8 @@ void CShow::Release()
     }
     virtualFixtList.clear();
     invPanTiltFixtures.clear();
+    loadedSelFixtures.clear();
+    loadedSelMatrices.clear();
     hasInvPanTilt = false;
     dmxConfigs.clear();
     dmxOutputMode = 0;

@@ -369,27 +369,37 @@ private slots:
         QTest::addColumn<int>("universe");
         QTest::addColumn<int>("address");
         QTest::addColumn<int>("matrices");
+        QTest::addColumn<int>("channels");
+        const QByteArray plain = "VXMatrixId=\"-1\"";
         QTest::newRow("negative universe, channel 600")
-            << PatchXml("VXMatrixId=\"-1\"", "", "<VXFixture VXUniverse=\"-2\" VXAddress=\"600\" VXId=\"1\"/>") << 0
-            << 508 << 0;
+            << PatchXml(plain, "", "<VXFixture VXUniverse=\"-2\" VXAddress=\"600\" VXId=\"1\"/>") << 0 << 508
+            << 0 << 4;
         QTest::newRow("runs past channel 511")
-            << PatchXml("VXMatrixId=\"-1\"", "", "<VXFixture VXUniverse=\"1\" VXAddress=\"510\"/>") << 1 << 508 << 0;
-        QTest::newRow("negative first channel")
-            << PatchXml("VXMatrixId=\"-1\"", "", "<VXFixture VXAddress=\"-9\"/>") << 0 << 0 << 0;
+            << PatchXml(plain, "", "<VXFixture VXUniverse=\"1\" VXAddress=\"510\"/>") << 1 << 508 << 0 << 4;
+        QTest::newRow("negative first channel") << PatchXml(plain, "", "<VXFixture VXAddress=\"-9\"/>") << 0 << 0
+                                                << 0 << 4;
+        QTest::newRow("no profile, channel 511")
+            << QByteArray("<VXFile><VXPatch><VXFixtures><VXLibrary VXMatrixId=\"-1\"/>"
+                          "<VXFixture VXAddress=\"511\"/></VXFixtures></VXPatch></VXFile>")
+            << 0 << 511 << 0 << 0;
         QTest::newRow("matrix -3 x 4")
+            << PatchXml("VXMatrixId=\"0\"", "<VXMatrix VXMatrixSizeX=\"-3\" VXMatrixSizeY=\"4\"/>",
+                        "<VXFixture VXPosition=\"0;0\"/>")
+            << 0 << 0 << 0 << 4;
+        QTest::newRow("matrix -3 x -4")
             << PatchXml("VXMatrixId=\"0\"", "<VXMatrix VXMatrixSizeX=\"-3\" VXMatrixSizeY=\"-4\"/>",
                         "<VXFixture VXPosition=\"0;0\"/>")
-            << 0 << 0 << 0;
+            << 0 << 0 << 0 << 4;
         QTest::newRow("matrix too large to hold")
             << PatchXml("VXMatrixId=\"0\"", "<VXMatrix VXMatrixSizeX=\"100000\" VXMatrixSizeY=\"100000\"/>",
                         "<VXFixture/>")
-            << 0 << 0 << 0;
+            << 0 << 0 << 0 << 4;
         QTest::newRow("matrix id without matrix")
-            << PatchXml("VXMatrixId=\"3\"", "", "<VXFixture VXAddress=\"4\"/>") << 0 << 4 << 0;
+            << PatchXml("VXMatrixId=\"3\"", "", "<VXFixture VXAddress=\"4\"/>") << 0 << 4 << 0 << 4;
         QTest::newRow("good matrix") << PatchXml("VXMatrixId=\"0\"",
                                                  "<VXMatrix VXMatrixSizeX=\"1\" VXMatrixSizeY=\"1\"/>",
                                                  "<VXFixture VXPosition=\"5;6\"/>")
-                                     << 0 << 0 << 1;
+                                     << 0 << 0 << 1 << 4;
     }
     void damagedPatch()
     {
@@ -405,7 +415,7 @@ private slots:
         CFixture* fixture = s.globalGroup->fixtures[0];
         QTEST(fixture->universe, "universe");
         QTEST(fixture->address, "address");
-        QCOMPARE(ModeChannels(fixture), 4);
+        QTEST(ModeChannels(fixture), "channels");
         QCOMPARE(s.globalGroup->matrices.size(), matrices);
         QCOMPARE(fixture->matrixId, matrices ? 0 : -1);
         // The engine can play the loaded patch.
