@@ -1,4 +1,6 @@
 #include "Tavrex.h"
+#include "base/VXTranslate.h"
+#include "base/widgets/VXMessageBox.h"
 #include <QCoreApplication>
 #include <QDir>
 
@@ -15,6 +17,7 @@ Tavrex::Tavrex(QString const& showPath, QWidget* parent)
 Tavrex::~Tavrex()
 {
     mainTimer.stop();
+    iniFile.Write();
     show.Release();
     pShow = nullptr;
     ResetMainHooks();
@@ -24,6 +27,13 @@ void Tavrex::Init()
 {
     // The working folder (Profiles/, System/, ...) is the executable's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+    iniFile.secretStore = &keychain;
+    iniFile.Read();
+    if (iniFile.secretStoreDown)
+        VXInformation(this, windowTitle(),
+            "No credential store answers on this computer: the network keys of the WiFi interfaces "
+            "are kept until the program ends and are not saved.");
     show.Init(iniFile.nbUniverses);
     connect(&mainTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
     tickClock.start();
