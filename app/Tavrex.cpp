@@ -3,6 +3,8 @@
 #include "base/widgets/VXMessageBox.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include "show/Trigger.h"
 
 Tavrex::Tavrex(QString const& showPath, QWidget* parent)
     : QMainWindow(parent), startShowPath(showPath)
@@ -17,6 +19,7 @@ Tavrex::Tavrex(QString const& showPath, QWidget* parent)
 Tavrex::~Tavrex()
 {
     mainTimer.stop();
+    iniFile.lastShow = show.fileName;
     iniFile.Write();
     show.Release();
     pShow = nullptr;
@@ -28,6 +31,8 @@ void Tavrex::Init()
     // The working folder (Profiles/, System/, ...) is the executable's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+    InitKeyMap();
+    iniFile.isKeyName = [](QString const& name) { return keyMap.contains(name); };
     iniFile.secretStore = &keychain;
     iniFile.Read();
     if (iniFile.secretStoreDown)
@@ -35,6 +40,13 @@ void Tavrex::Init()
             "No credential store answers on this computer: the network keys of the WiFi interfaces "
             "are kept until the program ends and are not saved.");
     show.Init(iniFile.nbUniverses);
+    // The command-line show, else an untitled one; a show that cannot be read
+    // leaves the untitled empty show.
+    if (!startShowPath.isEmpty())
+        show.Open(startShowPath);
+    else
+        show.SetFileName(QString());
+    UpdateTitle();
     connect(&mainTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
     tickClock.start();
     mainTimer.start(25);
@@ -48,4 +60,9 @@ void Tavrex::OnTimer()
     show.OnTimer(ms);
     show.WriteDmxLevels();
     liveChanged = false;
+}
+
+void Tavrex::UpdateTitle()
+{
+    setWindowTitle(QString("%1 - %2").arg("Marlo DMX 1024", QFileInfo(show.fileName).fileName()));
 }

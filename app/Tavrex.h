@@ -15,6 +15,7 @@ public:
     ~Tavrex() override;
 
     void Init();
+    void UpdateTitle();
 
     CShow show;
     CIniFile iniFile;

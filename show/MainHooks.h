@@ -30,6 +30,17 @@ public:
     virtual void StartRecording() {}
     // The time line's volume; the time line itself is a window.
     virtual void SetTimeLineVolume(int) {}
+
+    // Show files. A message on the splash screen, held for ms milliseconds
+    // (the main window blocks meanwhile).
+    virtual void ShowSplashMessage(QString const&, int /*ms*/) {}
+    // Before a show is replaced: the presets window drops its controls, the
+    // time line stops and drops its lines and markers.
+    virtual void ReleasePresets() {}
+    virtual void ReleaseTimeLine() {}
+    virtual void SetTimeLineLength(int /*ms*/) {}
+    // The fixture view stores its state of the shown group into the group.
+    virtual void SaveCurGroupState() {}
 };
 
 // The main window, or the do-nothing hooks while there is none.

@@ -10,6 +10,9 @@
 class CPage;
 class CGroup;
 class CFixture;
+class CFixtureItem;
+class CMatrix;
+class CMatrixItem;
 class CScene;
 class CEffectScene;
 class CEffect;
@@ -17,6 +20,9 @@ class CFixtureProfile;
 class CFadingButton;
 class CMask;
 class QMediaPlayer;
+class CTavrexFile;
+class CVextorFile;
+class CVXPreset;
 
 // Port configuration of one interface, kept with the show: port A mode,
 // port B mode (0 none, 1 input, 2 output), port A and B universes (-1 none),
@@ -136,6 +142,49 @@ public:
 
     // Pages
     bool IsPlaying(CScene* scene) const;
+
+    // Patch
+    bool IsAddrFree(int universe, int channel) const;
+    void UpdateShow(bool sortGroups, bool startScenes);
+    void UpdateFixturesSelection();
+    CFixture* AddFixture(int address, int universe, int id, int matrixId, QString const& name,
+                         CFixtureProfile* profile, bool invertPan, bool invertTilt, CFixtureItem* item);
+    CMatrix* AddMatrix(CFixtureProfile* profile, int id, int columns, int rows, CMatrixItem* item);
+
+    // Pictures
+    QPixmap GetPresetPixmap(CVXPreset* preset);
+
+    // Files
+    // Current show file: the path of the open show, or "project%1.kv3" with
+    // a running number while untitled. An untitled show has no file a plain
+    // Save could overwrite.
+    QString fileName;
+    bool untitled = true;
+    int untitledNumber = 1;
+    void SetFileName(QString const& path);
+    void New();
+    bool Open(QString const& path);
+    // False with the reason when the file could not be written.
+    bool Save(QString const& path, QString* error = nullptr);
+    bool ReadShow(CTavrexFile& file);
+    void WriteShow(CTavrexFile& file);
+    bool ReadVextorShow(CVextorFile& file, bool import);
+    void ReadParams(CTavrexFile& file);
+    void WriteParams(CTavrexFile& file);
+    bool ReadPatch(CTavrexFile& file);
+    void WritePatch(CTavrexFile& file);
+    void ReadGroups(CTavrexFile& file);
+    void WriteGroups(CTavrexFile& file);
+    void ReadPages(CTavrexFile& file);
+    void WritePages(CTavrexFile& file);
+    void ReadEffects(CTavrexFile& file);
+    void WriteEffects(CTavrexFile& file);
+    void ReadFadingButtons(CTavrexFile& file);
+    void WriteFadingButtons(CTavrexFile& file);
+    void ReadTimeLines(CTavrexFile& file);
+    void WriteTimeLines(CTavrexFile& file);
+    void ReadMasks(CTavrexFile& file);
+    void WriteMasks(CTavrexFile& file);
 
 private:
     template <typename F> void ForEachPlayingScene(F f);

@@ -97,6 +97,24 @@ private slots:
         QCOMPARE(CVXTranslate::GetTitle(13), QString());
         QCOMPARE(CVXTranslate::GetTitle(-1), QString());
     }
+
+    // The tables compiled into the program are found and decoded.
+    void compiledTables()
+    {
+        CVXTranslate::Release();
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        const QStringList names = {"English", "Français", "Deutsch", "Nederlands", "Español", "Italian",
+            "Brasileiro", "Čeština", "Polish", "简体中文", "繁体中文", "한국 언어", "日本語"};
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(CVXTranslate::GetTitle(i), names[i]);
+        CVXTranslate::SetLanguage(0);
+        QCOMPARE(CVXTranslate::GetVXWord(351), QString("You must restart the software to apply the new configuration."));
+        QVERIFY(!CVXTranslate::GetVXWord(483).isEmpty());
+        QCOMPARE(CVXTranslate::GetVXWord(484), QString());
+        CVXTranslate::SetLanguage(1);
+        QCOMPARE(CVXTranslate::GetVXWord(351), QString("Vous devez redémarrer le logiciel pour appliquer la nouvelle configuration."));
+        QVERIFY(!CVXTranslate::GetVXWord(483).isEmpty());
+    }
 };
 
 TAVREX_TEST(TestTranslate)
