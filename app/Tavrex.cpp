@@ -66,3 +66,13 @@ void Tavrex::UpdateTitle()
 {
     setWindowTitle(QString("%1 - %2").arg("Marlo DMX 1024", QFileInfo(show.fileName).fileName()));
 }
+
+bool Tavrex::AskQuestion(QString const& title, QString const& text)
+{
+    return VXQuestion(this, title, text) == QMessageBox::Yes;
+}
+
+void Tavrex::Warning(QString const& title, QString const& text)
+{
+    VXWarning(this, title, text);
+}

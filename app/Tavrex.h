@@ -17,6 +17,10 @@ public:
     void Init();
     void UpdateTitle();
 
+    // Message boxes the engine asks for.
+    bool AskQuestion(QString const& title, QString const& text) override;
+    void Warning(QString const& title, QString const& text) override;
+
     CShow show;
     CIniFile iniFile;
     // Holds the WiFi network keys of the settings.

@@ -12,10 +12,9 @@
 
 namespace {
 const int kChannels = 512;
-const int kMaxUniverses = 32; // the largest number the options offer
 // No show can hold more fixtures than one per channel of every universe;
 // a matrix claiming more cells is damage, not a layout.
-const qint64 kMaxMatrixCells = qint64(kMaxUniverses) * kChannels;
+const qint64 kMaxMatrixCells = qint64(CIniFile::MaxUniverses) * kChannels;
 const int kCellUnits = 20; // layout units of one beam cell
 
 template <typename T> void WritePositions(CTavrexFile& file, T const* placed)
@@ -124,11 +123,10 @@ void CShow::WritePatch(CTavrexFile& file)
         // A matrix id naming no matrix is written as a plain fixture.
         CMatrix* matrix = first->matrixId >= 0 ? globalGroup->GetMatrixFromID(first->matrixId) : nullptr;
         file.InsertLibrary(profile ? profile->path : QString(), matrix ? first->matrixId : -1);
-        if (profile) {
-            // PENDING-PROFILE-IO file.WriteProfile(profile, false);
-        }
+        if (profile)
+            file.WriteProfile(profile, false);
         if (matrix) {
-            file.AddNode(file.curElement, "VXMatrix"); // PENDING-PROFILE-IO file.WriteMatrix(matrix->columns, matrix->rows);
+            file.WriteMatrix(matrix->columns, matrix->rows);
             file.AddParam("VXDrawType", int(matrix->drawType));
             WritePositions(file, matrix);
         }
@@ -209,7 +207,7 @@ bool CShow::ReadPatch(CTavrexFile& file)
         CMatrix* matrix = nullptr;
         CFixtureProfile* profile = new CFixtureProfile();
         // A missing or broken profile leaves the empty one; its fixtures still load.
-        // PENDING-PROFILE-IO file.ReadProfile(profile);
+        file.ReadProfile(profile);
         profile->Update();
         profiles.append(profile);
         // Matrix ids must stay unique: a second matrix of one id is read as plain fixtures.
@@ -255,7 +253,7 @@ bool CShow::ReadPatch(CTavrexFile& file)
     // the program supports.
     pMainWnd->RestoreSplashScreen();
     const int needed = maxUniverse + 1;
-    if (needed <= kMaxUniverses) {
+    if (needed <= CIniFile::MaxUniverses) {
         if (pMainWnd->AskQuestion(CVXTranslate::GetVXWord(70),
                                   CVXTranslate::GetVXWord(350) + "\n" + CVXTranslate::GetVXWord(351)))
             pIniFile->nbUniverses = needed;
@@ -263,7 +261,7 @@ bool CShow::ReadPatch(CTavrexFile& file)
         pMainWnd->Warning(CVXTranslate::GetVXWord(70),
                           QString("The show uses DMX universe %1, but the software supports at most %2 universes.")
                               .arg(needed)
-                              .arg(kMaxUniverses));
+                              .arg(int(CIniFile::MaxUniverses)));
     }
     return false;
 }
