@@ -252,14 +252,14 @@ bool CShow::ReadPatch(CTavrexFile& file)
     // load after a restart with more universes, and never with more than
     // the program supports.
     pMainWnd->RestoreSplashScreen();
-    const int needed = maxUniverse + 1;
+    const qint64 needed = qint64(maxUniverse) + 1;
     if (needed <= CIniFile::MaxUniverses) {
         if (pMainWnd->AskQuestion(CVXTranslate::GetVXWord(70),
                                   CVXTranslate::GetVXWord(350) + "\n" + CVXTranslate::GetVXWord(351)))
-            pIniFile->nbUniverses = needed;
+            pIniFile->nbUniverses = int(needed);
     } else {
         pMainWnd->Warning(CVXTranslate::GetVXWord(70),
-                          QString("The show uses DMX universe %1, but the software supports at most %2 universes.")
+                          QString("The show needs %1 DMX universes; the software supports at most %2.")
                               .arg(needed)
                               .arg(int(CIniFile::MaxUniverses)));
     }

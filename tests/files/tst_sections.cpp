@@ -437,7 +437,8 @@ private slots:
         QTest::newRow("one more, yes") << 4 << true << false << 1 << 0 << 5;
         QTest::newRow("one more, no") << 4 << false << false << 1 << 0 << 4;
         QTest::newRow("program maximum") << 31 << true << false << 1 << 0 << 32;
-        QTest::newRow("beyond the maximum") << 100000 << true << false << 0 << 1 << 4;
+        QTest::newRow("beyond the maximum") << 32 << true << false << 0 << 1 << 4;
+        QTest::newRow("largest integer") << INT_MAX << true << false << 0 << 1 << 4;
     }
     void universeCheck()
     {
