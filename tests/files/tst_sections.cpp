@@ -235,6 +235,7 @@ private slots:
             matrix->cells.append(new QRect(20 * i, 0, 20, 20));
         }
         s.globalGroup->matrices.append(matrix);
+        s.globalGroup->savedBeams[1]->beams[0] = true; // the moving head is selected
         s.globalGroup->zoom = 2.0f;
         s.globalGroup->sceneRect = QRect(0, 0, 800, 500);
 
@@ -283,6 +284,9 @@ private slots:
         QVERIFY(!mh->invertTilt);
         QCOMPARE(s.invPanTiltFixtures, QList<CFixture*>{mh});
         QVERIFY(s.hasInvPanTilt);
+        // Group 0's selection is the one saved, once the load is done.
+        QCOMPARE(g0->selectedFixtures, QList<CFixture*>{mh});
+        QVERIFY(s.loadedSelFixtures.isEmpty());
 
         QCOMPARE(g0->matrices.size(), 1);
         CMatrix* m = g0->matrices[0];
