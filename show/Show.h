@@ -10,6 +10,9 @@
 class CPage;
 class CGroup;
 class CFixture;
+class CFixtureItem;
+class CMatrix;
+class CMatrixItem;
 class CScene;
 class CEffectScene;
 class CEffect;
@@ -148,6 +151,14 @@ public:
 
     // Pages
     bool IsPlaying(CScene* scene) const;
+
+    // Patch
+    bool IsAddrFree(int universe, int channel) const;
+    void UpdateShow(bool sortGroups, bool startScenes);
+    void UpdateFixturesSelection();
+    CFixture* AddFixture(int address, int universe, int id, int matrixId, QString const& name,
+                         CFixtureProfile* profile, bool invertPan, bool invertTilt, CFixtureItem* item);
+    CMatrix* AddMatrix(CFixtureProfile* profile, int id, int columns, int rows, CMatrixItem* item);
 
 private:
     template <typename F> void ForEachPlayingScene(F f);

@@ -1,0 +1,473 @@
+#include "VXFile.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+#include <zlib.h>
+
+namespace {
+
+const QString BadFormat = QStringLiteral("Bad file format.");
+
+// Storage type 1 adds this to every byte.
+const int ByteOffset = 77;
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Non-digits are skipped; an odd number of digits cannot come from a byte
+// string and is refused rather than guessed at.
+bool FromHex(QByteArray const& text, QByteArray& bytes)
+{
+    bytes.resize(text.size() / 2);
+    int n = 0;
+    int high = -1;
+    for (char c : text) {
+        const int d = HexDigit(c);
+        if (d < 0)
+            continue;
+        if (high < 0) {
+            high = d;
+        } else {
+            bytes[n++] = char(high << 4 | d);
+            high = -1;
+        }
+    }
+    bytes.resize(n);
+    return high < 0;
+}
+
+template <typename Flag>
+void WriteFlags(const Flag* flags, QString& text, int n)
+{
+    text.resize(std::max(n, 0));
+    for (int i = 0; i < n; i++)
+        text[i] = flags[i] ? QLatin1Char('1') : QLatin1Char('0');
+}
+
+template <typename Flag>
+void ReadFlags(Flag* flags, QString const& text)
+{
+    const int n = std::min(int(text.size()), 512);
+    for (int i = 0; i < n; i++)
+        flags[i] = text[i] == QLatin1Char('1');
+}
+
+} // namespace
+
+void CVXFile::Init()
+{
+    root = doc.createElement(QStringLiteral("VXFile"));
+    root.setAttribute(QStringLiteral("Version"), version);
+    doc.appendChild(root);
+    curElement = root;
+}
+
+int CVXFile::GetTypeOfFile(QString const& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (suffix == QLatin1String("vxs") || suffix == QLatin1String("vxp"))
+        return StorageOffset;
+    if (suffix == QLatin1String("kv1") || suffix == QLatin1String("kvp"))
+        return StorageHex;
+    return StorageCompressed;
+}
+
+bool CVXFile::Read(QString const& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Hex text takes two characters per byte; anything larger is refused
+    // without reading it all (a device or pipe has no size to ask for).
+    const qint64 limit = 2 * qint64(MaxDocumentBytes) + 1024;
+    const QByteArray raw = file.read(limit + 1);
+    file.close();
+    if (raw.size() > limit) {
+        error = BadFormat;
+        return false;
+    }
+    return ReadBytes(raw, GetTypeOfFile(path), error);
+}
+
+bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
+{
+    seekIndex = -1;
+    QByteArray bytes;
+    bool ok = true;
+    switch (type) {
+    case StorageOffset:
+        bytes = raw;
+        for (char& c : bytes)
+            c = char(uchar(c) - ByteOffset);
+        break;
+    case StorageHex:
+        ok = FromHex(raw, bytes);
+        break;
+    default:
+        ok = UncompressBytes(raw, MaxDocumentBytes, bytes);
+        break;
+    }
+    if (!ok || bytes.isEmpty() || bytes.size() > MaxDocumentBytes) {
+        error = BadFormat;
+        return false;
+    }
+
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(bytes, true, &message, &line, &column)) {
+        error = QStringLiteral("Parse error at line %1, column %2:\n%3.").arg(line).arg(column).arg(message);
+        return false;
+    }
+    root = doc.documentElement();
+    curElement = root;
+    if (root.tagName() != QLatin1String("VXFile")) {
+        error = BadFormat;
+        return false;
+    }
+    oldVersion = root.attribute(QStringLiteral("Version")) == QLatin1String("1.0");
+    return true;
+}
+
+namespace {
+
+QByteArray Encode(QByteArray const& bytes, int type)
+{
+    switch (type) {
+    case CVXFile::StorageOffset: {
+        QByteArray out = bytes;
+        for (char& c : out)
+            c = char(uchar(c) + ByteOffset);
+        return out;
+    }
+    case CVXFile::StorageHex:
+        return bytes.toHex();
+    default:
+        return CVXFile::CompressBytes(bytes);
+    }
+}
+
+// Written to a temporary file beside the target, which replaces the target
+// only when all of it is on disk: a failed write never costs the old file.
+bool SaveBytes(QString const& path, QByteArray const& bytes, QString& error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        error = file.errorString();
+        return false; // the destructor drops the temporary file
+    }
+    return true;
+}
+
+// The file tools: the whole file as it is, transformed, into "<name><tag>.<suffix>".
+void CopyTransformed(QString const& path, QString const& tag, QByteArray (*transform)(QByteArray const&))
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > CVXFile::MaxDocumentBytes)
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QFileInfo info(path);
+    const QString target = QStringLiteral("%1/%2%3.%4").arg(info.path(), info.completeBaseName(), tag, info.suffix());
+    QString error;
+    SaveBytes(target, transform(bytes), error);
+}
+
+} // namespace
+
+bool CVXFile::Write(QString const& path, QString& error)
+{
+    return SaveBytes(path, Encode(doc.toByteArray(1), GetTypeOfFile(path)), error);
+}
+
+bool CVXFile::Write(QString const& path)
+{
+    QString error;
+    return Write(path, error);
+}
+
+void CVXFile::Compress(QString const& path)
+{
+    CopyTransformed(path, QStringLiteral("_cp"), CompressBytes);
+}
+
+void CVXFile::Uncompress(QString const& path)
+{
+    CopyTransformed(path, QStringLiteral("_ucp"), [](QByteArray const& packed) {
+        QByteArray bytes;
+        UncompressBytes(packed, MaxDocumentBytes, bytes);
+        return bytes;
+    });
+}
+
+QByteArray CVXFile::CompressBytes(QByteArray const& bytes)
+{
+    // Like qCompress: nothing compresses to a zero length and no stream.
+    if (bytes.isEmpty())
+        return QByteArray(4, '\0');
+    uLongf size = compressBound(uLong(bytes.size()));
+    QByteArray out(4 + int(size), Qt::Uninitialized);
+    qToBigEndian(quint32(bytes.size()), out.data());
+    if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
+            uLong(bytes.size()), Z_DEFAULT_COMPRESSION)
+        != Z_OK)
+        return QByteArray(4, '\0');
+    out.resize(4 + int(size));
+    return out;
+}
+
+bool CVXFile::UncompressBytes(QByteArray const& packed, int maxBytes, QByteArray& bytes)
+{
+    bytes.clear();
+    if (packed.size() < 4)
+        return false;
+    const quint32 announced = qFromBigEndian<quint32>(packed.constData());
+    if (announced > quint32(maxBytes))
+        return false;
+    if (packed.size() == 4)
+        return announced == 0;
+
+    z_stream zs {};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData() + 4));
+    zs.avail_in = uInt(packed.size() - 4);
+    // The announced length is only a hint for the first allocation; the
+    // output grows in chunks and stops at the ceiling whatever it said.
+    const int chunk = 64 * 1024;
+    bytes.resize(std::min(std::max(int(announced), chunk), maxBytes + 1));
+    int produced = 0;
+    int ret = Z_OK;
+    while (ret == Z_OK) {
+        if (produced == bytes.size()) {
+            if (produced > maxBytes)
+                break;
+            bytes.resize(int(std::min(qint64(produced) * 2, qint64(maxBytes) + 1)));
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(bytes.data() + produced);
+        zs.avail_out = uInt(bytes.size() - produced);
+        ret = inflate(&zs, Z_NO_FLUSH);
+        produced = bytes.size() - int(zs.avail_out);
+        // Input used up before the stream ended: truncated data.
+        if (ret == Z_BUF_ERROR || (ret == Z_OK && zs.avail_in == 0 && zs.avail_out != 0))
+            break;
+    }
+    inflateEnd(&zs);
+    if (ret != Z_STREAM_END || produced > maxBytes) {
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(produced);
+    return true;
+}
+
+void CVXFile::AddNode(QDomElement& parent, QString const& tag)
+{
+    curElement = doc.createElement(tag);
+    parent.appendChild(curElement);
+}
+
+bool CVXFile::Seek(QString const& tag, int n)
+{
+    if (tag == QLatin1String("..")) {
+        const QDomElement parent = curElement.parentNode().toElement();
+        if (parent.isNull())
+            return false;
+        curElement = parent;
+        return true;
+    }
+    if (n < -1)
+        return false;
+    const int index = std::max(n, 0);
+    QDomElement found;
+    int i = 0;
+    // Continue from the previous hit when a reader steps to the next index.
+    if (index > 0 && seekIndex == index - 1 && seekTag == tag && seekParent == curElement
+        && seekFound.parentNode() == curElement) {
+        found = seekFound.nextSiblingElement(tag);
+        i = index;
+    } else {
+        found = curElement.firstChildElement(tag);
+    }
+    for (; !found.isNull() && i < index; i++)
+        found = found.nextSiblingElement(tag);
+    if (found.isNull())
+        return false;
+    seekParent = curElement;
+    seekTag = tag;
+    seekIndex = index;
+    seekFound = found;
+    curElement = found;
+    return true;
+}
+
+bool CVXFile::SeekMemory()
+{
+    if (memElement.isNull())
+        return false;
+    curElement = memElement;
+    return true;
+}
+
+void CVXFile::AddParam(QString const& key, int value)
+{
+    curElement.setAttribute(key, QString::number(value));
+}
+
+void CVXFile::AddParam(QString const& key, bool value)
+{
+    curElement.setAttribute(key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void CVXFile::AddParam(QString const& key, unsigned char value)
+{
+    AddParam(key, int(value));
+}
+
+void CVXFile::AddParam(QString const& key, QString const& value)
+{
+    curElement.setAttribute(key, value);
+}
+
+void CVXFile::AddParam(QString const& key, QColor const& value)
+{
+    AddParam(key, value.red() | value.green() << 8 | value.blue() << 16);
+}
+
+bool CVXFile::GetParam(QString const& key, int& value) const
+{
+    if (!curElement.hasAttribute(key))
+        return false;
+    value = curElement.attribute(key).toInt(nullptr, 10);
+    return true;
+}
+
+bool CVXFile::GetParam(QString const& key, bool& value) const
+{
+    int v = 0;
+    if (!GetParam(key, v))
+        return false;
+    value = v != 0;
+    return true;
+}
+
+bool CVXFile::GetParam(QString const& key, unsigned char& value) const
+{
+    int v = 0;
+    if (!GetParam(key, v))
+        return false;
+    value = uchar(v);
+    return true;
+}
+
+bool CVXFile::GetParam(QString const& key, QString& value) const
+{
+    if (!curElement.hasAttribute(key))
+        return false;
+    value = curElement.attribute(key);
+    return true;
+}
+
+bool CVXFile::GetParam(QString const& key, QColor& value) const
+{
+    int v = 0;
+    if (!GetParam(key, v))
+        return false;
+    value = QColor(v & 0xff, v >> 8 & 0xff, v >> 16 & 0xff);
+    return true;
+}
+
+void CVXFile::WriteBoolBuffer(const bool* flags, QString& text, int n)
+{
+    WriteFlags(flags, text, n);
+}
+
+void CVXFile::WriteBoolBuffer(const unsigned char* flags, QString& text, int n)
+{
+    WriteFlags(flags, text, n);
+}
+
+void CVXFile::ReadBoolBuffer(bool* flags, QString const& text)
+{
+    ReadFlags(flags, text);
+}
+
+void CVXFile::ReadBoolBuffer(unsigned char* flags, QString const& text)
+{
+    ReadFlags(flags, text);
+}
+
+void CVXFile::WriteIntBuffer(QList<int> const& values, QString& text)
+{
+    text.clear();
+    for (int i = 0; i < values.size(); i++) {
+        if (i)
+            text += QLatin1Char('|');
+        text += QString::number(values[i]);
+    }
+}
+
+void CVXFile::ReadIntBuffer(QList<int>& values, QString const& text)
+{
+    values.clear();
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('|'));
+    values.reserve(parts.size());
+    for (const QStringRef& part : parts)
+        values.append(part.toInt(nullptr, 10));
+}
+
+void CVXFile::WriteDmxBuffer(QByteArray const& bytes, QString& text)
+{
+    text.resize(bytes.size() * 3);
+    for (int i = 0; i < bytes.size(); i++) {
+        const int v = uchar(bytes[i]);
+        text[3 * i] = QLatin1Char(char('0' + v / 100));
+        text[3 * i + 1] = QLatin1Char(char('0' + v / 10 % 10));
+        text[3 * i + 2] = QLatin1Char(char('0' + v % 10));
+    }
+}
+
+void CVXFile::ReadDmxBuffer(QByteArray& bytes, QString const& text)
+{
+    bytes.resize(text.size() / 3);
+    for (int i = 0; i < bytes.size(); i++)
+        bytes[i] = char(text.midRef(3 * i, 3).toInt(nullptr, 10));
+}
+
+void CVXFile::WriteCompressedDmxBuffer(QByteArray const& bytes, QString& text)
+{
+    text = QString::fromLatin1(CompressBytes(bytes).toHex());
+}
+
+void CVXFile::ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes) const
+{
+    QByteArray packed;
+    if (oldVersion) {
+        // Files of version 1.0 hold the compressed bytes as UTF-16 code units, low byte first.
+        packed.resize(text.size() * 2);
+        for (int i = 0; i < text.size(); i++) {
+            const ushort u = text[i].unicode();
+            packed[2 * i] = char(u & 0xff);
+            packed[2 * i + 1] = char(u >> 8);
+        }
+    } else if (!FromHex(text.toLatin1(), packed)) {
+        bytes.clear();
+        return;
+    }
+    UncompressBytes(packed, maxBytes, bytes);
+}

@@ -1,0 +1,111 @@
+#pragma once
+#include <QByteArray>
+#include <QColor>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QString>
+#include <algorithm>
+
+// The XML document behind every file of the program: a current-element
+// cursor over a DOM tree, typed attributes, the value encodings that all file
+// kinds share, and the storage on disk chosen by the file suffix.
+// One object serves exactly one file and lives on the caller's stack.
+class CVXFile {
+public:
+    // How the serialised document is stored on disk (GetTypeOfFile).
+    enum { StorageOffset = 1, StorageHex = 2, StorageCompressed = 3 };
+
+    // Largest decoded document that Read accepts: a small crafted file must
+    // not make the program allocate gigabytes.
+    static constexpr int MaxDocumentBytes = 64 * 1024 * 1024;
+    // Largest level buffer: one byte per channel of the configured universes,
+    // with headroom for fixtures that share addresses and for virtual fixtures.
+    static constexpr int MaxLevelBytes(int universes = 32)
+    {
+        return std::clamp(universes, 1, 1024) * 512 + 64 * 1024;
+    }
+
+    CVXFile() = default;
+    ~CVXFile() = default;
+
+    // Creates the root element "VXFile" with its "Version" and makes it current.
+    void Init();
+
+    static int GetTypeOfFile(QString const& path);
+    // False without touching error when the file cannot be opened; false with
+    // "Bad file format." or the parser's text when the content is wrong.
+    bool Read(QString const& path, QString& error);
+    // Decodes raw file bytes of a storage type and parses them (Read's work
+    // after loading the file).
+    bool ReadBytes(QByteArray const& raw, int type, QString& error);
+    // Replaces the file only once every byte is written; on failure the old
+    // file stays as it was and error tells why.
+    bool Write(QString const& path, QString& error);
+    bool Write(QString const& path);
+
+    // File tools: write a compressed ("_cp") or expanded ("_ucp") copy next to
+    // the file, without decoding its storage. Nothing happens on failure.
+    static void Compress(QString const& path);
+    static void Uncompress(QString const& path);
+
+    // Cursor.
+    void AddNode(QDomElement& parent, QString const& tag);
+    // ".." to the parent; a tag with -1 to its first child of that tag, with
+    // n >= 0 to the n-th one. A failed Seek leaves the cursor where it was.
+    bool Seek(QString const& tag, int n);
+    bool SeekMemory();
+
+    // Attributes of the current element.
+    void AddParam(QString const& key, int value);
+    void AddParam(QString const& key, bool value);
+    void AddParam(QString const& key, unsigned char value);
+    void AddParam(QString const& key, QString const& value);
+    // Without it a string literal would silently take the bool overload.
+    void AddParam(QString const& key, const char* value) { AddParam(key, QString::fromUtf8(value)); }
+    void AddParam(QString const& key, QColor const& value);
+
+    // False, and the value untouched, when the attribute is missing; text
+    // that is not a decimal integer reads as 0.
+    bool GetParam(QString const& key, int& value) const;
+    bool GetParam(QString const& key, bool& value) const;
+    bool GetParam(QString const& key, unsigned char& value) const;
+    bool GetParam(QString const& key, QString& value) const;
+    bool GetParam(QString const& key, QColor& value) const;
+
+    // Value encodings packed into one attribute. Flag buffers hold the 512
+    // channels of one universe; the model keeps them as bool or byte arrays.
+    static void WriteBoolBuffer(const bool* flags, QString& text, int n);
+    static void WriteBoolBuffer(const unsigned char* flags, QString& text, int n);
+    static void ReadBoolBuffer(bool* flags, QString const& text);
+    static void ReadBoolBuffer(unsigned char* flags, QString const& text);
+    static void WriteIntBuffer(QList<int> const& values, QString& text);
+    static void ReadIntBuffer(QList<int>& values, QString const& text);
+    static void WriteDmxBuffer(QByteArray const& bytes, QString& text);
+    static void ReadDmxBuffer(QByteArray& bytes, QString const& text);
+    static void WriteCompressedDmxBuffer(QByteArray const& bytes, QString& text);
+    // Broken data, or more than maxBytes once expanded, gives an empty array.
+    void ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes = MaxLevelBytes()) const;
+
+    // 4-byte big-endian length, then a zlib stream at the default level.
+    static QByteArray CompressBytes(QByteArray const& bytes);
+    // The reverse, refusing more than maxBytes (announced or produced) and
+    // anything but one complete zlib stream.
+    static bool UncompressBytes(QByteArray const& packed, int maxBytes, QByteArray& bytes);
+
+    QString version = QStringLiteral("2.0");
+    bool oldVersion = false; // the root's Version is "1.0"
+    QDomDocument doc;
+    QDomElement curElement;
+    // Set by a caller before an excursion elsewhere in the tree; SeekMemory returns to it.
+    QDomElement memElement;
+    QDomElement root;
+
+private:
+    // Where the last indexed Seek ended, so that readers walking children by
+    // index do not rescan the siblings from the first one every time.
+    QDomElement seekParent;
+    QString seekTag;
+    int seekIndex = -1;
+    QDomElement seekFound;
+};

@@ -1,0 +1,4 @@
+#include "Selection.h"
+
+void CSelection::Reset() {}
+void CSelection::UpdateSelection() {}

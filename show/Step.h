@@ -1,0 +1,86 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+
+class CEffect;
+class CFixture;
+class CFixtureProfile;
+class CScene;
+class CVXChannel;
+class CVXPreset;
+class QTime;
+
+// The levels of one fixture in a scene step: level k belongs to channel
+// address + k of the fixture's universe.
+class CFixtureLevels {
+public:
+    int nbChannels = 1;                 // the profile's channel count; 1 for a virtual fixture
+    CFixture* fixture = nullptr;        // not owned
+    CFixtureProfile* profile = nullptr; // null for a virtual fixture; not owned
+    CScene* scene = nullptr;            // not owned
+    QByteArray levels;                  // may be shorter or longer than nbChannels (files)
+
+    CFixtureLevels(CFixture* fixture, CScene* scene, bool read, bool selectedOnly);
+    CFixtureLevels(CFixtureLevels* other, CScene* scene);
+    ~CFixtureLevels() = default;
+    CFixtureLevels(CFixtureLevels const&) = delete;
+    CFixtureLevels& operator=(CFixtureLevels const&) = delete;
+
+    bool ReadDmxLevels(bool selectedOnly);
+    void UpdateActivChannels(int k, bool withPartners);
+    void WriteDmxLevels(unsigned char** out, bool applyLive);
+    void SetLevel(int k, unsigned char level, bool activate, bool withPartners);
+    void SetColorLevels(int group, unsigned char r, unsigned char g, unsigned char b, unsigned char w,
+                        bool activate);
+    void SetMasterColorLevels(int group, unsigned char r, unsigned char g, unsigned char b, unsigned char w,
+                              bool activate);
+    void SetPanTiltLevels(int pair, unsigned char pan, unsigned char tilt, unsigned char panFine,
+                          unsigned char tiltFine, bool activate);
+    void SetMasterPanTiltLevels(int pair, unsigned char pan, unsigned char tilt, unsigned char panFine,
+                                unsigned char tiltFine, bool activate);
+
+    unsigned char GetLevel(int k) const { return k >= 0 && k < levels.size() ? (unsigned char)levels[k] : 0; }
+};
+
+// One step of a scene: fade and wait times and at most one level record per fixture.
+class CStep {
+public:
+    int fade = 0;    // ms
+    int wait = 1000; // ms
+    CEffect* effect = nullptr; // the effect that computed the step; not owned
+    QList<CFixtureLevels*> fixtureLevels; // owned
+
+    CStep(CScene* scene, bool record, bool selectedOnly);
+    CStep(CScene* scene, int fade, int wait, CEffect* effect);
+    CStep(CScene* scene, int fade, int wait, int universe);
+    CStep(CScene* scene, CStep* other, CEffect* effect);
+    ~CStep();
+    CStep(CStep const&) = delete;
+    CStep& operator=(CStep const&) = delete;
+
+    void SetFadeTime(QTime const& time);
+    void SetWaitTime(QTime const& time);
+
+    CFixtureLevels* GetFixtureLevels(CFixture* fixture) const;
+    void ResetDmxLevels();
+    void RecordDmxLevels(CScene* scene, int universe);
+    void AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly, bool withPartners);
+    void ReadDmxLevels(CScene* scene, bool selectedOnly);
+    void ReadFixtureDmxLevels(CScene* scene, CFixture* fixture);
+    void WriteDmxLevels(unsigned char** out, bool applyLive);
+
+    // Editing setters, on the selected fixtures of the current group or one fixture.
+    void SetCursorDmxLevel(CScene* scene, CFixture* fixture, CVXChannel* channel, unsigned char level,
+                           bool withPartners);
+    void SetChannelDmxLevel(CScene* scene, CVXChannel* channel, unsigned char level, bool withPartners);
+    void SetCommonChannelDmxLevel(CScene* scene, CVXChannel* channel, CVXPreset* preset, unsigned char level,
+                                  bool fine, bool flag);
+    void SetColor(CScene* scene, CFixture* fixture, int group, unsigned char r, unsigned char g, unsigned char b,
+                  unsigned char w);
+    void SetColorDmxLevels(CScene* scene, unsigned char r, unsigned char g, unsigned char b, unsigned char w,
+                           bool master);
+    void SetPanTiltDmxLevels(CScene* scene, unsigned char pan, unsigned char tilt, unsigned char panFine,
+                             unsigned char tiltFine, bool master);
+    void SetPanTiltDmxLevel(CScene* scene, CFixture* fixture, unsigned char pan, unsigned char tilt,
+                            unsigned char panFine, unsigned char tiltFine, bool master);
+};

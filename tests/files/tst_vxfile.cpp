@@ -1,0 +1,396 @@
+#include "TestRegistry.h"
+#include "files/VXFile.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray Slurp(QString const& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Spit(QString const& path, QByteArray const& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// A small document with nesting, repeated tags and text that needs escaping.
+void BuildSample(CVXFile& f, int extra = 0)
+{
+    f.Init();
+    f.AddParam("VXName", QString::fromUtf8("Bühne <A & B> \"1\""));
+    QDomElement root = f.curElement;
+    for (int i = 0; i < 3 + extra; i++) {
+        f.AddNode(root, "VXScene");
+        f.AddParam("VXId", i);
+        QDomElement scene = f.curElement;
+        f.AddNode(scene, "VXStep");
+        f.AddParam("VXFade", -40 * i);
+    }
+}
+
+// Lifts the file-size limit again however the test ends.
+struct FileSizeLimit {
+    rlimit old {};
+    void (*oldHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a refused write fails with EFBIG instead
+        rlimit lim = old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+
+} // namespace
+
+class TestVXFile : public QObject {
+    Q_OBJECT
+private slots:
+    void storageBySuffix_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::newRow("show") << "a.kv3" << 3;
+        QTest::newRow("upper-case show") << "A.KV3" << 3;
+        QTest::newRow("player show") << "a.kv2" << 3;
+        QTest::newRow("no suffix") << "a" << 3;
+        QTest::newRow("profile") << "a.kvp" << 2;
+        QTest::newRow("old player show") << "a.Kv1" << 2;
+        QTest::newRow("dotted folder, profile") << "x.kv3/a.kvp" << 2;
+        QTest::newRow("offset show") << "a.vxs" << 1;
+        QTest::newRow("offset profile") << "a.VXP" << 1;
+    }
+    // Every storage reads back what it wrote, with the bytes on disk in the
+    // layout other readers of these files expect, and nothing of a longer
+    // previous file left behind.
+    void storageBySuffix()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QCOMPARE(CVXFile::GetTypeOfFile(name), type);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
+        const QString path = dir.filePath(name);
+        Spit(path, QByteArray(100000, 'x'));
+
+        CVXFile out;
+        BuildSample(out);
+        QVERIFY(out.Write(path));
+        const QByteArray plain = out.doc.toByteArray(1);
+        QVERIFY(!plain.startsWith("<?xml"));
+        const QByteArray raw = Slurp(path);
+        switch (type) {
+        case 3:
+            QCOMPARE(raw.left(4), QByteArray::fromHex(QByteArray::number(plain.size(), 16).rightJustified(8, '0')));
+            QCOMPARE(raw, qCompress(plain));
+            break;
+        case 2:
+            QCOMPARE(raw, plain.toHex());
+            break;
+        case 1:
+            QCOMPARE(raw.size(), plain.size());
+            QVERIFY(raw != plain);
+            QVERIFY(!raw.contains("VXFile"));
+            break;
+        }
+
+        CVXFile in;
+        QString error;
+        QVERIFY2(in.Read(path, error), qPrintable(error));
+        QCOMPARE(in.doc.toString(1), out.doc.toString(1));
+        QCOMPARE(in.curElement.tagName(), QString("VXFile"));
+        QString text;
+        QVERIFY(in.GetParam("VXName", text));
+        QCOMPARE(text, QString::fromUtf8("Bühne <A & B> \"1\""));
+    }
+
+    void readErrors_data()
+    {
+        const QByteArray xml = "<VXFile Version=\"2.0\">\n <VXScene/>\n</VXFile>\n";
+        const QByteArray badXml = "<VXFile>\n <VXScene>\n</VXFile>\n";
+        const QString bad = "Bad file format.";
+        QDomDocument d;
+        QString msg;
+        int line = 0, column = 0;
+        d.setContent(badXml, true, &msg, &line, &column);
+        const QString parseError = QString("Parse error at line %1, column %2:\n%3.").arg(line).arg(column).arg(msg);
+        QByteArray lyingLength = qCompress(xml);
+        lyingLength[3] = char(lyingLength[3] + 1);
+
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("parse error") << "a.kvp" << badXml.toHex() << parseError;
+        QTest::newRow("parse error, compressed") << "a.kv3" << qCompress(badXml) << parseError;
+        QTest::newRow("other root") << "a.kvp" << QByteArray("<Patch3D Version=\"1.0\"/>").toHex() << bad;
+        QTest::newRow("plain text in a compressed file") << "a.kv3" << xml << bad;
+        QTest::newRow("garbage in a compressed file") << "a.kv3" << QByteArray("\0\0\0\x20garbage garbage", 19) << bad;
+        QTest::newRow("truncated stream") << "a.kv3" << qCompress(xml).chopped(6) << bad;
+        QTest::newRow("empty compressed") << "a.kv3" << QByteArray() << bad;
+        QTest::newRow("empty hex") << "a.kvp" << QByteArray() << bad;
+        QTest::newRow("empty offset") << "a.vxs" << QByteArray() << bad;
+        QTest::newRow("odd hex") << "a.kvp" << xml.toHex().chopped(1) << bad;
+        QTest::newRow("announced size over the ceiling") << "a.kv3"
+                                                         << QByteArray::fromHex("04000001") + qCompress(xml).mid(4) << bad;
+        // The length is only a hint: a wrong one still reads.
+        QTest::newRow("wrong length, good stream") << "a.kv3" << lyingLength << QString();
+        QTest::newRow("hex with line breaks") << "a.KVP" << xml.toHex().insert(10, "\r\n") << QString();
+    }
+    void readErrors()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        Spit(path, raw);
+        CVXFile f;
+        QString text = "untouched";
+        QCOMPARE(f.Read(path, text), error.isEmpty());
+        QCOMPARE(text, error.isEmpty() ? QString("untouched") : error);
+    }
+
+    void missingFileLeavesErrorText()
+    {
+        QTemporaryDir dir;
+        CVXFile f;
+        QString error = "untouched";
+        QVERIFY(!f.Read(dir.filePath("none.kv3"), error));
+        QVERIFY(!f.Read(dir.path(), error));
+        QCOMPARE(error, QString("untouched"));
+    }
+
+    // Far more data than the announced length, beyond the document ceiling:
+    // refused without inflating all of it.
+    void decompressionBombRefused()
+    {
+        QByteArray bomb = qCompress(QByteArray(CVXFile::MaxDocumentBytes + 4096, ' '));
+        QVERIFY(bomb.size() < 1024 * 1024);
+        bomb.replace(0, 4, QByteArray::fromHex("00000100"));
+        QTemporaryDir dir;
+        Spit(dir.filePath("bomb.kv3"), bomb);
+        CVXFile f;
+        QString error;
+        QVERIFY(!f.Read(dir.filePath("bomb.kv3"), error));
+        QCOMPARE(error, QString("Bad file format."));
+
+        QByteArray bytes;
+        QVERIFY(!CVXFile::UncompressBytes(qCompress(QByteArray(1001, 'a')), 1000, bytes));
+        QVERIFY(bytes.isEmpty());
+        QVERIFY(CVXFile::UncompressBytes(qCompress(QByteArray(1000, 'a')), 1000, bytes));
+        QCOMPARE(bytes, QByteArray(1000, 'a'));
+    }
+
+    void versionFlag_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("old");
+        QTest::newRow("1.0") << QByteArray("<VXFile Version=\"1.0\"/>") << true;
+        QTest::newRow("2.0") << QByteArray("<VXFile Version=\"2.0\"/>") << false;
+        QTest::newRow("1.00") << QByteArray("<VXFile Version=\"1.00\"/>") << false;
+        QTest::newRow("none") << QByteArray("<VXFile/>") << false;
+    }
+    void versionFlag()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, old);
+        CVXFile f;
+        QString error;
+        QVERIFY(f.ReadBytes(xml.toHex(), CVXFile::StorageHex, error));
+        QCOMPARE(f.oldVersion, old);
+        QCOMPARE(f.version, QString("2.0"));
+    }
+
+    void failedWriteKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("show.kvp");
+        CVXFile small;
+        BuildSample(small);
+        QVERIFY(small.Write(path));
+        const QByteArray before = Slurp(path);
+
+        CVXFile big;
+        BuildSample(big, 2000);
+        QString error;
+        {
+            FileSizeLimit limit(before.size() + 4096); // the disk "fills up" part-way
+            QVERIFY(!big.Write(path, error));
+        }
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Slurp(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "show.kvp" });
+
+        error.clear();
+        QVERIFY(!big.Write(dir.path(), error)); // a folder is in the way
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(dir.path()).isDir());
+    }
+
+    // A compressed show turned into plain text does not read; compressed
+    // again by the other tool it does.
+    void compressTools()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("show.kv3");
+        CVXFile out;
+        BuildSample(out);
+        QVERIFY(out.Write(path));
+
+        CVXFile::Uncompress(path);
+        const QString plain = dir.filePath("show_ucp.kv3");
+        QCOMPARE(Slurp(plain), out.doc.toByteArray(1));
+        CVXFile f;
+        QString error;
+        QVERIFY(!f.Read(plain, error));
+
+        CVXFile::Compress(plain);
+        CVXFile back;
+        QVERIFY2(back.Read(dir.filePath("show_ucp_cp.kv3"), error), qPrintable(error));
+        QCOMPARE(back.doc.toString(1), out.doc.toString(1));
+
+        CVXFile::Compress(dir.filePath("none.kv3"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    }
+
+    void seek()
+    {
+        CVXFile f;
+        f.Init();
+        QDomElement root = f.root;
+        const QStringList tags { "a", "b", "a", "b", "a" };
+        for (int i = 0; i < tags.size(); i++) {
+            f.AddNode(root, tags[i]);
+            f.AddParam("i", i);
+        }
+        f.curElement = root;
+        QVERIFY(!f.Seek("..", 0));
+        QCOMPARE(f.curElement, root);
+
+        // Walk a tag by index the way readers do, twice over and backwards,
+        // switching tags in between.
+        auto walk = [&](QString const& tag, QList<int> const& order) {
+            QList<int> seen;
+            for (int n : order) {
+                if (!f.Seek(tag, n))
+                    return seen << -1;
+                int i = -2;
+                f.GetParam("i", i);
+                seen << i;
+                if (!f.Seek("..", -1))
+                    return seen << -3;
+            }
+            return seen;
+        };
+        QCOMPARE(walk("a", { 0, 1, 2 }), (QList<int> { 0, 2, 4 }));
+        QCOMPARE(walk("b", { 0, 1 }), (QList<int> { 1, 3 }));
+        QCOMPARE(walk("a", { 2, 1, -1, 0, 1 }), (QList<int> { 4, 2, 0, 0, 2 }));
+        QCOMPARE(walk("a", { 3 }), (QList<int> { -1 }));
+        QCOMPARE(f.curElement, root);
+        QVERIFY(!f.Seek("a", -2));
+        QVERIFY(!f.Seek("A", 0));
+        QCOMPARE(f.curElement, root);
+
+        // A child appended after a walk is found at the next index.
+        f.AddNode(root, "a");
+        f.AddParam("i", 9);
+        f.curElement = root;
+        QCOMPARE(walk("a", { 2, 3 }), (QList<int> { 4, 9 }));
+
+        QVERIFY(!f.SeekMemory());
+        f.memElement = root.firstChildElement("b");
+        QVERIFY(f.SeekMemory());
+        QCOMPARE(f.curElement, root.firstChildElement("b"));
+    }
+
+    void params()
+    {
+        CVXFile f;
+        f.Init();
+        f.AddParam("int", -5);
+        f.AddParam("true", true);
+        f.AddParam("false", false);
+        f.AddParam("byte", (unsigned char)255);
+        f.AddParam("text", "plain");
+        f.AddParam("empty", QString());
+        f.AddParam("blue", QColor(0, 0, 255));
+        f.AddParam("white", QColor(Qt::white));
+        const QStringList expected { "int=-5", "true=1", "false=0", "byte=255", "text=plain", "empty=",
+            "blue=16711680", "white=16777215" };
+        for (const QString& pair : expected) {
+            const QString key = pair.section('=', 0, 0);
+            QCOMPARE(key + "=" + f.curElement.attribute(key, "?"), pair);
+        }
+        QString s = "x";
+        QVERIFY(f.GetParam("empty", s));
+        QCOMPARE(s, QString());
+        QColor c;
+        QVERIFY(f.GetParam("blue", c));
+        QCOMPARE(c, QColor(0, 0, 255, 255));
+    }
+
+    void getParamConversion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("asInt");
+        QTest::addColumn<int>("asByte");
+        QTest::addColumn<bool>("asBool");
+        QTest::newRow("1") << "1" << 1 << 1 << true;
+        QTest::newRow("0") << "0" << 0 << 0 << false;
+        QTest::newRow("300") << "300" << 300 << 44 << true;
+        QTest::newRow("-1") << "-1" << -1 << 255 << true;
+        QTest::newRow("abc") << "abc" << 0 << 0 << false;
+        QTest::newRow("true") << "true" << 0 << 0 << false;
+        QTest::newRow("hex") << "0x10" << 0 << 0 << false;
+        QTest::newRow("too big") << "99999999999" << 0 << 0 << false;
+    }
+    void getParamConversion()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, asInt);
+        QFETCH(int, asByte);
+        QFETCH(bool, asBool);
+        CVXFile f;
+        f.Init();
+        f.AddParam("v", text);
+        int i = 7;
+        unsigned char b = 7;
+        bool flag = !asBool;
+        QVERIFY(f.GetParam("v", i));
+        QVERIFY(f.GetParam("v", b));
+        QVERIFY(f.GetParam("v", flag));
+        QCOMPARE(i, asInt);
+        QCOMPARE(int(b), asByte);
+        QCOMPARE(flag, asBool);
+        // A missing attribute leaves every kind of value as it was.
+        QString s = "keep";
+        QColor c(1, 2, 3);
+        QVERIFY(!f.GetParam("w", i) && !f.GetParam("w", b) && !f.GetParam("w", flag) && !f.GetParam("w", s)
+            && !f.GetParam("w", c));
+        QCOMPARE(i, asInt);
+        QCOMPARE(int(b), asByte);
+        QCOMPARE(flag, asBool);
+        QCOMPARE(s, QString("keep"));
+        QCOMPARE(c, QColor(1, 2, 3));
+    }
+};
+
+TAVREX_TEST(TestVXFile)
+#include "tst_vxfile.moc"
