@@ -6,6 +6,7 @@
 #include "Show.h"
 #include "Step.h"
 #include "base/VXTranslate.h"
+#include <QBitmap>
 #include <QFile>
 #include <QPainter>
 #include <QSet>
@@ -538,7 +539,7 @@ void CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
         if (step->effect)
             continue;
         for (CFixture* fixture : fixtures) {
-            const int count = fixture->GetNbChannels();
+            const int count = fixture->profile ? fixture->profile->nbChannels : 1;
             CFixtureLevels* own = step->GetFixtureLevels(fixture);
             for (int i = step->fixtureLevels.size() - 1; i >= 0; i--) {
                 CFixtureLevels* rec = step->fixtureLevels[i];
