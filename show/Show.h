@@ -20,6 +20,7 @@ class CFixtureProfile;
 class CFadingButton;
 class CMask;
 class QMediaPlayer;
+class CVXPreset;
 
 // Port configuration of one interface, kept with the show: port A mode,
 // port B mode (0 none, 1 input, 2 output), port A and B universes (-1 none),
@@ -159,6 +160,9 @@ public:
     CFixture* AddFixture(int address, int universe, int id, int matrixId, QString const& name,
                          CFixtureProfile* profile, bool invertPan, bool invertTilt, CFixtureItem* item);
     CMatrix* AddMatrix(CFixtureProfile* profile, int id, int columns, int rows, CMatrixItem* item);
+
+    // Pictures
+    QPixmap GetPresetPixmap(CVXPreset* preset);
 
 private:
     template <typename F> void ForEachPlayingScene(F f);
