@@ -14,6 +14,7 @@ public:
     ~Tavrex() override;
 
     void Init();
+    void UpdateTitle();
 
     CShow show;
     CIniFile iniFile;

@@ -49,6 +49,17 @@ public:
     virtual void RemoveScene(CScene*) {}
     virtual void UpdateScene(CScene*, CScene*) {}
     virtual void UpdateLineBlocks(CTimeLine*, bool) {}
+
+    // Show files. A message on the splash screen, held for ms milliseconds
+    // (the main window blocks meanwhile).
+    virtual void ShowSplashMessage(QString const&, int /*ms*/) {}
+    // Before a show is replaced: the presets window drops its controls, the
+    // time line stops and drops its lines and markers.
+    virtual void ReleasePresets() {}
+    virtual void ReleaseTimeLine() {}
+    virtual void SetTimeLineLength(int /*ms*/) {}
+    // The fixture view stores its state of the shown group into the group.
+    virtual void SaveCurGroupState() {}
 };
 
 // The main window, or the do-nothing hooks while there is none.

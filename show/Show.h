@@ -20,6 +20,8 @@ class CFixtureProfile;
 class CFadingButton;
 class CMask;
 class QMediaPlayer;
+class CTavrexFile;
+class CVextorFile;
 class CVXPreset;
 
 // Port configuration of one interface, kept with the show: port A mode,
@@ -163,6 +165,38 @@ public:
 
     // Pictures
     QPixmap GetPresetPixmap(CVXPreset* preset);
+
+    // Files
+    // Current show file: the path of the open show, or "project%1.kv3" with
+    // a running number while untitled. An untitled show has no file a plain
+    // Save could overwrite.
+    QString fileName;
+    bool untitled = true;
+    int untitledNumber = 1;
+    void SetFileName(QString const& path);
+    void New();
+    bool Open(QString const& path);
+    // False with the reason when the file could not be written.
+    bool Save(QString const& path, QString* error = nullptr);
+    bool ReadShow(CTavrexFile& file);
+    void WriteShow(CTavrexFile& file);
+    bool ReadVextorShow(CVextorFile& file, bool import);
+    void ReadParams(CTavrexFile& file);
+    void WriteParams(CTavrexFile& file);
+    bool ReadPatch(CTavrexFile& file);
+    void WritePatch(CTavrexFile& file);
+    void ReadGroups(CTavrexFile& file);
+    void WriteGroups(CTavrexFile& file);
+    void ReadPages(CTavrexFile& file);
+    void WritePages(CTavrexFile& file);
+    void ReadEffects(CTavrexFile& file);
+    void WriteEffects(CTavrexFile& file);
+    void ReadFadingButtons(CTavrexFile& file);
+    void WriteFadingButtons(CTavrexFile& file);
+    void ReadTimeLines(CTavrexFile& file);
+    void WriteTimeLines(CTavrexFile& file);
+    void ReadMasks(CTavrexFile& file);
+    void WriteMasks(CTavrexFile& file);
 
 private:
     template <typename F> void ForEachPlayingScene(F f);

@@ -1,6 +1,7 @@
 #pragma once
 #include "show/MainHooks.h"
 #include "show/Show.h"
+#include "show/Trigger.h"
 #include "base/IniFile.h"
 #include <memory>
 
@@ -15,6 +16,7 @@ struct ShowFixture {
     {
         pShow = show.get();
         pIniFile = &ini;
+        InitKeyMap();
         show->Init(universes);
     }
     ~ShowFixture()

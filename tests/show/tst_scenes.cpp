@@ -1,6 +1,7 @@
 #include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
+#include "show/FixtureProfile.h"
 #include "show/Scene.h"
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,0 +1,151 @@
+// New, open and save of the whole show; the sections read and write
+// themselves in their own files.
+#include "TavrexFile.h"
+#include "VextorFile.h"
+#include "show/Group.h"
+#include "show/MainHooks.h"
+#include "show/Page.h"
+#include "show/Show.h"
+#include <QFileInfo>
+
+namespace {
+const int kDefaultTimeLineLength = 900000; // 15 minutes
+const int kErrorMessageMs = 4000;
+
+// The old show and whatever the windows hold of it go first.
+void DropShow(CShow& show)
+{
+    show.Release();
+    pMainWnd->ReleasePresets();
+    pMainWnd->ReleaseTimeLine();
+}
+
+void CreateFirstPage(CShow& show)
+{
+    show.firstPage = new CPage("Scenes");
+    show.pages.append(show.firstPage);
+    show.curPage = show.firstPage;
+}
+}
+
+void CShow::SetFileName(QString const& path)
+{
+    untitled = path.isEmpty();
+    pMainWnd->showModified = false;
+    if (untitled) {
+        fileName = QString("project%1.kv3").arg(untitledNumber++);
+        return;
+    }
+    QFileInfo info(path);
+    if (info.exists()) {
+        fileName = info.canonicalFilePath();
+    } else {
+        // A name not yet written (an older show's new name) is unsaved work.
+        fileName = path;
+        pMainWnd->showModified = true;
+    }
+}
+
+void CShow::New()
+{
+    DropShow(*this);
+    pMainWnd->SetTimeLineLength(kDefaultTimeLineLength);
+    Init(-1);
+    UpdateShow(true, false);
+    pMainWnd->UpdateShow();
+    SetFileName(QString());
+}
+
+bool CShow::Open(QString const& path)
+{
+    DropShow(*this);
+    globalGroup = new CGroup("General");
+    groups.append(globalGroup);
+    curGroup = globalGroup;
+
+    QFileInfo info(path);
+    const bool showFile = info.suffix().toLower() == "kv3";
+    QString error;
+    bool read = false;
+    bool parsed = false;
+    if (showFile) {
+        CTavrexFile file;
+        parsed = file.Read(path, error);
+        if (parsed)
+            read = ReadShow(file);
+    } else {
+        CreateFirstPage(*this);
+        CVextorFile file;
+        parsed = file.Read(path, error);
+        if (parsed)
+            read = ReadVextorShow(file, false);
+    }
+
+    if (!parsed) {
+        if (error.isEmpty())
+            error = QString("Cannot open '%1'.").arg(info.fileName());
+        pMainWnd->ShowSplashMessage(error, kErrorMessageMs);
+    }
+    if (!read) {
+        // Never a half-loaded show; and the show is untitled, so a plain
+        // Save cannot write the empty show over the file that was not read.
+        New();
+        return false;
+    }
+    UpdateShow(true, showFile);
+    pMainWnd->UpdateShow();
+    // An older show gets the current suffix; the original stays untouched.
+    if (showFile)
+        SetFileName(path);
+    else if (info.suffix().isEmpty())
+        SetFileName(path + ".kv3");
+    else
+        SetFileName(path.left(path.size() - info.suffix().size()) + "kv3");
+    return true;
+}
+
+bool CShow::ReadShow(CTavrexFile& file)
+{
+    file.InitShowNodes();
+    ReadParams(file);
+    // Later sections name fixtures of the patch; a refused patch ends the load.
+    if (!ReadPatch(file))
+        return false;
+    ReadGroups(file);
+    ReadPages(file);
+    ReadEffects(file);
+    ReadFadingButtons(file);
+    ReadTimeLines(file);
+    ReadMasks(file);
+    return true;
+}
+
+bool CShow::Save(QString const& path, QString* error)
+{
+    CTavrexFile file;
+    file.Init();
+    WriteShow(file);
+    // On failure the file on disk stays as it was and the name is kept.
+    QString reason;
+    if (!file.Write(path, reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    SetFileName(path);
+    return true;
+}
+
+void CShow::WriteShow(CTavrexFile& file)
+{
+    pMainWnd->SaveCurGroupState();
+    // Pages number the pages and scenes that fading buttons and time lines name.
+    WriteParams(file);
+    WritePatch(file);
+    WriteGroups(file);
+    WritePages(file);
+    WriteEffects(file);
+    WriteFadingButtons(file);
+    WriteTimeLines(file);
+    WriteMasks(file);
+}

@@ -1,0 +1,276 @@
+#include "TestRegistry.h"
+#include "files/TavrexFile.h"
+#include "show/Group.h"
+#include "show/Page.h"
+#include "tests/show/ShowFixture.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// Records what the show puts on the splash screen.
+struct SplashHooks : CMainHooks {
+    QStringList messages;
+    QList<int> durations;
+    void ShowSplashMessage(QString const& text, int ms) override
+    {
+        messages << text;
+        durations << ms;
+    }
+};
+
+void WriteRaw(QString const& path, QByteArray const& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadRaw(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The show that New makes and every failed open falls back to.
+void VerifyEmptyShow(CShow const& s)
+{
+    QCOMPARE(s.pages.size(), 1);
+    QCOMPARE(s.firstPage, s.pages.first());
+    QCOMPARE(s.curPage, s.firstPage);
+    QCOMPARE(s.firstPage->name, QString("Scenes"));
+    QVERIFY(s.firstPage->scenes.isEmpty());
+    QCOMPARE(s.groups.size(), 1);
+    QCOMPARE(s.globalGroup, s.groups.first());
+    QCOMPARE(s.curGroup, s.globalGroup);
+    QCOMPARE(s.globalGroup->name, QString("General"));
+    QVERIFY(s.globalGroup->fixtures.isEmpty());
+}
+
+QString Text(QDomElement const& e, char const* attribute)
+{
+    return e.attribute(attribute);
+}
+}
+
+class TestShowFile : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyShowRoundTrip()
+    {
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        QVERIFY(s.untitled);
+        QCOMPARE(s.fileName, QString("project1.kv3"));
+        s.New();
+        QCOMPARE(s.fileName, QString("project2.kv3"));
+
+        const QString path = dir.filePath("empty.kv3");
+        QVERIFY(s.Save(path));
+        QVERIFY(!s.untitled);
+        QCOMPARE(s.fileName, QFileInfo(path).canonicalFilePath());
+        // Stored compressed: the big-endian length of the XML comes first.
+        const QByteArray raw = ReadRaw(path);
+        QVERIFY(raw.size() > 4);
+        QVERIFY(qUncompress(raw).startsWith("<VXFile"));
+
+        s.pages.append(new CPage("Stale"));
+        QVERIFY(s.Open(path));
+        VerifyEmptyShow(s);
+        QCOMPARE(s.nbUniverses, 4);
+        QVERIFY(!s.untitled);
+        QCOMPARE(s.fileName, QFileInfo(path).canonicalFilePath());
+        QVERIFY(hooks.messages.isEmpty());
+    }
+
+    void bareDocumentOpensAsEmptyShow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("kv3") << "bare.kv3";
+        QTest::newRow("capital suffix") << "bare.KV3";
+    }
+    void bareDocumentOpensAsEmptyShow()
+    {
+        QFETCH(QString, name);
+        ShowFixture f;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        WriteRaw(path, qCompress(QByteArray("<VXFile/>")));
+        QVERIFY(f.show->Open(path));
+        VerifyEmptyShow(*f.show);
+        QVERIFY(!f.show->untitled);
+    }
+
+    void unreadableFileLeavesUntitledEmptyShow_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray() << false << "Cannot open 'show.kv3'.";
+        QTest::newRow("not compressed") << QByteArray("<VXFile/>") << true << "Bad file format.";
+        QTest::newRow("cut short") << qCompress(QByteArray("<VXFile><VXPages>")) << true << "Parse error at line";
+        QTest::newRow("other root") << qCompress(QByteArray("<Show/>")) << true << "Bad file format.";
+    }
+    void unreadableFileLeavesUntitledEmptyShow()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        QFETCH(QString, message);
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("show.kv3");
+        if (exists)
+            WriteRaw(path, content);
+        CShow& s = *f.show;
+        s.SetFileName(dir.filePath("previous.kv3"));
+
+        QVERIFY(!s.Open(path));
+        QCOMPARE(hooks.messages.size(), 1);
+        QVERIFY2(hooks.messages.first().startsWith(message), qPrintable(hooks.messages.first()));
+        QCOMPARE(hooks.durations.first(), 4000);
+        VerifyEmptyShow(s);
+        QCOMPARE(s.globalGroup->trigger.shortCut, QString("F1"));
+        // Untitled: a plain Save goes to Save As, never over the unread file.
+        QVERIFY(s.untitled);
+        QCOMPARE(s.fileName, QString("project1.kv3"));
+        QCOMPARE(ReadRaw(path), content);
+    }
+
+    void olderShowIsRefusedUntilReadable()
+    {
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.kv2");
+        WriteRaw(path, qCompress(QByteArray("<VXFile/>")));
+        QVERIFY(!f.show->Open(path));
+        VerifyEmptyShow(*f.show);
+        QVERIFY(f.show->untitled);
+        QVERIFY(hooks.messages.isEmpty());
+    }
+
+    void failedSaveKeepsNameAndReportsFailure()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        const QString good = dir.filePath("good.kv3");
+        QVERIFY(s.Save(good));
+        QString error;
+        QVERIFY(!s.Save(dir.filePath("no/such/folder/show.kv3"), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(s.fileName, QFileInfo(good).canonicalFilePath());
+        QVERIFY(!s.untitled);
+    }
+
+    void sectionsFoundInAnyOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("order.kv3");
+        {
+            CTavrexFile file;
+            file.Init();
+            file.InsertMasks(7);
+            file.AddNode(file.root, "VXOther");
+            file.InsertPages(1);
+            file.InsertParams();
+            file.InsertPages(2);
+            QVERIFY(file.Write(path));
+        }
+        CTavrexFile file;
+        QString error;
+        QVERIFY(file.Read(path, error));
+        file.InitShowNodes();
+        QCOMPARE(file.curElement, file.root);
+        QVERIFY(file.SeekMasks());
+        QCOMPARE(Text(file.curElement, "VXNumber"), QString("7"));
+        QVERIFY(file.SeekParams());
+        QCOMPARE(file.curElement.tagName(), QString("VXParams"));
+        // The first of two sections with one tag counts.
+        QVERIFY(file.SeekPages());
+        QCOMPARE(Text(file.curElement, "VXNumber"), QString("1"));
+        // Missing sections: Seek fails and the cursor stays.
+        for (bool (CTavrexFile::*seek)() : {&CTavrexFile::SeekPatch, &CTavrexFile::SeekGroups,
+                 &CTavrexFile::SeekEffects, &CTavrexFile::SeekFadingButtons, &CTavrexFile::SeekTimeLines})
+            QVERIFY(!(file.*seek)());
+        QCOMPARE(file.curElement.tagName(), QString("VXPages"));
+    }
+
+    void buildersNestUnderTheirParents()
+    {
+        CTavrexFile file;
+        file.Init();
+        file.InsertPatch(3);
+        file.InsertLibrary("A/one.kvp", -1);
+        file.InsertFixture("f1");
+        file.InsertLibrary("B/two.kvp", 4);
+        file.InsertFixture("f2");
+        file.InsertFixture("f3");
+        file.InsertPages(1);
+        file.InsertPage("P");
+        file.InsertScenes(1);
+        file.InsertScene("S");
+        file.InsertSteps(5);
+        file.InsertStep();
+        file.InsertEffect(3);
+        file.InsertEffectFixts(1);
+        file.InsertEffectFixt(9, true);
+        file.InsertStepFixts(1);
+        QByteArray levels("\x00\x07\xff", 3);
+        file.InsertStepFixt(9, levels);
+        file.InsertEffectScenes(2);
+        // First effect scene: a profile level, so the static level cursor is set.
+        file.InsertEffectScene("E1");
+        file.InsertEffect(1);
+        file.InsertStaticEffectLevels(1);
+        file.InsertStaticEffectLevel("A/one.kvp", 0);
+        file.InsertStaticEffectChannels(1);
+        file.InsertStaticEffectChannel(2, (unsigned char)200);
+        // Second: levels by address only; they belong to its own VXStaticELevels.
+        file.InsertEffectScene("E2");
+        file.InsertEffect(1);
+        file.InsertStaticEffectLevels(0);
+        file.InsertStaticEffectChannels(1);
+        file.InsertStaticEffectChannel(1, 10, (unsigned char)255);
+
+        QDomElement patch = file.root.firstChildElement("VXPatch");
+        QDomElement lib1 = patch.firstChildElement("VXFixtures");
+        QDomElement lib2 = lib1.nextSiblingElement("VXFixtures");
+        QCOMPARE(lib1.firstChildElement().tagName(), QString("VXLibrary"));
+        QCOMPARE(Text(lib1.firstChildElement(), "VXName"), QString("A/one.kvp"));
+        QCOMPARE(lib1.elementsByTagName("VXFixture").size(), 1);
+        QCOMPARE(Text(lib2.firstChildElement(), "VXMatrixId"), QString("4"));
+        QCOMPARE(lib2.elementsByTagName("VXFixture").size(), 2);
+
+        QDomElement steps = file.root.firstChildElement("VXPages").firstChildElement("VXPage")
+                                .firstChildElement("VXScenes").firstChildElement("VXScene").firstChildElement("VXSteps");
+        QCOMPARE(Text(steps, "VXNumber"), QString("5"));
+        QCOMPARE(steps.childNodes().size(), 1);
+        QDomElement run = steps.firstChildElement("VXStep");
+        QVERIFY(!run.hasAttribute("VXFade"));
+        QCOMPARE(Text(run.firstChildElement("VXEffect").firstChildElement("VXEFixts").firstChildElement("VXEFixt"), "VXESel"),
+            QString("1"));
+        QCOMPARE(Text(run.firstChildElement("VXStepFixts").firstChildElement("VXStepFixt"), "VXDmxBuffer"),
+            QString("000007255"));
+
+        QDomElement e1 = file.root.firstChildElement("VXEffScenes").firstChildElement("VXEffScene");
+        QDomElement e2 = e1.nextSiblingElement("VXEffScene");
+        QDomElement level = e1.firstChildElement("VXEffect").firstChildElement("VXStaticELevels").firstChildElement("VXStaticELevel");
+        QCOMPARE(Text(level.firstChildElement("VXStaticEChannels").firstChildElement("VXStaticEChan"), "VXLevel"), QString("200"));
+        QDomElement byAddress = e2.firstChildElement("VXEffect").firstChildElement("VXStaticELevels").firstChildElement("VXStaticEChannels");
+        QCOMPARE(Text(byAddress.firstChildElement("VXStaticEChan"), "VXUniverse"), QString("1"));
+        QCOMPARE(level.elementsByTagName("VXStaticEChan").size(), 1);
+    }
+};
+
+TAVREX_TEST(TestShowFile)
+
+#include "tst_showfile.moc"
