@@ -63,6 +63,11 @@ void CPage::Release()
 {
     qDeleteAll(playScenes);
     playScenes.clear();
+    for (CScene* scene : scenes)
+        if (scene == g_pSoundScene) {
+            StopPlayingSound(scene);
+            g_pSoundScene = nullptr;
+        }
     qDeleteAll(scenes);
     scenes.clear();
 }

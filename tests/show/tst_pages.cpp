@@ -338,6 +338,36 @@ private slots:
         QDir::setCurrent(old);
     }
 
+    void sceneSoundIsLazyAndQuiet()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        CPage* page = pShow->firstPage;
+        CScene* s = page->AddScene("A", false);
+        AddVirtualStep(s, 0, 1000, {{0, 10}});
+        s->playSound = true;
+        s->soundPath = dir.path() + "/missing.wav";
+        QVERIFY(page->StartPlaying(s, -1, -1, false, false));
+        QVERIFY(!pShow->soundPlayer);
+        QVERIFY(!g_bSoundPlaying);
+        page->StopPlaying(s, false, false, true, true);
+        pShow->OnTimer(25);
+        // A file that is no sound: the player is made, plays nothing, and the
+        // stop ends it without waiting for any device.
+        QFile file(dir.path() + "/noise.wav");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a sound");
+        file.close();
+        s->soundPath = file.fileName();
+        QVERIFY(page->StartPlaying(s, -1, -1, false, false));
+        QVERIFY(pShow->soundPlayer);
+        QVERIFY(g_bSoundPlaying);
+        QCOMPARE(g_pSoundScene, s);
+        page->StopPlaying(s, false, false, true, true);
+        pShow->OnTimer(25);
+        QVERIFY(!g_bSoundPlaying);
+    }
+
     void recordCopies()
     {
         CEffectLevels levels("p.xml", 2);
