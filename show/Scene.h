@@ -41,52 +41,53 @@ public:
 
     CStep* curStep = nullptr;
     int nbUniverses = 0;
-    int fadeInTime = 0;
-    int fadeOutTime = 0;
+    int fadeInTime = 0;             // VXFadeIn
+    int fadeOutTime = 0;            // VXFadeOut
     int index = -1;
-    int position = -1;
-    short nbLoops = 0;
-    int delayInTime = 0;
-    int customFadeInTime = 0;
-    int delayOutTime = 0;
-    int customFadeOutTime = 0;
-    int fadeInId = -1;
-    int fadeOutId = -1;
-    bool fadeInList = false;
-    bool fadeOutList = false;
-    bool checkInList = false;
-    bool checkOutList = false;
-    bool dynamicFadeIn = false;
-    bool dynamicFadeOut = false;
-    bool jumpOnEnd = true;
-    int speed = 50;
-    int dimmer = 50;
-    bool pause = false;
-    bool blackOut = false;
-    bool beamOn = false;
-    bool liveColor = false;
-    CVXColor color;
-    QString name;
-    int playMode = 0;
-    CVXTrigger trigger;
-    bool playInAllPages = false;
-    bool autoJump = false;
-    int jump = -1;
-    CScene* jumpScene = nullptr;
-    bool defaultButPic = true;
+    int position = -1;              // VXPosition; the button's cell, -1 unplaced
+    short nbLoops = 0;              // VXLoop; 0 plays endlessly
+    int delayInTime = 0;            // VXFadeInDelay
+    int customFadeInTime = 0;       // VXCustomFadeIn
+    int delayOutTime = 0;           // VXFadeOutDelay
+    int customFadeOutTime = 0;      // VXCustomFadeOut
+    int fadeInId = -1;              // VXFadeInId
+    int fadeOutId = -1;             // VXFadeOutId
+    bool fadeInList = false;        // VXFadeInList
+    bool fadeOutList = false;       // VXFadeOutList
+    bool checkInList = false;       // VXCheckInList
+    bool checkOutList = false;      // VXCheckOutList
+    bool dynamicFadeIn = false;     // VXDynamicFadeIn
+    bool dynamicFadeOut = false;    // VXDynamicFadeOut
+    bool jumpOnEnd = true;          // the end may follow autoJump or jump
+    int speed = 50;                 // VXSpeed
+    int dimmer = 50;                // VXDimmer
+    bool pause = false;             // VXPause
+    bool blackOut = false;          // VXBlOut
+    bool beamOn = false;            // VXBeamOn
+    bool liveColor = false;         // VXLiveColor
+    CVXColor color;                 // VXColor
+    QString name;                   // VXName
+    int playMode = 0;               // VXPlayMode: release mode 0..4
+    CVXTrigger trigger;             // the trigger's own attributes
+    bool playInAllPages = false;    // VXPlayInCurPage
+    bool autoJump = false;          // VXAutoJump
+    int jump = -1;                  // VXJump: index of the next scene in the page
+    CScene* jumpScene = nullptr;    // resolved from jump by the page
+    bool defaultButPic = true;      // VXDefaultButPic
     bool useDefaultButPic = true;
-    QString butPicPath;
+    QString butPicPath;             // VXButPic
     QPixmap butPic;
     QPixmap butPicHighlighted;
-    bool playSound = false;
-    QString soundPath;
-    CStep* fadeOutStep = nullptr;
-    QList<CStep*> steps;
-    QList<CStep*> selectedSteps;
-    QList<CEffect*> effects;
-    QList<CScene*> releaseList;
-    // Per universe 512 flags: channels the scene drives, and channels a live
-    // blackout or beam-on forced when a step was written (fades snap them).
+    bool playSound = false;         // VXPlaySound
+    QString soundPath;              // VXSound
+    CStep* fadeOutStep = nullptr;   // owned; built for a fade-out
+    QList<CStep*> steps;            // owned, in playing order
+    QList<CStep*> selectedSteps;    // not owned
+    QList<CEffect*> effects;        // owned
+    QList<CScene*> releaseList;     // not owned, not stored; mode 4 stops them
+    // Per universe 512 flags: channels the scene drives (VXActivBuffer per
+    // universe), and channels a live blackout or beam-on forced when a step
+    // was written (fades snap them; not stored).
     unsigned char** activChannels = nullptr;
     unsigned char** snapChannels = nullptr;
 
