@@ -742,8 +742,10 @@ void CScene::UpdateCurStep()
 
 void CScene::Restart()
 {
-    if (steps.isEmpty())
+    if (steps.isEmpty()) {
+        curStep = nullptr; // never left pointing at a removed step
         return;
+    }
     CStep* first = steps[0];
     curStep = first;
     loopTime = curTime = timeInStep = 0;
