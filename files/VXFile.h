@@ -7,6 +7,10 @@
 #include <QString>
 #include <algorithm>
 
+class CVXChannel;
+class CVXPreset;
+class CVXProfile;
+
 // The XML document behind every file of the program: a current-element
 // cursor over a DOM tree, typed attributes, the value encodings that all file
 // kinds share, and the storage on disk chosen by the file suffix.
@@ -93,6 +97,36 @@ public:
     // anything but one complete zlib stream.
     static bool UncompressBytes(QByteArray const& packed, int maxBytes, QByteArray& bytes);
 
+    // Fixture profiles (VXProfileIO.cpp). Both keep the current element where
+    // it was. WriteProfile writes every mode or only the profile's current
+    // one; ReadProfile reads the first "VXProfile" child into a profile that
+    // holds one empty mode and fails without "VXProfile" or "VXProperties".
+    void WriteProfile(CVXProfile* profile, bool allModes);
+    bool ReadProfile(CVXProfile* profile);
+    // Fixture and shape type and, per mode, the right number of empty channels.
+    bool ReadFast(CVXProfile* profile);
+    // Appends "VXMatrix" with its size under the current element and leaves it current.
+    void WriteMatrix(int columns, int rows);
+    // One preset record: appended under the presets cursor and left current;
+    // read from the current element.
+    void WritePreset(CVXPreset* preset);
+    void ReadPreset(CVXPreset* preset);
+
+    // Builders of the profile tree: each appends its element under the
+    // cursor of its parent, makes it current and keeps it in its own cursor.
+    void InsertVXProfile();
+    void InsertProperties();
+    void InsertBeams(int count);
+    void InsertBeam(float x, float y);
+    void InsertModes(int count);
+    void InsertMode(int count);
+    void InsertChannel(int type);
+    void InsertDmxRanges(int count);
+    void InsertDmxRange(unsigned char min, unsigned char max);
+    void InsertPresets(int count);
+    void InsertPresets2(int count);
+    void InsertPreset(int type);
+
     QString version = QStringLiteral("2.0");
     bool oldVersion = false; // the root's Version is "1.0"
     QDomDocument doc;
@@ -102,6 +136,30 @@ public:
     QDomElement root;
 
 private:
+    void WriteProperties(CVXProfile* profile);
+    void WriteChannels(CVXProfile* profile);
+    // partner: the two-preset partner's position in the mode, -1 for none.
+    void WriteChannel2PresetsParams(CVXChannel* channel, int partner);
+    void WriteChannelBeams(CVXChannel* channel);
+    void InitProfileNodes();
+    bool ReadProperties(CVXProfile* profile);
+    bool ReadModes(CVXProfile* profile, bool fast);
+    void ReadChannels(CVXProfile* profile, bool fast);
+    void ReadChannel2PresetsParams(CVXChannel* channel);
+    void ReadChannelBeams(CVXChannel* channel);
+    void ReadChannelPresets(CVXChannel* channel);
+
+    // Cursors of the profile tree, valid while one profile is written or read.
+    QDomElement profileNode;
+    QDomElement propertiesNode;
+    QDomElement beamsNode;
+    QDomElement beamNode;
+    QDomElement modesNode;
+    QDomElement modeNode;
+    QDomElement channelNode;
+    QDomElement dmxRangesNode;
+    QDomElement presetsNode;
+
     // Where the last indexed Seek ended, so that readers walking children by
     // index do not rescan the siblings from the first one every time.
     QDomElement seekParent;

@@ -405,16 +405,14 @@ void CVXProfile::InitProfile(bool release)
 
 bool CVXProfile::Open(QString const& filePath, bool fast)
 {
-    // The reader appends one mode per mode of the file, so it starts from an
-    // empty list and every mode of the file lands at its own index.
-    ResetProperties();
-    Release();
+    // The reader fills the mode at the running index and appends one mode per
+    // mode of the file, so the profile ends with one empty mode after those
+    // of the file; profiles embedded in shows are read the same way.
+    InitProfile(true);
     if (!ReadFile(filePath, fast)) {
         InitProfile(true);
         return false;
     }
-    if (modes.isEmpty())
-        modes.append(new CVXMode);
     if (!fast) {
         UpdateChannelsPtrs();
         UpdateBeamPosMax();

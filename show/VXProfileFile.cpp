@@ -1,21 +1,23 @@
 #include "VXProfile.h"
+#include "files/VXFile.h"
 
-// The two points where the profile meets its file format. Until the profile
-// file layer exists a profile cannot be read or written: Open reports failure
-// and leaves the profile reset, SaveAs reports failure.
+// Where the profile meets its file format.
 
-// Reads the file into this profile, whose mode list is empty: CVXFile::Read,
-// then CVXFile::ReadFast (fast) or CVXFile::ReadProfile.
+// Reads the file into this profile, which holds one empty mode.
 bool CVXProfile::ReadFile(QString const& filePath, bool fast)
 {
-    Q_UNUSED(filePath);
-    Q_UNUSED(fast);
-    return false;
+    CVXFile file;
+    QString error; // the caller only reports failure
+    if (!file.Read(filePath, error))
+        return false;
+    return fast ? file.ReadFast(this) : file.ReadProfile(this);
 }
 
-// Writes every mode: CVXFile::Init, CVXFile::WriteProfile(this, true), CVXFile::Write.
+// Writes every mode.
 bool CVXProfile::WriteFile(QString const& filePath)
 {
-    Q_UNUSED(filePath);
-    return false;
+    CVXFile file;
+    file.Init();
+    file.WriteProfile(this, true);
+    return file.Write(filePath);
 }

@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(profile.beamYMax, 2.0f);
     }
 
-    // Construction, release and the file seams while no file layer reads profiles.
+    // Construction, release, and Open and SaveAs on files that cannot be read or written.
     void lifecycle()
     {
         CVXProfile profile{"root/"};
