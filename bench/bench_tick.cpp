@@ -2,6 +2,7 @@
 // counts the heap allocations made inside it.
 #include "base/IniFile.h"
 #include "show/Fixture.h"
+#include "show/FixtureItems.h"
 #include "show/FixtureProfile.h"
 #include "show/Group.h"
 #include "show/Page.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 std::atomic<long long> g_allocs{0};
@@ -75,10 +77,10 @@ CFixtureProfile* MakeProfile(QList<int> const& types, QList<int> const& msbChann
     return profile;
 }
 
-CFixture* Patch(CFixtureProfile* profile, int universe, int address, int id)
+CFixture* Patch(CFixtureProfile* profile, int universe, int address, int id, CFixtureItem* item)
 {
     CFixture* fixture = pShow->AddFixture(address, universe, id, -1, QString("F%1").arg(id), profile, false, false,
-                                          nullptr);
+                                          item);
     pShow->usedUniverses[universe] = 1;
     return fixture;
 }
@@ -109,11 +111,12 @@ CScene* MakeScene(CPage* page, QList<CFixture*> const& fixtures, int nbSteps, in
 }
 
 struct BenchShow {
+    std::vector<CFixtureItem> items; // the view's items outlive the show
     std::unique_ptr<CShow> show;
     CIniFile ini;
 
     explicit BenchShow(int universes)
-        : show(new CShow)
+        : items(1024), show(new CShow)
     {
         pShow = show.get();
         pIniFile = &ini;
@@ -150,7 +153,7 @@ void BM_Tick_64Rgbw_8Scenes(benchmark::State& state)
     CFixtureProfile* rgbw = MakeProfile({25, 26, 27, 31}, {});
     QList<CFixture*> fixtures;
     for (int i = 0; i < 64; i++)
-        fixtures.append(Patch(rgbw, i / 16, (i % 16) * 4, i + 1));
+        fixtures.append(Patch(rgbw, i / 16, (i % 16) * 4, i + 1, &bench.items[i]));
     int playing = 0;
     for (int s = 0; s < 8; s++) {
         CScene* scene = MakeScene(pShow->firstPage, fixtures.mid(s * 8, 8), 4, 500, 500, s);
@@ -168,7 +171,7 @@ void BM_Tick_32Universes_64ScenesFading(benchmark::State& state)
     CFixtureProfile* head = MakeProfile({1, 0, 2, 0, 7, 25, 26, 27, 31, 3, 4, 5, 6, 8, 9, 10}, {0, 2});
     QList<CFixture*> fixtures;
     for (int i = 0; i < 1024; i++)
-        fixtures.append(Patch(head, i / 32, (i % 32) * 16, i + 1));
+        fixtures.append(Patch(head, i / 32, (i % 32) * 16, i + 1, &bench.items[i]));
     int playing = 0;
     for (int s = 0; s < 64; s++) {
         CScene* scene = MakeScene(pShow->firstPage, fixtures.mid(s * 16, 16), 2, 2000, 0, s);

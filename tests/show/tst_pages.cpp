@@ -2,6 +2,7 @@
 #include "ShowFixture.h"
 #include "TestRegistry.h"
 #include "show/FadingButton.h"
+#include "show/FixtureItems.h"
 #include "show/FixtureProfile.h"
 #include "show/Mask.h"
 #include "show/Page.h"
@@ -65,14 +66,19 @@ int Out(CFixture* fixture, int channel)
     return pShow->finalLevels[fixture->universe][fixture->address + channel];
 }
 
-struct PatchedShow : ShowFixture {
+// The view's items of the fixtures outlive the show.
+struct FixtureItems {
+    CFixtureItem itemA, itemB;
+};
+
+struct PatchedShow : FixtureItems, ShowFixture {
     CFixture* a;
     CFixture* b;
     PatchedShow()
     {
         CFixtureProfile* profile = MakeRgbwProfile();
-        a = show->AddFixture(0, 0, 1, -1, "A", profile, false, false, nullptr);
-        b = show->AddFixture(4, 1, 2, -1, "B", profile, false, false, nullptr);
+        a = show->AddFixture(0, 0, 1, -1, "A", profile, false, false, &itemA);
+        b = show->AddFixture(4, 1, 2, -1, "B", profile, false, false, &itemB);
         show->UpdateShow(false, false);
     }
 };

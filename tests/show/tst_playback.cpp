@@ -223,11 +223,14 @@ private slots:
         QVERIFY(Start(s));
         Tick();
         Tick();
-        const int level = Show(0);
         pShow->SetPause(true);
-        for (int t = 0; t < 10; t++)
+        Tick();
+        const int level = Show(0);
+        QCOMPARE(level, 18); // (50 + 40) / 1000 of 200
+        for (int t = 0; t < 10; t++) {
             Tick();
-        QCOMPARE(Show(0), level);
+            QCOMPARE(Show(0), level);
+        }
         QCOMPARE(s->fadeInElapsed, 50);
     }
 

@@ -1,6 +1,7 @@
 #include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
+#include "base/VXTranslate.h"
 #include "show/FixtureProfile.h"
 #include "show/Scene.h"
 #include <QElapsedTimer>
@@ -52,6 +53,8 @@ private slots:
     void loopAndTimeTexts()
     {
         ShowFixture f;
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        CVXTranslate::SetLanguage(0);
         CScene s("A");
         s.nbLoops = 3;
         QCOMPARE(s.GetStrLoop(), QString("3 Loops"));
@@ -67,6 +70,8 @@ private slots:
         s.dynamicFadeIn = true;
         QCOMPARE(s.GetStrFadeInType(), QString("Dynamic"));
         QCOMPARE(s.GetStrFadeOutType(), QString("Static"));
+        CVXTranslate::Release();
+        CVXTranslate::SetResFolder(QString());
     }
 
     void canPlay_data()
