@@ -181,6 +181,34 @@ private slots:
         QCOMPARE(page->stopScenes, QList<CScene*>{playing});
     }
 
+    void autoJumpOnRelease_data()
+    {
+        QTest::addColumn<int>("fadeOut");
+        QTest::addColumn<bool>("handsOver");
+        QTest::newRow("with a fade-out") << 1000 << true;
+        QTest::newRow("without") << 0 << false;
+    }
+    void autoJumpOnRelease()
+    {
+        QFETCH(int, fadeOut);
+        QFETCH(bool, handsOver);
+        ShowFixture f;
+        CPage* page = pShow->firstPage;
+        CScene* a = page->AddScene("A", false);
+        CScene* next = page->AddScene("Next", false);
+        CScene* all = page->AddScene("All", false);
+        AddVirtualStep(a, 0, 1000, {{0, 10}});
+        AddVirtualStep(next, 0, 1000, {{1, 10}});
+        AddVirtualStep(all, 0, 1000, {{2, 10}});
+        a->autoJump = true;
+        a->fadeOutTime = fadeOut;
+        all->playMode = 3;
+        QVERIFY(page->StartPlaying(a, -1, -1, false, false));
+        QVERIFY(page->StartPlaying(all, -1, -1, false, false));
+        QCOMPARE(page->IsPlaying(next), handsOver);
+        QVERIFY(a->stopping == handsOver);
+    }
+
     void midiTriggers()
     {
         ShowFixture f;

@@ -270,6 +270,46 @@ private slots:
         QVERIFY(!pShow->IsPlaying(s));
     }
 
+    void dynamicCustomFades()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 100000, {{0, 200}});
+        s->customFadeInTime = 1000;
+        s->customFadeOutTime = 1000;
+        s->dynamicFadeIn = true;
+        s->dynamicFadeOut = true;
+        QVERIFY(pShow->firstPage->StartPlaying(s, -1, -1, true, false));
+        Tick(); // from the levels on stage (0) toward the running scene
+        QCOMPARE(Show(0), 8);
+        QCOMPARE(s->curTime, 25); // the scene runs during a dynamic fade
+        for (int t = 0; t < 40; t++)
+            Tick();
+        QVERIFY(!s->fadingIn);
+        QVERIFY(pShow->firstPage->StopPlaying(s, false, true, true, true));
+        Tick(); // 1 - 40 / 1000 of the running scene
+        QCOMPARE(Show(0), 192);
+        for (int t = 0; t < 40; t++)
+            Tick();
+        QVERIFY(!pShow->IsPlaying(s));
+    }
+
+    void blackoutSnapsInsideAFade()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 1000, {{0, 200}});
+        AddVirtualStep(s, 1000, 1000, {{0, 100}});
+        QVERIFY(Start(s));
+        for (int t = 0; t < 42; t++)
+            Tick();
+        QVERIFY(s->timeInStep < 1000);
+        QVERIFY(Show(0) > 100 && Show(0) < 200);
+        pShow->SetBlackOut(true);
+        Tick();
+        QCOMPARE(Show(0), 0);
+    }
+
     void normalFadeOutAndSecondStop()
     {
         ShowFixture f;
