@@ -144,6 +144,12 @@ void RunTicks(benchmark::State& state, int scenesPlaying)
     const long long allocs = g_allocs.load() - before;
     state.counters["allocs_per_tick"] = double(allocs) / double(state.iterations());
     state.counters["scenes"] = scenesPlaying;
+    // A check that the tick drives the output at all.
+    int lit = 0;
+    for (int u = 0; u < pShow->nbUniverses; u++)
+        for (int c = 0; c < 512; c++)
+            lit += pShow->finalLevels[u][c] ? 1 : 0;
+    state.counters["lit_channels"] = lit;
 }
 
 // (a) 4 universes, 64 RGBW fixtures, 8 scenes of 4 steps playing.

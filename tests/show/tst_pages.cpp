@@ -207,6 +207,40 @@ private slots:
         QVERIFY(page->StartPlaying(all, -1, -1, false, false));
         QCOMPARE(page->IsPlaying(next), handsOver);
         QVERIFY(a->stopping == handsOver);
+        QCOMPARE(page->stopScenes.count(a), 1); // listed once, stopped once
+    }
+
+    void deletingAFadingSceneDeletesIt()
+    {
+        ShowFixture f;
+        CPage* page = pShow->firstPage;
+        CScene* s = page->AddScene("A", false);
+        AddVirtualStep(s, 0, 1000, {{0, 10}});
+        s->fadeOutTime = 5000;
+        QVERIFY(page->StartPlaying(s, -1, -1, false, false));
+        pShow->OnTimer(25);
+        QVERIFY(page->StopPlaying(s, false, false, true, true));
+        pShow->OnTimer(25);
+        QVERIFY(pShow->RemoveScene(0));
+        pShow->OnTimer(25);
+        QVERIFY(page->scenes.isEmpty());
+        QVERIFY(page->stopScenes.isEmpty());
+    }
+
+    void sameChannelsPlaying()
+    {
+        ShowFixture f;
+        CPage* page = pShow->firstPage;
+        CScene* a = page->AddScene("A", false);
+        CScene* b = page->AddScene("B", false);
+        CScene* c = page->AddScene("C", false);
+        AddVirtualStep(a, 0, 1000, {{1, 10}});
+        AddVirtualStep(b, 0, 1000, {{1, 20}, {2, 20}});
+        AddVirtualStep(c, 0, 1000, {{3, 30}});
+        QVERIFY(page->StartPlaying(a, -1, -1, false, false));
+        QVERIFY(pShow->IsSameChannelsPlaying(b));
+        QVERIFY(!pShow->IsSameChannelsPlaying(a));
+        QVERIFY(!pShow->IsSameChannelsPlaying(c));
     }
 
     void midiTriggers()
