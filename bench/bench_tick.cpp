@@ -54,8 +54,7 @@ namespace {
 CFixtureProfile* MakeProfile(QList<int> const& types, QList<int> const& msbChannels)
 {
     auto* profile = new CFixtureProfile;
-    auto* mode = new CVXMode;
-    profile->modes.append(mode);
+    CVXMode* mode = profile->GetCurMode(); // a new profile has one empty mode
     for (int k = 0; k < types.size(); k++) {
         auto* ch = new CVXChannel;
         ch->index = k;

@@ -17,7 +17,6 @@ namespace {
 CFixtureProfile* MakeRgbwProfile()
 {
     auto* profile = new CFixtureProfile;
-    profile->modes.append(new CVXMode);
     const int types[4] = {25, 26, 27, 31};
     for (int k = 0; k < 4; k++) {
         auto* ch = new CVXChannel;

@@ -117,7 +117,6 @@ private slots:
     {
         ShowFixture f;
         CFixtureProfile profile;
-        profile.modes.append(new CVXMode);
         auto* coarse = new CVXChannel;
         auto* fine = new CVXChannel;
         coarse->index = 0;

@@ -231,7 +231,6 @@ private slots:
         ShowFixture f;
         CScene s("A");
         CFixtureProfile profile;
-        profile.modes.append(new CVXMode);
         for (int k = 0; k < 3; k++) {
             auto* ch = new CVXChannel;
             ch->index = k;
