@@ -190,6 +190,19 @@ private slots:
         QCOMPARE(s.stepEnd, 2000);
         s.InitCurStep(-1, 0);
         QCOMPARE(s.curTime, 100); // the first fade is skipped
+
+        QCOMPARE(s.lenNoFirstFade, 1900);
+        QCOMPARE(s.loopLen, 2000);
+        s.nbLoops = 3;
+        s.fadeInTime = 500;
+        QCOMPARE(s.GetFullLen(), 6400);
+        s.nbLoops = 0;
+        QCOMPARE(s.GetFullLen(), -1);
+        // The fading window's slider: a position wraps on the loop.
+        s.UpdatePlayingTime(3500);
+        QCOMPARE(s.curTime, 1600);
+        QCOMPARE(s.curStepIndex, 1);
+        QCOMPARE(s.timeInStep, 600);
     }
 
     void fadeInIgnoresSpeedAndHoldsClock()
