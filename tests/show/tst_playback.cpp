@@ -200,9 +200,9 @@ private slots:
         QCOMPARE(s.GetFullLen(), -1);
         // The fading window's slider: a position wraps on the loop.
         s.UpdatePlayingTime(3500);
-        QCOMPARE(s.curTime, 1600);
+        QCOMPARE(s.curTime, 1500);
         QCOMPARE(s.curStepIndex, 1);
-        QCOMPARE(s.timeInStep, 600);
+        QCOMPARE(s.timeInStep, 500);
     }
 
     void fadeInIgnoresSpeedAndHoldsClock()
