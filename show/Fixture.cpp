@@ -1,6 +1,7 @@
 #include "Fixture.h"
 #include "FixtureProfile.h"
 #include "MainHooks.h"
+#include "ProfileRoles.h"
 #include "Scene.h"
 #include "Show.h"
 #include "Step.h"
@@ -25,6 +26,15 @@ bool PassesBeams(CVXChannel const* channel, QList<bool> const& selected)
             return true;
     }
     return false;
+}
+
+// Calls write(k) for every group or pair k whose leading channel is selected.
+template <typename Write>
+void ForSelected(CFixture const* fixture, QList<CVXChannel*> const& leads, Write write)
+{
+    for (int k = 0; k < leads.size(); k++)
+        if (fixture->IsSelectedChannel(leads[k]))
+            write(k);
 }
 
 // A channel and the value it takes in a show write.
@@ -212,36 +222,6 @@ void InvertCMY(CFixtureProfile const* profile, unsigned char& r, unsigned char& 
     }
 }
 
-// Red, green, blue and white channel lists of the ordinary or master groups.
-struct ColorLists {
-    QList<CVXChannel*> const& red;
-    QList<CVXChannel*> const& green;
-    QList<CVXChannel*> const& blue;
-    QList<CVXChannel*> const& white;
-};
-
-ColorLists GetColorLists(CFixtureProfile const* p, bool master)
-{
-    if (master)
-        return {p->masterRedChannels, p->masterGreenChannels, p->masterBlueChannels, p->masterWhiteChannels};
-    return {p->redChannels, p->greenChannels, p->blueChannels, p->whiteChannels};
-}
-
-// Pan, tilt and their fine channel lists of the ordinary or master pairs.
-struct PanTiltLists {
-    QList<CVXChannel*> const& pan;
-    QList<CVXChannel*> const& tilt;
-    QList<CVXChannel*> const& panFine;
-    QList<CVXChannel*> const& tiltFine;
-};
-
-PanTiltLists GetPanTiltLists(CFixtureProfile const* p, bool master)
-{
-    if (master)
-        return {p->masterPanChannels, p->masterTiltChannels, p->masterPanFineChannels, p->masterTiltFineChannels};
-    return {p->panChannels, p->tiltChannels, p->panFineChannels, p->tiltFineChannels};
-}
-
 // One colour group of the lists, values already inverted for CMY.
 void ShowWriteColorGroup(CFixture const* fixture, ColorLists const& lists, int group, unsigned char r,
                          unsigned char g, unsigned char b, unsigned char w, bool live)
@@ -265,9 +245,7 @@ void CFixture::SetShowColorLevels(unsigned char r, unsigned char g, unsigned cha
 {
     InvertCMY(profile, r, g, b);
     ColorLists lists = GetColorLists(profile, master);
-    for (int k = 0; k < lists.red.size(); k++)
-        if (IsSelectedChannel(lists.red[k]))
-            ShowWriteColorGroup(this, lists, k, r, g, b, w, live);
+    ForSelected(this, lists.red, [&](int k) { ShowWriteColorGroup(this, lists, k, r, g, b, w, live); });
 }
 
 void CFixture::SetShowPanTiltLevels(unsigned char pan, unsigned char tilt, unsigned char panFine,
@@ -294,15 +272,9 @@ void CFixture::SetShowChannelLevel(CVXChannel* channel, unsigned char value, boo
 void CFixture::SetStepColorLevels(CFixtureLevels* levels, unsigned char r, unsigned char g, unsigned char b,
                                   unsigned char w, bool master, bool flag)
 {
-    QList<CVXChannel*> const& reds = master ? profile->masterRedChannels : profile->redChannels;
-    for (int k = 0; k < reds.size(); k++) {
-        if (!IsSelectedChannel(reds[k]))
-            continue;
-        if (master)
-            levels->SetMasterColorLevels(k, r, g, b, w, flag);
-        else
-            levels->SetColorLevels(k, r, g, b, w, flag);
-    }
+    auto set = master ? &CFixtureLevels::SetMasterColorLevels : &CFixtureLevels::SetColorLevels;
+    ForSelected(this, master ? profile->masterRedChannels : profile->redChannels,
+                [&](int k) { (levels->*set)(k, r, g, b, w, flag); });
 }
 
 bool CFixture::SetStepColorLevel(CFixtureLevels* levels, int group, unsigned char r, unsigned char g,
@@ -317,15 +289,9 @@ bool CFixture::SetStepColorLevel(CFixtureLevels* levels, int group, unsigned cha
 void CFixture::SetStepPanTiltLevels(CFixtureLevels* levels, unsigned char pan, unsigned char tilt,
                                     unsigned char panFine, unsigned char tiltFine, bool master, bool flag)
 {
-    QList<CVXChannel*> const& pans = master ? profile->masterPanChannels : profile->panChannels;
-    for (int k = 0; k < pans.size(); k++) {
-        if (!IsSelectedChannel(pans[k]))
-            continue;
-        if (master)
-            levels->SetMasterPanTiltLevels(k, pan, tilt, panFine, tiltFine, flag);
-        else
-            levels->SetPanTiltLevels(k, pan, tilt, panFine, tiltFine, flag);
-    }
+    auto set = master ? &CFixtureLevels::SetMasterPanTiltLevels : &CFixtureLevels::SetPanTiltLevels;
+    ForSelected(this, master ? profile->masterPanChannels : profile->panChannels,
+                [&](int k) { (levels->*set)(k, pan, tilt, panFine, tiltFine, flag); });
 }
 
 bool CFixture::SetStepPanTiltLevel(CFixtureLevels* levels, int pair, unsigned char pan, unsigned char tilt,

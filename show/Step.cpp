@@ -3,6 +3,7 @@
 #include "FixtureProfile.h"
 #include "Group.h"
 #include "MainHooks.h"
+#include "ProfileRoles.h"
 #include "Scene.h"
 #include "Show.h"
 #include <QTime>
@@ -252,22 +253,19 @@ void CFixtureLevels::SetGroupLevels(bool master, int group, unsigned char r, uns
 {
     if (!profile)
         return;
-    QList<CVXChannel*> const& reds = master ? profile->masterRedChannels : profile->redChannels;
-    QList<CVXChannel*> const& greens = master ? profile->masterGreenChannels : profile->greenChannels;
-    QList<CVXChannel*> const& blues = master ? profile->masterBlueChannels : profile->blueChannels;
-    QList<CVXChannel*> const& whites = master ? profile->masterWhiteChannels : profile->whiteChannels;
-    if (group < 0 || group >= reds.size() || group >= greens.size() || group >= blues.size())
+    ColorLists lists = GetColorLists(profile, master);
+    if (group < 0 || group >= lists.red.size() || group >= lists.green.size() || group >= lists.blue.size())
         return;
     if (profile->isCMY) {
         r = 255 - r;
         g = 255 - g;
         b = 255 - b;
     }
-    SetLevel(reds[group]->index, r, activate, true);
-    SetLevel(greens[group]->index, g, activate, true);
-    SetLevel(blues[group]->index, b, activate, true);
+    SetLevel(lists.red[group]->index, r, activate, true);
+    SetLevel(lists.green[group]->index, g, activate, true);
+    SetLevel(lists.blue[group]->index, b, activate, true);
     if (profile->hasW)
-        if (CVXChannel* white = whites.value(group))
+        if (CVXChannel* white = lists.white.value(group))
             SetLevel(white->index, w, activate, true);
 }
 
@@ -288,18 +286,15 @@ void CFixtureLevels::SetPairLevels(bool master, int pair, unsigned char pan, uns
 {
     if (!profile)
         return;
-    QList<CVXChannel*> const& pans = master ? profile->masterPanChannels : profile->panChannels;
-    QList<CVXChannel*> const& tilts = master ? profile->masterTiltChannels : profile->tiltChannels;
-    QList<CVXChannel*> const& panFines = master ? profile->masterPanFineChannels : profile->panFineChannels;
-    QList<CVXChannel*> const& tiltFines = master ? profile->masterTiltFineChannels : profile->tiltFineChannels;
-    if (pair < 0 || pair >= pans.size() || pair >= tilts.size())
+    PanTiltLists lists = GetPanTiltLists(profile, master);
+    if (pair < 0 || pair >= lists.pan.size() || pair >= lists.tilt.size())
         return;
-    SetLevel(pans[pair]->index, pan, activate, true);
-    SetLevel(tilts[pair]->index, tilt, activate, true);
+    SetLevel(lists.pan[pair]->index, pan, activate, true);
+    SetLevel(lists.tilt[pair]->index, tilt, activate, true);
     if (profile->is16BitPanTilt) {
-        if (CVXChannel* fine = panFines.value(pair))
+        if (CVXChannel* fine = lists.panFine.value(pair))
             SetLevel(fine->index, panFine, activate, true);
-        if (CVXChannel* fine = tiltFines.value(pair))
+        if (CVXChannel* fine = lists.tiltFine.value(pair))
             SetLevel(fine->index, tiltFine, activate, true);
     }
 }
