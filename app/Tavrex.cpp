@@ -1,4 +1,6 @@
 #include "Tavrex.h"
+#include "base/VXTranslate.h"
+#include "base/widgets/VXMessageBox.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +19,8 @@ Tavrex::Tavrex(QString const& showPath, QWidget* parent)
 Tavrex::~Tavrex()
 {
     mainTimer.stop();
+    iniFile.lastShow = show.fileName;
+    iniFile.Write();
     show.Release();
     pShow = nullptr;
     ResetMainHooks();
@@ -26,7 +30,15 @@ void Tavrex::Init()
 {
     // The working folder (Profiles/, System/, ...) is the executable's folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    CVXTranslate::SetResFolder(":/Tavrex/Resources/");
     InitKeyMap();
+    iniFile.isKeyName = [](QString const& name) { return keyMap.contains(name); };
+    iniFile.secretStore = &keychain;
+    iniFile.Read();
+    if (iniFile.secretStoreDown)
+        VXInformation(this, windowTitle(),
+            "No credential store answers on this computer: the network keys of the WiFi interfaces "
+            "are kept until the program ends and are not saved.");
     show.Init(iniFile.nbUniverses);
     // The command-line show, else an untitled one; a show that cannot be read
     // leaves the untitled empty show.

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/IniFile.h"
+#include "base/SecretStore.h"
 #include "show/MainHooks.h"
 #include "show/Show.h"
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@ public:
 
     CShow show;
     CIniFile iniFile;
+    // Holds the WiFi network keys of the settings.
+    CKeychainStore keychain{"Tavrex"};
     // Set by long operations; the tick skips its work meanwhile.
     bool busy = false;
 

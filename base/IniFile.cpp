@@ -1,5 +1,330 @@
 #include "IniFile.h"
+#include "SecretStore.h"
+#include "VXTranslate.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTextStream>
 
 static CIniFile defaultIniFile;
 // Points at built-in defaults until the main window installs its own.
 CIniFile* pIniFile = &defaultIniFile;
+
+namespace {
+const char* const adHocKeyName = "NetworkConfig/AdHocKey";
+const char* const routerKeyName = "NetworkConfig/RouterKey";
+
+// A value that is not a decimal integer counts as 0.
+int ToInt(QString const& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+bool ToFlag(QString const& text)
+{
+    return ToInt(text) == 1;
+}
+
+QString FromFlag(bool flag)
+{
+    return flag ? "1" : "0";
+}
+
+template <typename T, std::size_t N>
+QStringList ToTexts(std::array<T, N> const& values)
+{
+    QStringList texts;
+    for (T const& value : values) {
+        if constexpr (std::is_same_v<T, bool>)
+            texts << FromFlag(value);
+        else
+            texts << value;
+    }
+    return texts;
+}
+}
+
+CIniFile::CIniFile()
+{
+    if (QCoreApplication::instance())
+        filePath = QCoreApplication::applicationDirPath() + "/Tavrex.ini";
+    clrPresets.fill(QColor(255, 255, 255));
+    posPresets.fill(QPoint(32767, 32767));
+}
+
+CIniFile::~CIniFile() = default;
+
+void CIniFile::InitLanguage()
+{
+    int language = 0;
+    switch (QLocale::system().language()) {
+    case QLocale::Chinese: language = 9; break;
+    case QLocale::Dutch: language = 3; break;
+    case QLocale::French: language = 1; break;
+    case QLocale::German: language = 2; break;
+    case QLocale::Italian: language = 5; break;
+    case QLocale::Japanese: language = 12; break;
+    case QLocale::Korean: language = 11; break;
+    case QLocale::Spanish: language = 4; break;
+    default: break;
+    }
+    CVXTranslate::SetLanguage(language);
+}
+
+void CIniFile::SetLiveShortCut(int command, QString const& name)
+{
+    if (command < 0 || command >= NbLiveCommands)
+        return;
+    const bool known = isKeyName ? isKeyName(name) : !name.isEmpty();
+    if (known) {
+        liveShortCuts[command] = name;
+        return;
+    }
+    liveShortCuts[command].clear();
+    liveMidiTriggers[command].clear();
+    liveDmxTriggers[command].clear();
+    liveSaTriggers[command].clear();
+    liveAutoReleases[command] = false;
+}
+
+void CIniFile::Read()
+{
+    bool languageSet = false;
+    adHocKeyFromFile = routerKeyFromFile = false;
+    QFile file(filePath);
+    if (!filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        QTextStream in(&file);
+        in.setCodec("UTF-8");
+        while (!in.atEnd())
+            ReadLine(in.readLine(), languageSet);
+    }
+    if (!languageSet)
+        InitLanguage();
+    ClampValues();
+    if (!adHocKeyFromFile)
+        ReadSecret(adHocKeyName, adHocKey);
+    if (!routerKeyFromFile)
+        ReadSecret(routerKeyName, routerKey);
+}
+
+void CIniFile::ReadLine(QString const& line, bool& languageSet)
+{
+    const int eq = line.indexOf('=');
+    if (eq < 1)
+        return;
+    const QString key = line.left(eq);
+    const QString value = line.mid(eq + 1);
+    const QStringList parts = value.split('|');
+    const int n = parts.size();
+
+    if (key == "Language") {
+        const int language = ToInt(value);
+        if (language >= 0 && language < CVXTranslate::NbLanguages) {
+            CVXTranslate::SetLanguage(language);
+            languageSet = true;
+        }
+    } else if (key == "NbUniverses") {
+        nbUniverses = ToInt(value);
+    } else if (key == "NbDmxRows") {
+        nbDmxRows = ToInt(value);
+    } else if (key == "WChanAuto") {
+        wChanAuto = ToFlag(value);
+    } else if (key == "StayOnTop") {
+        stayOnTop = ToFlag(value);
+    } else if (key == "StartScenes") {
+        startScenes = ToFlag(value);
+    } else if (key == "LastShow") {
+        // The path is everything after the flag, so a path holding "|" survives.
+        if (n >= 2) {
+            startLastShow = ToFlag(parts[0]);
+            lastShow = value.mid(parts[0].size() + 1);
+        }
+    } else if (key == "PTPrecision") {
+        ptPrecision = ToInt(value);
+    } else if (key == "2DViewRender") {
+        viewRender = ToInt(value);
+    } else if (key == "WindowParams") {
+        if (n >= 3) {
+            curPage = ToInt(parts[0]);
+            curToolTab = ToInt(parts[1]);
+            bVertLayout = ToFlag(parts[2]);
+            splitterSizes.clear();
+            for (int i = 3; i < n && splitterSizes.size() < MaxSplitterSizes; ++i)
+                splitterSizes.append(ToInt(parts[i]));
+        }
+    } else if (key == "LiveOptWnd") {
+        liveOptWnd = ToInt(value);
+    } else if (key == "SendEditDmx") {
+        sendEditDmx = ToFlag(value);
+    } else if (key == "SelectNI") {
+        if (n == 4) {
+            selectNIDevices = ToFlag(parts[0]);
+            niDevicesAddress = parts[1];
+            selectNIArtNet = ToFlag(parts[2]);
+            niArtNetAddress = parts[3];
+        }
+    } else if (key == "NetworkConfig") {
+        if (n == 11) {
+            netAdHoc = ToFlag(parts[0]);
+            adHocSsid = parts[1];
+            // Older files hold the keys in the clear; the next Write moves them.
+            if (!parts[2].isEmpty()) {
+                adHocKey = parts[2];
+                adHocKeyFromFile = true;
+            }
+            routerSsid = parts[3];
+            if (!parts[4].isEmpty()) {
+                routerKey = parts[4];
+                routerKeyFromFile = true;
+            }
+            routerSecurity = (unsigned char)qBound(0, ToInt(parts[5]), 2);
+            routerKeyIndex = (unsigned char)qBound(1, ToInt(parts[6]), 4);
+            dhcp = ToFlag(parts[7]);
+            ipAddress = parts[8];
+            netMask = parts[9];
+            gateway = parts[10];
+        }
+    } else if (key == "RecordConfig") {
+        if (n == 7) {
+            recPeriod = ToInt(parts[0]);
+            recFade = ToFlag(parts[1]);
+            recAutoStart = ToFlag(parts[2]);
+            recStopOnTime = ToFlag(parts[3]);
+            recTime = ToInt(parts[4]);
+            recStopOnSteps = ToFlag(parts[5]);
+            recSteps = ToInt(parts[6]);
+        }
+    } else if (key == "ClrPresets") {
+        for (int i = 0; i < n && i < NbColorPresets; ++i) {
+            const int v = ToInt(parts[i]);
+            clrPresets[i] = QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255);
+        }
+    } else if (key == "PosPresets") {
+        for (int i = 0; i < n && i < NbPosPresets; ++i) {
+            const int sep = parts[i].indexOf(';');
+            if (sep >= 1)
+                posPresets[i] = QPoint(ToInt(parts[i].left(sep)), ToInt(parts[i].mid(sep + 1)));
+        }
+    } else if (key == "LiveShortCuts") {
+        if (n == NbLiveCommands)
+            for (int i = 0; i < n; ++i)
+                SetLiveShortCut(i, parts[i]);
+    } else if (key == "LiveMidiTriggers" || key == "LiveDmxTriggers" || key == "LiveSaTriggers") {
+        // Each entry holds "|" itself, so these lists are joined by ";".
+        const QStringList entries = value.split(';');
+        if (entries.size() == NbLiveCommands) {
+            auto& list = key == "LiveMidiTriggers" ? liveMidiTriggers
+                : key == "LiveDmxTriggers"         ? liveDmxTriggers
+                                                   : liveSaTriggers;
+            std::copy(entries.begin(), entries.end(), list.begin());
+        }
+    } else if (key == "LiveAutoReleases") {
+        if (n == NbLiveCommands)
+            for (int i = 0; i < n; ++i)
+                liveAutoReleases[i] = ToFlag(parts[i]);
+    }
+}
+
+// Keeps every number within what its control offers, so that a damaged or
+// hand-edited file can never make the program allocate without bound or
+// index outside its buffers.
+void CIniFile::ClampValues()
+{
+    nbUniverses = qBound(1, nbUniverses, int(MaxUniverses));
+    nbDmxRows = qBound(1, nbDmxRows, 16);
+    ptPrecision = qBound(1, ptPrecision, 10);
+    viewRender = qBound(1, viewRender, 4);
+    liveOptWnd = liveOptWnd < 1 ? -1 : qMin(liveOptWnd, 16384);
+    while (splitterSizes.size() > MaxSplitterSizes)
+        splitterSizes.removeLast();
+    for (int& size : splitterSizes)
+        size = qBound(0, size, 65535);
+    recPeriod = qBound(40, recPeriod, 60000);
+    recTime = qBound(0, recTime, 600);
+    recSteps = qBound(0, recSteps, 1000);
+    for (QPoint& pos : posPresets)
+        pos = QPoint(qBound(0, pos.x(), 65535), qBound(0, pos.y(), 65535));
+}
+
+void CIniFile::ReadSecret(QString const& name, QString& value)
+{
+    if (!secretStore || secretStoreDown) {
+        secretStoreDown = true;
+        return;
+    }
+    QString stored;
+    switch (secretStore->Read(name, stored)) {
+    case CSecretStore::Found: value = stored; break;
+    case CSecretStore::NotFound: break;
+    case CSecretStore::NoAnswer: secretStoreDown = true; break;
+    }
+}
+
+void CIniFile::WriteSecret(QString const& name, QString const& value)
+{
+    if (!secretStore || secretStoreDown || !secretStore->Write(name, value))
+        secretStoreDown = true;
+}
+
+void CIniFile::Write()
+{
+    ClampValues();
+
+    QStringList windowParams{QString::number(curPage), QString::number(curToolTab), FromFlag(bVertLayout)};
+    for (int size : splitterSizes)
+        windowParams << QString::number(size);
+    QStringList colors;
+    for (QColor const& c : clrPresets)
+        colors << QString::number(c.red() + c.green() * 256 + c.blue() * 65536);
+    QStringList positions;
+    for (QPoint const& p : posPresets)
+        positions << QString("%1;%2").arg(p.x()).arg(p.y());
+
+    const QList<QPair<const char*, QString>> lines = {
+        {"Language", QString::number(CVXTranslate::GetLanguage())},
+        {"NbUniverses", QString::number(nbUniverses)},
+        {"NbDmxRows", QString::number(nbDmxRows)},
+        {"WChanAuto", FromFlag(wChanAuto)},
+        {"StayOnTop", FromFlag(stayOnTop)},
+        {"StartScenes", FromFlag(startScenes)},
+        {"LastShow", FromFlag(startLastShow) + "|" + lastShow},
+        {"PTPrecision", QString::number(ptPrecision)},
+        {"2DViewRender", QString::number(viewRender)},
+        {"WindowParams", windowParams.join('|')},
+        {"LiveOptWnd", QString::number(liveOptWnd)},
+        {"SendEditDmx", FromFlag(sendEditDmx)},
+        {"SelectNI", QStringList{FromFlag(selectNIDevices), niDevicesAddress, FromFlag(selectNIArtNet), niArtNetAddress}.join('|')},
+        // The two keys go to the credential store; their fields stay empty.
+        {"NetworkConfig", QStringList{FromFlag(netAdHoc), adHocSsid, QString(), routerSsid, QString(),
+                              QString::number(routerSecurity), QString::number(routerKeyIndex), FromFlag(dhcp),
+                              ipAddress, netMask, gateway}.join('|')},
+        {"RecordConfig", QStringList{QString::number(recPeriod), FromFlag(recFade), FromFlag(recAutoStart),
+                             FromFlag(recStopOnTime), QString::number(recTime), FromFlag(recStopOnSteps),
+                             QString::number(recSteps)}.join('|')},
+        {"ClrPresets", colors.join('|')},
+        {"PosPresets", positions.join('|')},
+        // Key names first: on reading, an unknown key resets its whole trigger.
+        {"LiveShortCuts", ToTexts(liveShortCuts).join('|')},
+        {"LiveMidiTriggers", ToTexts(liveMidiTriggers).join(';')},
+        {"LiveDmxTriggers", ToTexts(liveDmxTriggers).join(';')},
+        {"LiveSaTriggers", ToTexts(liveSaTriggers).join(';')},
+        {"LiveAutoReleases", ToTexts(liveAutoReleases).join('|')},
+    };
+    QByteArray text;
+    for (auto const& [key, value] : lines)
+        text += QByteArray(key) + '=' + value.toUtf8() + '\n';
+
+    // Written aside and renamed over the old file, so a failed write keeps it.
+    if (!filePath.isEmpty()) {
+        QSaveFile file(filePath);
+        // The explicit flush: a buffered write that fails only when the file
+        // is closed would otherwise still be committed.
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush())
+            file.commit();
+    }
+    WriteSecret(adHocKeyName, adHocKey);
+    WriteSecret(routerKeyName, routerKey);
+}

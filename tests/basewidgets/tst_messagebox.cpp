@@ -1,0 +1,79 @@
+#include "TestRegistry.h"
+#include "base/widgets/VXMessageBox.h"
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+QStringList events;
+
+struct FakeVideoWnd : COnTopWnds {
+    void LockVideoDlg() override { events << "lock"; }
+    void RestoreVideoDlg() override { events << "restore"; }
+};
+}
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+    FakeVideoWnd video;
+
+private slots:
+    void init()
+    {
+        events.clear();
+        pOnTopWnds = &video;
+        SetVXMessageBox([](QMessageBox::Icon icon, QWidget*, QString const& title, QString const& text,
+                            QMessageBox::StandardButtons buttons) {
+            events << QString("box %1 %2 %3 %4").arg(int(icon)).arg(int(buttons)).arg(title, text);
+            return int(QMessageBox::Yes);
+        });
+    }
+    void cleanup()
+    {
+        pOnTopWnds = nullptr;
+        SetVXMessageBox({});
+    }
+
+    // Every box hides the stay-on-top window while it is open; the warning
+    // shows the information icon.
+    void boxBetweenLockAndRestore_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("warning") << 0 << int(QMessageBox::Information) << int(QMessageBox::Ok);
+        QTest::newRow("information") << 1 << int(QMessageBox::Information) << int(QMessageBox::Ok);
+        QTest::newRow("question") << 2 << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No);
+    }
+    void boxBetweenLockAndRestore()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, icon);
+        QFETCH(int, buttons);
+        if (kind == 0)
+            VXWarning(nullptr, "T", "X");
+        else if (kind == 1)
+            VXInformation(nullptr, "T", "X");
+        else
+            QCOMPARE(VXQuestion(nullptr, "T", "X"), int(QMessageBox::Yes));
+        QCOMPARE(events, QStringList({"lock", QString("box %1 %2 T X").arg(icon).arg(buttons), "restore"}));
+    }
+
+    // The real box, answered by Escape from inside its own event loop.
+    void escapeAnswersNo()
+    {
+        SetVXMessageBox({});
+        pOnTopWnds = nullptr;
+        QTimer press;
+        press.setInterval(10);
+        connect(&press, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        press.start();
+        QCOMPARE(VXQuestion(nullptr, "T", "X"), int(QMessageBox::No));
+    }
+};
+
+TAVREX_TEST(TestMessageBox)
+#include "tst_messagebox.moc"
