@@ -1,8 +1,10 @@
 #pragma once
 #include <QString>
 
+class CPage;
 class CScene;
 class CStep;
+class CTimeLine;
 
 // What the engine asks of the main window. The main window implements it;
 // until one exists (tests, tools) a do-nothing instance answers, so the
@@ -30,6 +32,23 @@ public:
     virtual void StartRecording() {}
     // The time line's volume; the time line itself is a window.
     virtual void SetTimeLineVolume(int) {}
+
+    // Page view (only while the pages window shows it): playing marks of a
+    // page's scene buttons, and a full refresh of the current page.
+    virtual void StartPlayingScene(CPage*, CScene*) {}
+    virtual void StopPlayingScene(CPage*, CScene*) {}
+    virtual void UpdatePageView() {}
+    // Fading window: progress of a scene's custom fade, the end of that fade
+    // (the engine clears the scene's customFade itself), and a scene that is
+    // deleted.
+    virtual void UpdateFadingTime(CScene*) {}
+    virtual void StopFading(CScene*) {}
+    virtual void RemoveFadingScene(CScene*) {}
+    // Time line: blocks of a scene that is deleted or replaced by an edited
+    // copy, and the block ends of a line.
+    virtual void RemoveScene(CScene*) {}
+    virtual void UpdateScene(CScene*, CScene*) {}
+    virtual void UpdateLineBlocks(CTimeLine*, bool) {}
 
     // Show files. A message on the splash screen, held for ms milliseconds
     // (the main window blocks meanwhile).

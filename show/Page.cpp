@@ -1,15 +1,53 @@
 #include "Page.h"
+#include "Fixture.h"
+#include "FixtureProfile.h"
+#include "MainHooks.h"
 #include "PlayScene.h"
 #include "Scene.h"
 #include "Show.h"
+#include "Step.h"
+#include "base/IniFile.h"
+#include <QFile>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+
+CScene* g_pSoundScene = nullptr;
+bool g_bSoundPlaying = false;
+
+namespace {
+// A fade fraction in single precision; a length of 0 never divides and
+// counts as a finished fade.
+float Fraction(int done, int len)
+{
+    return len > 0 ? float(done) / float(len) : 1.0f;
+}
+
+unsigned char Mix(int from, int to, float f)
+{
+    return (unsigned char)(int)(float(from) * (1.0f - f) + float(to) * f);
+}
+
+void CopyUniverses(unsigned char** to, unsigned char** from, int count)
+{
+    for (int u = 0; u < count; u++)
+        memcpy(to[u], from[u], 512);
+}
+}
+
+// ---------------------------------------------------------------- page record
 
 CPage::CPage(QString const& pageName)
     : name(pageName)
 {
     nbLevelUniverses = pShow ? pShow->nbUniverses : 0;
     pageLevels = new unsigned char*[nbLevelUniverses];
-    for (int u = 0; u < nbLevelUniverses; u++)
+    pageDirty = new bool[nbLevelUniverses];
+    for (int u = 0; u < nbLevelUniverses; u++) {
         pageLevels[u] = new unsigned char[512];
+        pageDirty[u] = true;
+    }
 }
 
 CPage::~CPage()
@@ -18,16 +56,769 @@ CPage::~CPage()
     for (int u = 0; u < nbLevelUniverses; u++)
         delete[] pageLevels[u];
     delete[] pageLevels;
+    delete[] pageDirty;
 }
 
 void CPage::Release()
 {
     qDeleteAll(playScenes);
     playScenes.clear();
+    for (CScene* scene : scenes)
+        if (scene == g_pSoundScene) {
+            StopPlayingSound(scene);
+            g_pSoundScene = nullptr;
+        }
     qDeleteAll(scenes);
     scenes.clear();
 }
 
-void CPage::OnTimer(int /*ms*/)
+// ---------------------------------------------------------------- scene list
+
+CScene* CPage::AddScene(QString const& sceneName, bool withStep)
 {
+    auto* scene = new CScene(sceneName);
+    if (withStep) {
+        pShow->CopyLiveLevels();
+        scene->AddStep(0, false, nullptr);
+        scene->UpdateLen();
+    }
+    scenes.append(scene);
+    return scene;
+}
+
+void CPage::RemoveScene(CScene* scene)
+{
+    const int i = scenes.indexOf(scene);
+    if (i < 0)
+        return;
+    // Nothing may keep pointing to the scene once it is gone.
+    if (CPlayScene* record = GetPlayScene(scene)) {
+        playScenes.removeOne(record);
+        delete record;
+    }
+    for (int k = stopScenes.size() - 1; k >= 0; k--)
+        if (stopScenes[k] == scene) {
+            stopScenes.removeAt(k);
+            stopRemoveFlags.removeAt(k);
+        }
+    hasStopScenes = hasStopScenes && !stopScenes.isEmpty();
+    pShow->ForgetScene(scene);
+    for (CScene* other : scenes) {
+        if (other == scene)
+            continue;
+        if (other->jumpScene == scene) {
+            other->jumpScene = nullptr;
+            other->jump = -1;
+            other->autoJump = false;
+        }
+        other->releaseList.removeOne(scene);
+    }
+    if (g_pSoundScene == scene) {
+        StopPlayingSound(scene);
+        g_pSoundScene = nullptr;
+    }
+    scenes.removeAt(i);
+    delete scene;
+    if (playScenes.isEmpty() && isPlaying) {
+        isPlaying = false;
+        pShow->StopPlaying();
+    }
+    pMainWnd->UpdatePageView();
+}
+
+void CPage::AddStopScene(CScene* scene, bool remove)
+{
+    // One entry per scene: a second entry would stop (and delete) it twice.
+    const int i = stopScenes.indexOf(scene);
+    if (i >= 0) {
+        stopRemoveFlags[i] = stopRemoveFlags[i] || remove;
+    } else {
+        stopScenes.append(scene);
+        stopRemoveFlags.append(remove);
+    }
+    hasStopScenes = true;
+}
+
+CScene* CPage::GetScene(QString const& sceneName) const
+{
+    for (CScene* scene : scenes)
+        if (scene->name == sceneName)
+            return scene;
+    return nullptr;
+}
+
+QString CPage::GetSceneName(QString const& sceneName) const
+{
+    if (!GetScene(sceneName))
+        return sceneName;
+    for (int n = 1;; n++) {
+        const QString candidate = QString("%1_copy_%2").arg(sceneName).arg(n);
+        if (!GetScene(candidate))
+            return candidate;
+    }
+}
+
+void CPage::InitScenePos(int index)
+{
+    if (index < 0 || index >= scenes.size())
+        return;
+    CScene* scene = scenes[index];
+    for (int pos = 0;; pos++) {
+        bool used = false;
+        for (CScene* other : scenes)
+            if (other != scene && other->position == pos) {
+                used = true;
+                break;
+            }
+        if (!used) {
+            scene->position = pos;
+            return;
+        }
+    }
+}
+
+void CPage::SetJumpScenes()
+{
+    for (CScene* scene : scenes)
+        if (scene->jump >= 0 && scene->jump < scenes.size())
+            scene->jumpScene = scenes[scene->jump];
+}
+
+void CPage::UpdateScenesIndexes()
+{
+    for (int i = 0; i < scenes.size(); i++)
+        scenes[i]->index = i;
+    for (CScene* scene : scenes)
+        scene->jump = scene->jumpScene ? scene->jumpScene->index : -1;
+}
+
+void CPage::UpdateScene(CScene* oldScene, CScene* edited)
+{
+    const int i = scenes.indexOf(oldScene);
+    if (i >= 0)
+        scenes[i] = edited;
+    UpdateStopScene(oldScene, edited);
+    UpdatePlayingScene(oldScene, edited);
+}
+
+void CPage::UpdateStopScene(CScene* oldScene, CScene* edited)
+{
+    for (CScene* scene : scenes) {
+        const int i = scene->releaseList.indexOf(oldScene);
+        if (i >= 0)
+            scene->releaseList[i] = edited;
+    }
+}
+
+void CPage::UpdatePlayingScene(CScene* oldScene, CScene* edited)
+{
+    for (CPlayScene* record : playScenes)
+        if (record->scene == oldScene)
+            record->scene = edited;
+    const int i = stopScenes.indexOf(oldScene);
+    if (i >= 0)
+        stopScenes[i] = edited;
+}
+
+bool CPage::CanRemoveFixtures(QList<CFixture*>& fixtures)
+{
+    for (CPlayScene* record : playScenes)
+        if (!record->scene->CanRemoveFixtures(fixtures))
+            return false;
+    return true;
+}
+
+void CPage::RemoveFixtures(QList<CFixture*>& fixtures)
+{
+    for (CScene* scene : scenes)
+        scene->RemoveFixtures(fixtures);
+}
+
+void CPage::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
+{
+    for (CScene* scene : scenes)
+        if (!IsPlaying(scene))
+            scene->PatchFixturesOnFreeSpaces(fixtures);
+}
+
+// ---------------------------------------------------------------- playback control
+
+CPlayScene* CPage::GetPlayScene(CScene* scene) const
+{
+    for (CPlayScene* record : playScenes)
+        if (record->scene == scene)
+            return record;
+    return nullptr;
+}
+
+void CPage::TakeStartLevels(CPlayScene* record)
+{
+    record->MemDmxLevels();
+}
+
+bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custom, bool fromTimeLine)
+{
+    if (!scene || !scene->CanPlay())
+        return false;
+    if (!custom)
+        ReleasePlayingScenes(scene);
+    CPlayScene* record = GetPlayScene(scene);
+    if (!scene->StartPlaying(startStep, startTime, record == nullptr, custom, fromTimeLine))
+        return false;
+    if (record)
+        TakeStartLevels(record);
+    else
+        playScenes.append(new CPlayScene(scene, custom));
+    if (!fromTimeLine && !scene->IsEffect())
+        StartPlayingSound(scene);
+    isPlaying = true;
+    pShow->playing = true;
+    pMainWnd->StartPlaying(-1);
+    return true;
+}
+
+void CPage::ReleasePlayingScenes(CScene* scene)
+{
+    if (!scene || scene->IsEffect() || scene->playMode < 0 || scene->playMode > 4)
+        return;
+    const int mode = scene->playMode;
+    if (mode == 1)
+        return;
+    auto stoppable = [this, scene](CScene* candidate) {
+        return candidate && candidate != scene && !candidate->IsEffect() && !stopScenes.contains(candidate);
+    };
+    if (mode == 4) {
+        const QList<CScene*> list = scene->releaseList;
+        for (CScene* candidate : list)
+            if (stoppable(candidate))
+                StopPlaying(candidate, false, false, true, true);
+        return;
+    }
+    // A snapshot: stops can hand over to scenes that then join the list.
+    const QList<CPlayScene*> records = playScenes;
+    for (CPlayScene* record : records) {
+        CScene* candidate = record->scene;
+        if (!stoppable(candidate))
+            continue;
+        bool release = mode == 3 || (mode == 2 && candidate->playMode == 2);
+        if (mode == 0) {
+            const int n = qMin(scene->nbUniverses, candidate->nbUniverses);
+            for (int u = 0; u < n && !release; u++) {
+                const unsigned char* a = scene->activChannels[u];
+                const unsigned char* b = candidate->activChannels[u];
+                for (int c = 0; c < 512; c++)
+                    if (a[c] && b[c]) {
+                        release = true;
+                        break;
+                    }
+            }
+        }
+        if (release)
+            StopPlaying(candidate, false, false, true, true);
+    }
+}
+
+void CPage::ReleasePlayingScenes()
+{
+    const QList<CPlayScene*> records = playScenes;
+    for (CPlayScene* record : records)
+        if (!record->scene->IsEffect())
+            StopPlaying(record->scene, false, false, false, false);
+}
+
+bool CPage::StopPlaying(CScene* scene, bool remove, bool custom, bool jumpOnEnd, bool fadeOut)
+{
+    const int listed = stopScenes.indexOf(scene);
+    if (listed >= 0) {
+        // A second stop ends a running delay or fade-out on the next tick.
+        if (scene->delayOutElapsed > 0 || scene->fadeOutElapsed >= 1) {
+            scene->delayOutElapsed = scene->delayOutTime;
+            scene->fadeOutElapsed = scene->fadeOutLen;
+        }
+        // A stop that deletes must not be lost behind an earlier plain stop.
+        if (remove)
+            stopRemoveFlags[listed] = true;
+        return true;
+    }
+    CPlayScene* record = GetPlayScene(scene);
+    if (!record)
+        return false;
+    scene->jumpOnEnd = jumpOnEnd;
+    if (!remove && !scene->stopping && scene != pShow->editScene) {
+        if (!custom) {
+            if (fadeOut && scene->fadeOutTime >= 1 && scene->fadeOutElapsed < 0) {
+                record->MemDmxLevels(pShow->showLevels);
+                EndScene(scene, true);
+            }
+        } else if ((scene->delayOutTime >= 1 || scene->customFadeOutTime >= 1) && scene->fadeOutElapsed < 0) {
+            record->MemDmxLevels(pShow->showLevels);
+            if (scene->dynamicFadeOut) {
+                record->CreateDynFadingLevels();
+                record->ResetDynFadingLevels();
+            }
+            scene->StartFadingOut(true);
+        }
+    }
+    AddStopScene(scene, remove);
+    return true;
+}
+
+void CPage::EndScene(CScene* scene, bool fadeOut)
+{
+    if (scene->stopping) {
+        StopPlaying(scene, false, false, true, true);
+        return;
+    }
+    if (fadeOut) {
+        scene->StartFadingOut(false);
+        if (scene->jumpOnEnd) {
+            if (scene->autoJump)
+                NextScene(scene);
+            else if (scene->jumpScene)
+                JumpHandOver(scene, scene->jumpScene);
+        }
+        return;
+    }
+    if (scene->jumpOnEnd && scene->autoJump)
+        NextScene(scene);
+    else if (scene->jumpOnEnd && scene->jumpScene)
+        JumpHandOver(scene, scene->jumpScene);
+    else
+        StopPlaying(scene, false, false, true, true);
+}
+
+void CPage::JumpHandOver(CScene* scene, CScene* target)
+{
+    StopPlaying(scene, false, false, true, true);
+    if (StartPlaying(target, -1, -1, false, false))
+        pMainWnd->StartPlayingScene(this, target);
+}
+
+void CPage::JumpScene(CScene* scene, CScene* target)
+{
+    if (scene && target)
+        JumpHandOver(scene, target);
+}
+
+void CPage::NextScene(CScene* scene)
+{
+    const int i = scene ? scenes.indexOf(scene) : -1;
+    if (i < 0)
+        return;
+    const int n = scenes.size();
+    CScene* target = scene;
+    for (int k = 1; k <= n; k++) {
+        CScene* candidate = scenes[(i + k) % n];
+        if (candidate->CanPlay()) {
+            target = candidate;
+            break;
+        }
+    }
+    JumpHandOver(scene, target);
+}
+
+void CPage::StopScene(CScene* scene, bool remove)
+{
+    if (CPlayScene* record = GetPlayScene(scene)) {
+        if (scene->IsEffect()) {
+            // Playing effect copies leave through the show's playing-effect
+            // list, which comes with the effect scenes.
+            (void)remove;
+        } else {
+            if (scene->customFade) {
+                pMainWnd->StopFading(scene);
+                scene->customFade = false;
+            }
+            scene->StopPlaying();
+            playScenes.removeOne(record);
+            delete record;
+            pMainWnd->StopPlayingScene(this, scene);
+            if (g_pSoundScene == scene && g_bSoundPlaying) {
+                if (pShow->soundPlayer)
+                    pShow->soundPlayer->stop();
+                g_bSoundPlaying = false;
+            }
+        }
+    }
+    if (playScenes.isEmpty()) {
+        isPlaying = false;
+        pShow->StopPlaying();
+    }
+}
+
+bool CPage::ShortCut(CScene* scene, bool canStart, bool canStop, bool fromTimeLine)
+{
+    if (IsPlaying(scene)) {
+        if (canStop)
+            StopPlaying(scene, false, false, !fromTimeLine, true);
+        return false;
+    }
+    return canStart && StartPlaying(scene, -1, -1, false, fromTimeLine);
+}
+
+bool CPage::StartMidiScene(CScene* scene, eMidiCmdType type, int value)
+{
+    if (!scene)
+        return false;
+    const bool playing = IsPlaying(scene);
+    auto start = [&] { return !playing && StartPlaying(scene, -1, -1, false, false); };
+    auto stop = [&] {
+        if (playing)
+            StopPlaying(scene, false, false, true, true);
+        return false;
+    };
+    switch (type) {
+    case midiProgram:
+        return playing ? stop() : start();
+    case midiNote:
+        if (scene->trigger.autoRelease)
+            return value ? start() : stop();
+        if (!value)
+            return false;
+        return playing ? stop() : start();
+    case midiControl:
+        if (value >= scene->trigger.midi.min && value <= scene->trigger.midi.max)
+            return start();
+        return stop();
+    default:
+        return false;
+    }
+}
+
+void CPage::UpdateDimmer(CScene* scene)
+{
+    CPlayScene* record = GetPlayScene(scene);
+    if (!record || !scene->curStep || scene->steps.isEmpty())
+        return;
+    if (scene->timeInStep >= scene->curStep->fade)
+        return;
+    const int i = scene->steps.indexOf(scene->curStep);
+    CStep* previous = i > 0 ? scene->steps[i - 1] : scene->steps.last();
+    previous->WriteDmxLevels(pShow->editLevels, true);
+    record->MemDmxLevels(pShow->editLevels);
+}
+
+// ---------------------------------------------------------------- tick
+
+void CPage::OnTimer(int ms)
+{
+    if (hasStopScenes && StopPlayingTimer())
+        pMainWnd->OnStopPlayingScene();
+    if (!isPlaying)
+        return;
+    // Starts during the tick append records; they play from the next tick.
+    const int n = playScenes.size();
+    for (int i = 0; i < n && i < playScenes.size(); i++)
+        Play(playScenes[i], ms);
+}
+
+bool CPage::StopPlayingTimer()
+{
+    // Finished entries keep the order they had in the stopping list.
+    QList<CScene*> doneScenes;
+    QList<bool> doneFlags;
+    for (int i = stopScenes.size() - 1; i >= 0; i--) {
+        CScene* scene = stopScenes[i];
+        const bool remove = stopRemoveFlags[i];
+        if (scene->IsEffect() && static_cast<CEffectScene*>(scene)->pending) {
+            // A queued effect copy joins the playing effects here once the
+            // effect scenes stand; until then it waits in the list.
+            continue;
+        }
+        if (remove || scene == pShow->editScene || scene->IsFadingOutFinished()) {
+            stopScenes.removeAt(i);
+            stopRemoveFlags.removeAt(i);
+            doneScenes.prepend(scene);
+            doneFlags.prepend(remove);
+        }
+    }
+    for (int k = 0; k < doneScenes.size(); k++) {
+        CScene* scene = doneScenes[k];
+        const bool remove = doneFlags[k];
+        const bool effect = scene->IsEffect();
+        StopScene(scene, remove);
+        if (remove && !effect)
+            RemoveScene(scene);
+    }
+    if (stopScenes.isEmpty())
+        hasStopScenes = false;
+    return !doneScenes.isEmpty();
+}
+
+void CPage::Play(CPlayScene* record, int ms)
+{
+    if (!record || !record->scene)
+        return;
+    CScene* S = record->scene;
+    CStep* C = S->curStep;
+    unsigned char** show = pShow->showLevels;
+    if (!C) {
+        StopPlaying(S, false, false, true, true);
+        return;
+    }
+    if (S == pShow->editScene) {
+        PlayScene(record, C, ms, show, false);
+        return;
+    }
+    if (S->fadingIn) {
+        if (S->customFade && S->delayInTime > 0 && S->delayInElapsed < S->delayInTime) {
+            if (S->pause)
+                return;
+            pMainWnd->UpdateFadingTime(S);
+            S->delayInElapsed += ms;
+            if (S->delayInElapsed >= S->delayInTime) {
+                if (S->dynamicFadeIn) {
+                    record->CreateDynFadingLevels();
+                    record->MemDynFadingLevels();
+                } else {
+                    TakeStartLevels(record);
+                }
+            }
+            return;
+        }
+        const float f = std::min(1.0f, Fraction(S->fadeInElapsed + 40, S->fadeInLen));
+        if (S->customFade && S->dynamicFadeIn && record->dynFadeLevels) {
+            PlayScene(record, C, ms, pageLevels, true);
+            WriteDynamicFadingDmxLevels(record, C, f, show);
+        } else {
+            WriteFadingDmxLevels(record, C, f, show);
+        }
+        if (S->pause)
+            return;
+        if (S->customFade)
+            pMainWnd->UpdateFadingTime(S);
+        S->fadeInElapsed += ms;
+        if (S->fadeInElapsed >= S->fadeInLen) {
+            TakeStartLevels(record);
+            S->loopCount = 0;
+            S->fadingIn = false;
+            if (S->customFade) {
+                pMainWnd->StopFading(S);
+                S->customFade = false;
+            }
+        }
+        return;
+    }
+    if (S->fadingOut) {
+        if (S->customFade && S->delayOutTime > 0 && S->delayOutElapsed < S->delayOutTime) {
+            PlayScene(record, C, ms, show, true);
+            if (S->pause)
+                return;
+            pMainWnd->UpdateFadingTime(S);
+            S->delayOutElapsed += ms;
+            if (S->delayOutElapsed >= S->delayOutTime) {
+                if (S->dynamicFadeOut) {
+                    record->CreateDynFadingLevels();
+                    record->ResetDynFadingLevels();
+                } else {
+                    TakeStartLevels(record);
+                }
+            }
+            return;
+        }
+        const float f = Fraction(S->fadeOutElapsed + 40, S->fadeOutLen);
+        if (S->customFade && S->dynamicFadeOut && record->dynFadeLevels) {
+            PlayScene(record, C, ms, pageLevels, true);
+            WriteDynamicFadingDmxLevels(record, S->fadeOutStep, std::max(0.0f, 1.0f - f), show);
+        } else {
+            WriteFadingDmxLevels(record, S->fadeOutStep, std::min(1.0f, f), show);
+        }
+        if (S->pause)
+            return;
+        if (S->customFade)
+            pMainWnd->UpdateFadingTime(S);
+        S->fadeOutElapsed += ms;
+        if (S->fadeOutElapsed >= S->fadeOutLen)
+            EndScene(S, false);
+        return;
+    }
+    PlayScene(record, C, ms, show, false);
+}
+
+void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out, bool force)
+{
+    CScene* S = record->scene;
+    const int shared = qMin(record->nbUniverses, nbLevelUniverses);
+    const bool edit = S == pShow->editScene;
+    const bool write = !edit || pIniFile->sendEditDmx;
+    if (write) {
+        if (S->timeInStep < C->fade) {
+            const float f = std::min(1.0f, Fraction(S->Advance(40) + S->timeInStep, C->fade));
+            WriteFadingDmxLevels(record, C, f, out);
+        } else {
+            C->WriteDmxLevels(out, true);
+            if (out == pageLevels)
+                MarkPageLevels(C);
+        }
+    }
+    if (S->pause && (edit || !force))
+        return;
+    S->curTime += S->Advance(ms);
+    S->UpdateStepTime();
+    if (edit) {
+        // The edit scene loops endlessly, whatever its loop count.
+        if (S->loopTime >= S->loopLen) {
+            if (write)
+                CopyUniverses(record->startLevels, out, shared);
+            S->Restart();
+            pMainWnd->UpdateCurStep(S);
+        } else if (S->timeInStep >= C->fade + C->wait) {
+            if (write)
+                CopyUniverses(record->startLevels, out, shared);
+            S->UpdateCurStep();
+            pMainWnd->UpdateCurStep(S);
+        }
+        return;
+    }
+    if (S->loopTime >= S->loopLen) {
+        CopyUniverses(record->startLevels, out, shared);
+        if (S->nbLoops > 0 && !S->endless) {
+            S->loopCount++;
+            S->loopTime = S->curTime = 0;
+            if (S->loopCount < S->nbLoops && S->loopLen != 0)
+                S->Restart();
+            else
+                EndScene(S, S->fadeOutTime > 0 && S->fadeOutElapsed < 0);
+        } else {
+            S->Restart();
+        }
+    } else if (S->timeInStep >= C->fade + C->wait) {
+        CopyUniverses(record->startLevels, out, shared);
+        S->UpdateCurStep();
+    }
+}
+
+void CPage::ClearPageLevels()
+{
+    for (int u = 0; u < nbLevelUniverses; u++)
+        if (pageDirty[u]) {
+            memset(pageLevels[u], 0, 512);
+            pageDirty[u] = false;
+        }
+}
+
+void CPage::MarkPageLevels(CStep* step)
+{
+    for (CFixtureLevels* rec : step->fixtureLevels) {
+        const int u = rec->fixture->universe;
+        if (u >= 0 && u < nbLevelUniverses)
+            pageDirty[u] = true;
+    }
+}
+
+void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out)
+{
+    if (!step)
+        return;
+    // The target: the step with the live options, which also sets the snap flags.
+    ClearPageLevels();
+    step->WriteDmxLevels(pageLevels, true);
+    MarkPageLevels(step);
+    CScene* scene = record->scene;
+    for (CFixtureLevels* rec : step->fixtureLevels) {
+        CFixture* fixture = rec->fixture;
+        if (fixture->profile)
+            WriteFixtureFadingDmxLevels(scene, fixture, f, record->startLevels, out);
+        else
+            WriteVirtualFixtFadingDmxLevels(scene, fixture, f, record->startLevels, out);
+    }
+}
+
+void CPage::WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out)
+{
+    if (!step || !record->dynFadeLevels)
+        return;
+    // The target is what PlayScene has just written into pageLevels.
+    CScene* scene = record->scene;
+    for (CFixtureLevels* rec : step->fixtureLevels) {
+        CFixture* fixture = rec->fixture;
+        if (fixture->profile)
+            WriteFixtureFadingDmxLevels(scene, fixture, f, record->dynFadeLevels, out);
+        else
+            WriteVirtualFixtFadingDmxLevels(scene, fixture, f, record->dynFadeLevels, out);
+    }
+}
+
+void CPage::WriteVirtualFixtFadingDmxLevels(CScene* scene, CFixture* fixture, float f, unsigned char** from,
+                                            unsigned char** out)
+{
+    const int u = fixture->universe;
+    const int a = fixture->address;
+    if (u < 0 || u >= nbLevelUniverses || u >= scene->nbUniverses || a < 0 || a >= 512)
+        return;
+    if (scene->snapChannels[u][a])
+        out[u][a] = pageLevels[u][a];
+    else if (scene->activChannels[u][a])
+        out[u][a] = Mix(from[u][a], pageLevels[u][a], f);
+}
+
+void CPage::WriteFixtureFadingDmxLevels(CScene* scene, CFixture* fixture, float f, unsigned char** from,
+                                        unsigned char** out)
+{
+    CFixtureProfile* profile = fixture->profile;
+    const int u = fixture->universe;
+    if (!profile || u < 0 || u >= nbLevelUniverses || u >= scene->nbUniverses)
+        return;
+    const CVXMode* mode = profile->GetCurMode();
+    if (!mode)
+        return;
+    const QList<CVXChannel*>& channels = mode->channels;
+    const int a = fixture->address;
+    const int count = fixture->GetChannelsInUniverse(channels.size());
+    const unsigned char* snap = scene->snapChannels[u];
+    const unsigned char* activ = scene->activChannels[u];
+    const unsigned char* target = pageLevels[u];
+    const unsigned char* start = from[u];
+    unsigned char* dst = out[u];
+    for (int k = 0; k < count; k++) {
+        const CVXChannel* ch = channels.at(k);
+        const int c = a + k;
+        if (ch->msb && ch->channel16Bits) {
+            const int fine = a + ch->channel16Bits->index;
+            if (fine < 0 || fine >= 512)
+                continue;
+            if (snap[c]) {
+                dst[c] = target[c];
+                dst[fine] = target[fine];
+            } else if (activ[c]) {
+                const int F = start[c] * 256 + start[fine];
+                const int T = target[c] * 256 + target[fine];
+                const int v = (int)(float(F) * (1.0f - f) + float(T) * f);
+                dst[c] = (unsigned char)(v / 256);
+                dst[fine] = (unsigned char)(v % 256);
+            }
+        } else if (!ch->lsb) {
+            if (snap[c])
+                dst[c] = target[c];
+            else if (activ[c])
+                dst[c] = Mix(start[c], target[c], f);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- scene sound
+
+void StartPlayingSound(CScene* scene)
+{
+    if (!scene || !scene->playSound || !QFile::exists(scene->soundPath))
+        return;
+    // Made only when a sound is to play: without an audio device the player
+    // stays silent and no backend is loaded for shows without sounds.
+    if (!pShow->soundPlayer) {
+        pShow->soundPlayer = new QMediaPlayer;
+        pShow->soundPlayer->setVolume(pShow->volume);
+    }
+    pShow->soundPlayer->setMedia(QUrl::fromLocalFile(scene->soundPath));
+    pShow->soundPlayer->play();
+    g_pSoundScene = scene;
+    g_bSoundPlaying = true;
+}
+
+void StopPlayingSound(CScene* scene)
+{
+    if (g_pSoundScene == scene && g_bSoundPlaying) {
+        if (pShow->soundPlayer)
+            pShow->soundPlayer->stop();
+        g_bSoundPlaying = false;
+    }
 }

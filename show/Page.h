@@ -4,7 +4,10 @@
 #include <QString>
 
 class CScene;
+class CStep;
+class CFixture;
 class CPlayScene;
+class QMediaPlayer;
 
 // One tab of scene buttons: owns its scenes and their playing records.
 class CPage {
@@ -13,6 +16,7 @@ public:
     bool isPlaying = false;
     bool hasStopScenes = false;
     CVXTrigger trigger;
+    // Scratch levels of the page's fades, one 512-byte array per universe.
     unsigned char** pageLevels = nullptr;
     QList<CScene*> scenes;
     QList<CPlayScene*> playScenes;
@@ -25,8 +29,64 @@ public:
     CPage& operator=(CPage const&) = delete;
 
     void Release();
+
+    // Scene list
+    CScene* AddScene(QString const& name, bool withStep);
+    void RemoveScene(CScene* scene);
+    void AddStopScene(CScene* scene, bool remove);
+    CScene* GetScene(QString const& name) const;
+    QString GetSceneName(QString const& name) const;
+    void InitScenePos(int index);
+    void SetJumpScenes();
+    void UpdateScenesIndexes();
+    void UpdateScene(CScene* oldScene, CScene* edited);
+    void UpdateStopScene(CScene* oldScene, CScene* edited);
+    void UpdatePlayingScene(CScene* oldScene, CScene* edited);
+    bool CanRemoveFixtures(QList<CFixture*>& fixtures);
+    void RemoveFixtures(QList<CFixture*>& fixtures);
+    void PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures);
+
+    // Playback control
+    CPlayScene* GetPlayScene(CScene* scene) const;
+    bool IsPlaying(CScene* scene) const { return GetPlayScene(scene) != nullptr; }
+    bool StartPlaying(CScene* scene, int startStep, int startTime, bool custom, bool fromTimeLine);
+    bool StopPlaying(CScene* scene, bool remove, bool custom, bool jumpOnEnd, bool fadeOut);
+    void ReleasePlayingScenes(CScene* scene);
+    void ReleasePlayingScenes();
+    void EndScene(CScene* scene, bool fadeOut);
+    void StopScene(CScene* scene, bool remove);
+    void NextScene(CScene* scene);
+    void JumpScene(CScene* scene, CScene* target);
+    bool ShortCut(CScene* scene, bool canStart, bool canStop, bool fromTimeLine);
+    bool StartMidiScene(CScene* scene, eMidiCmdType type, int value);
+    void UpdateDimmer(CScene* scene);
+
+    // Tick
     void OnTimer(int ms);
+    bool StopPlayingTimer();
+    void Play(CPlayScene* record, int ms);
+    void PlayScene(CPlayScene* record, CStep* step, int ms, unsigned char** out, bool force);
+    void WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out);
+    void WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out);
+    void WriteFixtureFadingDmxLevels(CScene* scene, CFixture* fixture, float f, unsigned char** from,
+                                     unsigned char** out);
+    void WriteVirtualFixtFadingDmxLevels(CScene* scene, CFixture* fixture, float f, unsigned char** from,
+                                         unsigned char** out);
 
 private:
     int nbLevelUniverses = 0;
+    // Universes of pageLevels written since their last clear: the per-fade
+    // clear skips the others, which are still zero.
+    bool* pageDirty = nullptr;
+
+    void ClearPageLevels();
+    void MarkPageLevels(CStep* step);
+    void JumpHandOver(CScene* scene, CScene* target);
+    void TakeStartLevels(CPlayScene* record);
 };
+
+// The scene whose sound the show's player plays, and whether one plays.
+extern CScene* g_pSoundScene;
+extern bool g_bSoundPlaying;
+void StartPlayingSound(CScene* scene);
+void StopPlayingSound(CScene* scene);

@@ -2,10 +2,25 @@
 
 class CScene;
 
-// Playing record of one scene of a page.
+// Playing record of one scene of a page: the levels its fades start from.
 class CPlayScene {
 public:
     CScene* scene = nullptr;
+    int nbUniverses = 0;
+    // Per universe 512 levels: start of the current step's fade, of the
+    // fade-in and of a static fade-out.
+    unsigned char** startLevels = nullptr;
+    // Per universe 512 levels of a custom dynamic fade, or null.
+    unsigned char** dynFadeLevels = nullptr;
 
-    CPlayScene(CScene* s, bool /*custom*/) : scene(s) {}
+    CPlayScene(CScene* scene, bool custom);
+    ~CPlayScene();
+    CPlayScene(CPlayScene const&) = delete;
+    CPlayScene& operator=(CPlayScene const&) = delete;
+
+    void MemDmxLevels(unsigned char** levels);
+    void MemDmxLevels();
+    void CreateDynFadingLevels();
+    void MemDynFadingLevels();
+    void ResetDynFadingLevels();
 };

@@ -1,27 +1,791 @@
 #include "Scene.h"
+#include "Fixture.h"
+#include "FixtureProfile.h"
+#include "MainHooks.h"
+#include "PlayScene.h"
 #include "Show.h"
+#include "Step.h"
+#include "base/VXTranslate.h"
+#include <QBitmap>
+#include <QFile>
+#include <QPainter>
+#include <QSet>
+#include <QTime>
 #include <cstring>
+
+// ---------------------------------------------------------------- effects seam
+// What a scene asks of the effects engine: deep copies, fixture lists and the
+// regeneration of an effect's steps. They land with the effects engine; until
+// then no scene can hold an effect, so these inert forms are never reached
+// with a real effect.
+namespace {
+CEffect* CopySceneEffect(CEffect* /*effect*/)
+{
+    return nullptr;
+}
+
+void DeleteSceneEffect(CEffect* /*effect*/)
+{
+}
+
+bool EffectHasFixture(CEffect* /*effect*/, CFixture* /*fixture*/)
+{
+    return false;
+}
+
+bool EffectRemoveFixture(CEffect* /*effect*/, CFixture* /*fixture*/)
+{
+    return false;
+}
+
+int EffectFixtureCount(CEffect* /*effect*/)
+{
+    return 0;
+}
+
+void RebuildEffectSteps(CEffect* /*effectCopy*/, CScene* /*scene*/, int /*index*/)
+{
+}
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+unsigned char** AllocFlags(int count)
+{
+    auto** flags = new unsigned char*[count];
+    for (int u = 0; u < count; u++) {
+        flags[u] = new unsigned char[512];
+        memset(flags[u], 0, 512);
+    }
+    return flags;
+}
+
+void FreeFlags(unsigned char**& flags, int count)
+{
+    if (!flags)
+        return;
+    for (int u = 0; u < count; u++)
+        delete[] flags[u];
+    delete[] flags;
+    flags = nullptr;
+}
+
+bool IsVirtual(CFixture* fixture)
+{
+    return pShow && pShow->IsValidAddress(fixture->universe, fixture->address)
+        && pShow->virtualFixtures[fixture->universe][fixture->address] == fixture;
+}
+}
+
+// ---------------------------------------------------------------- construction
 
 CScene::CScene(QString const& sceneName)
     : name(sceneName)
 {
     nbUniverses = pShow ? pShow->nbUniverses : 0;
-    activChannels = new unsigned char*[nbUniverses];
-    snapChannels = new unsigned char*[nbUniverses];
-    for (int u = 0; u < nbUniverses; u++) {
-        activChannels[u] = new unsigned char[512];
-        snapChannels[u] = new unsigned char[512];
-        memset(activChannels[u], 0, 512);
-        memset(snapChannels[u], 0, 512);
+    activChannels = AllocFlags(nbUniverses);
+    snapChannels = AllocFlags(nbUniverses);
+}
+
+CScene::CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copySteps)
+    : lenNoFirstFade(src.lenNoFirstFade)
+    , loopLen(src.loopLen)
+    , fadeInTime(src.fadeInTime)
+    , fadeOutTime(src.fadeOutTime)
+    , nbLoops(src.nbLoops)
+    , delayInTime(src.delayInTime)
+    , customFadeInTime(src.customFadeInTime)
+    , delayOutTime(src.delayOutTime)
+    , customFadeOutTime(src.customFadeOutTime)
+    , fadeInId(src.fadeInId)
+    , fadeOutId(src.fadeOutId)
+    , fadeInList(src.fadeInList)
+    , fadeOutList(src.fadeOutList)
+    , checkInList(src.checkInList)
+    , checkOutList(src.checkOutList)
+    , dynamicFadeIn(src.dynamicFadeIn)
+    , dynamicFadeOut(src.dynamicFadeOut)
+    , name(src.name)
+    , playMode(src.playMode)
+    , autoJump(src.autoJump)
+    , jump(src.jump)
+    , jumpScene(src.jumpScene)
+    , defaultButPic(src.defaultButPic)
+    , useDefaultButPic(src.useDefaultButPic)
+    , butPicPath(src.butPicPath)
+    , butPic(src.butPic)
+    , butPicHighlighted(src.butPicHighlighted)
+    , playSound(src.playSound)
+    , soundPath(src.soundPath)
+{
+    nbUniverses = pShow ? pShow->nbUniverses : 0;
+    if (copyLive) {
+        speed = src.speed;
+        dimmer = src.dimmer;
+        pause = src.pause;
+        blackOut = src.blackOut;
+        beamOn = src.beamOn;
+        liveColor = src.liveColor;
+        color = src.color;
     }
+    if (copyTrigger) {
+        trigger = src.trigger;
+        // The last seen DMX input belongs to the source's own evaluation.
+        trigger.dmx.lastValue = CDmxTrigger().lastValue;
+        playInAllPages = src.playInAllPages;
+    }
+    if (copySteps) {
+        for (CEffect* effect : src.effects)
+            effects.append(CopySceneEffect(effect));
+        for (CStep* step : src.steps) {
+            const int e = step->effect ? src.effects.indexOf(step->effect) : -1;
+            steps.append(new CStep(this, step, e >= 0 ? effects[e] : nullptr));
+        }
+    }
+    activChannels = AllocFlags(nbUniverses);
+    snapChannels = AllocFlags(nbUniverses);
+    const int common = qMin(nbUniverses, src.nbUniverses);
+    for (int u = 0; u < common; u++)
+        memcpy(activChannels[u], src.activChannels[u], 512);
 }
 
 CScene::~CScene()
 {
-    for (int u = 0; u < nbUniverses; u++) {
-        delete[] activChannels[u];
-        delete[] snapChannels[u];
+    Release();
+}
+
+void CScene::Release()
+{
+    qDeleteAll(steps);
+    steps.clear();
+    curStep = nullptr;
+    delete fadeOutStep;
+    fadeOutStep = nullptr;
+    for (CEffect* effect : effects)
+        DeleteSceneEffect(effect);
+    effects.clear();
+    releaseList.clear();
+    FreeFlags(activChannels, nbUniverses);
+    FreeFlags(snapChannels, nbUniverses);
+}
+
+int CScene::TimeToMs(QTime const& time)
+{
+    return time.minute() * 60000 + time.second() * 1000 + time.msec();
+}
+
+// ---------------------------------------------------------------- queries
+
+bool CScene::CanPlay() const
+{
+    return lenNoFirstFade > 0 || (loopLen >= 1 && nbLoops != 1);
+}
+
+bool CScene::HasLiveTrigger() const
+{
+    return trigger.keyCode >= 0 || trigger.midi.type >= 1 || trigger.dmx.mode > 0;
+}
+
+QString CScene::T(int ms)
+{
+    const int m = ms / 60000;
+    const int s = (ms % 60000) / 1000;
+    const int z = ms % 1000;
+    // The time format has no hours: from 60 minutes on the time is invalid.
+    if (ms < 0 || m >= 60)
+        return QString();
+    return QString::asprintf("%02dm %02ds %03d", m, s, z);
+}
+
+QString CScene::GetStrFadeInType() const
+{
+    return CVXTranslate::GetVXWord(dynamicFadeIn ? 126 : 125);
+}
+
+QString CScene::GetStrFadeOutType() const
+{
+    return CVXTranslate::GetVXWord(dynamicFadeOut ? 126 : 125);
+}
+
+QString CScene::GetStrLoop() const
+{
+    if (nbLoops != 0)
+        return QString("%1 %2").arg(nbLoops).arg(CVXTranslate::GetVXWord(1));
+    return CVXTranslate::GetVXWord(186);
+}
+
+QString CScene::GetStrJump() const
+{
+    if (autoJump)
+        return CVXTranslate::GetVXWord(2);
+    if (jumpScene)
+        return jumpScene->name;
+    return CVXTranslate::GetVXWord(134);
+}
+
+QString CScene::GetStrLen() const
+{
+    int len = lenNoFirstFade;
+    if (nbLoops >= 2)
+        len += (nbLoops - 1) * loopLen;
+    const int d = len / 86400000;
+    const int h = len / 3600000;
+    const int m = (len / 60000) % 60;
+    const int s = (len % 60000) / 1000;
+    const int z = len % 1000;
+    if (len >= 86400000)
+        return QString::asprintf("%.2dd %.2dh %.2dm %.2ds", d, h % 24, m, s);
+    if (len >= 3600000)
+        return QString::asprintf("%.2dh %.2dm %.2ds %.3d", h, m, s, z);
+    return QString::asprintf("%.2dm %.2ds %.3d", m, s, z);
+}
+
+// ---------------------------------------------------------------- display rows
+
+int CScene::EffectRunEnd(int i) const
+{
+    CEffect* effect = steps[i]->effect;
+    if (!effect)
+        return i;
+    while (i + 1 < steps.size() && steps[i + 1]->effect == effect)
+        i++;
+    return i;
+}
+
+int CScene::GetNbDisplaySteps() const
+{
+    int rows = 0;
+    for (int i = 0; i < steps.size(); i = EffectRunEnd(i) + 1)
+        rows++;
+    return rows;
+}
+
+int CScene::GetDisplayStepIndex(int row) const
+{
+    if (row < 0)
+        return -1;
+    int r = 0;
+    for (int i = 0; i < steps.size(); i = EffectRunEnd(i) + 1, r++)
+        if (r == row)
+            return i;
+    return -1;
+}
+
+int CScene::GetDisplayStepRow(CStep* step) const
+{
+    int r = 0;
+    for (int i = 0; i < steps.size(); r++) {
+        const int end = EffectRunEnd(i);
+        for (int k = i; k <= end; k++)
+            if (steps[k] == step)
+                return r;
+        i = end + 1;
     }
-    delete[] activChannels;
-    delete[] snapChannels;
+    return -1;
+}
+
+CStep* CScene::GetDisplayStep(int row) const
+{
+    const int i = GetDisplayStepIndex(row);
+    return i >= 0 ? steps[i] : nullptr;
+}
+
+// ---------------------------------------------------------------- step editing
+
+void CScene::ResetSelectedSteps()
+{
+    selectedSteps.clear();
+    curStep = nullptr;
+}
+
+void CScene::AddSelectedStep(int row)
+{
+    const int i = GetDisplayStepIndex(row);
+    if (i < 0) {
+        curStep = nullptr;
+        return;
+    }
+    curStep = steps[i];
+    const int end = EffectRunEnd(i);
+    for (int k = i; k <= end; k++)
+        selectedSteps.append(steps[k]);
+}
+
+void CScene::AddStep(int row, bool flag, CStep* src)
+{
+    CStep* oldFirst = steps.isEmpty() ? nullptr : steps.first();
+    int i = GetDisplayStepIndex(row);
+    if (i >= 0)
+        i = EffectRunEnd(i);
+    CStep* step = (src && !src->effect) ? new CStep(this, src, nullptr) : new CStep(this, true, flag);
+    curStep = step;
+    steps.insert(i + 1, step);
+    if (oldFirst && (!src || !steps.contains(src)))
+        CheckActivFixtures(step, oldFirst);
+}
+
+void CScene::AddSteps(int row, QList<CStep*>& src)
+{
+    CStep* oldFirst = steps.isEmpty() ? nullptr : steps.first();
+    int i = GetDisplayStepIndex(row);
+    if (i >= 0)
+        i = EffectRunEnd(i);
+    int pos = i + 1;
+    for (int k = 0; k < src.size();) {
+        CStep* first = src[k];
+        if (!first) {
+            k++;
+            continue;
+        }
+        if (!first->effect) {
+            curStep = new CStep(this, first, nullptr);
+            steps.insert(pos++, curStep);
+            k++;
+        } else {
+            CEffect* copy = CopySceneEffect(first->effect);
+            effects.append(copy);
+            for (; k < src.size() && src[k] && src[k]->effect == first->effect; k++) {
+                curStep = new CStep(this, src[k], copy);
+                steps.insert(pos++, curStep);
+            }
+        }
+        if (oldFirst && !steps.contains(first))
+            CheckActivFixtures(curStep, oldFirst);
+    }
+}
+
+void CScene::CheckActivFixtures(CStep* a, CStep* b)
+{
+    if (!a || !b)
+        return;
+    // Same result as CheckActivFixture for each fixture of a, then of b, but
+    // each step's fixtures are hashed once: a matrix effect of 1,000 fixtures
+    // over 200 steps would otherwise cost 200 million record comparisons.
+    QVector<CFixture*> fixtures;
+    QSet<CFixture*> seen;
+    for (CStep* step : {a, b})
+        for (CFixtureLevels* rec : step->fixtureLevels)
+            if (!seen.contains(rec->fixture)) {
+                seen.insert(rec->fixture);
+                fixtures.append(rec->fixture);
+            }
+    QSet<CFixture*> present;
+    for (CStep* step : steps) {
+        present.clear();
+        for (CFixtureLevels* rec : step->fixtureLevels)
+            present.insert(rec->fixture);
+        for (CFixture* fixture : fixtures)
+            if (!present.contains(fixture)) {
+                step->fixtureLevels.append(new CFixtureLevels(fixture, this, false, true));
+                present.insert(fixture);
+            }
+    }
+}
+
+void CScene::CheckActivFixture(CFixture* fixture)
+{
+    for (CStep* step : steps)
+        if (!step->GetFixtureLevels(fixture))
+            step->fixtureLevels.append(new CFixtureLevels(fixture, this, false, true));
+}
+
+void CScene::RemoveSelectedSteps(bool deleteSteps)
+{
+    for (CStep* step : selectedSteps) {
+        const int i = steps.indexOf(step);
+        if (i < 0)
+            continue;
+        CEffect* effect = step->effect;
+        if (deleteSteps)
+            delete step;
+        steps.removeAt(i);
+        if (effect)
+            RemoveEffect(effect, deleteSteps);
+    }
+    selectedSteps.clear();
+}
+
+void CScene::RemoveEffect(CEffect* effect, bool deleteIt)
+{
+    for (CStep* step : steps)
+        if (step->effect == effect)
+            return;
+    const int i = effects.indexOf(effect);
+    if (i >= 0)
+        effects.removeAt(i);
+    if (deleteIt)
+        DeleteSceneEffect(effect);
+}
+
+// ---------------------------------------------------------------- triggers
+
+bool CScene::IsShortCut(int key, bool onShownPage) const
+{
+    return trigger.keyCode == key && (playInAllPages || onShownPage);
+}
+
+bool CScene::IsMidiTrigger(eMidiCmdType type, int channel, int number, bool onShownPage) const
+{
+    return trigger.midi.type == type && trigger.midi.channel == channel && trigger.midi.number == number
+        && (playInAllPages || onShownPage);
+}
+
+bool CScene::IsSaTrigger(unsigned char b0, unsigned char b1, unsigned char b2, bool onShownPage) const
+{
+    const unsigned char in[3] = {b0, b1, b2};
+    bool match = false;
+    for (int k = 0; k < 3; k++)
+        if (trigger.saInputs[k] != 0 && trigger.saInputs[k] == in[k])
+            match = true;
+    return match && (playInAllPages || onShownPage);
+}
+
+// ---------------------------------------------------------------- patch support
+
+void CScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>& newU, QList<int>& newA,
+                                 QList<int>& counts)
+{
+    const int n = qMin(qMin(oldU.size(), oldA.size()), qMin(qMin(newU.size(), newA.size()), counts.size()));
+    // Ranges come from the patch: clip them to the buffers.
+    auto span = [this](int u, int a, int count) {
+        if (u < 0 || u >= nbUniverses || a < 0 || a >= 512 || count <= 0)
+            return 0;
+        return qMin(count, 512 - a);
+    };
+    unsigned char** copy = AllocFlags(nbUniverses);
+    for (int u = 0; u < nbUniverses; u++)
+        memcpy(copy[u], activChannels[u], 512);
+    for (int k = 0; k < n; k++) {
+        const int len = span(oldU[k], oldA[k], counts[k]);
+        if (len)
+            memset(copy[oldU[k]] + oldA[k], 0, len);
+    }
+    for (int k = 0; k < n; k++) {
+        const int len = qMin(span(oldU[k], oldA[k], counts[k]), span(newU[k], newA[k], counts[k]));
+        if (len)
+            memcpy(copy[newU[k]] + newA[k], activChannels[oldU[k]] + oldA[k], len);
+    }
+    FreeFlags(activChannels, nbUniverses);
+    activChannels = copy;
+}
+
+bool CScene::CanRemoveFixtures(QList<CFixture*>& fixtures)
+{
+    for (int i = 0; i < steps.size(); i = EffectRunEnd(i) + 1) {
+        CStep* step = steps[i];
+        for (CFixture* fixture : fixtures) {
+            if (step->effect ? EffectHasFixture(step->effect, fixture) : step->GetFixtureLevels(fixture) != nullptr)
+                return false;
+        }
+    }
+    return true;
+}
+
+void CScene::RemoveFixtures(QList<CFixture*>& fixtures)
+{
+    QList<CEffect*> changed;
+    for (int i = 0; i < steps.size(); i = EffectRunEnd(i) + 1) {
+        CStep* step = steps[i];
+        if (step->effect) {
+            bool removed = false;
+            for (CFixture* fixture : fixtures)
+                removed |= EffectRemoveFixture(step->effect, fixture);
+            if (removed && !changed.contains(step->effect))
+                changed.append(step->effect);
+            continue;
+        }
+        for (CFixture* fixture : fixtures) {
+            CFixtureLevels* rec = step->GetFixtureLevels(fixture);
+            if (!rec)
+                continue;
+            // Keep sending the same levels to the freed addresses.
+            int pos = step->fixtureLevels.indexOf(rec);
+            step->fixtureLevels.removeAt(pos);
+            const int count = rec->nbChannels;
+            for (int c = 0; c < count; c++) {
+                CFixture* virt = pShow->GetVirtualFixture(fixture->universe, fixture->address + c);
+                if (!virt)
+                    continue;
+                auto* vrec = new CFixtureLevels(virt, this, false, true);
+                vrec->SetLevel(0, rec->GetLevel(c), false, false);
+                step->fixtureLevels.insert(pos++, vrec);
+            }
+            delete rec;
+        }
+    }
+    for (CEffect* effect : changed) {
+        int first = -1;
+        for (int i = 0; i < steps.size(); i++)
+            if (steps[i]->effect == effect) {
+                first = i;
+                break;
+            }
+        if (first < 0)
+            continue;
+        for (CFixtureLevels* rec : steps[first]->fixtureLevels)
+            rec->WriteDmxLevels(pShow->showLevels, false);
+        while (first < steps.size() && steps[first]->effect == effect)
+            delete steps.takeAt(first);
+        if (EffectFixtureCount(effect) > 0)
+            RebuildEffectSteps(CopySceneEffect(effect), this, first);
+    }
+    UpdateLen();
+}
+
+void CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
+{
+    for (CStep* step : steps) {
+        if (step->effect)
+            continue;
+        for (CFixture* fixture : fixtures) {
+            const int count = fixture->profile ? fixture->profile->nbChannels : 1;
+            CFixtureLevels* own = step->GetFixtureLevels(fixture);
+            for (int i = step->fixtureLevels.size() - 1; i >= 0; i--) {
+                CFixtureLevels* rec = step->fixtureLevels[i];
+                CFixture* virt = rec->fixture;
+                if (virt == fixture || virt->universe != fixture->universe || !IsVirtual(virt))
+                    continue;
+                const int k = virt->address - fixture->address;
+                if (k < 0 || k >= count)
+                    continue;
+                if (!own) {
+                    own = new CFixtureLevels(fixture, this, false, true);
+                    step->fixtureLevels.append(own);
+                }
+                own->SetLevel(k, rec->GetLevel(0), false, false);
+                step->fixtureLevels.removeAt(i);
+                delete rec;
+            }
+        }
+    }
+}
+
+void CScene::UpdateButtonPic()
+{
+    if (!defaultButPic && QFile::exists(butPicPath)) {
+        butPic = QPixmap(butPicPath);
+        butPicHighlighted = QPixmap(butPic.size());
+        butPicHighlighted.fill(Qt::transparent);
+        {
+            QPainter painter(&butPicHighlighted);
+            painter.drawPixmap(0, 0, butPic);
+            painter.setOpacity(0.5);
+            painter.fillRect(butPicHighlighted.rect(), QColor(255, 190, 80));
+        }
+        butPicHighlighted.setMask(butPic.mask());
+        useDefaultButPic = false;
+    } else {
+        useDefaultButPic = true;
+    }
+}
+
+// ---------------------------------------------------------------- playback
+
+void CScene::UpdateLen()
+{
+    lenNoFirstFade = 0;
+    loopLen = 0;
+    if (steps.isEmpty())
+        return;
+    lenNoFirstFade = steps[0]->wait;
+    for (int i = 1; i < steps.size(); i++)
+        lenNoFirstFade += steps[i]->fade + steps[i]->wait;
+    loopLen = lenNoFirstFade + steps[0]->fade;
+}
+
+int CScene::GetFullLen() const
+{
+    if (nbLoops == 0)
+        return -1;
+    return (nbLoops - 1) * loopLen + lenNoFirstFade + fadeInTime;
+}
+
+void CScene::InitCurStep(int index, int t)
+{
+    if (steps.isEmpty())
+        return;
+    if (index < 0 || index >= steps.size()) {
+        CStep* first = steps[0];
+        curStep = first;
+        loopTime = curTime = timeInStep = first->fade;
+        startOffset = 0;
+        stepStart = 0;
+        stepEnd = first->fade + first->wait;
+        curStepIndex = 0;
+        return;
+    }
+    int before = 0;
+    for (int i = 0; i < index; i++)
+        before += steps[i]->fade + steps[i]->wait;
+    CStep* step = steps[index];
+    const int f = step->fade;
+    const int w = step->wait;
+    curStep = step;
+    if (t >= 1 && t < f + w) {
+        timeInStep = t;
+        curTime = before + t;
+    } else {
+        timeInStep = f;
+        curTime = before + f;
+    }
+    loopTime = startOffset = curTime;
+    stepStart = before;
+    stepEnd = before + f + w;
+    curStepIndex = index;
+}
+
+bool CScene::StartPlaying(int startStep, int startTime, bool notPlaying, bool custom, bool fromTimeLine)
+{
+    if (steps.isEmpty() || loopLen == 0)
+        return false;
+    delete fadeOutStep;
+    fadeOutStep = nullptr;
+    InitCurStep(startStep, startTime);
+    fadeOutElapsed = -1;
+    fadeOutLen = 0;
+    loopCount = 0;
+    jumpOnEnd = true;
+    endless = fromTimeLine;
+    if (notPlaying)
+        UpdatePlayingFixtures();
+    StartFadingIn(custom);
+    return true;
+}
+
+bool CScene::StartFadingIn(bool custom)
+{
+    fadeInElapsed = 0;
+    if (custom) {
+        delayInElapsed = 0;
+        fadeInLen = customFadeInTime;
+    } else {
+        delayInElapsed = delayInTime;
+        fadeInLen = fadeInTime;
+    }
+    customFade = custom;
+    stopping = false;
+    fadingIn = custom ? (delayInTime > 0 || customFadeInTime > 0) : fadeInTime > 0;
+    fadingOut = false;
+    return fadingIn;
+}
+
+void CScene::UpdatePlayingFixtures()
+{
+    if (steps.isEmpty())
+        return;
+    for (CFixtureLevels* rec : steps[0]->fixtureLevels)
+        rec->fixture->AddPlayingScene(this);
+}
+
+void CScene::StopPlaying()
+{
+    fadingIn = false;
+    if (steps.isEmpty())
+        return;
+    for (CFixtureLevels* rec : steps[0]->fixtureLevels)
+        rec->fixture->RemovePlayingScene(this);
+}
+
+void CScene::StartFadingOut(bool custom)
+{
+    if (!curStep)
+        return;
+    fadeOutElapsed = 0;
+    startOffset = curTime;
+    fadeInElapsed = fadeInLen;
+    if (custom) {
+        delayOutElapsed = 0;
+        fadeOutLen = customFadeOutTime;
+        fadingOut = customFadeOutTime >= 1 || delayOutTime > 0;
+    } else {
+        delayOutElapsed = delayOutTime;
+        fadeOutLen = fadeOutTime;
+        fadingOut = fadeOutTime > 0;
+    }
+    if (!fadeOutStep) {
+        // Made once per stop, outside the steady tick.
+        fadeOutStep = new CStep(this, curStep, nullptr);
+        fadeOutStep->ResetDmxLevels();
+    }
+    if (custom)
+        endless = true;
+    customFade = custom;
+    stopping = true;
+}
+
+bool CScene::IsFadingOutFinished() const
+{
+    if (fadeOutElapsed < 0)
+        return true;
+    if (customFade) {
+        if (delayOutTime > 0 && delayOutElapsed < delayOutTime)
+            return false;
+        return customFadeOutTime <= 0 || fadeOutElapsed >= fadeOutLen;
+    }
+    return fadeOutTime <= 0 || fadeOutElapsed >= fadeOutLen;
+}
+
+void CScene::UpdateCurStep()
+{
+    if (stepEnd < curTime) {
+        const int last = steps.size() - 1;
+        while (curStepIndex < last && stepEnd < curTime) {
+            curStepIndex++;
+            stepStart = stepEnd;
+            stepEnd += steps[curStepIndex]->fade + steps[curStepIndex]->wait;
+        }
+    }
+    curStep = (curStepIndex >= 0 && curStepIndex < steps.size()) ? steps[curStepIndex] : nullptr;
+    timeInStep = curTime - stepStart;
+}
+
+void CScene::Restart()
+{
+    if (steps.isEmpty()) {
+        curStep = nullptr; // never left pointing at a removed step
+        return;
+    }
+    CStep* first = steps[0];
+    curStep = first;
+    loopTime = curTime = timeInStep = 0;
+    stepStart = 0;
+    stepEnd = first->fade + first->wait;
+    curStepIndex = 0;
+}
+
+void CScene::UpdatePlayingTime(int t)
+{
+    if (loopLen == 0 || steps.isEmpty())
+        return;
+    curTime = (t + startOffset) % loopLen;
+    loopTime = (curTime / 40) * 40;
+    CStep* first = steps[0];
+    curStep = first;
+    stepStart = 0;
+    stepEnd = first->fade + first->wait;
+    curStepIndex = 0;
+    UpdateCurStep();
+}
+
+void CScene::WriteStepTime(int t, CPlayScene* record, unsigned char** levels)
+{
+    UpdatePlayingTime(t);
+    if (!curStep || !record)
+        return;
+    curStep->WriteDmxLevels(levels, true);
+    record->MemDmxLevels(levels);
+}
+
+int CScene::GetCurTime() const
+{
+    if (!curStep)
+        return 0;
+    int t = 0;
+    for (CStep* step : steps) {
+        if (step == curStep)
+            return t + step->fade;
+        t += step->fade + step->wait;
+    }
+    return 0;
 }

@@ -2,39 +2,209 @@
 #include "Trigger.h"
 #include "VXColor.h"
 #include <QList>
+#include <QPixmap>
 #include <QString>
 
 class CStep;
+class CEffect;
+class CFixture;
+class CPlayScene;
+class QTime;
 
 // A scene: ordered timed steps plus how it plays and is released.
 class CScene {
 public:
+    // Derived lengths (UpdateLen): one pass without the first fade, one loop.
+    int lenNoFirstFade = 0;
+    int loopLen = 0;
+
+    // Playing state; all times in ms of the scene's own speed-scaled clock.
+    int curStepIndex = 0;
+    int startOffset = 0;
+    int stepStart = 0;
+    int stepEnd = 0;
+    int fadeInLen = 0;
+    int fadeOutLen = 0;
+    short loopCount = 0;
+    int loopTime = 0;
+    int curTime = 0;
+    int timeInStep = 0;
+    int delayInElapsed = 0;
+    int delayOutElapsed = 0;
+    int fadeInElapsed = 0;
+    int fadeOutElapsed = -1;
+    bool customFade = false;
+    bool endless = false;
+    bool stopping = false;
+    bool fadingIn = false;
+    bool fadingOut = false;
+
+    CStep* curStep = nullptr;
     int nbUniverses = 0;
-    int speed = 50;
-    int dimmer = 50;
-    bool pause = false;
-    bool blackOut = false;
-    bool beamOn = false;
-    bool liveColor = false;
-    CVXColor color;
-    QString name;
-    CVXTrigger trigger;
+    int fadeInTime = 0;             // VXFadeIn
+    int fadeOutTime = 0;            // VXFadeOut
+    int index = -1;
+    int position = -1;              // VXPosition; the button's cell, -1 unplaced
+    short nbLoops = 0;              // VXLoop; 0 plays endlessly
+    int delayInTime = 0;            // VXFadeInDelay
+    int customFadeInTime = 0;       // VXCustomFadeIn
+    int delayOutTime = 0;           // VXFadeOutDelay
+    int customFadeOutTime = 0;      // VXCustomFadeOut
+    int fadeInId = -1;              // VXFadeInId
+    int fadeOutId = -1;             // VXFadeOutId
+    bool fadeInList = false;        // VXFadeInList
+    bool fadeOutList = false;       // VXFadeOutList
+    bool checkInList = false;       // VXCheckInList
+    bool checkOutList = false;      // VXCheckOutList
+    bool dynamicFadeIn = false;     // VXDynamicFadeIn
+    bool dynamicFadeOut = false;    // VXDynamicFadeOut
+    bool jumpOnEnd = true;          // the end may follow autoJump or jump
+    int speed = 50;                 // VXSpeed
+    int dimmer = 50;                // VXDimmer
+    bool pause = false;             // VXPause
+    bool blackOut = false;          // VXBlOut
+    bool beamOn = false;            // VXBeamOn
+    bool liveColor = false;         // VXLiveColor
+    CVXColor color;                 // VXColor
+    QString name;                   // VXName
+    int playMode = 0;               // VXPlayMode: release mode 0..4
+    CVXTrigger trigger;             // the trigger's own attributes
+    bool playInAllPages = false;    // VXPlayInCurPage
+    bool autoJump = false;          // VXAutoJump
+    int jump = -1;                  // VXJump: index of the next scene in the page
+    CScene* jumpScene = nullptr;    // resolved from jump by the page
+    bool defaultButPic = true;      // VXDefaultButPic
+    bool useDefaultButPic = true;
+    QString butPicPath;             // VXButPic
+    QPixmap butPic;
+    QPixmap butPicHighlighted;
+    bool playSound = false;         // VXPlaySound
+    QString soundPath;              // VXSound
+    CStep* fadeOutStep = nullptr;   // owned; built for a fade-out
+    QList<CStep*> steps;            // owned, in playing order
+    QList<CStep*> selectedSteps;    // not owned
+    QList<CEffect*> effects;        // owned
+    QList<CScene*> releaseList;     // not owned, not stored; mode 4 stops them
+    // Per universe 512 flags: channels the scene drives (VXActivBuffer per
+    // universe), and channels a live blackout or beam-on forced when a step
+    // was written (fades snap them; not stored).
     unsigned char** activChannels = nullptr;
     unsigned char** snapChannels = nullptr;
 
     explicit CScene(QString const& name);
+    CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copySteps);
     virtual ~CScene();
     CScene(CScene const&) = delete;
     CScene& operator=(CScene const&) = delete;
 
     virtual bool IsEffect() const { return false; }
+    virtual bool CanPlay() const;
+    virtual bool StartPlaying(int startStep, int startTime, bool notPlaying, bool custom, bool fromTimeLine);
+    virtual void UpdateActivChannels(QList<int>& oldUniverses, QList<int>& oldAddresses, QList<int>& newUniverses,
+                                     QList<int>& newAddresses, QList<int>& channelCounts);
+
+    void Release();
+
+    // Times from a QTime: minutes, seconds and milliseconds (hours dropped).
+    static int TimeToMs(QTime const& time);
+    void SetFadeInTime(QTime const& time) { fadeInTime = TimeToMs(time); }
+    void SetFadeOutTime(QTime const& time) { fadeOutTime = TimeToMs(time); }
+    void SetDelayInTime(QTime const& time) { delayInTime = TimeToMs(time); }
+    void SetDelayOutTime(QTime const& time) { delayOutTime = TimeToMs(time); }
+    void SetCustomFadeInTime(QTime const& time) { customFadeInTime = TimeToMs(time); }
+    void SetCustomFadeOutTime(QTime const& time) { customFadeOutTime = TimeToMs(time); }
+
+    QString GetName() const { return name; }
+    bool HasLiveTrigger() const;
+
+    // Texts of the fading window and the scene editor.
+    static QString T(int ms);
+    QString GetStrFadeIn() const { return T(fadeInTime); }
+    QString GetStrFadeOut() const { return T(fadeOutTime); }
+    QString GetStrDelayIn() const { return T(delayInTime); }
+    QString GetStrDelayOut() const { return T(delayOutTime); }
+    QString GetStrCustomFadeIn() const { return T(customFadeInTime); }
+    QString GetStrCustomFadeOut() const { return T(customFadeOutTime); }
+    QString GetStrFadeInType() const;
+    QString GetStrFadeOutType() const;
+    QString GetStrLoop() const;
+    QString GetStrJump() const;
+    QString GetStrLen() const;
+
+    // Display rows: a plain step, or a run of consecutive steps of one effect.
+    int GetNbDisplaySteps() const;
+    int GetDisplayStepIndex(int row) const;
+    int GetDisplayStepRow(CStep* step) const;
+    CStep* GetDisplayStep(int row) const;
+
+    // Step editing.
+    void ResetSelectedSteps();
+    void AddSelectedStep(int row);
+    void AddStep(int row, bool flag, CStep* src);
+    void AddSteps(int row, QList<CStep*>& src);
+    void CheckActivFixtures(CStep* a, CStep* b);
+    void CheckActivFixture(CFixture* fixture);
+    void RemoveSelectedSteps(bool deleteSteps);
+    void RemoveEffect(CEffect* effect, bool deleteIt);
+
+    // Trigger tests of the dispatcher.
+    bool IsShortCut(int key, bool onShownPage) const;
+    bool IsMidiTrigger(eMidiCmdType type, int channel, int number, bool onShownPage) const;
+    bool IsSaTrigger(unsigned char b0, unsigned char b1, unsigned char b2, bool onShownPage) const;
+
+    // Patch support.
+    bool CanRemoveFixtures(QList<CFixture*>& fixtures);
+    void RemoveFixtures(QList<CFixture*>& fixtures);
+    void PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures);
+    void UpdateButtonPic();
+
+    // Playback.
+    void InitCurStep(int index, int t);
+    void StartFadingOut(bool custom);
+    bool IsFadingOutFinished() const;
+    void StopPlaying();
+    void UpdateStepTime()
+    {
+        loopTime = (curTime / 40) * 40;
+        timeInStep = curTime - stepStart;
+    }
+    void UpdateCurStep();
+    void Restart();
+    void UpdateLen();
+    int GetFullLen() const;
+    void UpdatePlayingTime(int t);
+    void WriteStepTime(int t, CPlayScene* record, unsigned char** levels);
+    int GetCurTime() const;
+    bool StartFadingIn(bool custom);
+    void UpdatePlayingFixtures();
+
+    // The speed rule: how far a tick of ms moves a clock at speed s (0..100).
+    static int Advance(int s, int ms)
+    {
+        if (s == 50)
+            return ms;
+        if (s < 50)
+            return ((s * 95 / 50) + 5) * ms / 100;
+        return ms + (s * 360 - 18000) / 50;
+    }
+    int Advance(int ms) const { return Advance(speed, ms); }
+
+private:
+    void InsertStepCopies(int& pos, QList<CStep*>& src, int from, int& next);
+    int EffectRunEnd(int i) const;
 };
 
-// A scene whose steps are computed by an effect.
+// A scene whose steps are computed by an effect; its playing copies and static
+// levels come with the effect scenes.
 class CEffectScene : public CScene {
 public:
+    // A new playing copy waits in the first page's stopping list to join the
+    // playing effects, and may fade out as soon as it joins.
+    bool pending = false;
+    bool fadeOnPlay = false;
     CEffectScene* sourceScene = nullptr;
 
     explicit CEffectScene(QString const& name) : CScene(name) {}
     bool IsEffect() const override { return true; }
+    bool CanPlay() const override { return !effects.isEmpty(); }
 };

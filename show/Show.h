@@ -144,6 +144,18 @@ public:
     void StartPlaying();
     void StopPlaying();
 
+    // Pages and scenes
+    CPage* AddPage(QString const& name);
+    bool RemovePage(int index);
+    CScene* AddScene(bool withStep);
+    bool RemoveScene(int index);
+    void ReleasePlayingScenes();
+    bool IsSelectionPlaying(CScene* scene) const;
+    bool IsSameChannelsPlaying(CScene* scene) const;
+    // Takes a scene that is about to be deleted out of everything of the show
+    // and its windows that points to it.
+    void ForgetScene(CScene* scene);
+
     // Pages
     bool IsPlaying(CScene* scene) const;
 

@@ -1,13 +1,75 @@
+// Patch operations of the show: fixtures and matrices added to the groups,
+// the used-universe flags and the selection summary.
 #include "Show.h"
 #include "Fixture.h"
+#include "FixtureProfile.h"
 #include "Group.h"
 #include "Matrix.h"
+#include <cstring>
 
-bool CShow::IsAddrFree(int, int) const { return true; }
-void CShow::UpdateShow(bool, bool) {}
-void CShow::UpdateFixturesSelection() {}
-CFixture* CShow::AddFixture(int, int, int, int, QString const&, CFixtureProfile*, bool, bool, CFixtureItem*)
+bool CShow::IsAddrFree(int universe, int channel) const
 {
-    return nullptr;
+    return globalGroup->GetFixtureFromAddr(universe, channel) == nullptr;
 }
-CMatrix* CShow::AddMatrix(CFixtureProfile*, int, int, int, CMatrixItem*) { return nullptr; }
+
+void CShow::UpdateShow(bool sortGroups, bool startScenes)
+{
+    selection.Reset();
+    if (sortGroups)
+        for (CGroup* group : groups)
+            group->SortFixtArray();
+
+    memset(usedUniverses, 0, nbUniverses);
+    auto markUsed = [this](CFixture const* fixture) {
+        // Universes named by a file beyond the show's count carry nothing.
+        if (fixture->universe >= 0 && fixture->universe < nbUniverses)
+            usedUniverses[fixture->universe] = 1;
+    };
+    for (CFixture* fixture : globalGroup->fixtures)
+        markUsed(fixture);
+    for (CFixture* fixture : virtualFixtList)
+        markUsed(fixture);
+
+    if (!startScenes)
+        return;
+    globalGroup->selectedFixtures.clear();
+    globalGroup->selectedMatrices.clear();
+}
+
+void CShow::UpdateFixturesSelection()
+{
+    selection.Reset();
+    for (CFixture* fixture : curGroup->selectedFixtures) {
+        CFixtureProfile* profile = fixture->profile;
+        if (!profile)
+            continue;
+        bool known = false;
+        for (CFixtureProfile* listed : selection.profiles)
+            known = known || (listed->GetPath() == profile->GetPath() && listed->curMode == profile->curMode);
+        if (!known)
+            selection.profiles.append(profile);
+    }
+    selection.UpdateSelection();
+}
+
+CFixture* CShow::AddFixture(int address, int universe, int id, int matrixId, QString const& name,
+                            CFixtureProfile* profile, bool invertPan, bool invertTilt, CFixtureItem* item)
+{
+    CFixture* fixture = globalGroup->AddFixture(address, universe, id, matrixId, name, profile, invertPan,
+                                                invertTilt, groups.size(), item);
+    if (curGroup != globalGroup)
+        curGroup->AddFixture(fixture);
+    if (invertPan || invertTilt) {
+        invPanTiltFixtures.append(fixture);
+        hasInvPanTilt = true;
+    }
+    return fixture;
+}
+
+CMatrix* CShow::AddMatrix(CFixtureProfile* profile, int id, int columns, int rows, CMatrixItem* item)
+{
+    CMatrix* matrix = globalGroup->AddMatrix(profile, id, columns, rows, groups.size(), item);
+    if (curGroup != globalGroup)
+        curGroup->AddMatrix(matrix);
+    return matrix;
+}

@@ -1,9 +1,71 @@
 #include "Step.h"
 #include "Fixture.h"
+#include "FixtureProfile.h"
+#include "Group.h"
+#include "MainHooks.h"
+#include "ProfileRoles.h"
+#include "Scene.h"
+#include "Show.h"
+#include <QTime>
+#include <algorithm>
 
-CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, bool, bool)
-    : fixture(levelsFixture), scene(levelsScene), levels(nbChannels, 0)
+namespace {
+// Channel kinds that blackout and beam on act on.
+enum class BeamRole { None, Beam, Light, Subtractive };
+
+BeamRole GetBeamRole(int type)
 {
+    switch (type) {
+    case vxChannelDimmer:
+    case vxChannelIris:
+    case vxChannelZoom:
+    case vxChannelShutter:
+    case vxChannelLamp:
+        return BeamRole::Beam;
+    case vxChannelRed:
+    case vxChannelGreen:
+    case vxChannelBlue:
+    case vxChannelWhite:
+    case vxChannelColorDimmer:
+        return BeamRole::Light;
+    case vxChannelCyan:
+    case vxChannelMagenta:
+    case vxChannelYellow:
+        return BeamRole::Subtractive;
+    default:
+        return BeamRole::None;
+    }
+}
+
+// DMX default of the channel's first default preset, else full.
+unsigned char BeamOnLevel(CVXChannel const* channel)
+{
+    for (CVXPreset const* preset : channel->presets)
+        if (preset->defaultPreset)
+            return preset->dmxDefault;
+    return 255;
+}
+
+// A dimmer level v under the live dimmer d (0..100, 50 neutral).
+unsigned char DimLevel(int v, int d)
+{
+    if (v == 0)
+        return 0;
+    if (d <= 50)
+        return (unsigned char)int(float(v) * float(d) / 50.0f);
+    return (unsigned char)(v + int(float(255 - v) * float(d - 50) / 50.0f));
+}
+}
+
+// CFixtureLevels
+
+CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, bool read, bool selectedOnly)
+    : fixture(levelsFixture), profile(levelsFixture->profile), scene(levelsScene)
+{
+    nbChannels = profile ? profile->nbChannels : 1;
+    levels = QByteArray(nbChannels, 0);
+    if (read)
+        ReadDmxLevels(selectedOnly);
 }
 
 CFixtureLevels::CFixtureLevels(CFixtureLevels* other, CScene* levelsScene)
@@ -12,25 +74,295 @@ CFixtureLevels::CFixtureLevels(CFixtureLevels* other, CScene* levelsScene)
 {
 }
 
-bool CFixtureLevels::ReadDmxLevels(bool) { return false; }
-void CFixtureLevels::UpdateActivChannels(int, bool) {}
-void CFixtureLevels::WriteDmxLevels(unsigned char**, bool) {}
-void CFixtureLevels::SetLevel(int, unsigned char, bool, bool) {}
-void CFixtureLevels::SetColorLevels(int, unsigned char, unsigned char, unsigned char, unsigned char, bool) {}
-void CFixtureLevels::SetMasterColorLevels(int, unsigned char, unsigned char, unsigned char, unsigned char, bool) {}
-void CFixtureLevels::SetPanTiltLevels(int, unsigned char, unsigned char, unsigned char, unsigned char, bool) {}
-void CFixtureLevels::SetMasterPanTiltLevels(int, unsigned char, unsigned char, unsigned char, unsigned char,
-                                            bool) {}
+bool CFixtureLevels::IsActive(int k) const
+{
+    return k >= 0 && k < fixture->GetChannelsInUniverse(k + 1)
+        && scene->activChannels[fixture->universe][fixture->address + k];
+}
 
-CStep::CStep(CScene*, bool, bool) {}
+bool CFixtureLevels::ReadDmxLevels(bool selectedOnly)
+{
+    if (levels.size() < nbChannels)
+        levels.append(QByteArray(nbChannels - levels.size(), 0));
+    int inUniverse = fixture->GetChannelsInUniverse(nbChannels);
+    CVXMode* mode = profile ? profile->GetCurMode() : nullptr;
+    int u = fixture->universe;
+    bool activated = false;
+    for (int k = 0; k < nbChannels; k++) {
+        int a = fixture->address + k;
+        if (k >= inUniverse || !pShow->editFlags[u][a]) {
+            levels[k] = 0;
+            continue;
+        }
+        unsigned char level = pShow->editLevels[u][a];
+        levels[k] = char(level);
+        if (scene->activChannels[u][a] || level == 0)
+            continue;
+        if (selectedOnly && profile) {
+            CVXChannel* channel = mode ? mode->GetChannel(k) : nullptr;
+            if (!fixture->IsSelectedChannel(channel)) {
+                levels[k] = 0;
+                continue;
+            }
+        }
+        UpdateActivChannels(k, true);
+        activated = true;
+    }
+    return activated;
+}
+
+void CFixtureLevels::UpdateActivChannels(int k, bool withPartners)
+{
+    int inUniverse = fixture->GetChannelsInUniverse(512);
+    unsigned char* active = inUniverse > 0 ? scene->activChannels[fixture->universe] + fixture->address : nullptr;
+    auto activate = [&](int index) {
+        if (index >= 0 && index < inUniverse)
+            active[index] = 1;
+    };
+    activate(k);
+    CVXMode* mode = profile && withPartners ? profile->GetCurMode() : nullptr;
+    if (CVXChannel* channel = mode ? mode->GetChannel(k) : nullptr) {
+        if (channel->index16Bits >= 0)
+            activate(channel->index16Bits);
+        if (channel->IsColorChannel()) {
+            int a = -1, b = -1, c = -1;
+            profile->GetColorChannels(channel, a, b, c);
+            activate(a);
+            activate(b);
+            activate(c);
+        }
+    }
+    pMainWnd->liveChanged = true;
+}
+
+void CFixtureLevels::WriteDmxLevels(unsigned char** out, bool applyLive)
+{
+    int n = fixture->GetChannelsInUniverse(nbChannels);
+    if (n <= 0)
+        return;
+    int u = fixture->universe;
+    int a = fixture->address;
+    unsigned char* dst = out[u] + a;
+    unsigned char const* active = scene->activChannels[u] + a;
+    unsigned char* snap = scene->snapChannels[u] + a;
+    // A dimmer read from a file may lie outside 0..100.
+    int d = applyLive ? std::clamp(scene->dimmer, 0, 100) : 50;
+
+    std::fill(snap, snap + n, 0);
+    for (int k = 0; k < n; k++)
+        if (active[k])
+            dst[k] = GetLevel(k);
+
+    auto driven = [&](CVXChannel const* channel) {
+        return channel && channel->index >= 0 && channel->index < n && active[channel->index];
+    };
+    if (d != 50 && profile) {
+        if (profile->hasDimmer)
+            for (CVXChannel const* channel : profile->dimmerChannels)
+                if (driven(channel))
+                    dst[channel->index] = DimLevel(GetLevel(channel->index), d);
+        if (profile->hasColor) {
+            for (int g = 0; g < profile->nbColors; g++) {
+                CVXChannel const* rgb[3] = {profile->redChannels.value(g), profile->greenChannels.value(g),
+                                            profile->blueChannels.value(g)};
+                if (!driven(rgb[0]) || !driven(rgb[1]) || !driven(rgb[2]))
+                    continue;
+                int c[3] = {GetLevel(rgb[0]->index), GetLevel(rgb[1]->index), GetLevel(rgb[2]->index)};
+                int m = std::max({c[0], c[1], c[2]});
+                for (int i = 0; i < 3; i++) {
+                    if (d <= 50)
+                        c[i] = int(float(c[i]) * float(d) / 50.0f);
+                    else if (m > 0 && m < 255) // a black group stays black
+                        c[i] += int((float(c[i]) / float(m)) * (float(255 - c[i]) * (float(d - 50) / 50.0f)));
+                    dst[rgb[i]->index] = (unsigned char)c[i];
+                }
+                CVXChannel const* white = profile->hasW ? profile->whiteChannels.value(g) : nullptr;
+                if (driven(white))
+                    dst[white->index] = DimLevel(GetLevel(white->index), d);
+            }
+        }
+    }
+    if (!applyLive)
+        return;
+
+    CVXMode const* mode = profile ? profile->GetCurMode() : nullptr;
+    if (scene->blackOut) {
+        if (!profile) {
+            dst[0] = 0;
+            snap[0] = 1;
+            return;
+        }
+        int count = mode ? std::min(n, int(mode->channels.size())) : 0;
+        for (int k = 0; k < count; k++) {
+            BeamRole role = GetBeamRole(mode->channels[k]->type);
+            if (role == BeamRole::None)
+                continue;
+            dst[k] = role == BeamRole::Subtractive ? 255 : 0;
+            snap[k] = 1;
+        }
+        return;
+    }
+    if (scene->beamOn) {
+        int count = mode ? std::min(n, int(mode->channels.size())) : 0;
+        for (int k = 0; k < count; k++) {
+            CVXChannel const* channel = mode->channels[k];
+            switch (GetBeamRole(channel->type)) {
+            case BeamRole::Beam: dst[k] = BeamOnLevel(channel); break;
+            case BeamRole::Light: dst[k] = 255; break;
+            case BeamRole::Subtractive: dst[k] = 0; break;
+            case BeamRole::None: continue;
+            }
+            snap[k] = 1;
+        }
+        return;
+    }
+    if (scene->liveColor && profile && profile->hasColor) {
+        CVXColor const& color = scene->color;
+        unsigned char rgb[3] = {color.r, color.g, color.b};
+        if (profile->isCMY)
+            for (unsigned char& c : rgb)
+                c = 255 - c;
+        for (int g = 0; g < profile->nbColors; g++) {
+            CVXChannel const* channels[4] = {profile->redChannels.value(g), profile->greenChannels.value(g),
+                                             profile->blueChannels.value(g),
+                                             profile->hasW ? profile->whiteChannels.value(g) : nullptr};
+            unsigned char values[4] = {rgb[0], rgb[1], rgb[2], color.w};
+            for (int i = 0; i < 4; i++) {
+                if (driven(channels[i])) {
+                    dst[channels[i]->index] = values[i];
+                    snap[channels[i]->index] = 1;
+                }
+            }
+        }
+    }
+}
+
+void CFixtureLevels::SetLevel(int k, unsigned char level, bool activate, bool withPartners)
+{
+    if (k < 0)
+        return;
+    if (k >= levels.size())
+        levels.append(QByteArray(k + 1 - levels.size(), 0));
+    levels[k] = char(level);
+    if (activate && !IsActive(k))
+        UpdateActivChannels(k, withPartners);
+}
+
+void CFixtureLevels::SetGroupLevels(bool master, int group, unsigned char r, unsigned char g, unsigned char b,
+                                    unsigned char w, bool activate)
+{
+    if (!profile)
+        return;
+    ColorLists lists = GetColorLists(profile, master);
+    if (group < 0 || group >= lists.red.size() || group >= lists.green.size() || group >= lists.blue.size())
+        return;
+    if (profile->isCMY) {
+        r = 255 - r;
+        g = 255 - g;
+        b = 255 - b;
+    }
+    SetLevel(lists.red[group]->index, r, activate, true);
+    SetLevel(lists.green[group]->index, g, activate, true);
+    SetLevel(lists.blue[group]->index, b, activate, true);
+    if (profile->hasW)
+        if (CVXChannel* white = lists.white.value(group))
+            SetLevel(white->index, w, activate, true);
+}
+
+void CFixtureLevels::SetColorLevels(int group, unsigned char r, unsigned char g, unsigned char b, unsigned char w,
+                                    bool activate)
+{
+    SetGroupLevels(false, group, r, g, b, w, activate);
+}
+
+void CFixtureLevels::SetMasterColorLevels(int group, unsigned char r, unsigned char g, unsigned char b,
+                                          unsigned char w, bool activate)
+{
+    SetGroupLevels(true, group, r, g, b, w, activate);
+}
+
+void CFixtureLevels::SetPairLevels(bool master, int pair, unsigned char pan, unsigned char tilt,
+                                   unsigned char panFine, unsigned char tiltFine, bool activate)
+{
+    if (!profile)
+        return;
+    PanTiltLists lists = GetPanTiltLists(profile, master);
+    if (pair < 0 || pair >= lists.pan.size() || pair >= lists.tilt.size())
+        return;
+    SetLevel(lists.pan[pair]->index, pan, activate, true);
+    SetLevel(lists.tilt[pair]->index, tilt, activate, true);
+    if (profile->is16BitPanTilt) {
+        if (CVXChannel* fine = lists.panFine.value(pair))
+            SetLevel(fine->index, panFine, activate, true);
+        if (CVXChannel* fine = lists.tiltFine.value(pair))
+            SetLevel(fine->index, tiltFine, activate, true);
+    }
+}
+
+void CFixtureLevels::SetPanTiltLevels(int pair, unsigned char pan, unsigned char tilt, unsigned char panFine,
+                                      unsigned char tiltFine, bool activate)
+{
+    SetPairLevels(false, pair, pan, tilt, panFine, tiltFine, activate);
+}
+
+void CFixtureLevels::SetMasterPanTiltLevels(int pair, unsigned char pan, unsigned char tilt,
+                                            unsigned char panFine, unsigned char tiltFine, bool activate)
+{
+    SetPairLevels(true, pair, pan, tilt, panFine, tiltFine, activate);
+}
+
+// CStep
+
+namespace {
+bool HasEditedChannel(CFixture const* fixture)
+{
+    int count = fixture->profile ? fixture->profile->nbChannels : 1;
+    int inUniverse = fixture->GetChannelsInUniverse(count);
+    unsigned char const* flags = inUniverse > 0 ? pShow->editFlags[fixture->universe] + fixture->address : nullptr;
+    return inUniverse > 0 && std::any_of(flags, flags + inUniverse, [](unsigned char f) { return f != 0; });
+}
+
+// Interim: the scene's own check (a record of the fixture in every step)
+// takes this place once scenes hold their steps.
+void CheckActivFixture(CScene*, CFixture*) {}
+
+int TimeToMs(QTime const& time)
+{
+    return time.minute() * 60000 + time.second() * 1000 + time.msec();
+}
+}
+
+CStep::CStep(CScene* scene, bool record, bool selectedOnly)
+{
+    if (!record)
+        return;
+    if (selectedOnly) {
+        for (CFixture* fixture : pShow->curGroup->selectedFixtures)
+            if (!GetFixtureLevels(fixture))
+                fixtureLevels.append(new CFixtureLevels(fixture, scene, true, true));
+        return;
+    }
+    for (CFixture* fixture : pShow->globalGroup->fixtures)
+        if (HasEditedChannel(fixture))
+            fixtureLevels.append(new CFixtureLevels(fixture, scene, true, false));
+    int universes = std::min(scene->nbUniverses, pShow->nbUniverses);
+    for (int u = 0; u < universes; u++)
+        for (int c = 0; c < 512; c++)
+            if (pShow->editFlags[u][c] && !scene->activChannels[u][c])
+                fixtureLevels.append(new CFixtureLevels(pShow->GetVirtualFixture(u, c), scene, true, false));
+}
+
 CStep::CStep(CScene*, int stepFade, int stepWait, CEffect* stepEffect)
     : fade(stepFade), wait(stepWait), effect(stepEffect)
 {
 }
-CStep::CStep(CScene*, int stepFade, int stepWait, int)
+
+CStep::CStep(CScene* scene, int stepFade, int stepWait, int universe)
     : fade(stepFade), wait(stepWait)
 {
+    RecordDmxLevels(scene, universe);
 }
+
 CStep::CStep(CScene* scene, CStep* other, CEffect* stepEffect)
     : fade(other->fade), wait(other->wait), effect(stepEffect)
 {
@@ -43,8 +375,16 @@ CStep::~CStep()
     qDeleteAll(fixtureLevels);
 }
 
-void CStep::SetFadeTime(QTime const&) {}
-void CStep::SetWaitTime(QTime const&) {}
+void CStep::SetFadeTime(QTime const& time)
+{
+    fade = TimeToMs(time);
+}
+
+void CStep::SetWaitTime(QTime const& time)
+{
+    wait = TimeToMs(time);
+}
+
 CFixtureLevels* CStep::GetFixtureLevels(CFixture* fixture) const
 {
     for (CFixtureLevels* levels : fixtureLevels)
@@ -52,21 +392,182 @@ CFixtureLevels* CStep::GetFixtureLevels(CFixture* fixture) const
             return levels;
     return nullptr;
 }
-void CStep::ResetDmxLevels() {}
-void CStep::RecordDmxLevels(CScene*, int) {}
-void CStep::AddFixtureLevels(CFixture*, CScene*, bool, bool) {}
-void CStep::ReadDmxLevels(CScene*, bool) {}
-void CStep::ReadFixtureDmxLevels(CScene*, CFixture*) {}
+
+void CStep::ResetDmxLevels()
+{
+    for (CFixtureLevels* levels : fixtureLevels)
+        levels->levels.fill(0);
+}
+
+void CStep::RecordDmxLevels(CScene* scene, int universe)
+{
+    if (universe < 0 || universe >= pShow->nbUniverses)
+        return;
+    // Recording into a step again re-reads the records it already has.
+    auto record = [&](CFixture* fixture) {
+        if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+            levels->ReadDmxLevels(true);
+        else
+            fixtureLevels.append(new CFixtureLevels(fixture, scene, true, true));
+    };
+    int c = 0;
+    while (c < 512) {
+        CFixture* fixture = pShow->globalGroup->GetFixtureFromAddr(universe, c);
+        if (fixture && fixture->address == c) {
+            record(fixture);
+            c += std::max(1, fixture->profile ? fixture->profile->nbChannels : 1);
+        } else {
+            if (pShow->showLevels[universe][c])
+                record(pShow->GetVirtualFixture(universe, c));
+            c++;
+        }
+    }
+}
+
+void CStep::AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly, bool)
+{
+    if (!selectedOnly && !HasEditedChannel(fixture))
+        return;
+    // A fixture has at most one record per step.
+    CFixtureLevels* levels = GetFixtureLevels(fixture);
+    if (!levels) {
+        levels = new CFixtureLevels(fixture, scene, false, true);
+        fixtureLevels.append(levels);
+    }
+    if (levels->ReadDmxLevels(selectedOnly))
+        CheckActivFixture(scene, fixture);
+}
+
+void CStep::ReadDmxLevels(CScene* scene, bool selectedOnly)
+{
+    QList<CFixture*> const& fixtures =
+        selectedOnly ? pShow->curGroup->selectedFixtures : pShow->globalGroup->fixtures;
+    for (CFixture* fixture : fixtures) {
+        if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+            levels->ReadDmxLevels(selectedOnly);
+        else
+            AddFixtureLevels(fixture, scene, selectedOnly, true);
+    }
+}
+
+void CStep::ReadFixtureDmxLevels(CScene* scene, CFixture* fixture)
+{
+    if (!fixture)
+        return;
+    if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+        levels->ReadDmxLevels(true);
+    else
+        AddFixtureLevels(fixture, scene, true, true);
+}
+
 void CStep::WriteDmxLevels(unsigned char** out, bool applyLive)
 {
     for (CFixtureLevels* levels : fixtureLevels)
         levels->WriteDmxLevels(out, applyLive);
 }
-void CStep::SetCursorDmxLevel(CScene*, CFixture*, CVXChannel*, unsigned char, bool) {}
-void CStep::SetChannelDmxLevel(CScene*, CVXChannel*, unsigned char, bool) {}
-void CStep::SetCommonChannelDmxLevel(CScene*, CVXChannel*, CVXPreset*, unsigned char, bool, bool) {}
-void CStep::SetColor(CScene*, CFixture*, int, unsigned char, unsigned char, unsigned char, unsigned char) {}
-void CStep::SetColorDmxLevels(CScene*, unsigned char, unsigned char, unsigned char, unsigned char, bool) {}
-void CStep::SetPanTiltDmxLevels(CScene*, unsigned char, unsigned char, unsigned char, unsigned char, bool) {}
-void CStep::SetPanTiltDmxLevel(CScene*, CFixture*, unsigned char, unsigned char, unsigned char, unsigned char,
-                               bool) {}
+
+// Editing setters
+
+void CStep::SetCursorDmxLevel(CScene* scene, CFixture* fixture, CVXChannel* channel, unsigned char level,
+                              bool withPartners)
+{
+    if (!channel)
+        return;
+    if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+        levels->SetLevel(channel->index, level, true, withPartners);
+    else
+        AddFixtureLevels(fixture, scene, true, withPartners);
+}
+
+void CStep::SetChannelDmxLevel(CScene* scene, CVXChannel* channel, unsigned char level, bool withPartners)
+{
+    for (CFixture* fixture : pShow->curGroup->selectedFixtures) {
+        if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+            fixture->SetStepChannelLevel(levels, channel, level, withPartners);
+        else
+            AddFixtureLevels(fixture, scene, true, withPartners);
+    }
+}
+
+void CStep::SetCommonChannelDmxLevel(CScene* scene, CVXChannel* channel, CVXPreset* preset, unsigned char level,
+                                     bool fine, bool flag)
+{
+    for (CFixture* fixture : pShow->curGroup->selectedFixtures) {
+        CFixtureProfile* profile = fixture->profile;
+        if (!profile)
+            continue;
+        int nbBeams = profile->GetNbBeams();
+        auto isCommon = [&](CVXChannel const* other) { return other->IsCommonChannel(channel, flag, nbBeams); };
+        CFixtureLevels* levels = GetFixtureLevels(fixture);
+        // A fixture without record that has other channels takes its edited
+        // levels; either way it keeps one record and every common channel is set.
+        if (!levels && !std::all_of(profile->otherChannels.begin(), profile->otherChannels.end(), isCommon)) {
+            AddFixtureLevels(fixture, scene, true, true);
+            levels = GetFixtureLevels(fixture);
+        }
+        if (!levels)
+            continue;
+        for (CVXChannel* other : profile->otherChannels) {
+            if (!isCommon(other))
+                continue;
+            if (fine) {
+                levels->SetLevel(other->index16Bits, level, true, true);
+            } else if (preset) {
+                auto same = std::find_if(other->presets.begin(), other->presets.end(),
+                                         [&](CVXPreset const* p) { return p->IsSamePreset(preset); });
+                if (same == other->presets.end())
+                    continue;
+                int start = (*same)->dmxStart;
+                int end = (*same)->dmxEnd;
+                int value = start == 0 && end == 255 ? level : start + (end - start) * level / 255;
+                levels->SetLevel(other->index, (unsigned char)value, true, true);
+            } else {
+                levels->SetLevel(other->index, level, true, true);
+            }
+        }
+    }
+}
+
+void CStep::SetColor(CScene* scene, CFixture* fixture, int group, unsigned char r, unsigned char g,
+                     unsigned char b, unsigned char w)
+{
+    if (!fixture->profile || !fixture->profile->hasColor)
+        return;
+    if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+        levels->SetColorLevels(group, r, g, b, w, true);
+    else
+        AddFixtureLevels(fixture, scene, false, true);
+}
+
+void CStep::SetColorDmxLevels(CScene* scene, unsigned char r, unsigned char g, unsigned char b, unsigned char w,
+                              bool master)
+{
+    for (CFixture* fixture : pShow->curGroup->selectedFixtures) {
+        CFixtureProfile* profile = fixture->profile;
+        if (!profile || !(master ? profile->hasMasterColor : profile->hasColor))
+            continue;
+        if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+            fixture->SetStepColorLevels(levels, r, g, b, w, master, true);
+        else
+            AddFixtureLevels(fixture, scene, true, true);
+    }
+}
+
+void CStep::SetPanTiltDmxLevels(CScene* scene, unsigned char pan, unsigned char tilt, unsigned char panFine,
+                                unsigned char tiltFine, bool master)
+{
+    for (CFixture* fixture : pShow->curGroup->selectedFixtures)
+        SetPanTiltDmxLevel(scene, fixture, pan, tilt, panFine, tiltFine, master);
+}
+
+void CStep::SetPanTiltDmxLevel(CScene* scene, CFixture* fixture, unsigned char pan, unsigned char tilt,
+                               unsigned char panFine, unsigned char tiltFine, bool master)
+{
+    CFixtureProfile* profile = fixture->profile;
+    if (!profile || !(master ? profile->hasMasterPanTilt : profile->hasPanTilt))
+        return;
+    if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+        fixture->SetStepPanTiltLevels(levels, pan, tilt, panFine, tiltFine, master, true);
+    else
+        AddFixtureLevels(fixture, scene, true, true);
+}

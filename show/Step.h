@@ -39,7 +39,15 @@ public:
     void SetMasterPanTiltLevels(int pair, unsigned char pan, unsigned char tilt, unsigned char panFine,
                                 unsigned char tiltFine, bool activate);
 
+    // Level k; 0 beyond the level array.
     unsigned char GetLevel(int k) const { return k >= 0 && k < levels.size() ? (unsigned char)levels[k] : 0; }
+
+private:
+    bool IsActive(int k) const;
+    void SetGroupLevels(bool master, int group, unsigned char r, unsigned char g, unsigned char b, unsigned char w,
+                        bool activate);
+    void SetPairLevels(bool master, int pair, unsigned char pan, unsigned char tilt, unsigned char panFine,
+                       unsigned char tiltFine, bool activate);
 };
 
 // One step of a scene: fade and wait times and at most one level record per fixture.

@@ -1,0 +1,90 @@
+#include "PlayScene.h"
+#include "Scene.h"
+#include "Show.h"
+#include <cstring>
+
+namespace {
+unsigned char** AllocLevels(int count)
+{
+    auto** levels = new unsigned char*[count];
+    for (int u = 0; u < count; u++) {
+        levels[u] = new unsigned char[512];
+        memset(levels[u], 0, 512);
+    }
+    return levels;
+}
+
+void FreeLevels(unsigned char**& levels, int count)
+{
+    if (!levels)
+        return;
+    for (int u = 0; u < count; u++)
+        delete[] levels[u];
+    delete[] levels;
+    levels = nullptr;
+}
+
+void CopyLevels(unsigned char** to, unsigned char** from, int count)
+{
+    if (!to || !from)
+        return;
+    for (int u = 0; u < count; u++)
+        memcpy(to[u], from[u], 512);
+}
+
+// The show's buffers are as wide as the show; a scene made for another
+// universe count copies only what both have.
+int SharedCount(int count)
+{
+    return pShow ? qMin(count, pShow->nbUniverses) : 0;
+}
+}
+
+CPlayScene::CPlayScene(CScene* playScene, bool custom)
+    : scene(playScene), nbUniverses(playScene ? playScene->nbUniverses : 0)
+{
+    startLevels = AllocLevels(nbUniverses);
+    MemDmxLevels();
+    if (custom && scene && scene->dynamicFadeIn) {
+        CreateDynFadingLevels();
+        MemDynFadingLevels();
+    }
+}
+
+CPlayScene::~CPlayScene()
+{
+    FreeLevels(startLevels, nbUniverses);
+    FreeLevels(dynFadeLevels, nbUniverses);
+}
+
+void CPlayScene::MemDmxLevels(unsigned char** levels)
+{
+    CopyLevels(startLevels, levels, SharedCount(nbUniverses));
+}
+
+void CPlayScene::MemDmxLevels()
+{
+    if (!pShow)
+        return;
+    MemDmxLevels(scene && scene == pShow->editScene ? pShow->editLevels : pShow->showLevels);
+}
+
+void CPlayScene::CreateDynFadingLevels()
+{
+    if (!dynFadeLevels)
+        dynFadeLevels = AllocLevels(nbUniverses);
+}
+
+void CPlayScene::MemDynFadingLevels()
+{
+    if (pShow)
+        CopyLevels(dynFadeLevels, pShow->showLevels, SharedCount(nbUniverses));
+}
+
+void CPlayScene::ResetDynFadingLevels()
+{
+    if (!dynFadeLevels)
+        return;
+    for (int u = 0; u < nbUniverses; u++)
+        memset(dynFadeLevels[u], 0, 512);
+}

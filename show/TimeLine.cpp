@@ -1,0 +1,74 @@
+#include "TimeLine.h"
+#include "MainHooks.h"
+#include "Page.h"
+#include "Scene.h"
+#include <QDir>
+#include <QFileInfo>
+
+CTimeBlock::CTimeBlock(CPage* blockPage, CScene* blockScene)
+    : page(blockPage), scene(blockScene)
+{
+    CTimeBlock::UpdateTitle();
+}
+
+CTimeBlock::CTimeBlock(CTimeBlock* src)
+    : page(src->page), scene(src->scene), start(src->start), stop(src->stop), len(src->len), color(src->color)
+{
+    CTimeBlock::UpdateTitle();
+}
+
+void CTimeBlock::UpdateTitle()
+{
+    if (page && scene)
+        title = page->name + " - " + scene->name;
+}
+
+CMediaTimeBlock::CMediaTimeBlock(QString const& mediaFile)
+    : CTimeBlock(nullptr, nullptr), file(mediaFile)
+{
+    CMediaTimeBlock::UpdateTitle();
+}
+
+CMediaTimeBlock::CMediaTimeBlock(CMediaTimeBlock* src)
+    : CTimeBlock(src), file(src->file), loop(src->loop), mediaLen(src->mediaLen), waveScaleL(src->waveScaleL),
+      waveScaleR(src->waveScaleR), filterScaleL(src->filterScaleL), filterScaleR(src->filterScaleR),
+      waveL(src->waveL), waveR(src->waveR), shownL(src->shownL), shownR(src->shownR), stereo(src->stereo),
+      filter(src->filter), fc(src->fc), fz(src->fz)
+{
+    CMediaTimeBlock::UpdateTitle();
+}
+
+void CMediaTimeBlock::UpdateTitle()
+{
+    title = file;
+}
+
+bool CMediaTimeBlock::IsValidMedia()
+{
+    if (QFileInfo(file).isFile())
+        return true;
+    const QFileInfo info(file);
+    const QString candidate =
+        QDir::currentPath() + QString("/Media/%1.%2").arg(info.completeBaseName(), info.suffix());
+    if (!QFileInfo(candidate).isFile())
+        return false;
+    file = candidate;
+    UpdateTitle();
+    pMainWnd->showModified = true;
+    return true;
+}
+
+void CTimeLine::SortBlocks()
+{
+    if (blocks.size() < 2)
+        return;
+    // Stable insertion by start: equal starts keep their order.
+    QList<CTimeBlock*> sorted;
+    for (CTimeBlock* block : blocks) {
+        int i = 0;
+        while (i < sorted.size() && sorted[i]->start <= block->start)
+            i++;
+        sorted.insert(i, block);
+    }
+    blocks = sorted;
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include "show/Fixture.h"
+#include "show/Scene.h"
+#include "show/Show.h"
+#include "show/Step.h"
+#include <QList>
+#include <QPair>
+
+// A plain step on the one-channel virtual fixtures of a universe: each entry
+// is (channel, level); the levels are made active in the scene.
+inline CStep* AddVirtualStep(CScene* scene, int fade, int wait, QList<QPair<int, int>> const& levels,
+                             int universe = 0)
+{
+    auto* step = new CStep(scene, false, false);
+    step->fade = fade;
+    step->wait = wait;
+    for (auto const& entry : levels) {
+        CFixture* fixture = pShow->GetVirtualFixture(universe, entry.first);
+        auto* rec = new CFixtureLevels(fixture, scene, false, true);
+        rec->SetLevel(0, (unsigned char)entry.second, true, false);
+        step->fixtureLevels.append(rec);
+    }
+    scene->steps.append(step);
+    scene->UpdateLen();
+    return step;
+}
+
+inline int LevelOf(CStep* step, CFixture* fixture, int k = 0)
+{
+    CFixtureLevels* rec = step->GetFixtureLevels(fixture);
+    return rec ? rec->GetLevel(k) : -1;
+}

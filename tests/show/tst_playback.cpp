@@ -1,0 +1,368 @@
+#include "SceneHelpers.h"
+#include "ShowFixture.h"
+#include "TestRegistry.h"
+#include "show/FixtureProfile.h"
+#include "show/Page.h"
+#include "show/PlayScene.h"
+#include <QTest>
+
+namespace {
+// Starts a scene of the first page as a button press does.
+bool Start(CScene* scene)
+{
+    return pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
+}
+
+void Tick(int ms = 25)
+{
+    pShow->OnTimer(ms);
+}
+
+int Show(int channel, int universe = 0)
+{
+    return pShow->showLevels[universe][channel];
+}
+}
+
+class TestPlayback : public QObject {
+    Q_OBJECT
+private slots:
+    void speedRule_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("advance");
+        QTest::newRow("0") << 0 << 1;
+        QTest::newRow("25") << 25 << 13;
+        QTest::newRow("49") << 49 << 24;
+        QTest::newRow("50") << 50 << 25;
+        QTest::newRow("51") << 51 << 32;
+        QTest::newRow("100") << 100 << 385;
+    }
+    void speedRule()
+    {
+        QFETCH(int, speed);
+        QFETCH(int, advance);
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 100000, {{0, 100}});
+        s->speed = speed;
+        QVERIFY(Start(s));
+        const int before = s->curTime;
+        Tick();
+        QCOMPARE(s->curTime - before, advance);
+    }
+
+    void advanceOf40()
+    {
+        QCOMPARE(CScene::Advance(0, 40), 2);
+        QCOMPARE(CScene::Advance(25, 40), 20);
+        QCOMPARE(CScene::Advance(100, 40), 400);
+    }
+
+    void stepFadeFraction_data()
+    {
+        QTest::addColumn<int>("timeInStep");
+        QTest::addColumn<int>("level");
+        QTest::newRow("first tick: 0.04") << 0 << 10;
+        QTest::newRow("959: below 1") << 959 << 254;
+        QTest::newRow("960: 1") << 960 << 255;
+        QTest::newRow("990: still 1") << 990 << 255;
+    }
+    void stepFadeFraction()
+    {
+        QFETCH(int, timeInStep);
+        QFETCH(int, level);
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 1000, {{0, 0}});
+        CStep* b = AddVirtualStep(s, 1000, 1000, {{0, 255}});
+        QVERIFY(Start(s));
+        // Inside B's fade, the start snapshot all zero.
+        s->curStepIndex = 1;
+        s->curStep = b;
+        s->stepStart = 1000;
+        s->stepEnd = 3000;
+        s->curTime = 1000 + timeInStep;
+        s->timeInStep = timeInStep;
+        Tick();
+        QCOMPARE(Show(0), level);
+    }
+
+    void stepsAdvanceOnTheClock()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        CStep* a = AddVirtualStep(s, 0, 1000, {{3, 100}});
+        CStep* b = AddVirtualStep(s, 500, 500, {{3, 255}});
+        QCOMPARE(s->loopLen, 2000);
+        QVERIFY(Start(s));
+        for (int t = 1; t <= 40; t++)
+            Tick();
+        QCOMPARE(s->curTime, 1000);
+        QCOMPARE(s->curStep, a);
+        Tick();
+        QCOMPARE(s->curStep, b);
+        QCOMPARE(s->timeInStep, 25);
+        Tick(); // (40 + 25) / 500 = 0.13 from 100 to 255
+        QCOMPARE(Show(3), 120);
+        for (int t = 43; t <= 80; t++)
+            Tick();
+        QCOMPARE(Show(3), 255);
+        QCOMPARE(s->curStep, a); // the loop ended at 2000
+        Tick();
+        QCOMPARE(Show(3), 100); // A has no fade
+    }
+
+    void sixteenBitFade()
+    {
+        ShowFixture f;
+        CFixtureProfile profile;
+        auto* coarse = new CVXChannel;
+        auto* fine = new CVXChannel;
+        coarse->index = 0;
+        coarse->msb = true;
+        coarse->index16Bits = 1;
+        coarse->channel16Bits = fine;
+        fine->index = 1;
+        fine->lsb = true;
+        fine->index16Bits = 0;
+        fine->channel16Bits = coarse;
+        profile.modes[0]->channels = {coarse, fine};
+        profile.InitChannels();
+        CFixture fixture(10, 0);
+        fixture.profile = &profile;
+        CScene scene("A");
+        scene.activChannels[0][10] = 1;
+        unsigned char zero[512] = {};
+        unsigned char out[512] = {};
+        unsigned char* from[4] = {zero, zero, zero, zero};
+        unsigned char* outs[4] = {out, out, out, out};
+        CPage* page = pShow->firstPage;
+        page->pageLevels[0][10] = 255;
+        page->pageLevels[0][11] = 255;
+        page->WriteFixtureFadingDmxLevels(&scene, &fixture, 0.5f, from, outs);
+        QCOMPARE(int(out[10]), 127);
+        QCOMPARE(int(out[11]), 255);
+        // A snapped pair takes its target at once.
+        scene.snapChannels[0][10] = 1;
+        page->WriteFixtureFadingDmxLevels(&scene, &fixture, 0.1f, from, outs);
+        QCOMPARE(int(out[10]), 255);
+        QCOMPARE(int(out[11]), 255);
+    }
+
+    void loopsEnd_data()
+    {
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<int>("loops");
+        QTest::addColumn<int>("lastPlayingTick");
+        QTest::newRow("two loops of 1000") << 1000 << 2 << 80;
+        QTest::newRow("loop of 1010 ends at 1040") << 1010 << 1 << 42;
+        QTest::newRow("endless") << 1000 << 0 << 400;
+    }
+    void loopsEnd()
+    {
+        QFETCH(int, wait);
+        QFETCH(int, loops);
+        QFETCH(int, lastPlayingTick);
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, wait, {{0, 50}});
+        s->nbLoops = short(loops);
+        QVERIFY(Start(s));
+        for (int t = 1; t <= lastPlayingTick; t++)
+            Tick();
+        QVERIFY(pShow->IsPlaying(s));
+        Tick();
+        QCOMPARE(pShow->IsPlaying(s), loops == 0);
+    }
+
+    void startAtAStep()
+    {
+        ShowFixture f;
+        CScene s("A");
+        AddVirtualStep(&s, 100, 900, {{0, 1}});
+        AddVirtualStep(&s, 200, 800, {{0, 2}});
+        s.InitCurStep(1, 0);
+        QCOMPARE(s.curTime, 1200);
+        QCOMPARE(s.timeInStep, 200);
+        s.InitCurStep(1, 300);
+        QCOMPARE(s.curTime, 1300);
+        QCOMPARE(s.stepEnd, 2000);
+        s.InitCurStep(-1, 0);
+        QCOMPARE(s.curTime, 100); // the first fade is skipped
+
+        QCOMPARE(s.lenNoFirstFade, 1900);
+        QCOMPARE(s.loopLen, 2000);
+        s.nbLoops = 3;
+        s.fadeInTime = 500;
+        QCOMPARE(s.GetFullLen(), 6400);
+        s.nbLoops = 0;
+        QCOMPARE(s.GetFullLen(), -1);
+        // The fading window's slider: a position wraps on the loop.
+        s.UpdatePlayingTime(3500);
+        QCOMPARE(s.curTime, 1500);
+        QCOMPARE(s.curStepIndex, 1);
+        QCOMPARE(s.timeInStep, 500);
+    }
+
+    void fadeInIgnoresSpeedAndHoldsClock()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 10000, {{0, 200}});
+        s->fadeInTime = 2000;
+        s->speed = 100;
+        QVERIFY(Start(s));
+        Tick(); // (0 + 40) / 2000 of 200
+        QCOMPARE(Show(0), 4);
+        for (int t = 2; t <= 79; t++)
+            Tick();
+        QVERIFY(s->fadingIn);
+        QCOMPARE(s->curTime, 0);
+        Tick();
+        QVERIFY(!s->fadingIn);
+        Tick();
+        QCOMPARE(Show(0), 200);
+        QCOMPARE(s->curTime, 385);
+    }
+
+    void pausedSceneKeepsLevels()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 10000, {{0, 200}});
+        s->fadeInTime = 1000;
+        QVERIFY(Start(s));
+        Tick();
+        Tick();
+        pShow->SetPause(true);
+        Tick();
+        const int level = Show(0);
+        QCOMPARE(level, 18); // (50 + 40) / 1000 of 200
+        for (int t = 0; t < 10; t++) {
+            Tick();
+            QCOMPARE(Show(0), level);
+        }
+        QCOMPARE(s->fadeInElapsed, 50);
+    }
+
+    void customDelaysAndFadeOut()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 10000, {{0, 200}});
+        s->delayInTime = 3000;
+        s->customFadeInTime = 1000;
+        QVERIFY(pShow->firstPage->StartPlaying(s, -1, -1, true, false));
+        for (int t = 0; t < 119; t++) {
+            Tick();
+            QCOMPARE(Show(0), 0);
+        }
+        Tick(); // the delay is over
+        Tick();
+        QCOMPARE(Show(0), 8); // 40 / 1000 of 200
+        for (int t = 0; t < 40; t++)
+            Tick();
+        QVERIFY(!s->fadingIn);
+        QVERIFY(!s->customFade);
+
+        // Custom fade-out: the scene plays on through its delay.
+        s->delayOutTime = 500;
+        s->customFadeOutTime = 1000;
+        QVERIFY(pShow->firstPage->StopPlaying(s, false, true, true, true));
+        const int clock = s->curTime;
+        for (int t = 0; t < 20; t++)
+            Tick();
+        QCOMPARE(s->curTime, clock + 500);
+        QCOMPARE(Show(0), 200);
+        Tick();
+        QCOMPARE(Show(0), 192); // 1 - 40 / 1000 of 200
+        for (int t = 0; t < 40; t++)
+            Tick();
+        QVERIFY(!pShow->IsPlaying(s));
+    }
+
+    void dynamicCustomFades()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 100000, {{0, 200}});
+        s->customFadeInTime = 1000;
+        s->customFadeOutTime = 1000;
+        s->dynamicFadeIn = true;
+        s->dynamicFadeOut = true;
+        QVERIFY(pShow->firstPage->StartPlaying(s, -1, -1, true, false));
+        Tick(); // from the levels on stage (0) toward the running scene
+        QCOMPARE(Show(0), 8);
+        QCOMPARE(s->curTime, 25); // the scene runs during a dynamic fade
+        for (int t = 0; t < 40; t++)
+            Tick();
+        QVERIFY(!s->fadingIn);
+        QVERIFY(pShow->firstPage->StopPlaying(s, false, true, true, true));
+        Tick(); // 1 - 40 / 1000 of the running scene
+        QCOMPARE(Show(0), 192);
+        for (int t = 0; t < 40; t++)
+            Tick();
+        QVERIFY(!pShow->IsPlaying(s));
+    }
+
+    void blackoutSnapsInsideAFade()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 1000, {{0, 200}});
+        AddVirtualStep(s, 1000, 1000, {{0, 100}});
+        QVERIFY(Start(s));
+        for (int t = 0; t < 42; t++)
+            Tick();
+        QVERIFY(s->timeInStep < 1000);
+        QVERIFY(Show(0) > 100 && Show(0) < 200);
+        pShow->SetBlackOut(true);
+        Tick();
+        QCOMPARE(Show(0), 0);
+    }
+
+    void normalFadeOutAndSecondStop()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 100000, {{0, 200}});
+        s->fadeOutTime = 5000;
+        QVERIFY(Start(s));
+        Tick();
+        QVERIFY(pShow->firstPage->StopPlaying(s, false, false, true, true));
+        Tick();
+        QCOMPARE(Show(0), 198); // 40 / 5000 toward 0
+        Tick();
+        QVERIFY(pShow->IsPlaying(s));
+        // A second stop ends the fade-out on the next tick.
+        QVERIFY(pShow->firstPage->StopPlaying(s, false, false, true, true));
+        Tick();
+        QVERIFY(!pShow->IsPlaying(s));
+        QVERIFY(!pShow->playing);
+    }
+
+    void sceneWithoutStepsOrLengthRefuses()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        QVERIFY(!Start(s));
+        AddVirtualStep(s, 0, 0, {{0, 1}});
+        QVERIFY(!s->StartPlaying(-1, -1, true, false, false));
+    }
+
+    void timeLineStartLoopsEndlessly()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        AddVirtualStep(s, 0, 1000, {{0, 50}});
+        s->nbLoops = 1;
+        QVERIFY(pShow->firstPage->ShortCut(s, true, true, true));
+        for (int t = 0; t < 200; t++)
+            Tick();
+        QVERIFY(pShow->IsPlaying(s));
+    }
+};
+
+TAVREX_TEST(TestPlayback)
+#include "tst_playback.moc"

@@ -1,0 +1,300 @@
+#include "SceneHelpers.h"
+#include "ShowFixture.h"
+#include "TestRegistry.h"
+#include "base/VXTranslate.h"
+#include "show/FixtureProfile.h"
+#include "show/Scene.h"
+#include <QElapsedTimer>
+#include <QTest>
+
+class TestScenes : public QObject {
+    Q_OBJECT
+private slots:
+    void newSceneDefaults()
+    {
+        ShowFixture f;
+        CScene s("A");
+        QCOMPARE(s.speed, 50);
+        QCOMPARE(s.dimmer, 50);
+        QCOMPARE(int(s.nbLoops), 0);
+        QCOMPARE(s.jump, -1);
+        QCOMPARE(s.position, -1);
+        QCOMPARE(s.fadeOutElapsed, -1);
+        QVERIFY(s.defaultButPic);
+        QCOMPARE(s.nbUniverses, 4);
+        for (int u = 0; u < 4; u++)
+            for (int c = 0; c < 512; c++)
+                QVERIFY(!s.activChannels[u][c] && !s.snapChannels[u][c]);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<int>("len");
+        QTest::addColumn<int>("loops");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("61.5 s") << 61500 << 1 << "01m 01s 500";
+        QTest::newRow("1 h 2 min 3.004 s") << 3723004 << 1 << "01h 02m 03s 004";
+        QTest::newRow("endless counts one pass") << 61500 << 0 << "01m 01s 500";
+        QTest::newRow("a day") << 90061000 << 1 << "01d 01h 01m 01s";
+    }
+    void texts()
+    {
+        QFETCH(int, len);
+        QFETCH(int, loops);
+        QFETCH(QString, text);
+        ShowFixture f;
+        CScene s("A");
+        s.lenNoFirstFade = len;
+        s.loopLen = len;
+        s.nbLoops = short(loops);
+        QCOMPARE(s.GetStrLen(), text);
+    }
+
+    void loopAndTimeTexts()
+    {
+        ShowFixture f;
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        CVXTranslate::SetLanguage(0);
+        CScene s("A");
+        s.nbLoops = 3;
+        QCOMPARE(s.GetStrLoop(), QString("3 Loops"));
+        s.nbLoops = 0;
+        QCOMPARE(s.GetStrLoop(), QString("Always loop"));
+        // Two loops of 1 s plus the pass without the first fade.
+        s.nbLoops = 3;
+        s.lenNoFirstFade = 900;
+        s.loopLen = 1000;
+        QCOMPARE(s.GetStrLen(), QString("00m 02s 900"));
+        QCOMPARE(CScene::T(65250), QString("01m 05s 250"));
+        QCOMPARE(CScene::T(3600000), QString());
+        s.dynamicFadeIn = true;
+        QCOMPARE(s.GetStrFadeInType(), QString("Dynamic"));
+        QCOMPARE(s.GetStrFadeOutType(), QString("Static"));
+        CVXTranslate::Release();
+        CVXTranslate::SetResFolder(QString());
+    }
+
+    void canPlay_data()
+    {
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<int>("loops");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("fade only, endless") << 0 << 0 << true;
+        QTest::newRow("fade only, one loop") << 0 << 1 << false;
+        QTest::newRow("wait 40, one loop") << 40 << 1 << true;
+    }
+    void canPlay()
+    {
+        QFETCH(int, wait);
+        QFETCH(int, loops);
+        QFETCH(bool, plays);
+        ShowFixture f;
+        CScene s("A");
+        AddVirtualStep(&s, 1000, wait, {{0, 10}});
+        s.nbLoops = short(loops);
+        QCOMPARE(s.CanPlay(), plays);
+    }
+
+    void copyIsDeepAndLiveOptional()
+    {
+        ShowFixture f;
+        CScene src("A");
+        CStep* step = AddVirtualStep(&src, 200, 800, {{1, 10}, {2, 20}});
+        src.speed = 80;
+        src.blackOut = true;
+        src.liveColor = true;
+        src.color = CVXColor(1, 2, 3, 4);
+        src.trigger.keyCode = 65;
+        src.playInAllPages = true;
+        src.position = 7;
+
+        CScene copy(src, true, true, true);
+        QCOMPARE(copy.steps.size(), 1);
+        CStep* c = copy.steps[0];
+        QVERIFY(c != step);
+        QCOMPARE(c->fade, 200);
+        QCOMPARE(c->wait, 800);
+        QCOMPARE(c->fixtureLevels.size(), 2);
+        QVERIFY(c->fixtureLevels[0] != step->fixtureLevels[0]);
+        QCOMPARE(int(c->fixtureLevels[1]->GetLevel(0)), 20);
+        QCOMPARE(c->fixtureLevels[0]->scene, &copy);
+        QVERIFY(copy.activChannels != src.activChannels);
+        QVERIFY(copy.activChannels[0][1] && copy.activChannels[0][2]);
+        QCOMPARE(copy.position, -1);
+        QCOMPARE(copy.trigger.keyCode, 65);
+        QVERIFY(copy.playInAllPages);
+        QCOMPARE(copy.speed, 80);
+        QCOMPARE(copy.color, CVXColor(1, 2, 3, 4));
+        // Changing the copy leaves the source alone.
+        c->fixtureLevels[0]->SetLevel(0, 99, true, false);
+        copy.activChannels[0][9] = 1;
+        QCOMPARE(int(step->fixtureLevels[0]->GetLevel(0)), 10);
+        QVERIFY(!src.activChannels[0][9]);
+
+        CScene bare(src, false, false, false);
+        QVERIFY(bare.steps.isEmpty());
+        QCOMPARE(bare.speed, 50);
+        QVERIFY(!bare.blackOut && !bare.liveColor);
+        QCOMPARE(bare.color, CVXColor());
+        QCOMPARE(bare.trigger.keyCode, -1);
+        QVERIFY(!bare.playInAllPages);
+        QVERIFY(bare.activChannels[0][1]);
+    }
+
+    void addStepPlacesAndFillsRecords()
+    {
+        ShowFixture f;
+        CScene s("A");
+        CStep* a = AddVirtualStep(&s, 0, 1000, {{0, 10}});
+        CStep* b = AddVirtualStep(&s, 0, 1000, {{1, 20}});
+        CFixture* v0 = pShow->GetVirtualFixture(0, 0);
+        CFixture* v1 = pShow->GetVirtualFixture(0, 1);
+        // A copy of b at the front: every step then holds both fixtures.
+        s.AddStep(-1, false, b);
+        QCOMPARE(s.steps.size(), 3);
+        QCOMPARE(s.curStep, s.steps[0]);
+        QCOMPARE(s.steps[1], a);
+        // The source is one of the scene's steps: no records are added.
+        QCOMPARE(LevelOf(a, v1), -1);
+
+        CScene other("B");
+        other.AddSteps(0, s.steps);
+        CStep* first = nullptr;
+        QCOMPARE(other.steps.size(), 3);
+        first = other.steps[0];
+        QCOMPARE(LevelOf(first, v1), 20);
+        QCOMPARE(LevelOf(first, v0), -1);
+
+        CScene third("C");
+        AddVirtualStep(&third, 0, 1000, {{5, 50}});
+        QList<CStep*> paste = {a};
+        third.AddSteps(0, paste);
+        CFixture* v5 = pShow->GetVirtualFixture(0, 5);
+        QCOMPARE(third.steps.size(), 2);
+        QCOMPARE(LevelOf(third.steps[1], v0), 10);
+        QCOMPARE(LevelOf(third.steps[1], v5), 0);
+        QCOMPARE(LevelOf(third.steps[0], v0), 0);
+    }
+
+    void removeSelectedSteps()
+    {
+        ShowFixture f;
+        CScene s("A");
+        AddVirtualStep(&s, 0, 1000, {{0, 10}});
+        CStep* b = AddVirtualStep(&s, 0, 1000, {{0, 20}});
+        AddVirtualStep(&s, 0, 1000, {{0, 30}});
+        QCOMPARE(s.GetNbDisplaySteps(), 3);
+        s.AddSelectedStep(1);
+        QCOMPARE(s.curStep, b);
+        s.RemoveSelectedSteps(true);
+        QCOMPARE(s.steps.size(), 2);
+        QVERIFY(s.selectedSteps.isEmpty());
+        s.AddSelectedStep(5);
+        QVERIFY(!s.curStep);
+        QVERIFY(s.selectedSteps.isEmpty());
+    }
+
+    void triggers()
+    {
+        ShowFixture f;
+        CScene s("A");
+        s.trigger.saInputs[1] = 5;
+        QVERIFY(!s.IsSaTrigger(0, 5, 0, false));
+        QVERIFY(s.IsSaTrigger(0, 5, 0, true));
+        s.playInAllPages = true;
+        QVERIFY(s.IsSaTrigger(0, 5, 0, false));
+        QVERIFY(!s.IsSaTrigger(0, 0, 0, true));
+        s.trigger.midi.type = midiControl;
+        s.trigger.midi.channel = 2;
+        s.trigger.midi.number = 7;
+        QVERIFY(s.IsMidiTrigger(midiControl, 2, 7, false));
+        QVERIFY(!s.IsMidiTrigger(midiNote, 2, 7, false));
+    }
+
+    void activChannelsFollowSwappedFixtures()
+    {
+        ShowFixture f;
+        CScene s("A");
+        // Fixture X (3 channels at 10) drives 10 and 12; fixture Y (3 at 20) drives 21.
+        s.activChannels[0][10] = 1;
+        s.activChannels[0][12] = 1;
+        s.activChannels[0][21] = 1;
+        QList<int> oldU = {0, 0}, oldA = {10, 20}, newU = {0, 1}, newA = {20, 10}, counts = {3, 3};
+        s.UpdateActivChannels(oldU, oldA, newU, newA, counts);
+        QVERIFY(s.activChannels[0][20] && !s.activChannels[0][21] && s.activChannels[0][22]);
+        QVERIFY(!s.activChannels[0][10] && !s.activChannels[0][12]);
+        QVERIFY(s.activChannels[1][11] && !s.activChannels[1][10]);
+    }
+
+    void removedFixtureLeavesVirtualRecords()
+    {
+        ShowFixture f;
+        CScene s("A");
+        CFixtureProfile profile;
+        for (int k = 0; k < 3; k++) {
+            auto* ch = new CVXChannel;
+            ch->index = k;
+            profile.modes[0]->channels.append(ch);
+        }
+        profile.InitChannels();
+        CFixture fixture(100, 1);
+        fixture.profile = &profile;
+        auto* step = new CStep(&s, false, false);
+        auto* rec = new CFixtureLevels(&fixture, &s, false, true);
+        for (int k = 0; k < 3; k++)
+            rec->SetLevel(k, (unsigned char)(10 * (k + 1)), true, false);
+        step->fixtureLevels.append(rec);
+        s.steps.append(step);
+        s.UpdateLen();
+
+        QList<CFixture*> gone = {&fixture};
+        QVERIFY(!s.CanRemoveFixtures(gone));
+        s.RemoveFixtures(gone);
+        QVERIFY(s.CanRemoveFixtures(gone));
+        QVERIFY(!step->GetFixtureLevels(&fixture));
+        QCOMPARE(step->fixtureLevels.size(), 3);
+        for (int k = 0; k < 3; k++) {
+            CFixture* v = pShow->GetVirtualFixture(1, 100 + k);
+            QCOMPARE(step->fixtureLevels[k]->fixture, v);
+            QCOMPARE(LevelOf(step, v), 10 * (k + 1));
+            QVERIFY(s.activChannels[1][100 + k]);
+        }
+        // Patched back at the same place, the fixture gathers its levels again.
+        s.PatchFixturesOnFreeSpaces(gone);
+        QCOMPARE(step->fixtureLevels.size(), 1);
+        QCOMPARE(LevelOf(step, &fixture, 0), 10);
+        QCOMPARE(LevelOf(step, &fixture, 2), 30);
+    }
+
+    void checkActivFixturesOnLargeMatrix()
+    {
+        // 1,000 fixtures over 200 steps: a new step of all fixtures must
+        // reach every step in well under a second.
+        ShowFixture f;
+        CScene s("A");
+        QList<CFixture*> fixtures;
+        for (int i = 0; i < 1000; i++)
+            fixtures.append(pShow->GetVirtualFixture(i / 500, i % 500));
+        for (int n = 0; n < 200; n++) {
+            auto* step = new CStep(&s, false, false);
+            step->fixtureLevels.append(new CFixtureLevels(fixtures[n], &s, false, true));
+            s.steps.append(step);
+        }
+        auto* big = new CStep(&s, false, false);
+        for (CFixture* fixture : fixtures)
+            big->fixtureLevels.append(new CFixtureLevels(fixture, &s, false, true));
+        QElapsedTimer timer;
+        timer.start();
+        s.steps.append(big);
+        s.CheckActivFixtures(big, s.steps[0]);
+        QVERIFY(timer.elapsed() < 1000);
+        for (CStep* step : s.steps)
+            QCOMPARE(step->fixtureLevels.size(), 1000);
+        // Records are appended in the fixtures' order after what was there.
+        QCOMPARE(s.steps[3]->fixtureLevels[0]->fixture, fixtures[3]);
+        QCOMPARE(s.steps[3]->fixtureLevels[1]->fixture, fixtures[0]);
+    }
+};
+
+TAVREX_TEST(TestScenes)
+#include "tst_scenes.moc"
