@@ -32,8 +32,12 @@ void CShow::UpdateShow(bool sortGroups, bool startScenes)
 
     if (!startScenes)
         return;
-    globalGroup->selectedFixtures.clear();
-    globalGroup->selectedMatrices.clear();
+    // Restarted scenes may have changed group 0's selection; the one the
+    // show was saved with wins.
+    globalGroup->selectedFixtures = loadedSelFixtures;
+    globalGroup->selectedMatrices = loadedSelMatrices;
+    loadedSelFixtures.clear();
+    loadedSelMatrices.clear();
 }
 
 void CShow::UpdateFixturesSelection()
