@@ -3,6 +3,7 @@
 #include "show/FixtureProfile.h"
 #include "show/Group.h"
 #include "show/Matrix.h"
+#include "tests/show/PatchHelpers.h"
 #include "tests/show/ShowFixture.h"
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,36 +81,24 @@ void Parse(CTavrexFile& file, QByteArray const& xml)
     file.InitShowNodes();
 }
 
-void AddChannel(CVXMode* mode, int type, QString const& name)
+// A profile of the show whose given mode (the current one) has one channel per kind.
+CFixtureProfile* AddProfile(CShow& s, QString const& path, QList<int> const& kinds, int mode = 0)
 {
-    CVXChannel* c = new CVXChannel;
-    c->type = type;
-    c->name = name;
-    c->index = mode->channels.size();
-    mode->channels.append(c);
-}
-
-// A profile of the show whose current mode has one channel per type given.
-CFixtureProfile* AddProfile(CShow& s, QString const& path, QList<int> const& types, int mode = 0)
-{
-    CFixtureProfile* p = new CFixtureProfile();
+    CFixtureProfile* p = MakeProfile(kinds);
     p->path = path;
-    while (p->modes.size() <= mode)
-        p->modes.append(new CVXMode);
-    for (int t : types)
-        AddChannel(p->modes[mode], t, QString("ch%1").arg(t));
+    for (int m = 0; m < mode; m++)
+        p->modes.prepend(new CVXMode);
     p->curMode = mode;
-    p->Update();
     s.profiles.append(p);
     return p;
 }
 
-CFixture* Patch(CShow& s, CFixtureProfile* p, int id, int universe, int address, int matrixId = -1)
+// A fixture of group 0 with a position in it.
+CFixture* Place(CShow& s, CFixtureProfile* p, int id, int universe, int address, int matrixId = -1)
 {
-    CFixture* f = new CFixture(address, universe, id, matrixId, QString("F%1").arg(id), p, false, false,
-                               eFixtDrawSymbol);
+    CFixture* f = Patch(s, p, address, universe, id);
+    f->matrixId = matrixId;
     f->AddIniPos(10 * id, 20 * id);
-    s.globalGroup->AddFixture(f);
     return f;
 }
 
@@ -220,17 +209,17 @@ private slots:
         CFixtureProfile* par = AddProfile(s, "LED/Par.kvp", kRgb);
         CFixtureProfile* head = AddProfile(s, "MH/Head.kvp", {vxChannelPan, vxChannelTilt, vxChannelDimmer});
         CFixtureProfile* pixel = AddProfile(s, "LED/Pixel.kvp", {vxChannelRed, vxChannelGreen, vxChannelBlue});
-        Patch(s, par, 1, 0, 0);
-        CFixture* moving = Patch(s, head, 2, 1, 100);
+        Place(s, par, 1, 0, 0);
+        CFixture* moving = Place(s, head, 2, 1, 100);
         moving->invertPan = true;
         s.invPanTiltFixtures.append(moving);
         s.hasInvPanTilt = true;
-        Patch(s, par, 3, 2, 4);
-        CFixture* twin = Patch(s, par, 3, 3, 8); // same id as fixture 3 on universe 2
+        Place(s, par, 3, 2, 4);
+        CFixture* twin = Place(s, par, 3, 3, 8); // same id as fixture 3 on universe 2
         CMatrix* matrix = new CMatrix(pixel, 0, 2, 1, eFixtDrawColors);
         matrix->AddIniPos(300, 200);
         for (int i = 0; i < 2; i++) {
-            CFixture* cell = Patch(s, pixel, 10 + i, 0, 20 + 3 * i, 0);
+            CFixture* cell = Place(s, pixel, 10 + i, 0, 20 + 3 * i, 0);
             matrix->fixtures.append(cell);
             matrix->cells.append(new QRect(20 * i, 0, 20, 20));
         }
@@ -333,9 +322,9 @@ private slots:
         CShow& s = e.s;
         CFixtureProfile* small = AddProfile(s, "LED/Bar.kvp", {vxChannelRed, vxChannelGreen, vxChannelBlue}, 0);
         CFixtureProfile* large = AddProfile(s, "LED/Bar.kvp", kRgb, 1);
-        Patch(s, small, 1, 0, 0);
-        Patch(s, large, 2, 0, 10);
-        Patch(s, small, 3, 0, 20);
+        Place(s, small, 1, 0, 0);
+        Place(s, large, 2, 0, 10);
+        Place(s, small, 3, 0, 20);
         const QString path = e.dir.filePath("modes.kv3");
         for (int pass = 0; pass < 2; pass++) {
             QVERIFY(s.Save(path));
@@ -355,8 +344,8 @@ private slots:
         Env e;
         CShow& s = e.s;
         CFixtureProfile* par = AddProfile(s, "LED/Par.kvp", kRgb);
-        Patch(s, par, 1, 0, 0, 7);
-        Patch(s, par, 2, 0, 4);
+        Place(s, par, 1, 0, 0, 7);
+        Place(s, par, 2, 0, 4);
         const QString path = e.dir.filePath("orphan.kv3");
         QVERIFY(s.Save(path));
         QVERIFY(s.Open(path));
@@ -472,8 +461,8 @@ private slots:
         Env e;
         CShow& s = e.s;
         CFixtureProfile* par = AddProfile(s, "LED/Par.kvp", kRgb);
-        Patch(s, par, 4, 0, 0);
-        Patch(s, par, 12, 0, 4);
+        Place(s, par, 4, 0, 0);
+        Place(s, par, 12, 0, 4);
         CTavrexFile file;
         Parse(file, "<VXFile><VXGroups><VXGlobalGroup VXName=\"All\" VXGrpSel=\"4;1|12;1;0\" VXSceneRectX=\"0\""
                     " VXZoom=\"0\" VXSceneDrawImageBack=\"1\"/>"
