@@ -340,6 +340,20 @@ private slots:
         QVERIFY(!pShow->RemovePage(1));
     }
 
+    void newSceneTakesLiveChannels()
+    {
+        ShowFixture f;
+        pShow->usedUniverses[0] = 1;
+        pShow->liveFlags[0][5] = 1;
+        pShow->liveLevels[0][5] = 77;
+        CScene* s = pShow->AddScene(true);
+        QCOMPARE(s->steps.size(), 1);
+        QCOMPARE(LevelOf(s->steps[0], pShow->GetVirtualFixture(0, 5)), 77);
+        QVERIFY(pShow->editFlags[0][5]);
+        QVERIFY(s->activChannels[0][5]);
+        QCOMPARE(s->loopLen, 1000);
+    }
+
     void playingPageIsKept()
     {
         ShowFixture f;
