@@ -322,14 +322,6 @@ bool HasEditedChannel(CFixture const* fixture)
     return inUniverse > 0 && std::any_of(flags, flags + inUniverse, [](unsigned char f) { return f != 0; });
 }
 
-// Interim: the scene's own check (a record of the fixture in every step)
-// takes this place once scenes hold their steps.
-void CheckActivFixture(CScene*, CFixture*) {}
-
-int TimeToMs(QTime const& time)
-{
-    return time.minute() * 60000 + time.second() * 1000 + time.msec();
-}
 }
 
 CStep::CStep(CScene* scene, bool record, bool selectedOnly)
@@ -377,12 +369,12 @@ CStep::~CStep()
 
 void CStep::SetFadeTime(QTime const& time)
 {
-    fade = TimeToMs(time);
+    fade = CScene::TimeToMs(time);
 }
 
 void CStep::SetWaitTime(QTime const& time)
 {
-    wait = TimeToMs(time);
+    wait = CScene::TimeToMs(time);
 }
 
 CFixtureLevels* CStep::GetFixtureLevels(CFixture* fixture) const
@@ -435,7 +427,7 @@ void CStep::AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly
         fixtureLevels.append(levels);
     }
     if (levels->ReadDmxLevels(selectedOnly))
-        CheckActivFixture(scene, fixture);
+        scene->CheckActivFixture(fixture);
 }
 
 void CStep::ReadDmxLevels(CScene* scene, bool selectedOnly)

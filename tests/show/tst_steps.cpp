@@ -175,6 +175,24 @@ private slots:
         QCOMPARE(int(step.fixtureLevels[0]->GetLevel(2)), 99);
     }
 
+    // A fixture edited into one step gets a record in every step of the scene.
+    void editAddsRecordToEveryStep()
+    {
+        ShowFixture f;
+        CShow& s = *f.show;
+        CFixture* fx = Patch(s, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
+        s.curGroup->selectedFixtures.append(fx);
+        CScene scene("S");
+        scene.steps.append(new CStep(&scene, false, false));
+        scene.steps.append(new CStep(&scene, false, false));
+        s.editFlags[0][1] = 1;
+        s.editLevels[0][1] = 80;
+        scene.steps[0]->SetColorDmxLevels(&scene, 0, 80, 0, 0, false);
+        QCOMPARE(int(scene.steps[0]->GetFixtureLevels(fx)->GetLevel(1)), 80);
+        QVERIFY(scene.steps[1]->GetFixtureLevels(fx));
+        QCOMPARE(scene.steps[1]->fixtureLevels.size(), 1);
+    }
+
     void stepTimesDropTheHour()
     {
         ShowFixture f;
