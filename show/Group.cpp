@@ -47,7 +47,8 @@ CFixture* CGroup::AddFixture(int address, int universe, int id, int matrixId, QS
                              CFixtureItem* item)
 {
     auto* fixture = new CFixture(address, universe, id, matrixId, fixtName, profile, invertPan, invertTilt, item);
-    QPoint pos = item->rect.topLeft();
+    // Without a view item (no fixture view yet) the fixture starts at the origin.
+    QPoint pos = item ? item->rect.topLeft() : QPoint();
     // A matrix fixture is placed by its matrix: one slot is enough.
     int slotCount = matrixId < 0 ? groupCount : 1;
     for (int i = 0; i < slotCount; i++)
@@ -95,7 +96,8 @@ CMatrix* CGroup::AddMatrix(CFixtureProfile* profile, int id, int columns, int ro
                            CMatrixItem* item)
 {
     auto* matrix = new CMatrix(profile, id, columns, rows, item);
-    QPoint pos = item->rect.topLeft();
+    // Without a view item (no fixture view yet) the fixture starts at the origin.
+    QPoint pos = item ? item->rect.topLeft() : QPoint();
     for (int i = 0; i < groupCount; i++)
         matrix->AddIniPos(pos);
     matrices.append(matrix);

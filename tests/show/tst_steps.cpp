@@ -221,6 +221,19 @@ private slots:
         QVERIFY(!s.IsAddrFree(2, 100));
         QVERIFY(s.IsAddrFree(2, 101));
     }
+
+    // Patching without a fixture view (no view item) must not crash.
+    void addWithoutViewItem()
+    {
+        ShowFixture f;
+        CShow& s = *f.show;
+        CFixtureProfile* profile = MakeProfile({vxChannelDimmer});
+        s.profiles.append(profile);
+        CFixture* fixt = s.AddFixture(0, 0, 1, -1, "D", profile, false, false, nullptr);
+        QVERIFY(fixt);
+        QCOMPARE(s.globalGroup->fixtures.size(), 1);
+        QVERIFY(s.AddMatrix(profile, 2, 2, 2, nullptr));
+    }
 };
 
 TAVREX_TEST(TestSteps)
