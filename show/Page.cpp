@@ -1,4 +1,5 @@
 #include "Page.h"
+#include "UniverseBuffers.h"
 #include "Fixture.h"
 #include "FixtureProfile.h"
 #include "MainHooks.h"
@@ -42,20 +43,16 @@ CPage::CPage(QString const& pageName)
     : name(pageName)
 {
     nbLevelUniverses = pShow ? pShow->nbUniverses : 0;
-    pageLevels = new unsigned char*[nbLevelUniverses];
+    pageLevels = AllocUniverseBuffers(nbLevelUniverses);
     pageDirty = new bool[nbLevelUniverses];
-    for (int u = 0; u < nbLevelUniverses; u++) {
-        pageLevels[u] = new unsigned char[512];
+    for (int u = 0; u < nbLevelUniverses; u++)
         pageDirty[u] = true;
-    }
 }
 
 CPage::~CPage()
 {
     Release();
-    for (int u = 0; u < nbLevelUniverses; u++)
-        delete[] pageLevels[u];
-    delete[] pageLevels;
+    FreeUniverseBuffers(pageLevels, nbLevelUniverses);
     delete[] pageDirty;
 }
 

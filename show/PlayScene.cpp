@@ -1,29 +1,10 @@
 #include "PlayScene.h"
 #include "Scene.h"
 #include "Show.h"
+#include "UniverseBuffers.h"
 #include <cstring>
 
 namespace {
-unsigned char** AllocLevels(int count)
-{
-    auto** levels = new unsigned char*[count];
-    for (int u = 0; u < count; u++) {
-        levels[u] = new unsigned char[512];
-        memset(levels[u], 0, 512);
-    }
-    return levels;
-}
-
-void FreeLevels(unsigned char**& levels, int count)
-{
-    if (!levels)
-        return;
-    for (int u = 0; u < count; u++)
-        delete[] levels[u];
-    delete[] levels;
-    levels = nullptr;
-}
-
 void CopyLevels(unsigned char** to, unsigned char** from, int count)
 {
     if (!to || !from)
@@ -43,7 +24,7 @@ int SharedCount(int count)
 CPlayScene::CPlayScene(CScene* playScene, bool custom)
     : scene(playScene), nbUniverses(playScene ? playScene->nbUniverses : 0)
 {
-    startLevels = AllocLevels(nbUniverses);
+    startLevels = AllocUniverseBuffers(nbUniverses);
     MemDmxLevels();
     if (custom && scene && scene->dynamicFadeIn) {
         CreateDynFadingLevels();
@@ -53,8 +34,8 @@ CPlayScene::CPlayScene(CScene* playScene, bool custom)
 
 CPlayScene::~CPlayScene()
 {
-    FreeLevels(startLevels, nbUniverses);
-    FreeLevels(dynFadeLevels, nbUniverses);
+    FreeUniverseBuffers(startLevels, nbUniverses);
+    FreeUniverseBuffers(dynFadeLevels, nbUniverses);
 }
 
 void CPlayScene::MemDmxLevels(unsigned char** levels)
@@ -72,7 +53,7 @@ void CPlayScene::MemDmxLevels()
 void CPlayScene::CreateDynFadingLevels()
 {
     if (!dynFadeLevels)
-        dynFadeLevels = AllocLevels(nbUniverses);
+        dynFadeLevels = AllocUniverseBuffers(nbUniverses);
 }
 
 void CPlayScene::MemDynFadingLevels()

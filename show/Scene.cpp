@@ -1,4 +1,5 @@
 #include "Scene.h"
+#include "UniverseBuffers.h"
 #include "Fixture.h"
 #include "FixtureProfile.h"
 #include "MainHooks.h"
@@ -51,26 +52,6 @@ void RebuildEffectSteps(CEffect* /*effectCopy*/, CScene* /*scene*/, int /*index*
 // ---------------------------------------------------------------- helpers
 
 namespace {
-unsigned char** AllocFlags(int count)
-{
-    auto** flags = new unsigned char*[count];
-    for (int u = 0; u < count; u++) {
-        flags[u] = new unsigned char[512];
-        memset(flags[u], 0, 512);
-    }
-    return flags;
-}
-
-void FreeFlags(unsigned char**& flags, int count)
-{
-    if (!flags)
-        return;
-    for (int u = 0; u < count; u++)
-        delete[] flags[u];
-    delete[] flags;
-    flags = nullptr;
-}
-
 bool IsVirtual(CFixture* fixture)
 {
     return pShow && pShow->IsValidAddress(fixture->universe, fixture->address)
@@ -84,8 +65,8 @@ CScene::CScene(QString const& sceneName)
     : name(sceneName)
 {
     nbUniverses = pShow ? pShow->nbUniverses : 0;
-    activChannels = AllocFlags(nbUniverses);
-    snapChannels = AllocFlags(nbUniverses);
+    activChannels = AllocUniverseBuffers(nbUniverses);
+    snapChannels = AllocUniverseBuffers(nbUniverses);
 }
 
 CScene::CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copySteps)
@@ -143,8 +124,8 @@ CScene::CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copyStep
             steps.append(new CStep(this, step, e >= 0 ? effects[e] : nullptr));
         }
     }
-    activChannels = AllocFlags(nbUniverses);
-    snapChannels = AllocFlags(nbUniverses);
+    activChannels = AllocUniverseBuffers(nbUniverses);
+    snapChannels = AllocUniverseBuffers(nbUniverses);
     const int common = qMin(nbUniverses, src.nbUniverses);
     for (int u = 0; u < common; u++)
         memcpy(activChannels[u], src.activChannels[u], 512);
@@ -166,8 +147,8 @@ void CScene::Release()
         DeleteSceneEffect(effect);
     effects.clear();
     releaseList.clear();
-    FreeFlags(activChannels, nbUniverses);
-    FreeFlags(snapChannels, nbUniverses);
+    FreeUniverseBuffers(activChannels, nbUniverses);
+    FreeUniverseBuffers(snapChannels, nbUniverses);
 }
 
 int CScene::TimeToMs(QTime const& time)
@@ -453,7 +434,7 @@ void CScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>&
             return 0;
         return qMin(count, 512 - a);
     };
-    unsigned char** copy = AllocFlags(nbUniverses);
+    unsigned char** copy = AllocUniverseBuffers(nbUniverses);
     for (int u = 0; u < nbUniverses; u++)
         memcpy(copy[u], activChannels[u], 512);
     for (int k = 0; k < n; k++) {
@@ -466,7 +447,7 @@ void CScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>&
         if (len)
             memcpy(copy[newU[k]] + newA[k], activChannels[oldU[k]] + oldA[k], len);
     }
-    FreeFlags(activChannels, nbUniverses);
+    FreeUniverseBuffers(activChannels, nbUniverses);
     activChannels = copy;
 }
 

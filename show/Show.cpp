@@ -8,33 +8,13 @@
 #include "Page.h"
 #include "PlayScene.h"
 #include "Scene.h"
+#include "UniverseBuffers.h"
 #include "base/IniFile.h"
 #include <QMediaPlayer>
 #include <cstring>
 
 CShow* pShow = nullptr;
 
-namespace {
-unsigned char** AllocUniverseBuffers(int count)
-{
-    auto** buffers = new unsigned char*[count];
-    for (int u = 0; u < count; u++) {
-        buffers[u] = new unsigned char[512];
-        memset(buffers[u], 0, 512);
-    }
-    return buffers;
-}
-
-void FreeUniverseBuffers(unsigned char**& buffers, int count)
-{
-    if (!buffers)
-        return;
-    for (int u = 0; u < count; u++)
-        delete[] buffers[u];
-    delete[] buffers;
-    buffers = nullptr;
-}
-}
 
 CShow::CShow() = default;
 

@@ -1,0 +1,6 @@
+#pragma once
+
+// Per-universe arrays of 512 bytes, the shape of every DMX buffer of the engine.
+// Allocated zeroed; freed and nulled together.
+unsigned char** AllocUniverseBuffers(int count);
+void FreeUniverseBuffers(unsigned char**& buffers, int count);
