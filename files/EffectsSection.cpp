@@ -9,3 +9,13 @@ void CShow::WriteEffects(CTavrexFile&)
 void CShow::ReadEffects(CTavrexFile&)
 {
 }
+
+// Effect runs need the effect classes; until they exist no step has an
+// effect, and a run in a file adds no steps.
+void CShow::WriteEffectRun(CTavrexFile&, CStep*)
+{
+}
+
+void CShow::ReadEffectRun(CTavrexFile&, CScene*)
+{
+}

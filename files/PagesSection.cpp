@@ -1,16 +1,327 @@
 // Pages section (VXPages): pages, their scenes and steps.
 #include "TavrexFile.h"
+#include "base/IniFile.h"
+#include "show/Fixture.h"
+#include "show/Group.h"
 #include "show/Page.h"
+#include "show/Scene.h"
 #include "show/Show.h"
+#include "show/Step.h"
+#include <algorithm>
 
-void CShow::WritePages(CTavrexFile&)
+namespace {
+const int kChannels = 512;
+
+// Writes or reads scene attributes, so that one list of keys serves both.
+// Reading leaves a field alone when its attribute is absent.
+struct SceneIo {
+    CTavrexFile& file;
+    bool write;
+
+    template <typename T> void operator()(const char* key, T& value)
+    {
+        if (write)
+            file.AddParam(key, value);
+        else
+            file.GetParam(key, value);
+    }
+    // Paths are written only when set.
+    void Path(const char* key, QString& value)
+    {
+        if (!write)
+            file.GetParam(key, value);
+        else if (!value.isEmpty())
+            file.AddParam(key, value);
+    }
+    void Loops(short& loops)
+    {
+        int value = loops;
+        (*this)("VXLoop", value);
+        loops = short(quint16(value)); // the model keeps 16 bits
+    }
+    void Color(CVXColor& color)
+    {
+        QString text = color.GetStrColor();
+        (*this)("VXColor", text);
+        color = CVXColor(text);
+    }
+};
+
+// Live options and trigger, the tail that scenes and effect scenes share.
+void LiveAndTrigger(SceneIo& io, CScene* scene)
 {
+    io("VXSpeed", scene->speed);
+    io("VXDimmer", scene->dimmer);
+    io("VXPause", scene->pause);
+    io("VXBlOut", scene->blackOut);
+    io("VXBeamOn", scene->beamOn);
+    io("VXLiveColor", scene->liveColor);
+    io.Color(scene->color);
+    if (io.write)
+        scene->trigger.WriteTrigger(io.file);
+    else
+        scene->trigger.ReadTrigger(io.file);
+    io("VXPlayInCurPage", scene->playInAllPages);
 }
 
-void CShow::ReadPages(CTavrexFile&)
+// The attributes of VXScene in the order they are written.
+void SceneParams(SceneIo& io, CScene* scene)
 {
+    io("VXFadeIn", scene->fadeInTime);
+    io("VXFadeOut", scene->fadeOutTime);
+    io("VXFadeInList", scene->fadeInList);
+    io("VXFadeOutList", scene->fadeOutList);
+    io("VXFadeInId", scene->fadeInId);
+    io("VXFadeOutId", scene->fadeOutId);
+    io("VXCheckInList", scene->checkInList);
+    io("VXCheckOutList", scene->checkOutList);
+    io("VXFadeInDelay", scene->delayInTime);
+    io("VXFadeOutDelay", scene->delayOutTime);
+    io("VXCustomFadeIn", scene->customFadeInTime);
+    io("VXCustomFadeOut", scene->customFadeOutTime);
+    io("VXDynamicFadeIn", scene->dynamicFadeIn);
+    io("VXDynamicFadeOut", scene->dynamicFadeOut);
+    io.Loops(scene->nbLoops);
+    io("VXJump", scene->jump);
+    io("VXAutoJump", scene->autoJump);
+    io("VXPlayMode", scene->playMode);
+    io("VXPosition", scene->position);
+    io("VXDefaultButPic", scene->defaultButPic);
+    io.Path("VXButPic", scene->butPicPath);
+    io("VXPlaySound", scene->playSound);
+    io.Path("VXSound", scene->soundPath);
+    LiveAndTrigger(io, scene);
+}
+}
+
+// ---------------------------------------------------------------- writing
+
+void CShow::WritePages(CTavrexFile& file)
+{
+    file.InsertPages(pages.size());
+    for (CPage* page : pages) {
+        file.InsertPage(page->name);
+        page->trigger.WriteTrigger(file);
+        WriteScenes(file, page);
+    }
+}
+
+void CShow::WriteScenes(CTavrexFile& file, CPage* page)
+{
+    // Fading buttons and time lines name scenes by these numbers, and
+    // VXJump must follow the jump scene as it is now.
+    page->UpdateScenesIndexes();
+    file.InsertScenes(page->scenes.size());
+    for (CScene* scene : page->scenes) {
+        file.InsertScene(scene->name);
+        SceneIo io{file, true};
+        SceneParams(io, scene);
+        file.AddParam("VXPlayingScene", IsPlaying(scene));
+
+        file.InsertActivUniverses(nbUniverses);
+        for (int u = 0; u < nbUniverses && u < scene->nbUniverses; u++) {
+            if (!usedUniverses[u])
+                continue;
+            QString flags;
+            CVXFile::WriteBoolBuffer(scene->activChannels[u], flags, kChannels);
+            file.InsertActivUniverse(u, flags);
+        }
+
+        bool firstStep = true;
+        file.InsertSteps(scene->steps.size());
+        const QList<CStep*>& steps = scene->steps;
+        for (int i = 0; i < steps.size();) {
+            CStep* step = steps[i];
+            if (!step->effect) {
+                WriteStep(file, step, firstStep);
+                i++;
+                continue;
+            }
+            // One element for all consecutive steps of one effect object.
+            WriteEffectRun(file, step);
+            do
+                i++;
+            while (i < steps.size() && steps[i]->effect == step->effect);
+        }
+    }
+}
+
+void CShow::WriteStep(CTavrexFile& file, CStep* step, bool& firstStep)
+{
+    if (firstStep) {
+        lastIdArray.clear();
+        firstStep = false;
+    }
+    file.InsertStep(step->fade, step->wait);
+
+    QList<int> layout;
+    QByteArray levels;
+    for (CFixtureLevels* record : step->fixtureLevels) {
+        CFixture* fixture = record->fixture;
+        if (!fixture)
+            continue;
+        if (fixture->id == -1) {
+            layout << -1 << fixture->universe << fixture->address;
+            levels.append(char(record->GetLevel(0)));
+        } else {
+            layout << fixture->id << record->levels.size();
+            levels.append(record->levels);
+        }
+    }
+    // The layout is stored only when it differs from the step before.
+    if (layout == lastIdArray) {
+        file.InsertStepData(levels);
+    } else {
+        lastIdArray = layout;
+        file.InsertStepData(layout, levels);
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+void CShow::ReadPages(CTavrexFile& file)
+{
+    if (file.SeekPages()) {
+        for (int i = 0; file.Seek("VXPage", i); i++) {
+            QString name;
+            file.GetParam("VXName", name);
+            CPage* page = new CPage(name);
+            page->trigger.ReadTrigger(file);
+            ReadScenes(file, page);
+            pages.append(page);
+            file.SeekPages();
+        }
+    }
     // A show always has a page to put scenes on.
     if (pages.isEmpty())
         pages.append(new CPage("Scenes"));
     firstPage = curPage = pages.first();
+}
+
+void CShow::ReadScenes(CTavrexFile& file, CPage* page)
+{
+    if (!file.Seek("VXScenes", -1))
+        return;
+    for (int i = 0; file.Seek("VXScene", i); i++) {
+        QString name;
+        file.GetParam("VXName", name);
+        CScene* scene = new CScene(name);
+        SceneIo io{file, false};
+        SceneParams(io, scene);
+
+        bool wasPlaying = false;
+        if (pIniFile->startScenes && file.GetParam("VXPlayingScene", wasPlaying) && wasPlaying) {
+            restartPages.append(page);
+            restartScenes.append(scene);
+            restartEffects.append(nullptr);
+        }
+
+        if (file.Seek("VXActivUniverses", -1)) {
+            for (int k = 0; file.Seek("VXActivUniverse", k); k++) {
+                int u = -1;
+                QString flags;
+                if (file.GetParam("VXUniverse", u) && file.GetParam("VXActivBuffer", flags) && u >= 0
+                    && u < nbUniverses && u < scene->nbUniverses)
+                    CVXFile::ReadBoolBuffer(scene->activChannels[u], flags);
+                file.Seek("..", -1);
+            }
+            file.Seek("..", -1);
+        }
+
+        if (file.Seek("VXSteps", -1)) {
+            bool firstStep = true;
+            for (int k = 0; file.Seek("VXStep", k); k++) {
+                if (file.Seek("VXEffect", -1)) {
+                    file.Seek("..", -1);
+                    ReadEffectRun(file, scene);
+                } else {
+                    CStep* step = new CStep(scene, false, true);
+                    ReadStep(file, scene, step, firstStep);
+                    scene->steps.append(step);
+                }
+                file.Seek("..", -1);
+            }
+            file.Seek("..", -1);
+        }
+
+        scene->UpdateLen();
+        scene->UpdateButtonPic();
+        page->scenes.append(scene);
+        file.Seek("..", -1);
+    }
+    file.Seek("..", -1);
+    page->SetJumpScenes();
+}
+
+void CShow::ReadStep(CTavrexFile& file, CScene* scene, CStep* step, bool& firstStep)
+{
+    if (firstStep) {
+        fixtArray.clear();
+        chanArray.clear();
+        firstStep = false;
+    }
+    file.GetParam("VXFade", step->fade);
+    file.GetParam("VXWait", step->wait);
+    if (!file.Seek("SData", -1))
+        return;
+    QString levelText;
+    QString idsText;
+    const bool hasLevels = file.GetParam("SLvl", levelText);
+    const bool hasIds = hasLevels && file.GetParam("SIds", idsText);
+    file.Seek("..", -1);
+    if (!hasLevels)
+        return;
+
+    if (hasIds) {
+        QList<int> ids;
+        CVXFile::ReadIntBuffer(ids, idsText);
+        fixtArray.clear();
+        chanArray.clear();
+        for (int i = 0; i < ids.size();) {
+            if (ids[i] == -1) {
+                if (ids.size() - i < 3) {
+                    i++; // incomplete entry
+                    continue;
+                }
+                const int universe = ids[i + 1];
+                const int channel = ids[i + 2];
+                i += 3;
+                // An address outside the configured universes has no virtual
+                // fixture: its one byte is skipped.
+                fixtArray.append(IsValidAddress(universe, channel) ? GetVirtualFixture(universe, channel) : nullptr);
+                chanArray.append(1);
+            } else {
+                if (ids.size() - i < 2) {
+                    i++;
+                    continue;
+                }
+                fixtArray.append(globalGroup ? globalGroup->GetFixtureFromID(ids[i]) : nullptr);
+                chanArray.append(std::max(ids[i + 1], 0));
+                i += 2;
+            }
+        }
+    }
+
+    // Never expand more than the layout can place.
+    qint64 needed = 0;
+    for (int count : chanArray)
+        needed += count;
+    const int maxBytes = int(std::min<qint64>(needed, CVXFile::MaxLevelBytes(nbUniverses)));
+    QByteArray levels;
+    file.ReadCompressedDmxBuffer(levels, levelText, maxBytes);
+
+    int pos = 0;
+    for (int i = 0; i < fixtArray.size(); i++) {
+        const int count = std::min(chanArray[i], levels.size() - pos);
+        if (CFixture* fixture = fixtArray[i]) {
+            CFixtureLevels* record = new CFixtureLevels(fixture, scene, false, true);
+            record->levels = levels.mid(pos, count);
+            // A short record gets zeros up to its channel count, so nothing
+            // that walks the fixture's channels reads past its bytes.
+            if (record->levels.size() < record->nbChannels)
+                record->levels.append(QByteArray(record->nbChannels - record->levels.size(), 0));
+            step->fixtureLevels.append(record);
+        }
+        pos += count;
+    }
 }

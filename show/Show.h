@@ -14,6 +14,7 @@ class CFixtureItem;
 class CMatrix;
 class CMatrixItem;
 class CScene;
+class CStep;
 class CEffectScene;
 class CEffect;
 class CFixtureProfile;
@@ -202,6 +203,15 @@ public:
     void WritePresetConfigs(CTavrexFile& file, CGroup* group);
     void ReadPages(CTavrexFile& file);
     void WritePages(CTavrexFile& file);
+    void WriteScenes(CTavrexFile& file, CPage* page);
+    void ReadScenes(CTavrexFile& file, CPage* page);
+    void WriteStep(CTavrexFile& file, CStep* step, bool& firstStep);
+    void ReadStep(CTavrexFile& file, CScene* scene, CStep* step, bool& firstStep);
+    // An effect run: the consecutive steps that one effect computed, stored
+    // as one VXStep from the run's first step; the reader appends the
+    // recomputed steps to the scene.
+    void WriteEffectRun(CTavrexFile& file, CStep* first);
+    void ReadEffectRun(CTavrexFile& file, CScene* scene);
     void ReadEffects(CTavrexFile& file);
     void WriteEffects(CTavrexFile& file);
     void ReadFadingButtons(CTavrexFile& file);
@@ -212,6 +222,14 @@ public:
     void WriteMasks(CTavrexFile& file);
 
 private:
+    // Step layouts of the pages section, kept from one plain step to the next
+    // within a scene: the last written (fixture id, count or -1, universe,
+    // channel entries), and the last read as fixtures (null for an unknown
+    // one) with their byte counts.
+    QList<int> lastIdArray;
+    QList<CFixture*> fixtArray;
+    QList<int> chanArray;
+
     template <typename F> void ForEachPlayingScene(F f);
     bool IsEditOutput() const;
     unsigned char MergedLevel(int universe, int channel, bool outputEdit) const;

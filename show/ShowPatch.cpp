@@ -4,7 +4,10 @@
 #include "Fixture.h"
 #include "FixtureProfile.h"
 #include "Group.h"
+#include "MainHooks.h"
 #include "Matrix.h"
+#include "Page.h"
+#include "base/IniFile.h"
 #include <cstring>
 
 bool CShow::IsAddrFree(int universe, int channel) const
@@ -32,6 +35,18 @@ void CShow::UpdateShow(bool sortGroups, bool startScenes)
 
     if (!startScenes)
         return;
+    // Scenes saved as playing start again, the last noted first.
+    if (pIniFile->startScenes) {
+        for (int i = restartScenes.size() - 1; i >= 0; i--) {
+            CPage* page = restartPages.value(i);
+            CScene* scene = restartScenes[i];
+            // Effect scenes restart with the effects engine.
+            if (!page || page->IsPlaying(scene))
+                continue;
+            if (page->StartPlaying(scene, -1, -1, false, false))
+                pMainWnd->UpdateReleaseScenes(true);
+        }
+    }
     // Restarted scenes may have changed group 0's selection; the one the
     // show was saved with wins.
     globalGroup->selectedFixtures = loadedSelFixtures;
