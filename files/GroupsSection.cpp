@@ -70,13 +70,9 @@ void ReadGroupSelection(CGroup* group, QString const& text)
     }
 }
 
-// Reads an attribute into the value when present, or writes the value.
 template <typename T> void Exchange(CVXFile& file, bool reading, char const* key, T& value)
 {
-    if (reading)
-        file.GetParam(key, value);
-    else
-        file.AddParam(key, value);
+    file.ExchangeParam(reading, QLatin1String(key), value);
 }
 
 // The view attributes stored as they stand.

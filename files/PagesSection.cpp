@@ -20,10 +20,7 @@ struct SceneIo {
 
     template <typename T> void operator()(const char* key, T& value)
     {
-        if (write)
-            file.AddParam(key, value);
-        else
-            file.GetParam(key, value);
+        file.ExchangeParam(!write, QLatin1String(key), value);
     }
     // Paths are written only when set.
     void Path(const char* key, QString& value)

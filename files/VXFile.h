@@ -76,6 +76,15 @@ public:
     bool GetParam(QString const& key, unsigned char& value) const;
     bool GetParam(QString const& key, QString& value) const;
     bool GetParam(QString const& key, QColor& value) const;
+    // One attribute list serves a record's reader and writer: reading leaves
+    // the value alone when the attribute is absent.
+    template <typename T> void ExchangeParam(bool reading, QString const& key, T& value)
+    {
+        if (reading)
+            GetParam(key, value);
+        else
+            AddParam(key, value);
+    }
 
     // Value encodings packed into one attribute. Flag buffers hold the 512
     // channels of one universe; the model keeps them as bool or byte arrays.
