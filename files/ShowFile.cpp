@@ -20,6 +20,28 @@ void DropShow(CShow& show)
     pMainWnd->ReleaseTimeLine();
 }
 
+// The emptied show with its global group, which the readers fill.
+void BeginRead(CShow& show)
+{
+    DropShow(show);
+    show.globalGroup = new CGroup("General");
+    show.groups.append(show.globalGroup);
+    show.curGroup = show.globalGroup;
+}
+
+// Never a half-loaded show: a refused file gives the empty show, which is
+// untitled, so a plain Save cannot write it over the file that was not read.
+bool EndRead(CShow& show, bool read, bool startScenes)
+{
+    if (!read) {
+        show.New();
+        return false;
+    }
+    show.UpdateShow(true, startScenes);
+    pMainWnd->UpdateShow();
+    return true;
+}
+
 void CreateFirstPage(CShow& show)
 {
     show.firstPage = new CPage("Scenes");
@@ -58,11 +80,6 @@ void CShow::New()
 
 bool CShow::Open(QString const& path)
 {
-    DropShow(*this);
-    globalGroup = new CGroup("General");
-    groups.append(globalGroup);
-    curGroup = globalGroup;
-
     QFileInfo info(path);
     const bool showFile = info.suffix().toLower() == "kv3";
     QString error;
@@ -72,28 +89,25 @@ bool CShow::Open(QString const& path)
         CTavrexFile file;
         parsed = file.Read(path, error);
         if (parsed)
-            read = ReadShow(file);
+            read = LoadShow(file);
     } else {
-        CreateFirstPage(*this);
         CVextorFile file;
         parsed = file.Read(path, error);
-        if (parsed)
-            read = ReadVextorShow(file, false);
+        if (parsed) {
+            BeginRead(*this);
+            CreateFirstPage(*this);
+            read = EndRead(*this, ReadVextorShow(file, false), false);
+        }
     }
 
     if (!parsed) {
         if (error.isEmpty())
             error = QString("Cannot open '%1'.").arg(info.fileName());
         pMainWnd->ShowSplashMessage(error, kErrorMessageMs);
-    }
-    if (!read) {
-        // Never a half-loaded show; and the show is untitled, so a plain
-        // Save cannot write the empty show over the file that was not read.
         New();
-        return false;
     }
-    UpdateShow(true, showFile);
-    pMainWnd->UpdateShow();
+    if (!read)
+        return false;
     // An older show gets the current suffix; the original stays untouched.
     if (showFile)
         SetFileName(path);
@@ -102,6 +116,12 @@ bool CShow::Open(QString const& path)
     else
         SetFileName(path.left(path.size() - info.suffix().size()) + "kv3");
     return true;
+}
+
+bool CShow::LoadShow(CTavrexFile& file)
+{
+    BeginRead(*this);
+    return EndRead(*this, ReadShow(file), true);
 }
 
 bool CShow::ReadShow(CTavrexFile& file)

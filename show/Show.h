@@ -183,6 +183,9 @@ public:
     bool Open(QString const& path);
     // False with the reason when the file could not be written.
     bool Save(QString const& path, QString* error = nullptr);
+    // Replaces the show by a parsed show document, as Open does after
+    // decoding; a refused document leaves the empty show.
+    bool LoadShow(CTavrexFile& file);
     bool ReadShow(CTavrexFile& file);
     void WriteShow(CTavrexFile& file);
     bool ReadVextorShow(CVextorFile& file, bool import);
