@@ -226,7 +226,8 @@ bool CShow::ReadPatch(CTavrexFile& file)
         const bool beams = profile->beamPositions.size() >= 2;
         const int cellWidth = CellSize(profile->beamXMax, beams);
         const int cellHeight = CellSize(profile->beamYMax, beams);
-        for (int j = 0; file.Seek("VXFixture", j); j++) {
+        int j = 0;
+        for (; file.Seek("VXFixture", j); j++) {
             CFixture* fixture = ReadFixture(file, profile);
             file.Seek("..", -1);
             maxUniverse = qMax(maxUniverse, fixture->universe);
@@ -239,11 +240,20 @@ bool CShow::ReadPatch(CTavrexFile& file)
                 matrix->cells.append(new QRect(p.x(), p.y(), cellWidth, cellHeight));
             }
         }
+        file.Seek("..", -1); // back to VXPatch
+        // The patch is written fixture by fixture: an entry without fixtures
+        // would vanish at the next save, and what names its profile or matrix
+        // would then change meaning. It goes now.
+        if (j == 0) {
+            delete matrix;
+            profiles.removeOne(profile);
+            delete profile;
+            continue;
+        }
         if (matrix) {
             matrix->SortFixtArray();
             globalGroup->matrices.append(matrix);
         }
-        file.Seek("..", -1); // back to VXPatch
     }
 
     if (maxUniverse < nbUniverses)

@@ -553,6 +553,21 @@ void CVXFile::ReadChannels(CVXProfile* profile, bool fast)
         }
         curElement = modeNode;
     }
+    // A pair whose partner is not in the mode is no pair: the writer stores
+    // such a channel as a plain one, so it must read as one, or a show would
+    // change between a save and the next load.
+    for (CVXChannel* c : mode ? mode->channels : QList<CVXChannel*>()) {
+        if ((c->msb || c->lsb) && !mode->GetChannel(c->index16Bits))
+            c->msb = c->lsb = false;
+        if (c->twoPresets && !mode->GetChannel(c->index2Presets)) {
+            c->twoPresets = false;
+            c->nbRanges = 0;
+            c->rangeMins.clear();
+            c->rangeMaxes.clear();
+            delete c->presets2;
+            c->presets2 = nullptr;
+        }
+    }
     curElement = modesNode;
 }
 

@@ -124,7 +124,10 @@ const char* const BadValues = R"(
   </VXPresets>
  </VXChannel>
  <VXChannel VXChannelType="-4" VXChannelLSB="1" VXChannel16BitsIndex="-1"/>
- <VXChannel VXChannelType="2147483647" VXChannel2Presets="1" VXChannel2PresetsIndex="99"><VXPresets/></VXChannel>
+ <VXChannel VXChannelType="2147483647" VXChannel2Presets="1" VXChannel2PresetsIndex="99">
+  <VXChannelDmxRanges><VXChannelDmxRange VXChannelRangeMin="0" VXChannelRangeMax="9"/></VXChannelDmxRanges>
+  <VXPresets/><VXPresets2><VXPreset VXPresetType="1"/></VXPresets2>
+ </VXChannel>
 </VXMode></VXModes></VXProfile>)";
 
 const QString Rot = QStringLiteral("Pn Px Ln Lx E Pr");
@@ -417,8 +420,9 @@ private slots:
         QCOMPARE(ch[3]->presets2->presets[1]->type, int(vxPresetShutterClosed));
     }
 
-    // Kinds beyond the tables read as Undef, and stored positions outside
-    // the mode link nothing.
+    // Kinds beyond the tables read as Undef, stored positions outside the
+    // mode link nothing, and pairs without partner read as plain channels,
+    // as they are saved.
     void outOfRangeValuesAreHarmless()
     {
         QTemporaryDir dir;
@@ -434,6 +438,8 @@ private slots:
         QCOMPARE(ch[0]->channel16Bits, nullptr);
         QCOMPARE(ch[1]->channel16Bits, nullptr);
         QCOMPARE(ch[2]->channel2Presets, nullptr);
+        QVERIFY(!ch[0]->msb && !ch[1]->lsb);
+        QVERIFY(!ch[2]->twoPresets && !ch[2]->presets2 && ch[2]->nbRanges == 0);
         const QList<CVXPreset*>& pr = ch[0]->presets;
         QCOMPARE(pr[0]->type, int(vxPresetUndef));
         QCOMPARE(pr[0]->colors[0], QColor(Qt::white)); // Undef carries no colour

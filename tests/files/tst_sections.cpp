@@ -416,6 +416,25 @@ private slots:
         s.WriteDmxLevels();
     }
 
+    // The patch is saved fixture by fixture: an entry without fixtures would
+    // vanish at the next save, so its profile and matrix go at once and a
+    // group naming them reads the same before and after.
+    void entryWithoutFixtures()
+    {
+        Env e;
+        CShow& s = e.s;
+        const QByteArray empty =
+            PatchXml("VXMatrixId=\"0\"", "<VXMatrix VXMatrixSizeX=\"1\" VXMatrixSizeY=\"1\"/>", "");
+        const QByteArray used = PatchXml("VXMatrixId=\"-1\"", "", "<VXFixture VXId=\"1\"/>");
+        CTavrexFile file;
+        Parse(file, empty.left(empty.indexOf("</VXPatch>")) + used.mid(used.indexOf("<VXFixtures>")));
+        QVERIFY(s.ReadPatch(file));
+        QCOMPARE(s.profiles.size(), 1);
+        QCOMPARE(s.globalGroup->matrices.size(), 0);
+        QCOMPARE(s.globalGroup->fixtures.size(), 1);
+        QCOMPARE(s.globalGroup->fixtures[0]->profile, s.profiles[0]);
+    }
+
     // A fixture beyond the configured universes refuses the show; the raise
     // is offered only up to what the program supports.
     void universeCheck_data()

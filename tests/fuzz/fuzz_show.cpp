@@ -1,9 +1,10 @@
 // libFuzzer entry for the show and profile readers. The first byte picks the
 // document kind (even: a show, odd: a fixture profile), the rest is the XML
 // text of the document, which goes through the decoder as a hex file does.
-// A show is loaded as Open loads it, played for a few ticks, saved and loaded
-// again. A profile is read, patched twice into an empty show, played, and the
-// show then goes the same way as a loaded one.
+// A show is loaded as Open loads it, saved and loaded again (which must give
+// the same show), played for a few ticks, saved and loaded again. A profile
+// is read, patched twice into an empty show, played, and the show then goes
+// the same way as a loaded one.
 #include "base/IniFile.h"
 #include "files/TavrexFile.h"
 #include "show/FixtureProfile.h"
@@ -11,6 +12,9 @@
 #include "show/Show.h"
 #include "show/Trigger.h"
 #include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 CShow* show = nullptr;
@@ -29,15 +33,39 @@ void Play()
     }
 }
 
-// Writes the show as Save does and loads the text again as Open does.
-void SaveAndLoad()
+QByteArray Written()
 {
     CTavrexFile out;
     out.Init();
     show->WriteShow(out);
+    return out.doc.toByteArray();
+}
+
+// Writes the show as Save does and loads the text again as Open does. What
+// the readers accepted is written so that it reads back the same: the second
+// writing must equal the first.
+void SaveAndLoad()
+{
+    const QByteArray first = Written();
     CTavrexFile in;
-    if (Parse(in, out.doc.toByteArray()))
-        show->LoadShow(in);
+    if (!Parse(in, first) || !show->LoadShow(in)) {
+        fprintf(stderr, "a written show is refused\n");
+        abort();
+    }
+    const QByteArray second = Written();
+    if (second != first) {
+        int i = 0;
+        while (i < first.size() && i < second.size() && first[i] == second[i])
+            i++;
+        fprintf(stderr, "written again differently at %d:\n%s\n----\n%s\n", i,
+                first.mid(std::max(0, i - 300), 400).constData(), second.mid(std::max(0, i - 300), 400).constData());
+        abort();
+    }
+    Play();
+    // And once more after playing, which moves the playing scenes on.
+    CTavrexFile played;
+    if (Parse(played, Written()))
+        show->LoadShow(played);
     Play();
 }
 
@@ -65,7 +93,9 @@ void FuzzProfile(QByteArray const& xml)
     show->New();
     show->profiles.append(profile);
     show->AddFixture(0, 0, 1, -1, "A", profile, false, false, nullptr);
-    show->AddFixture(100, 1, 2, -1, "B", profile, true, true, nullptr);
+    // Inside the universe as the patch places fixtures.
+    const int n = profile->nbChannels;
+    show->AddFixture(qBound(0, 100, n <= 512 ? 512 - n : 0), 1, 2, -1, "B", profile, true, true, nullptr);
     show->UpdateShow(true, false);
     Play();
     SaveAndLoad();
@@ -78,7 +108,6 @@ void FuzzShow(QByteArray const& xml)
         return;
     if (!show->LoadShow(file))
         return;
-    Play();
     SaveAndLoad();
 }
 }
