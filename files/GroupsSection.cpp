@@ -304,7 +304,6 @@ void CShow::ReadGroups(CTavrexFile& file)
         file.GetParam("VXName", name);
         CGroup* group = new CGroup(name);
         QString ids;
-        // Duplicate fixture ids bind to the first fixture of group 0.
         if (file.GetParam("VXFixtures", ids))
             for (QString const& id : ids.split('|'))
                 if (CFixture* fixture = globalGroup->GetFixtureFromID(id.toInt()))

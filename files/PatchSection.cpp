@@ -7,6 +7,7 @@
 #include "show/MainHooks.h"
 #include "show/Matrix.h"
 #include "show/Show.h"
+#include <QSet>
 #include <QStringList>
 #include <cmath>
 
@@ -94,6 +95,29 @@ int CellSize(float beamMax, bool beams)
 bool ValidMatrixSize(int columns, int rows)
 {
     return columns > 0 && rows > 0 && qint64(columns) * rows <= kMaxMatrixCells;
+}
+
+// Steps and groups name fixtures by id, and -1 names a channel without
+// fixture. A fixture that repeats an earlier id, or has -1, takes the
+// smallest free id from 1: what names the id keeps meaning the first
+// fixture, also after a save, which may write the fixtures in another order.
+void MakeIdsUnique(QList<CFixture*> const& fixtures)
+{
+    QSet<int> used;
+    QList<CFixture*> renumber;
+    for (CFixture* f : fixtures) {
+        if (f->id == -1 || used.contains(f->id))
+            renumber << f;
+        else
+            used.insert(f->id);
+    }
+    int next = 1;
+    for (CFixture* f : renumber) {
+        while (used.contains(next))
+            next++;
+        f->id = next;
+        used.insert(next);
+    }
 }
 }
 
@@ -255,6 +279,8 @@ bool CShow::ReadPatch(CTavrexFile& file)
             globalGroup->matrices.append(matrix);
         }
     }
+
+    MakeIdsUnique(globalGroup->fixtures);
 
     if (maxUniverse < nbUniverses)
         return true;

@@ -435,6 +435,20 @@ private slots:
         QCOMPARE(s.globalGroup->fixtures[0]->profile, s.profiles[0]);
     }
 
+    // Steps and groups name fixtures by id and -1 names no fixture: a repeated
+    // id or -1 takes the smallest free id, so the first fixture keeps its id.
+    void fixtureIdsUnique()
+    {
+        Env e;
+        CTavrexFile file;
+        Parse(file, PatchXml("VXMatrixId=\"-1\"", "",
+                             "<VXFixture VXId=\"3\"/><VXFixture VXId=\"3\" VXAddress=\"4\"/>"
+                             "<VXFixture VXId=\"-1\" VXAddress=\"8\"/><VXFixture VXId=\"1\" VXAddress=\"12\"/>"));
+        QVERIFY(e.s.ReadPatch(file));
+        QCOMPARE(Ids(e.s.globalGroup->fixtures), (QList<int>{3, 2, 4, 1}));
+        QCOMPARE(e.s.globalGroup->GetFixtureFromID(3)->address, 0);
+    }
+
     // A fixture beyond the configured universes refuses the show; the raise
     // is offered only up to what the program supports.
     void universeCheck_data()
