@@ -20,46 +20,40 @@ const QString TagPresets2 = QStringLiteral("VXPresets2");
 const QString TagPreset = QStringLiteral("VXPreset");
 
 // Records whose attributes are written and read alike go through one
-// description, run either by the writer or by the reader below, so that the
-// two directions cannot drift apart.
-class AttrWriter {
+// description, run either to write or to read, so that the two directions
+// cannot drift apart. Reading leaves a field alone when its attribute is missing.
+class AttrIO {
 public:
-    explicit AttrWriter(CVXFile& f) : file(f) {}
-    void Text(const char* key, QString& v) { file.AddParam(QLatin1String(key), v); }
-    void Int(const char* key, int& v) { file.AddParam(QLatin1String(key), v); }
-    void Byte(const char* key, unsigned char& v) { file.AddParam(QLatin1String(key), v); }
-    void Flag(const char* key, bool& v) { file.AddParam(QLatin1String(key), v); }
-    void FlagByte(const char* key, unsigned char& v) { file.AddParam(QLatin1String(key), v != 0); }
-    void Color(const char* key, QColor& v) { file.AddParam(QLatin1String(key), v); }
-    // A flag that the record may not carry: stored as 0.
-    void Cleared(const char* key, bool&) { file.AddParam(QLatin1String(key), false); }
-
-private:
-    CVXFile& file;
-};
-
-// A missing attribute leaves the field as it is.
-class AttrReader {
-public:
-    explicit AttrReader(CVXFile& f) : file(f) {}
-    void Text(const char* key, QString& v) { file.GetParam(QLatin1String(key), v); }
-    void Int(const char* key, int& v) { file.GetParam(QLatin1String(key), v); }
-    void Byte(const char* key, unsigned char& v) { file.GetParam(QLatin1String(key), v); }
-    void Flag(const char* key, bool& v) { file.GetParam(QLatin1String(key), v); }
+    AttrIO(CVXFile& f, bool r) : file(f), reading(r) {}
+    void Text(const char* key, QString& v) { file.ExchangeParam(reading, QLatin1String(key), v); }
+    void Int(const char* key, int& v) { file.ExchangeParam(reading, QLatin1String(key), v); }
+    void Byte(const char* key, unsigned char& v) { file.ExchangeParam(reading, QLatin1String(key), v); }
+    void Flag(const char* key, bool& v) { file.ExchangeParam(reading, QLatin1String(key), v); }
+    void Color(const char* key, QColor& v) { file.ExchangeParam(reading, QLatin1String(key), v); }
+    // A byte kept as a flag: stored as 0 or 1.
     void FlagByte(const char* key, unsigned char& v)
     {
-        bool b = false;
-        if (file.GetParam(QLatin1String(key), b))
+        bool b = v != 0;
+        if (!reading)
+            file.AddParam(QLatin1String(key), b);
+        else if (file.GetParam(QLatin1String(key), b))
             v = b ? 1 : 0;
     }
-    void Color(const char* key, QColor& v) { file.GetParam(QLatin1String(key), v); }
-    void Cleared(const char*, bool& v) { v = false; }
+    // A flag that the record may not carry: stored as 0, read as false.
+    void Cleared(const char* key, bool& v)
+    {
+        if (reading)
+            v = false;
+        else
+            file.AddParam(QLatin1String(key), false);
+    }
 
 private:
     CVXFile& file;
+    const bool reading;
 };
 
-template <class IO> void PropertiesRecord(IO& io, CVXProfile& p)
+void PropertiesRecord(AttrIO& io, CVXProfile& p)
 {
     io.Text("VXFixtPath", p.path);
     io.Int("VXFixtType", p.fixtureType);
@@ -74,7 +68,7 @@ template <class IO> void PropertiesRecord(IO& io, CVXProfile& p)
     io.Byte("VXTiltCenter", p.tiltCenter);
 }
 
-template <class IO> void RotationParams(IO& io, CVXPreset& p, bool withTarget)
+void RotationParams(AttrIO& io, CVXPreset& p, bool withTarget)
 {
     if (withTarget)
         io.Int("VXPresetTarget", p.target);
@@ -87,7 +81,7 @@ template <class IO> void RotationParams(IO& io, CVXPreset& p, bool withTarget)
 }
 
 // Self rotation of a gobo or prism, only behind the flags that announce it.
-template <class IO> void SelfRotationParams(IO& io, CVXPreset& p)
+void SelfRotationParams(AttrIO& io, CVXPreset& p)
 {
     io.Flag("VXPresetSelfRotary", p.selfRotary);
     if (p.selfRotary) {
@@ -98,7 +92,7 @@ template <class IO> void SelfRotationParams(IO& io, CVXPreset& p)
 
 // Everything after the type. Each condition tests a field that the same
 // record has already carried, so the reader seeks nothing the writer left out.
-template <class IO> void PresetRecord(IO& io, CVXPreset& p)
+void PresetRecord(AttrIO& io, CVXPreset& p)
 {
     io.Text("VXPresetName", p.name);
     io.Text("VXPresetIcon", p.icon);
@@ -340,8 +334,8 @@ void CVXFile::WriteProfile(CVXProfile* profile, bool allModes)
 void CVXFile::WriteProperties(CVXProfile* profile)
 {
     InsertProperties();
-    AttrWriter writer(*this);
-    PropertiesRecord(writer, *profile);
+    AttrIO io(*this, false);
+    PropertiesRecord(io, *profile);
     if (profile->beamPositions.size() >= 2) {
         InsertBeams(profile->beamPositions.size());
         for (CVXProfile::vxBeamPos const& pos : profile->beamPositions)
@@ -424,8 +418,8 @@ void CVXFile::WriteChannelBeams(CVXChannel* channel)
 void CVXFile::WritePreset(CVXPreset* preset)
 {
     InsertPreset(preset->type);
-    AttrWriter writer(*this);
-    PresetRecord(writer, *preset);
+    AttrIO io(*this, false);
+    PresetRecord(io, *preset);
 }
 
 // ---- Reading ----
@@ -468,8 +462,8 @@ bool CVXFile::ReadProperties(CVXProfile* profile)
     if (propertiesNode.isNull())
         return false;
     curElement = propertiesNode;
-    AttrReader reader(*this);
-    PropertiesRecord(reader, *profile);
+    AttrIO io(*this, true);
+    PropertiesRecord(io, *profile);
     profile->UpdateProfilePicturePath();
 
     profile->beamPositions.clear();
@@ -623,6 +617,6 @@ void CVXFile::ReadPreset(CVXPreset* preset)
     // Kinds index name and picture tables and select the record's layout.
     if (preset->type < 0 || preset->type >= vxPresetTypeCount)
         preset->type = vxPresetUndef;
-    AttrReader reader(*this);
-    PresetRecord(reader, *preset);
+    AttrIO io(*this, true);
+    PresetRecord(io, *preset);
 }
