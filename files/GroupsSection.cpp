@@ -70,31 +70,26 @@ void ReadGroupSelection(CGroup* group, QString const& text)
     }
 }
 
-template <typename T> void Exchange(CVXFile& file, bool reading, char const* key, T& value)
-{
-    file.ExchangeParam(reading, QLatin1String(key), value);
-}
-
 // The view attributes stored as they stand.
 void ExchangeView(CVXFile& file, bool reading, CGroup* group)
 {
-    Exchange(file, reading, "VXScrollX", group->scrollX);
-    Exchange(file, reading, "VXScrollY", group->scrollY);
-    Exchange(file, reading, "VXSceneDrawGrid", group->drawGrid);
-    Exchange(file, reading, "VXSceneMagnetGrid", group->magnetGrid);
-    Exchange(file, reading, "VXSceneColorBack", group->backColor);
-    Exchange(file, reading, "VXSceneDrawImageBack", group->drawBackImage);
-    Exchange(file, reading, "VXSceneImageBack", group->backImage);
+    file.ExchangeParam(reading, "VXScrollX", group->scrollX);
+    file.ExchangeParam(reading, "VXScrollY", group->scrollY);
+    file.ExchangeParam(reading, "VXSceneDrawGrid", group->drawGrid);
+    file.ExchangeParam(reading, "VXSceneMagnetGrid", group->magnetGrid);
+    file.ExchangeParam(reading, "VXSceneColorBack", group->backColor);
+    file.ExchangeParam(reading, "VXSceneDrawImageBack", group->drawBackImage);
+    file.ExchangeParam(reading, "VXSceneImageBack", group->backImage);
 }
 
 // The layout values of a preset control (its keys are written by the builder).
 void ExchangeLayout(CVXFile& file, bool reading, CPresetConfig* config)
 {
-    Exchange(file, reading, "VXPosX", config->x);
-    Exchange(file, reading, "VXPosY", config->y);
-    Exchange(file, reading, "VXDisplayType", config->displayType);
-    Exchange(file, reading, "VXDisplaySize", config->displaySize);
-    Exchange(file, reading, "VXPrDisplayType", config->presetDisplayType);
+    file.ExchangeParam(reading, "VXPosX", config->x);
+    file.ExchangeParam(reading, "VXPosY", config->y);
+    file.ExchangeParam(reading, "VXDisplayType", config->displayType);
+    file.ExchangeParam(reading, "VXDisplaySize", config->displaySize);
+    file.ExchangeParam(reading, "VXPrDisplayType", config->presetDisplayType);
 }
 
 // Crop text "left;top;width;height"; false when it is not four parts or
