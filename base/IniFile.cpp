@@ -15,17 +15,10 @@ namespace {
 const char* const adHocKeyName = "NetworkConfig/AdHocKey";
 const char* const routerKeyName = "NetworkConfig/RouterKey";
 
-// A value that is not a decimal integer counts as 0.
-int ToInt(QString const& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : 0;
-}
-
+// Numbers read with QString::toInt: a value that is not a decimal integer counts as 0.
 bool ToFlag(QString const& text)
 {
-    return ToInt(text) == 1;
+    return text.toInt() == 1;
 }
 
 QString FromFlag(bool flag)
@@ -121,15 +114,15 @@ void CIniFile::ReadLine(QString const& line, bool& languageSet)
     const int n = parts.size();
 
     if (key == "Language") {
-        const int language = ToInt(value);
+        const int language = value.toInt();
         if (language >= 0 && language < CVXTranslate::NbLanguages) {
             CVXTranslate::SetLanguage(language);
             languageSet = true;
         }
     } else if (key == "NbUniverses") {
-        nbUniverses = ToInt(value);
+        nbUniverses = value.toInt();
     } else if (key == "NbDmxRows") {
-        nbDmxRows = ToInt(value);
+        nbDmxRows = value.toInt();
     } else if (key == "WChanAuto") {
         wChanAuto = ToFlag(value);
     } else if (key == "StayOnTop") {
@@ -143,20 +136,20 @@ void CIniFile::ReadLine(QString const& line, bool& languageSet)
             lastShow = value.mid(parts[0].size() + 1);
         }
     } else if (key == "PTPrecision") {
-        ptPrecision = ToInt(value);
+        ptPrecision = value.toInt();
     } else if (key == "2DViewRender") {
-        viewRender = ToInt(value);
+        viewRender = value.toInt();
     } else if (key == "WindowParams") {
         if (n >= 3) {
-            curPage = ToInt(parts[0]);
-            curToolTab = ToInt(parts[1]);
+            curPage = parts[0].toInt();
+            curToolTab = parts[1].toInt();
             bVertLayout = ToFlag(parts[2]);
             splitterSizes.clear();
             for (int i = 3; i < n && splitterSizes.size() < MaxSplitterSizes; ++i)
-                splitterSizes.append(ToInt(parts[i]));
+                splitterSizes.append(parts[i].toInt());
         }
     } else if (key == "LiveOptWnd") {
-        liveOptWnd = ToInt(value);
+        liveOptWnd = value.toInt();
     } else if (key == "SendEditDmx") {
         sendEditDmx = ToFlag(value);
     } else if (key == "SelectNI") {
@@ -180,8 +173,8 @@ void CIniFile::ReadLine(QString const& line, bool& languageSet)
                 routerKey = parts[4];
                 routerKeyFromFile = true;
             }
-            routerSecurity = (unsigned char)qBound(0, ToInt(parts[5]), 2);
-            routerKeyIndex = (unsigned char)qBound(1, ToInt(parts[6]), 4);
+            routerSecurity = (unsigned char)qBound(0, parts[5].toInt(), 2);
+            routerKeyIndex = (unsigned char)qBound(1, parts[6].toInt(), 4);
             dhcp = ToFlag(parts[7]);
             ipAddress = parts[8];
             netMask = parts[9];
@@ -189,24 +182,24 @@ void CIniFile::ReadLine(QString const& line, bool& languageSet)
         }
     } else if (key == "RecordConfig") {
         if (n == 7) {
-            recPeriod = ToInt(parts[0]);
+            recPeriod = parts[0].toInt();
             recFade = ToFlag(parts[1]);
             recAutoStart = ToFlag(parts[2]);
             recStopOnTime = ToFlag(parts[3]);
-            recTime = ToInt(parts[4]);
+            recTime = parts[4].toInt();
             recStopOnSteps = ToFlag(parts[5]);
-            recSteps = ToInt(parts[6]);
+            recSteps = parts[6].toInt();
         }
     } else if (key == "ClrPresets") {
         for (int i = 0; i < n && i < NbColorPresets; ++i) {
-            const int v = ToInt(parts[i]);
+            const int v = parts[i].toInt();
             clrPresets[i] = QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255);
         }
     } else if (key == "PosPresets") {
         for (int i = 0; i < n && i < NbPosPresets; ++i) {
             const int sep = parts[i].indexOf(';');
             if (sep >= 1)
-                posPresets[i] = QPoint(ToInt(parts[i].left(sep)), ToInt(parts[i].mid(sep + 1)));
+                posPresets[i] = QPoint(parts[i].left(sep).toInt(), parts[i].mid(sep + 1).toInt());
         }
     } else if (key == "LiveShortCuts") {
         if (n == NbLiveCommands)
