@@ -10,8 +10,6 @@
 #include <algorithm>
 
 namespace {
-const int kChannels = 512;
-
 // Writes or reads scene attributes, so that one list of keys serves both.
 // Reading leaves a field alone when its attribute is absent.
 struct SceneIo {
@@ -120,7 +118,7 @@ void CShow::WriteScenes(CTavrexFile& file, CPage* page)
             if (!usedUniverses[u])
                 continue;
             QString flags;
-            CVXFile::WriteBoolBuffer(scene->activChannels[u], flags, kChannels);
+            CVXFile::WriteBoolBuffer(scene->activChannels[u], flags, CVXFile::UniverseChannels);
             file.InsertActivUniverse(u, flags);
         }
 

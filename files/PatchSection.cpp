@@ -12,7 +12,7 @@
 #include <cmath>
 
 namespace {
-const int kChannels = 512;
+const int kChannels = CVXFile::UniverseChannels;
 // No show can hold more fixtures than one per channel of every universe;
 // a matrix claiming more cells is damage, not a layout.
 const qint64 kMaxMatrixCells = qint64(CIniFile::MaxUniverses) * kChannels;

@@ -56,7 +56,7 @@ void WriteFlags(const Flag* flags, QString& text, int n)
 template <typename Flag>
 void ReadFlags(Flag* flags, QString const& text)
 {
-    const int n = std::min(int(text.size()), 512);
+    const int n = std::min(int(text.size()), CVXFile::UniverseChannels);
     for (int i = 0; i < n; i++)
         flags[i] = text[i] == QLatin1Char('1');
 }

@@ -20,6 +20,9 @@ public:
     // How the serialised document is stored on disk (GetTypeOfFile).
     enum { StorageOffset = 1, StorageHex = 2, StorageCompressed = 3 };
 
+    // Channels of one DMX universe: the length of every flag and level buffer.
+    static constexpr int UniverseChannels = 512;
+
     // Largest decoded document that Read accepts: a small crafted file must
     // not make the program allocate gigabytes.
     static constexpr int MaxDocumentBytes = 64 * 1024 * 1024;
@@ -27,7 +30,7 @@ public:
     // with headroom for fixtures that share addresses and for virtual fixtures.
     static constexpr int MaxLevelBytes(int universes = 32)
     {
-        return std::clamp(universes, 1, 1024) * 512 + 64 * 1024;
+        return std::clamp(universes, 1, 1024) * UniverseChannels + 64 * 1024;
     }
 
     CVXFile() = default;
@@ -86,7 +89,7 @@ public:
             AddParam(key, value);
     }
 
-    // Value encodings packed into one attribute. Flag buffers hold the 512
+    // Value encodings packed into one attribute. Flag buffers hold the
     // channels of one universe; the model keeps them as bool or byte arrays.
     static void WriteBoolBuffer(const bool* flags, QString& text, int n);
     static void WriteBoolBuffer(const unsigned char* flags, QString& text, int n);
