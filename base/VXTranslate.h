@@ -22,6 +22,6 @@ public:
     // Text n in the current language; "" past the end of the English table.
     static QString GetVXWord(int line);
 
-    // Empties every table so that the next use loads them again (tests).
+    // Empties every table (tests); the next SetLanguage or GetTitle loads them again.
     static void Release();
 };
