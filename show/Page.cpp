@@ -29,12 +29,6 @@ unsigned char Mix(int from, int to, float f)
 {
     return (unsigned char)(int)(float(from) * (1.0f - f) + float(to) * f);
 }
-
-void CopyUniverses(unsigned char** to, unsigned char** from, int count)
-{
-    for (int u = 0; u < count; u++)
-        memcpy(to[u], from[u], 512);
-}
 }
 
 // ---------------------------------------------------------------- page record
@@ -656,19 +650,19 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
         // The edit scene loops endlessly, whatever its loop count.
         if (S->loopTime >= S->loopLen) {
             if (write)
-                CopyUniverses(record->startLevels, out, shared);
+                CopyUniverseBuffers(record->startLevels, out, shared);
             S->Restart();
             pMainWnd->UpdateCurStep(S);
         } else if (S->timeInStep >= C->fade + C->wait) {
             if (write)
-                CopyUniverses(record->startLevels, out, shared);
+                CopyUniverseBuffers(record->startLevels, out, shared);
             S->UpdateCurStep();
             pMainWnd->UpdateCurStep(S);
         }
         return;
     }
     if (S->loopTime >= S->loopLen) {
-        CopyUniverses(record->startLevels, out, shared);
+        CopyUniverseBuffers(record->startLevels, out, shared);
         if (S->nbLoops > 0 && !S->endless) {
             S->loopCount++;
             S->loopTime = S->curTime = 0;
@@ -680,7 +674,7 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
             S->Restart();
         }
     } else if (S->timeInStep >= C->fade + C->wait) {
-        CopyUniverses(record->startLevels, out, shared);
+        CopyUniverseBuffers(record->startLevels, out, shared);
         S->UpdateCurStep();
     }
 }

@@ -126,9 +126,7 @@ CScene::CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copyStep
     }
     activChannels = AllocUniverseBuffers(nbUniverses);
     snapChannels = AllocUniverseBuffers(nbUniverses);
-    const int common = qMin(nbUniverses, src.nbUniverses);
-    for (int u = 0; u < common; u++)
-        memcpy(activChannels[u], src.activChannels[u], 512);
+    CopyUniverseBuffers(activChannels, src.activChannels, qMin(nbUniverses, src.nbUniverses));
 }
 
 CScene::~CScene()
@@ -435,8 +433,7 @@ void CScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>&
         return qMin(count, 512 - a);
     };
     unsigned char** copy = AllocUniverseBuffers(nbUniverses);
-    for (int u = 0; u < nbUniverses; u++)
-        memcpy(copy[u], activChannels[u], 512);
+    CopyUniverseBuffers(copy, activChannels, nbUniverses);
     for (int k = 0; k < n; k++) {
         const int len = span(oldU[k], oldA[k], counts[k]);
         if (len)
