@@ -237,6 +237,8 @@ private:
     bool IsEditOutput() const;
     unsigned char MergedLevel(int universe, int channel, bool outputEdit) const;
     void FreeDmxArrays();
+    // Zeroes the 512 entries of every used universe of one buffer.
+    void ClearUsedUniverses(unsigned char** buffers);
 };
 
 extern CShow* pShow;
