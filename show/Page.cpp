@@ -705,14 +705,7 @@ void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsig
     ClearPageLevels();
     step->WriteDmxLevels(pageLevels, true);
     MarkPageLevels(step);
-    CScene* scene = record->scene;
-    for (CFixtureLevels* rec : step->fixtureLevels) {
-        CFixture* fixture = rec->fixture;
-        if (fixture->profile)
-            WriteFixtureFadingDmxLevels(scene, fixture, f, record->startLevels, out);
-        else
-            WriteVirtualFixtFadingDmxLevels(scene, fixture, f, record->startLevels, out);
-    }
+    MixStepLevels(record->scene, step, f, record->startLevels, out);
 }
 
 void CPage::WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out)
@@ -720,13 +713,17 @@ void CPage::WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f
     if (!step || !record->dynFadeLevels)
         return;
     // The target is what PlayScene has just written into pageLevels.
-    CScene* scene = record->scene;
+    MixStepLevels(record->scene, step, f, record->dynFadeLevels, out);
+}
+
+void CPage::MixStepLevels(CScene* scene, CStep* step, float f, unsigned char** from, unsigned char** out)
+{
     for (CFixtureLevels* rec : step->fixtureLevels) {
         CFixture* fixture = rec->fixture;
         if (fixture->profile)
-            WriteFixtureFadingDmxLevels(scene, fixture, f, record->dynFadeLevels, out);
+            WriteFixtureFadingDmxLevels(scene, fixture, f, from, out);
         else
-            WriteVirtualFixtFadingDmxLevels(scene, fixture, f, record->dynFadeLevels, out);
+            WriteVirtualFixtFadingDmxLevels(scene, fixture, f, from, out);
     }
 }
 
