@@ -424,11 +424,7 @@ void CPage::StopScene(CScene* scene, bool remove)
             playScenes.removeOne(record);
             delete record;
             pMainWnd->StopPlayingScene(this, scene);
-            if (g_pSoundScene == scene && g_bSoundPlaying) {
-                if (pShow->soundPlayer)
-                    pShow->soundPlayer->stop();
-                g_bSoundPlaying = false;
-            }
+            StopPlayingSound(scene);
         }
     }
     if (playScenes.isEmpty()) {
