@@ -83,6 +83,11 @@ int CFixture::GetChannelsInUniverse(int count) const
     return std::max(0, std::min(count, 512 - address));
 }
 
+int CFixture::GetNbChannels() const
+{
+    return profile ? profile->nbChannels : 1;
+}
+
 // Playing state
 
 void CFixture::AddPlayingScene(CScene* scene)

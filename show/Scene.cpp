@@ -517,7 +517,7 @@ void CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
         if (step->effect)
             continue;
         for (CFixture* fixture : fixtures) {
-            const int count = fixture->profile ? fixture->profile->nbChannels : 1;
+            const int count = fixture->GetNbChannels();
             CFixtureLevels* own = step->GetFixtureLevels(fixture);
             for (int i = step->fixtureLevels.size() - 1; i >= 0; i--) {
                 CFixtureLevels* rec = step->fixtureLevels[i];

@@ -62,7 +62,7 @@ unsigned char DimLevel(int v, int d)
 CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, bool read, bool selectedOnly)
     : fixture(levelsFixture), profile(levelsFixture->profile), scene(levelsScene)
 {
-    nbChannels = profile ? profile->nbChannels : 1;
+    nbChannels = fixture->GetNbChannels();
     levels = QByteArray(nbChannels, 0);
     if (read)
         ReadDmxLevels(selectedOnly);
@@ -316,7 +316,7 @@ void CFixtureLevels::SetMasterPanTiltLevels(int pair, unsigned char pan, unsigne
 namespace {
 bool HasEditedChannel(CFixture const* fixture)
 {
-    int count = fixture->profile ? fixture->profile->nbChannels : 1;
+    int count = fixture->GetNbChannels();
     int inUniverse = fixture->GetChannelsInUniverse(count);
     unsigned char const* flags = inUniverse > 0 ? pShow->editFlags[fixture->universe] + fixture->address : nullptr;
     return inUniverse > 0 && std::any_of(flags, flags + inUniverse, [](unsigned char f) { return f != 0; });
@@ -407,7 +407,7 @@ void CStep::RecordDmxLevels(CScene* scene, int universe)
         CFixture* fixture = pShow->globalGroup->GetFixtureFromAddr(universe, c);
         if (fixture && fixture->address == c) {
             record(fixture);
-            c += std::max(1, fixture->profile ? fixture->profile->nbChannels : 1);
+            c += std::max(1, fixture->GetNbChannels());
         } else {
             if (pShow->showLevels[universe][c])
                 record(pShow->GetVirtualFixture(universe, c));
