@@ -217,16 +217,6 @@ void ShowWrite(CFixture const* fixture, std::initializer_list<ChannelValue> valu
         pMainWnd->liveChanged = true;
 }
 
-// Values of a colour group as they go out: CMY groups take 255 - c.
-void InvertCMY(CFixtureProfile const* profile, unsigned char& r, unsigned char& g, unsigned char& b)
-{
-    if (profile->isCMY) {
-        r = 255 - r;
-        g = 255 - g;
-        b = 255 - b;
-    }
-}
-
 // One colour group of the lists, values already inverted for CMY.
 void ShowWriteColorGroup(CFixture const* fixture, ColorLists const& lists, int group, unsigned char r,
                          unsigned char g, unsigned char b, unsigned char w, bool live)

@@ -219,9 +219,7 @@ void CFixtureLevels::WriteDmxLevels(unsigned char** out, bool applyLive)
     if (scene->liveColor && profile && profile->hasColor) {
         CVXColor const& color = scene->color;
         unsigned char rgb[3] = {color.r, color.g, color.b};
-        if (profile->isCMY)
-            for (unsigned char& c : rgb)
-                c = 255 - c;
+        InvertCMY(profile, rgb[0], rgb[1], rgb[2]);
         for (int g = 0; g < profile->nbColors; g++) {
             CVXChannel const* channels[4] = {profile->redChannels.value(g), profile->greenChannels.value(g),
                                              profile->blueChannels.value(g),
@@ -256,11 +254,7 @@ void CFixtureLevels::SetGroupLevels(bool master, int group, unsigned char r, uns
     ColorLists lists = GetColorLists(profile, master);
     if (group < 0 || group >= lists.red.size() || group >= lists.green.size() || group >= lists.blue.size())
         return;
-    if (profile->isCMY) {
-        r = 255 - r;
-        g = 255 - g;
-        b = 255 - b;
-    }
+    InvertCMY(profile, r, g, b);
     SetLevel(lists.red[group]->index, r, activate, true);
     SetLevel(lists.green[group]->index, g, activate, true);
     SetLevel(lists.blue[group]->index, b, activate, true);
