@@ -195,17 +195,17 @@ void CShow::SetColor(unsigned char red, unsigned char green, unsigned char blue)
     color.r = red;
     color.g = green;
     color.b = blue;
-    liveColor = true;
-    const CVXColor c = color;
-    ForEachPlayingScene([c](CScene* s) {
-        s->color = c;
-        s->liveColor = true;
-    });
+    ApplyLiveColor();
 }
 
 void CShow::SetW(unsigned char white)
 {
     color.w = white;
+    ApplyLiveColor();
+}
+
+void CShow::ApplyLiveColor()
+{
     liveColor = true;
     const CVXColor c = color;
     ForEachPlayingScene([c](CScene* s) {
