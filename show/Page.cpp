@@ -242,11 +242,6 @@ CPlayScene* CPage::GetPlayScene(CScene* scene) const
     return nullptr;
 }
 
-void CPage::TakeStartLevels(CPlayScene* record)
-{
-    record->MemDmxLevels();
-}
-
 bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custom, bool fromTimeLine)
 {
     if (!scene || !scene->CanPlay())
@@ -257,7 +252,7 @@ bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custo
     if (!scene->StartPlaying(startStep, startTime, record == nullptr, custom, fromTimeLine))
         return false;
     if (record)
-        TakeStartLevels(record);
+        record->MemDmxLevels();
     else
         playScenes.append(new CPlayScene(scene, custom));
     if (!fromTimeLine && !scene->IsEffect())
@@ -558,7 +553,7 @@ void CPage::Play(CPlayScene* record, int ms)
                     record->CreateDynFadingLevels();
                     record->MemDynFadingLevels();
                 } else {
-                    TakeStartLevels(record);
+                    record->MemDmxLevels();
                 }
             }
             return;
@@ -576,7 +571,7 @@ void CPage::Play(CPlayScene* record, int ms)
             pMainWnd->UpdateFadingTime(S);
         S->fadeInElapsed += ms;
         if (S->fadeInElapsed >= S->fadeInLen) {
-            TakeStartLevels(record);
+            record->MemDmxLevels();
             S->loopCount = 0;
             S->fadingIn = false;
             if (S->customFade) {
@@ -598,7 +593,7 @@ void CPage::Play(CPlayScene* record, int ms)
                     record->CreateDynFadingLevels();
                     record->ResetDynFadingLevels();
                 } else {
-                    TakeStartLevels(record);
+                    record->MemDmxLevels();
                 }
             }
             return;
