@@ -5,6 +5,7 @@
 #include "Scene.h"
 #include "Show.h"
 #include "Step.h"
+#include "UniverseBuffers.h"
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -78,9 +79,7 @@ void CFixture::InitMasterTrichroData()
 
 int CFixture::GetChannelsInUniverse(int count) const
 {
-    if (!pShow || universe < 0 || universe >= pShow->nbUniverses || address < 0 || address >= 512)
-        return 0;
-    return std::max(0, std::min(count, 512 - address));
+    return pShow ? ChannelsInUniverse(universe, address, count, pShow->nbUniverses) : 0;
 }
 
 int CFixture::GetNbChannels() const

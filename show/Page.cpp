@@ -723,7 +723,7 @@ void CPage::WriteVirtualFixtFadingDmxLevels(CScene* scene, CFixture* fixture, fl
 {
     const int u = fixture->universe;
     const int a = fixture->address;
-    if (u < 0 || u >= nbLevelUniverses || u >= scene->nbUniverses || a < 0 || a >= 512)
+    if (!ChannelsInUniverse(u, a, 1, qMin(nbLevelUniverses, scene->nbUniverses)))
         return;
     if (scene->snapChannels[u][a])
         out[u][a] = pageLevels[u][a];

@@ -427,11 +427,7 @@ void CScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>&
 {
     const int n = qMin(qMin(oldU.size(), oldA.size()), qMin(qMin(newU.size(), newA.size()), counts.size()));
     // Ranges come from the patch: clip them to the buffers.
-    auto span = [this](int u, int a, int count) {
-        if (u < 0 || u >= nbUniverses || a < 0 || a >= 512 || count <= 0)
-            return 0;
-        return qMin(count, 512 - a);
-    };
+    auto span = [this](int u, int a, int count) { return ChannelsInUniverse(u, a, count, nbUniverses); };
     unsigned char** copy = AllocUniverseBuffers(nbUniverses);
     CopyUniverseBuffers(copy, activChannels, nbUniverses);
     for (int k = 0; k < n; k++) {
