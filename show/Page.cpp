@@ -258,8 +258,7 @@ bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custo
     if (!fromTimeLine && !scene->IsEffect())
         StartPlayingSound(scene);
     isPlaying = true;
-    pShow->playing = true;
-    pMainWnd->StartPlaying(-1);
+    pShow->StartPlaying();
     return true;
 }
 
