@@ -434,8 +434,7 @@ bool CShow::IsPlaying(CScene* scene) const
             if (copy->sourceScene == scene)
                 return true;
     for (CPage* page : pages)
-        for (CPlayScene* record : page->playScenes)
-            if (record->scene == scene)
-                return true;
+        if (page->IsPlaying(scene))
+            return true;
     return false;
 }
