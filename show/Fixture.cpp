@@ -5,6 +5,7 @@
 #include "Scene.h"
 #include "Show.h"
 #include "Step.h"
+#include "UniverseBuffers.h"
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -78,9 +79,12 @@ void CFixture::InitMasterTrichroData()
 
 int CFixture::GetChannelsInUniverse(int count) const
 {
-    if (!pShow || universe < 0 || universe >= pShow->nbUniverses || address < 0 || address >= 512)
-        return 0;
-    return std::max(0, std::min(count, 512 - address));
+    return pShow ? ChannelsInUniverse(universe, address, count, pShow->nbUniverses) : 0;
+}
+
+int CFixture::GetNbChannels() const
+{
+    return profile ? profile->nbChannels : 1;
 }
 
 // Playing state
@@ -210,16 +214,6 @@ void ShowWrite(CFixture const* fixture, std::initializer_list<ChannelValue> valu
     }
     if (wasClear && raise)
         pMainWnd->liveChanged = true;
-}
-
-// Values of a colour group as they go out: CMY groups take 255 - c.
-void InvertCMY(CFixtureProfile const* profile, unsigned char& r, unsigned char& g, unsigned char& b)
-{
-    if (profile->isCMY) {
-        r = 255 - r;
-        g = 255 - g;
-        b = 255 - b;
-    }
 }
 
 // One colour group of the lists, values already inverted for CMY.

@@ -92,4 +92,6 @@ public:
     // files can patch a fixture past channel 511 or on a universe the show
     // does not have, and its writes are clipped to what exists.
     int GetChannelsInUniverse(int count) const;
+    // The profile's channel count; 1 for a virtual fixture.
+    int GetNbChannels() const;
 };

@@ -151,18 +151,11 @@ void CGroup::SortFixtArray()
 
 // Look-ups
 
-namespace {
-int ChannelCount(CFixture const* fixture)
-{
-    return fixture->profile ? fixture->profile->nbChannels : 1;
-}
-}
-
 CFixture* CGroup::GetFixtureFromAddr(int universe, int channel) const
 {
     for (CFixture* fixture : fixtures)
         if (fixture->universe == universe && channel >= fixture->address
-            && channel < fixture->address + ChannelCount(fixture))
+            && channel < fixture->address + fixture->GetNbChannels())
             return fixture;
     return nullptr;
 }
@@ -188,7 +181,7 @@ int CGroup::GetMaxChannel(int universe) const
     int max = 0;
     for (CFixture* fixture : fixtures)
         if (fixture->universe == universe)
-            max = std::max(max, fixture->address + ChannelCount(fixture));
+            max = std::max(max, fixture->address + fixture->GetNbChannels());
     return max;
 }
 

@@ -29,12 +29,6 @@ unsigned char Mix(int from, int to, float f)
 {
     return (unsigned char)(int)(float(from) * (1.0f - f) + float(to) * f);
 }
-
-void CopyUniverses(unsigned char** to, unsigned char** from, int count)
-{
-    for (int u = 0; u < count; u++)
-        memcpy(to[u], from[u], 512);
-}
 }
 
 // ---------------------------------------------------------------- page record
@@ -248,11 +242,6 @@ CPlayScene* CPage::GetPlayScene(CScene* scene) const
     return nullptr;
 }
 
-void CPage::TakeStartLevels(CPlayScene* record)
-{
-    record->MemDmxLevels();
-}
-
 bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custom, bool fromTimeLine)
 {
     if (!scene || !scene->CanPlay())
@@ -263,14 +252,13 @@ bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custo
     if (!scene->StartPlaying(startStep, startTime, record == nullptr, custom, fromTimeLine))
         return false;
     if (record)
-        TakeStartLevels(record);
+        record->MemDmxLevels();
     else
         playScenes.append(new CPlayScene(scene, custom));
     if (!fromTimeLine && !scene->IsEffect())
         StartPlayingSound(scene);
     isPlaying = true;
-    pShow->playing = true;
-    pMainWnd->StartPlaying(-1);
+    pShow->StartPlaying();
     return true;
 }
 
@@ -430,11 +418,7 @@ void CPage::StopScene(CScene* scene, bool remove)
             playScenes.removeOne(record);
             delete record;
             pMainWnd->StopPlayingScene(this, scene);
-            if (g_pSoundScene == scene && g_bSoundPlaying) {
-                if (pShow->soundPlayer)
-                    pShow->soundPlayer->stop();
-                g_bSoundPlaying = false;
-            }
+            StopPlayingSound(scene);
         }
     }
     if (playScenes.isEmpty()) {
@@ -568,7 +552,7 @@ void CPage::Play(CPlayScene* record, int ms)
                     record->CreateDynFadingLevels();
                     record->MemDynFadingLevels();
                 } else {
-                    TakeStartLevels(record);
+                    record->MemDmxLevels();
                 }
             }
             return;
@@ -586,7 +570,7 @@ void CPage::Play(CPlayScene* record, int ms)
             pMainWnd->UpdateFadingTime(S);
         S->fadeInElapsed += ms;
         if (S->fadeInElapsed >= S->fadeInLen) {
-            TakeStartLevels(record);
+            record->MemDmxLevels();
             S->loopCount = 0;
             S->fadingIn = false;
             if (S->customFade) {
@@ -608,7 +592,7 @@ void CPage::Play(CPlayScene* record, int ms)
                     record->CreateDynFadingLevels();
                     record->ResetDynFadingLevels();
                 } else {
-                    TakeStartLevels(record);
+                    record->MemDmxLevels();
                 }
             }
             return;
@@ -656,19 +640,19 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
         // The edit scene loops endlessly, whatever its loop count.
         if (S->loopTime >= S->loopLen) {
             if (write)
-                CopyUniverses(record->startLevels, out, shared);
+                CopyUniverseBuffers(record->startLevels, out, shared);
             S->Restart();
             pMainWnd->UpdateCurStep(S);
         } else if (S->timeInStep >= C->fade + C->wait) {
             if (write)
-                CopyUniverses(record->startLevels, out, shared);
+                CopyUniverseBuffers(record->startLevels, out, shared);
             S->UpdateCurStep();
             pMainWnd->UpdateCurStep(S);
         }
         return;
     }
     if (S->loopTime >= S->loopLen) {
-        CopyUniverses(record->startLevels, out, shared);
+        CopyUniverseBuffers(record->startLevels, out, shared);
         if (S->nbLoops > 0 && !S->endless) {
             S->loopCount++;
             S->loopTime = S->curTime = 0;
@@ -680,7 +664,7 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
             S->Restart();
         }
     } else if (S->timeInStep >= C->fade + C->wait) {
-        CopyUniverses(record->startLevels, out, shared);
+        CopyUniverseBuffers(record->startLevels, out, shared);
         S->UpdateCurStep();
     }
 }
@@ -711,14 +695,7 @@ void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsig
     ClearPageLevels();
     step->WriteDmxLevels(pageLevels, true);
     MarkPageLevels(step);
-    CScene* scene = record->scene;
-    for (CFixtureLevels* rec : step->fixtureLevels) {
-        CFixture* fixture = rec->fixture;
-        if (fixture->profile)
-            WriteFixtureFadingDmxLevels(scene, fixture, f, record->startLevels, out);
-        else
-            WriteVirtualFixtFadingDmxLevels(scene, fixture, f, record->startLevels, out);
-    }
+    MixStepLevels(record->scene, step, f, record->startLevels, out);
 }
 
 void CPage::WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out)
@@ -726,13 +703,17 @@ void CPage::WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f
     if (!step || !record->dynFadeLevels)
         return;
     // The target is what PlayScene has just written into pageLevels.
-    CScene* scene = record->scene;
+    MixStepLevels(record->scene, step, f, record->dynFadeLevels, out);
+}
+
+void CPage::MixStepLevels(CScene* scene, CStep* step, float f, unsigned char** from, unsigned char** out)
+{
     for (CFixtureLevels* rec : step->fixtureLevels) {
         CFixture* fixture = rec->fixture;
         if (fixture->profile)
-            WriteFixtureFadingDmxLevels(scene, fixture, f, record->dynFadeLevels, out);
+            WriteFixtureFadingDmxLevels(scene, fixture, f, from, out);
         else
-            WriteVirtualFixtFadingDmxLevels(scene, fixture, f, record->dynFadeLevels, out);
+            WriteVirtualFixtFadingDmxLevels(scene, fixture, f, from, out);
     }
 }
 
@@ -741,7 +722,7 @@ void CPage::WriteVirtualFixtFadingDmxLevels(CScene* scene, CFixture* fixture, fl
 {
     const int u = fixture->universe;
     const int a = fixture->address;
-    if (u < 0 || u >= nbLevelUniverses || u >= scene->nbUniverses || a < 0 || a >= 512)
+    if (!ChannelsInUniverse(u, a, 1, qMin(nbLevelUniverses, scene->nbUniverses)))
         return;
     if (scene->snapChannels[u][a])
         out[u][a] = pageLevels[u][a];

@@ -81,8 +81,9 @@ private:
 
     void ClearPageLevels();
     void MarkPageLevels(CStep* step);
+    // Every fixture of the step from the levels in from towards pageLevels, at fraction f.
+    void MixStepLevels(CScene* scene, CStep* step, float f, unsigned char** from, unsigned char** out);
     void JumpHandOver(CScene* scene, CScene* target);
-    void TakeStartLevels(CPlayScene* record);
 };
 
 // The scene whose sound the show's player plays, and whether one plays.

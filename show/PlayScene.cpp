@@ -2,17 +2,8 @@
 #include "Scene.h"
 #include "Show.h"
 #include "UniverseBuffers.h"
-#include <cstring>
 
 namespace {
-void CopyLevels(unsigned char** to, unsigned char** from, int count)
-{
-    if (!to || !from)
-        return;
-    for (int u = 0; u < count; u++)
-        memcpy(to[u], from[u], 512);
-}
-
 // The show's buffers are as wide as the show; a scene made for another
 // universe count copies only what both have.
 int SharedCount(int count)
@@ -40,7 +31,7 @@ CPlayScene::~CPlayScene()
 
 void CPlayScene::MemDmxLevels(unsigned char** levels)
 {
-    CopyLevels(startLevels, levels, SharedCount(nbUniverses));
+    CopyUniverseBuffers(startLevels, levels, SharedCount(nbUniverses));
 }
 
 void CPlayScene::MemDmxLevels()
@@ -59,13 +50,10 @@ void CPlayScene::CreateDynFadingLevels()
 void CPlayScene::MemDynFadingLevels()
 {
     if (pShow)
-        CopyLevels(dynFadeLevels, pShow->showLevels, SharedCount(nbUniverses));
+        CopyUniverseBuffers(dynFadeLevels, pShow->showLevels, SharedCount(nbUniverses));
 }
 
 void CPlayScene::ResetDynFadingLevels()
 {
-    if (!dynFadeLevels)
-        return;
-    for (int u = 0; u < nbUniverses; u++)
-        memset(dynFadeLevels[u], 0, 512);
+    ClearUniverseBuffers(dynFadeLevels, nbUniverses);
 }

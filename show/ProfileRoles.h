@@ -27,6 +27,16 @@ struct PanTiltLists {
     QList<CVXChannel*> const& tiltFine;
 };
 
+// Values of a colour group as they go out: CMY groups take 255 - c.
+inline void InvertCMY(CFixtureProfile const* p, unsigned char& r, unsigned char& g, unsigned char& b)
+{
+    if (p->isCMY) {
+        r = 255 - r;
+        g = 255 - g;
+        b = 255 - b;
+    }
+}
+
 inline PanTiltLists GetPanTiltLists(CFixtureProfile const* p, bool master)
 {
     if (master)

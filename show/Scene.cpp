@@ -126,9 +126,7 @@ CScene::CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copyStep
     }
     activChannels = AllocUniverseBuffers(nbUniverses);
     snapChannels = AllocUniverseBuffers(nbUniverses);
-    const int common = qMin(nbUniverses, src.nbUniverses);
-    for (int u = 0; u < common; u++)
-        memcpy(activChannels[u], src.activChannels[u], 512);
+    CopyUniverseBuffers(activChannels, src.activChannels, qMin(nbUniverses, src.nbUniverses));
 }
 
 CScene::~CScene()
@@ -429,14 +427,9 @@ void CScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>&
 {
     const int n = qMin(qMin(oldU.size(), oldA.size()), qMin(qMin(newU.size(), newA.size()), counts.size()));
     // Ranges come from the patch: clip them to the buffers.
-    auto span = [this](int u, int a, int count) {
-        if (u < 0 || u >= nbUniverses || a < 0 || a >= 512 || count <= 0)
-            return 0;
-        return qMin(count, 512 - a);
-    };
+    auto span = [this](int u, int a, int count) { return ChannelsInUniverse(u, a, count, nbUniverses); };
     unsigned char** copy = AllocUniverseBuffers(nbUniverses);
-    for (int u = 0; u < nbUniverses; u++)
-        memcpy(copy[u], activChannels[u], 512);
+    CopyUniverseBuffers(copy, activChannels, nbUniverses);
     for (int k = 0; k < n; k++) {
         const int len = span(oldU[k], oldA[k], counts[k]);
         if (len)
@@ -520,7 +513,7 @@ void CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
         if (step->effect)
             continue;
         for (CFixture* fixture : fixtures) {
-            const int count = fixture->profile ? fixture->profile->nbChannels : 1;
+            const int count = fixture->GetNbChannels();
             CFixtureLevels* own = step->GetFixtureLevels(fixture);
             for (int i = step->fixtureLevels.size() - 1; i >= 0; i--) {
                 CFixtureLevels* rec = step->fixtureLevels[i];

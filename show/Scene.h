@@ -190,7 +190,6 @@ public:
     int Advance(int ms) const { return Advance(speed, ms); }
 
 private:
-    void InsertStepCopies(int& pos, QList<CStep*>& src, int from, int& next);
     int EffectRunEnd(int i) const;
 };
 

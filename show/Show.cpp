@@ -12,6 +12,7 @@
 #include "base/IniFile.h"
 #include <QMediaPlayer>
 #include <cstring>
+#include <initializer_list>
 
 CShow* pShow = nullptr;
 
@@ -128,16 +129,10 @@ void CShow::Release()
     recordScene = nullptr;
     playing = false;
     if (usedUniverses) {
-        for (int u = 0; u < nbUniverses; u++) {
-            usedUniverses[u] = 0;
-            memset(liveFlags[u], 0, 512);
-            memset(editFlags[u], 0, 512);
-            memset(fxFlags[u], 0, 512);
-            memset(showLevels[u], 0, 512);
-            memset(editLevels[u], 0, 512);
-            memset(liveLevels[u], 0, 512);
-            memset(finalLevels[u], 0, 512);
-        }
+        memset(usedUniverses, 0, nbUniverses);
+        for (unsigned char** buffers :
+             {liveFlags, editFlags, fxFlags, showLevels, editLevels, liveLevels, finalLevels})
+            ClearUniverseBuffers(buffers, nbUniverses);
     }
 }
 
@@ -200,17 +195,17 @@ void CShow::SetColor(unsigned char red, unsigned char green, unsigned char blue)
     color.r = red;
     color.g = green;
     color.b = blue;
-    liveColor = true;
-    const CVXColor c = color;
-    ForEachPlayingScene([c](CScene* s) {
-        s->color = c;
-        s->liveColor = true;
-    });
+    ApplyLiveColor();
 }
 
 void CShow::SetW(unsigned char white)
 {
     color.w = white;
+    ApplyLiveColor();
+}
+
+void CShow::ApplyLiveColor()
+{
     liveColor = true;
     const CVXColor c = color;
     ForEachPlayingScene([c](CScene* s) {
@@ -229,25 +224,26 @@ void CShow::SetVolume(int value)
 
 // ---------------------------------------------------------------- buffers
 
-void CShow::ResetDmxLevels()
+void CShow::ClearUsedUniverses(unsigned char** buffers)
 {
     for (int u = 0; u < nbUniverses; u++)
         if (usedUniverses[u])
-            memset(showLevels[u], 0, 512);
+            memset(buffers[u], 0, 512);
+}
+
+void CShow::ResetDmxLevels()
+{
+    ClearUsedUniverses(showLevels);
 }
 
 void CShow::ResetFinalDmxLevels()
 {
-    for (int u = 0; u < nbUniverses; u++)
-        if (usedUniverses[u])
-            memset(finalLevels[u], 0, 512);
+    ClearUsedUniverses(finalLevels);
 }
 
 void CShow::ResetFxChannels()
 {
-    for (int u = 0; u < nbUniverses; u++)
-        if (usedUniverses[u])
-            memset(fxFlags[u], 0, 512);
+    ClearUsedUniverses(fxFlags);
 }
 
 int CShow::GetNbUniversesUsed() const
@@ -278,9 +274,7 @@ void CShow::UpdateDmxLevels(bool editStep)
         return;
     busy = true;
     if (editStep && editScene) {
-        for (int u = 0; u < nbUniverses; u++)
-            if (usedUniverses[u])
-                memset(editLevels[u], 0, 512);
+        ClearUsedUniverses(editLevels);
         // The static levels of an edited effect scene and the edit scene's
         // current step are written here once effect scenes and steps stand.
     }
@@ -303,12 +297,8 @@ void CShow::CopyLiveLevels()
 
 void CShow::ReleaseLiveCtrls()
 {
-    for (int u = 0; u < nbUniverses; u++) {
-        if (!usedUniverses[u])
-            continue;
-        memset(liveFlags[u], 0, 512);
-        memset(liveLevels[u], 0, 512);
-    }
+    ClearUsedUniverses(liveFlags);
+    ClearUsedUniverses(liveLevels);
 }
 
 bool CShow::HasLiveChannels() const
@@ -444,8 +434,7 @@ bool CShow::IsPlaying(CScene* scene) const
             if (copy->sourceScene == scene)
                 return true;
     for (CPage* page : pages)
-        for (CPlayScene* record : page->playScenes)
-            if (record->scene == scene)
-                return true;
+        if (page->IsPlaying(scene))
+            return true;
     return false;
 }

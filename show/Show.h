@@ -234,9 +234,13 @@ private:
     QList<int> chanArray;
 
     template <typename F> void ForEachPlayingScene(F f);
+    // Turns the live colour on with the current colour, in every playing scene too.
+    void ApplyLiveColor();
     bool IsEditOutput() const;
     unsigned char MergedLevel(int universe, int channel, bool outputEdit) const;
     void FreeDmxArrays();
+    // Zeroes the 512 entries of every used universe of one buffer.
+    void ClearUsedUniverses(unsigned char** buffers);
 };
 
 extern CShow* pShow;

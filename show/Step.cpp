@@ -62,7 +62,7 @@ unsigned char DimLevel(int v, int d)
 CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, bool read, bool selectedOnly)
     : fixture(levelsFixture), profile(levelsFixture->profile), scene(levelsScene)
 {
-    nbChannels = profile ? profile->nbChannels : 1;
+    nbChannels = fixture->GetNbChannels();
     levels = QByteArray(nbChannels, 0);
     if (read)
         ReadDmxLevels(selectedOnly);
@@ -219,9 +219,7 @@ void CFixtureLevels::WriteDmxLevels(unsigned char** out, bool applyLive)
     if (scene->liveColor && profile && profile->hasColor) {
         CVXColor const& color = scene->color;
         unsigned char rgb[3] = {color.r, color.g, color.b};
-        if (profile->isCMY)
-            for (unsigned char& c : rgb)
-                c = 255 - c;
+        InvertCMY(profile, rgb[0], rgb[1], rgb[2]);
         for (int g = 0; g < profile->nbColors; g++) {
             CVXChannel const* channels[4] = {profile->redChannels.value(g), profile->greenChannels.value(g),
                                              profile->blueChannels.value(g),
@@ -256,11 +254,7 @@ void CFixtureLevels::SetGroupLevels(bool master, int group, unsigned char r, uns
     ColorLists lists = GetColorLists(profile, master);
     if (group < 0 || group >= lists.red.size() || group >= lists.green.size() || group >= lists.blue.size())
         return;
-    if (profile->isCMY) {
-        r = 255 - r;
-        g = 255 - g;
-        b = 255 - b;
-    }
+    InvertCMY(profile, r, g, b);
     SetLevel(lists.red[group]->index, r, activate, true);
     SetLevel(lists.green[group]->index, g, activate, true);
     SetLevel(lists.blue[group]->index, b, activate, true);
@@ -316,7 +310,7 @@ void CFixtureLevels::SetMasterPanTiltLevels(int pair, unsigned char pan, unsigne
 namespace {
 bool HasEditedChannel(CFixture const* fixture)
 {
-    int count = fixture->profile ? fixture->profile->nbChannels : 1;
+    int count = fixture->GetNbChannels();
     int inUniverse = fixture->GetChannelsInUniverse(count);
     unsigned char const* flags = inUniverse > 0 ? pShow->editFlags[fixture->universe] + fixture->address : nullptr;
     return inUniverse > 0 && std::any_of(flags, flags + inUniverse, [](unsigned char f) { return f != 0; });
@@ -407,7 +401,7 @@ void CStep::RecordDmxLevels(CScene* scene, int universe)
         CFixture* fixture = pShow->globalGroup->GetFixtureFromAddr(universe, c);
         if (fixture && fixture->address == c) {
             record(fixture);
-            c += std::max(1, fixture->profile ? fixture->profile->nbChannels : 1);
+            c += std::max(1, fixture->GetNbChannels());
         } else {
             if (pShow->showLevels[universe][c])
                 record(pShow->GetVirtualFixture(universe, c));

@@ -20,3 +20,19 @@ void FreeUniverseBuffers(unsigned char**& buffers, int count)
     delete[] buffers;
     buffers = nullptr;
 }
+
+void CopyUniverseBuffers(unsigned char** to, unsigned char* const* from, int count)
+{
+    if (!to || !from)
+        return;
+    for (int u = 0; u < count; u++)
+        memcpy(to[u], from[u], 512);
+}
+
+void ClearUniverseBuffers(unsigned char** buffers, int count)
+{
+    if (!buffers)
+        return;
+    for (int u = 0; u < count; u++)
+        memset(buffers[u], 0, 512);
+}
