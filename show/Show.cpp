@@ -28,7 +28,9 @@ CShow::~CShow()
 
 void CShow::Init(int universes)
 {
-    if (universes >= 0) {
+    // The buffers are sized once per process: a later count would no longer
+    // match them.
+    if (universes >= 0 && !usedUniverses) {
         nbUniverses = universes;
         InitDmxArrays();
     }

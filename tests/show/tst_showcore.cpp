@@ -114,6 +114,10 @@ private slots:
         QVERIFY(!s.GetVirtualFixture(1, 1) || s.virtualFixtList.size() == 1);
         s.Init(-1);
         QCOMPARE(s.pages.size(), 1);
+        // A second count never resizes the buffers under the engine.
+        s.Release();
+        s.Init(8);
+        QCOMPARE(s.nbUniverses, 4);
     }
 
     void maskLevels()
