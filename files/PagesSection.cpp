@@ -94,7 +94,9 @@ void SceneParams(SceneIo& io, CScene* scene)
 void CShow::WritePages(CTavrexFile& file)
 {
     file.InsertPages(pages.size());
-    for (CPage* page : pages) {
+    for (int i = 0; i < pages.size(); i++) {
+        CPage* page = pages[i];
+        page->index = i;
         file.InsertPage(page->name);
         page->trigger.WriteTrigger(file);
         WriteScenes(file, page);
