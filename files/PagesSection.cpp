@@ -174,7 +174,28 @@ void CShow::WriteStep(CTavrexFile& file, CStep* step, bool& firstStep)
     }
 }
 
+bool CShow::GetScenePlace(CPage* page, CScene* scene, int& pageNumber, int& sceneNumber) const
+{
+    if (!page || !scene || pages.value(page->index) != page || page->scenes.value(scene->index) != scene)
+        return false;
+    pageNumber = page->index;
+    sceneNumber = scene->index;
+    return true;
+}
+
 // ---------------------------------------------------------------- reading
+
+bool CShow::ReadScenePlace(CTavrexFile& file, QString const& pageKey, QString const& sceneKey, CPage*& page,
+                           CScene*& scene) const
+{
+    int pageNumber = -1;
+    int sceneNumber = -1;
+    if (!file.GetParam(pageKey, pageNumber) || !file.GetParam(sceneKey, sceneNumber))
+        return false;
+    page = pages.value(pageNumber);
+    scene = page ? page->scenes.value(sceneNumber) : nullptr;
+    return scene != nullptr;
+}
 
 void CShow::ReadPages(CTavrexFile& file)
 {
