@@ -85,7 +85,7 @@ void ReadRect(QString const& text, QRect& rect)
 void WriteMediaLine(CTavrexFile& file, CTimeLine* line)
 {
     // A media line made without its settings is written with the defaults.
-    CMediaTimeLine defaults(line->name, line->type);
+    CMediaTimeLine defaults(QString(), line->type);
     auto* media = dynamic_cast<CMediaTimeLine*>(line);
     if (!media)
         media = &defaults;
