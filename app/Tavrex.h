@@ -3,6 +3,7 @@
 #include "base/SecretStore.h"
 #include "show/MainHooks.h"
 #include "show/Show.h"
+#include "show/TimeLine.h"
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
@@ -20,11 +21,15 @@ public:
     // Message boxes the engine asks for.
     bool AskQuestion(QString const& title, QString const& text) override;
     void Warning(QString const& title, QString const& text) override;
+    // Kept here until the time-line window holds it, so that a show opened
+    // and saved keeps its time lines.
+    CTimeLineState* GetTimeLineState() override { return &timeLines; }
 
     CShow show;
     CIniFile iniFile;
     // Holds the WiFi network keys of the settings.
     CKeychainStore keychain{"Tavrex"};
+    CTimeLineState timeLines;
     // Set by long operations; the tick skips its work meanwhile.
     bool busy = false;
 

@@ -94,7 +94,9 @@ void SceneParams(SceneIo& io, CScene* scene)
 void CShow::WritePages(CTavrexFile& file)
 {
     file.InsertPages(pages.size());
-    for (CPage* page : pages) {
+    for (int i = 0; i < pages.size(); i++) {
+        CPage* page = pages[i];
+        page->index = i;
         file.InsertPage(page->name);
         page->trigger.WriteTrigger(file);
         WriteScenes(file, page);
@@ -172,7 +174,28 @@ void CShow::WriteStep(CTavrexFile& file, CStep* step, bool& firstStep)
     }
 }
 
+bool CShow::GetScenePlace(CPage* page, CScene* scene, int& pageNumber, int& sceneNumber) const
+{
+    if (!page || !scene || pages.value(page->index) != page || page->scenes.value(scene->index) != scene)
+        return false;
+    pageNumber = page->index;
+    sceneNumber = scene->index;
+    return true;
+}
+
 // ---------------------------------------------------------------- reading
+
+bool CShow::ReadScenePlace(CTavrexFile& file, QString const& pageKey, QString const& sceneKey, CPage*& page,
+                           CScene*& scene) const
+{
+    int pageNumber = -1;
+    int sceneNumber = -1;
+    if (!file.GetParam(pageKey, pageNumber) || !file.GetParam(sceneKey, sceneNumber))
+        return false;
+    page = pages.value(pageNumber);
+    scene = page ? page->scenes.value(sceneNumber) : nullptr;
+    return scene != nullptr;
+}
 
 void CShow::ReadPages(CTavrexFile& file)
 {

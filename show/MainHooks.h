@@ -5,6 +5,7 @@ class CPage;
 class CScene;
 class CStep;
 class CTimeLine;
+class CTimeLineState;
 
 // What the engine asks of the main window. The main window implements it;
 // until one exists (tests, tools) a do-nothing instance answers, so the
@@ -46,8 +47,8 @@ public:
     virtual void RemoveFadingScene(CScene*) {}
     // Time line: blocks of a scene that is deleted or replaced by an edited
     // copy, and the block ends of a line.
-    virtual void RemoveScene(CScene*) {}
-    virtual void UpdateScene(CScene*, CScene*) {}
+    virtual void RemoveScene(CScene* scene);
+    virtual void UpdateScene(CScene* oldScene, CScene* newScene);
     virtual void UpdateLineBlocks(CTimeLine*, bool) {}
 
     // Show files. A message on the splash screen, held for ms milliseconds
@@ -56,8 +57,12 @@ public:
     // Before a show is replaced: the presets window drops its controls, the
     // time line stops and drops its lines and markers.
     virtual void ReleasePresets() {}
-    virtual void ReleaseTimeLine() {}
-    virtual void SetTimeLineLength(int /*ms*/) {}
+    virtual void ReleaseTimeLine();
+    virtual void SetTimeLineLength(int ms);
+    // The time line's state kept with the show; null while there is no time
+    // line, and then the show file neither writes nor reads it. The four
+    // time-line hooks above act on it.
+    virtual CTimeLineState* GetTimeLineState() { return nullptr; }
     // The fixture view stores its state of the shown group into the group.
     virtual void SaveCurGroupState() {}
 

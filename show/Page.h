@@ -13,6 +13,9 @@ class QMediaPlayer;
 class CPage {
 public:
     QString name;
+    // Position in the show's page list, set by the show writer; later
+    // sections of the same save refer to the page by it.
+    int index = -1;
     bool isPlaying = false;
     bool hasStopScenes = false;
     CVXTrigger trigger;

@@ -217,6 +217,13 @@ public:
     void ReadEffectRun(CTavrexFile& file, CScene* scene);
     void ReadEffects(CTavrexFile& file);
     void WriteEffects(CTavrexFile& file);
+    // Later sections name a scene by its page's and its own number, which the
+    // pages writer has just set; false for a page or scene no longer in the
+    // show. The reader takes the two attributes and finds the scene, false
+    // when one is missing or out of range.
+    bool GetScenePlace(CPage* page, CScene* scene, int& pageNumber, int& sceneNumber) const;
+    bool ReadScenePlace(CTavrexFile& file, QString const& pageKey, QString const& sceneKey, CPage*& page,
+                        CScene*& scene) const;
     void ReadFadingButtons(CTavrexFile& file);
     void WriteFadingButtons(CTavrexFile& file);
     void ReadTimeLines(CTavrexFile& file);

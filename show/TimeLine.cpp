@@ -72,3 +72,35 @@ void CTimeLine::SortBlocks()
     }
     blocks = sorted;
 }
+
+void CTimeLineState::Release()
+{
+    playing = false;
+    qDeleteAll(lines);
+    lines.clear();
+    musicLine = videoLine = nullptr;
+    qDeleteAll(markers);
+    markers.clear();
+}
+
+void CTimeLineState::RemoveScene(CScene* scene)
+{
+    if (!scene)
+        return;
+    for (CTimeLine* line : lines)
+        for (int i = line->blocks.size() - 1; i >= 0; i--)
+            if (line->blocks[i]->scene == scene)
+                delete line->blocks.takeAt(i);
+}
+
+void CTimeLineState::UpdateScene(CScene* oldScene, CScene* newScene)
+{
+    if (!oldScene)
+        return;
+    for (CTimeLine* line : lines)
+        for (CTimeBlock* block : line->blocks)
+            if (block->scene == oldScene) {
+                block->scene = newScene;
+                block->UpdateTitle();
+            }
+}

@@ -6,9 +6,21 @@
 
 class CPage;
 class CScene;
-class CTimeMarker;
+// Fixed underlying type: a stored line type outside these keeps its value.
+enum eLineType : int { sceneLine = 0, musicLine = 1, videoLine = 2 };
 
-enum eLineType { sceneLine = 0, musicLine = 1, videoLine = 2 };
+// A marker of the time ruler. Blocks link to markers by address, so a marker
+// is never copied and is deleted only by the list that owns it.
+class CTimeMarker {
+public:
+    int time;
+    int x;          // -1 while outside the visible part of the ruler
+    QRect iconRect; // null while not shown
+
+    CTimeMarker(int markerTime, int markerX) : time(markerTime), x(markerX) {}
+    CTimeMarker(CTimeMarker const&) = delete;
+    CTimeMarker& operator=(CTimeMarker const&) = delete;
+};
 
 // One block of a time line: a scene of a page placed at a time.
 class CTimeBlock {
@@ -79,4 +91,60 @@ public:
         blocks.clear();
     }
     void SortBlocks();
+};
+
+// The music line, the video line, or a stored media line of another type:
+// display settings of the line and of its video window.
+class CMediaTimeLine : public CTimeLine {
+public:
+    bool sound;
+    bool wave;
+    int display = 1; // 0 stretch, 1 adjust, 2 center
+    bool visible = false;
+    bool onTop = true;
+    bool maximized = false;
+    QRect rcVideo; // inclusive corners; empty until first stored
+
+    // Only a music line starts with its sound and wave form on.
+    CMediaTimeLine(QString const& lineName, eLineType lineType)
+        : CTimeLine(lineName, lineType), sound(lineType == musicLine), wave(lineType == musicLine)
+    {
+    }
+};
+
+// What the show file keeps of the time line: the window's playing state and
+// options, the ruler's length, cursor and markers, the block area's lines.
+class CTimeLineState {
+public:
+    // Window
+    bool playing = false;
+    bool resume = false; // set by the show reader: resume playing on refresh
+    bool stopAtLastBlock = false;
+    bool loop = false;
+    bool playFromCursor = false;
+    bool keepPlayingScenes = false;
+    // Ruler
+    int length = 900000;
+    int curTime = 0;
+    int lastCurTime = -1; // cursor to restore, -1 when none
+    bool lockMarkers = false;
+    QList<CTimeMarker*> markers; // owned
+    // Block area
+    QList<CTimeLine*> lines; // owned, in display order
+    CMediaTimeLine* musicLine = nullptr;
+    CMediaTimeLine* videoLine = nullptr;
+    bool moveBlocksWithMarkers = true;
+
+    CTimeLineState() = default;
+    ~CTimeLineState() { Release(); }
+    CTimeLineState(CTimeLineState const&) = delete;
+    CTimeLineState& operator=(CTimeLineState const&) = delete;
+
+    // Stops and drops lines, blocks and markers; the length, the options,
+    // the remembered cursor and the resume flag stay for the next show.
+    void Release();
+    // Blocks of a scene that is deleted go with it.
+    void RemoveScene(CScene* scene);
+    // Blocks follow a scene replaced by its edited copy.
+    void UpdateScene(CScene* oldScene, CScene* newScene);
 };

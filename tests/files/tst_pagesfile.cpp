@@ -216,6 +216,8 @@ private slots:
         QCOMPARE(universes, QStringList({"0", "1", "3"}));
         QCOMPARE(a->index, 0);
         QCOMPARE(b->index, 1);
+        QCOMPARE(s.pages[0]->index, 0);
+        QCOMPARE(second->index, 1);
 
         QCOMPARE(other.pages.size(), 2);
         QCOMPARE(other.firstPage, other.pages[0]);
