@@ -160,6 +160,9 @@ public:
     // Pages
     bool IsPlaying(CScene* scene) const;
 
+    // Channel modes: the eChanMode a channel takes when an editor changes it.
+    int GetEditChanMode() const;
+
     // Patch
     bool IsAddrFree(int universe, int channel) const;
     void UpdateShow(bool sortGroups, bool startScenes);

@@ -96,3 +96,6 @@ QString GetPresetName(int type);
 // ":/Tavrex/Images/Channels/" for channels and "System/Presets/" for presets.
 QString GetChannelIconPath(int type, QString const& folder);
 QString GetPresetIconPath(int type, QString const& folder);
+
+// State of a channel in the edited scene, as the editors' mode switches show it.
+enum eChanMode : int { chanOn = 0, chanOff = 1, chanMixed = 2, chanLive = 3, chanFx = 4 };

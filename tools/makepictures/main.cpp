@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -557,6 +558,8 @@ bool Save(QImage const& image, QString const& root, QString const& file, QString
 }
 }
 
+bool MakeTabPictures(std::function<bool(QImage const&, QString const&)> const& save);
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -599,6 +602,8 @@ int main(int argc, char** argv)
             ok &= Save(PresetImage(kind), presets, file, nullptr);
         }
     }
+
+    ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });
 
     QFile qrc(images + QStringLiteral("/images.qrc"));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {

@@ -1,0 +1,35 @@
+#pragma once
+#include <QColor>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QWidget>
+
+// Shared palette of the self-drawn controls.
+namespace ControlPalette {
+const QColor frame(115, 115, 110);
+const QColor dark(50, 50, 50);
+const QColor panel(205, 205, 200);
+const QColor inactiveEnd(125, 125, 120);
+const QColor activeEnd(175, 175, 170);
+const QColor highlight(229, 121, 72);
+}
+
+// 1-pixel outline of the whole control: (0,0) to (width - 2, height - 2) stroked.
+inline void DrawBorder(QPainter& p, QWidget const* w, QColor const& colour)
+{
+    p.setPen(colour);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(0, 0), QPoint(w->width() - 2, w->height() - 2)));
+}
+
+// Tab face from its first edge to its opposite one: white to light grey for
+// the current tab, panel light to dark grey for the others.
+inline QLinearGradient TabGradient(QPointF from, QPointF to, bool current)
+{
+    QLinearGradient g(from, to);
+    const QColor end = current ? ControlPalette::activeEnd : ControlPalette::inactiveEnd;
+    g.setColorAt(0, current ? QColor(255, 255, 255) : ControlPalette::panel);
+    g.setColorAt(0.4, end);
+    g.setColorAt(1, end);
+    return g;
+}
