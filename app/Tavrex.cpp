@@ -35,6 +35,8 @@ void Tavrex::Init()
     iniFile.isKeyName = [](QString const& name) { return keyMap.contains(name); };
     iniFile.secretStore = &keychain;
     iniFile.Read();
+    // The manager was built before the settings were read.
+    deviceManager.InitKeys();
     if (iniFile.secretStoreDown)
         VXInformation(this, windowTitle(),
             "No credential store answers on this computer: the network keys of the WiFi interfaces "

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/IniFile.h"
 #include "base/SecretStore.h"
+#include "devices/DeviceManager.h"
 #include "show/MainHooks.h"
 #include "show/Show.h"
 #include "show/TimeLine.h"
@@ -8,7 +9,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
-// The main window: owns the show and the settings and runs the 25 ms tick.
+// The main window: owns the show, the settings and the device manager and
+// runs the 25 ms tick.
 class Tavrex : public QMainWindow, public CMainHooks {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ public:
     // Holds the WiFi network keys of the settings.
     CKeychainStore keychain{"Tavrex"};
     CTimeLineState timeLines;
+    // Opens nothing yet; its key schedules follow the settings.
+    CDeviceManager deviceManager;
     // Set by long operations; the tick skips its work meanwhile.
     bool busy = false;
 

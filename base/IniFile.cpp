@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -14,6 +15,18 @@ CIniFile* pIniFile = &defaultIniFile;
 namespace {
 const char* const adHocKeyName = "NetworkConfig/AdHocKey";
 const char* const routerKeyName = "NetworkConfig/RouterKey";
+
+QString AesKeyName(int index)
+{
+    return QString("Interfaces/AES_Key_%1").arg(index + 1);
+}
+
+// Built-in packet cipher keys, used until the credential store holds others.
+const unsigned char defaultAesKeys[CIniFile::NbAesKeys][CIniFile::AesKeySize] = {
+    {0x3c, 0x91, 0x5e, 0x07, 0xa8, 0x42, 0xd6, 0x1b, 0x6f, 0xe3, 0x25, 0x98, 0x0c, 0x7a, 0xb4, 0x53},
+    {0x84, 0x1f, 0xc2, 0x69, 0x3d, 0xe0, 0x57, 0xab, 0x12, 0x9c, 0x76, 0x4e, 0xf1, 0x08, 0x2b, 0xd5},
+    {0x5a, 0xe7, 0x30, 0x9b, 0x64, 0x0d, 0xc8, 0x21, 0xb6, 0x4f, 0x83, 0x1c, 0x7e, 0xd9, 0x02, 0x65},
+};
 
 // Numbers read with QString::toInt: a value that is not a decimal integer counts as 0.
 bool ToFlag(QString const& text)
@@ -46,6 +59,8 @@ CIniFile::CIniFile()
         filePath = QCoreApplication::applicationDirPath() + "/Tavrex.ini";
     clrPresets.fill(QColor(255, 255, 255));
     posPresets.fill(QPoint(32767, 32767));
+    for (int i = 0; i < NbAesKeys; ++i)
+        aesKeys[i] = QByteArray(reinterpret_cast<const char*>(defaultAesKeys[i]), AesKeySize);
 }
 
 CIniFile::~CIniFile() = default;
@@ -101,6 +116,17 @@ void CIniFile::Read()
         ReadSecret(adHocKeyName, adHocKey);
     if (!routerKeyFromFile)
         ReadSecret(routerKeyName, routerKey);
+    for (int i = 0; i < NbAesKeys; ++i)
+        ReadAesKey(i);
+}
+
+void CIniFile::ReadAesKey(int index)
+{
+    static const QRegularExpression hexKey("^[0-9A-Fa-f]{32}$");
+    QString text;
+    ReadSecret(AesKeyName(index), text);
+    if (hexKey.match(text).hasMatch())
+        aesKeys[index] = QByteArray::fromHex(text.toLatin1());
 }
 
 void CIniFile::ReadLine(QString const& line, bool& languageSet)
@@ -320,4 +346,6 @@ void CIniFile::Write()
     }
     WriteSecret(adHocKeyName, adHocKey);
     WriteSecret(routerKeyName, routerKey);
+    for (int i = 0; i < NbAesKeys; ++i)
+        WriteSecret(AesKeyName(i), QString::fromLatin1(aesKeys[i].toHex()));
 }

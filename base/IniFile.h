@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QPoint>
@@ -27,6 +28,7 @@ enum eLiveCommand {
 class CIniFile {
 public:
     enum { MaxUniverses = 32, NbColorPresets = 16, NbPosPresets = 10, MaxSplitterSizes = 16 };
+    enum { NbAesKeys = 3, AesKeySize = 16 };
 
     CIniFile();
     ~CIniFile();
@@ -93,6 +95,12 @@ public:
     QString netMask = "255.255.255.0";
     QString gateway = "192.168.0.1";
 
+    // The packet cipher keys of the interfaces ("AES_Key_1..3": USB, WiFi, USB
+    // test boards), 16 bytes each. Like the network keys they live in the
+    // credential store, as 32 hex digits, never in the file; a stored value
+    // of another form leaves the built-in one.
+    std::array<QByteArray, NbAesKeys> aesKeys;
+
     // RecordConfig
     int recPeriod = 40;
     bool recFade = true;
@@ -126,6 +134,7 @@ private:
     void ClampValues();
     void ReadSecret(QString const& name, QString& value);
     void WriteSecret(QString const& name, QString const& value);
+    void ReadAesKey(int index);
 
     // Keys that came in the clear from an older file: they are not looked up.
     bool adHocKeyFromFile = false;

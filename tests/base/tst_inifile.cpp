@@ -1,3 +1,4 @@
+#include "FakeSecretStore.h"
 #include "TestRegistry.h"
 #include "base/IniFile.h"
 #include "base/SecretStore.h"
@@ -11,30 +12,7 @@
 #include <sys/resource.h>
 
 namespace {
-// Stands in for the credential store; never touches a real one.
-struct FakeStore : CSecretStore {
-    QHash<QString, QString> values;
-    bool answers = true;
-    int calls = 0;
-
-    eAnswer Read(QString const& name, QString& value) override
-    {
-        ++calls;
-        if (!answers)
-            return NoAnswer;
-        if (!values.contains(name))
-            return NotFound;
-        value = values.value(name);
-        return Found;
-    }
-    bool Write(QString const& name, QString const& value) override
-    {
-        ++calls;
-        if (answers)
-            values[name] = value;
-        return answers;
-    }
-};
+using FakeStore = CFakeSecretStore;
 
 QString Repeat(QString const& item, int count, QString const& sep)
 {

@@ -1,0 +1,448 @@
+#include "DeviceManager.h"
+#include "base/IniFile.h"
+#include "base/VXSleep.h"
+#include <QUdpSocket>
+#include <cstring>
+#include <utility>
+#include <mbedtls/platform_util.h>
+
+using namespace VXFrame;
+
+const unsigned char VXFrame::syncBytes[SyncSize] = {0x55, 0xAA, 0x55, 0x11, 0x00, 0x55, 0xAA, 0xFF};
+
+namespace {
+// The payload length a frame declares, cut to what the buffers hold.
+int PayloadLength(const unsigned char* frame)
+{
+    return qMin(frame[LengthOffset] | (frame[LengthOffset + 1] << 8), int(MaxPayload));
+}
+
+// The header tail, then every whole 16-byte block of the payload.
+template <typename Crypt>
+void ForEachCipherBlock(unsigned char* frame, Crypt crypt)
+{
+    crypt(frame + SequenceOffset);
+    const int end = PayloadOffset + PayloadLength(frame);
+    for (int offset = PayloadOffset; offset + CAes128::BlockSize <= end; offset += CAes128::BlockSize)
+        crypt(frame + offset);
+}
+}
+
+CDeviceManager::CDeviceManager()
+{
+    InitData();
+}
+
+CDeviceManager::~CDeviceManager()
+{
+    CloseAllUsbDevices();
+    CloseAllWifiDevices();
+    Disconnect();
+    qDeleteAll(pendingUsbDeletes);
+    qDeleteAll(pendingWifiDeletes);
+}
+
+void CDeviceManager::InitData()
+{
+    sequence = 0;
+    txLength = 0;
+    std::memset(txBuffer, 0, sizeof txBuffer);
+    std::memset(rxBuffer, 0, sizeof rxBuffer);
+    inOutByte = 0;
+    std::memset(productRefBytes, 0, sizeof productRefBytes);
+    std::memset(firmwareBytes, 0, sizeof firmwareBytes);
+    std::memset(defaultConfig, 0, sizeof defaultConfig);
+    std::memset(speedConfig, 0, sizeof speedConfig);
+    std::memset(saTriggerStatus, 0, sizeof saTriggerStatus);
+    InitKeys();
+}
+
+void CDeviceManager::InitKeys()
+{
+    for (int i = 0; i < NbKeys; ++i) {
+        QByteArray const& key = pIniFile->aesKeys[i];
+        unsigned char bytes[CAes128::KeySize] = {};
+        std::memcpy(bytes, key.constData(), qMin(key.size(), int(CAes128::KeySize)));
+        encryptKeys[i].SetEncryptKey(bytes);
+        decryptKeys[i].SetDecryptKey(bytes);
+        mbedtls_platform_zeroize(bytes, sizeof bytes);
+    }
+}
+
+// ---- Exchanges and record lifetime
+
+bool CDeviceManager::BeginExchange()
+{
+    if (exchangeRunning)
+        return false;
+    exchangeRunning = true;
+    return true;
+}
+
+void CDeviceManager::EndExchange()
+{
+    exchangeRunning = false;
+    const QList<CUsbDevice*> usb = std::move(pendingUsbDeletes);
+    const QList<CWifiDevice*> wifi = std::move(pendingWifiDeletes);
+    pendingUsbDeletes.clear();
+    pendingWifiDeletes.clear();
+    qDeleteAll(usb);
+    qDeleteAll(wifi);
+}
+
+void CDeviceManager::DeleteRecord(CUsbDevice* device)
+{
+    if (exchangeRunning)
+        pendingUsbDeletes.append(device);
+    else
+        delete device;
+}
+
+void CDeviceManager::DeleteRecord(CWifiDevice* device)
+{
+    if (exchangeRunning)
+        pendingWifiDeletes.append(device);
+    else
+        delete device;
+}
+
+// ---- Closing
+
+void CDeviceManager::CloseAllDevices()
+{
+    CloseAllUsbDevices();
+    CloseAllWifiDevices();
+}
+
+void CDeviceManager::CloseAllUsbDevices()
+{
+    const QList<CUsbDevice*> list = usbDevices;
+    for (CUsbDevice* device : list) {
+        if (device->failureCount >= 0)
+            CloseInterface(device);
+        DropUsbDevice(device);
+    }
+    usbDevices.clear();
+}
+
+void CDeviceManager::CloseAllWifiDevices()
+{
+    const QList<CWifiDevice*> list = wifiDevices;
+    for (CWifiDevice* device : list) {
+        // A close that times out removes the record itself.
+        if (device->interfaceOpen)
+            CloseInterface(device);
+        RemoveWifiDevice(device);
+    }
+    wifiDevices.clear();
+}
+
+void CDeviceManager::CloseUsbDevice(CUsbDevice* device)
+{
+    if (!usbDevices.contains(device))
+        return;
+    // A lost interface keeps its record for the reopen.
+    if (device->failureCount < 0) {
+        CloseUsbComPort(device->handle);
+        return;
+    }
+    CloseInterface(device);
+    DropUsbDevice(device);
+}
+
+void CDeviceManager::DropUsbDevice(CUsbDevice* device)
+{
+    if (!usbDevices.contains(device))
+        return;
+    // The handle is taken before the record goes, and closed once.
+    void* handle = device->handle;
+    device->handle = nullptr;
+    RemoveUsbDevice(device);
+    CloseUsbComPort(handle);
+}
+
+void CDeviceManager::CloseWifiDevice(CWifiDevice* device)
+{
+    if (!wifiDevices.contains(device))
+        return;
+    if (device->interfaceOpen)
+        CloseInterface(device);
+    RemoveWifiDevice(device);
+}
+
+void CDeviceManager::CloseDevice(CVXDevice* device)
+{
+    if (device->transport == DeviceWifi)
+        CloseWifiDevice(static_cast<CWifiDevice*>(device));
+    else if (device->transport == DeviceUsb)
+        CloseUsbDevice(static_cast<CUsbDevice*>(device));
+}
+
+bool CDeviceManager::BadInterface(CVXDevice* device)
+{
+    CloseDevice(device);
+    return false;
+}
+
+void CDeviceManager::RemoveUsbDevice(CUsbDevice* device)
+{
+    if (!usbDevices.removeOne(device))
+        return;
+    devices.removeAll(device);
+    DeleteRecord(device);
+}
+
+void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
+{
+    if (!wifiDevices.removeOne(device))
+        return;
+    devices.removeAll(device);
+    DeleteRecord(device);
+}
+
+void CDeviceManager::RemoveAllDevices()
+{
+    devices.clear();
+    for (CUsbDevice* device : std::exchange(usbDevices, {}))
+        DeleteRecord(device);
+    for (CWifiDevice* device : std::exchange(wifiDevices, {}))
+        DeleteRecord(device);
+}
+
+void CDeviceManager::Disconnect()
+{
+    if (!connected)
+        return;
+    if (udpSocket)
+        udpSocket->abort();
+    connected = false;
+}
+
+// The driver layer is not built yet, so no handle is ever open.
+void CDeviceManager::CloseUsbComPort(void*& handle)
+{
+    handle = nullptr;
+}
+
+// ---- Frames
+
+unsigned char CDeviceManager::SetGenericTransmitBuffer()
+{
+    ++sequence;
+    std::memcpy(txBuffer, syncBytes, SyncSize);
+    txBuffer[LengthOffset] = txBuffer[LengthOffset + 1] = 0;
+    txBuffer[SequenceOffset] = sequence;
+    std::memset(txBuffer + SequenceOffset + 1, 0, 24 - (SequenceOffset + 1));
+    txBuffer[24] = 0x02;
+    txBuffer[25] = 0x01;
+    return sequence;
+}
+
+unsigned char CDeviceManager::InitTransmitBuffer(unsigned char value, unsigned char position, unsigned char group, unsigned short length)
+{
+    SetGenericTransmitBuffer();
+    // Nothing longer fits the buffers.
+    txLength = qMin(length, (unsigned short)MaxPayload);
+    txBuffer[LengthOffset] = txLength & 0xFF;
+    txBuffer[LengthOffset + 1] = txLength >> 8;
+    txBuffer[DirectionOffset] = DirWrite;
+    txBuffer[GroupOffset] = group;
+    txBuffer[position] = value;
+    return sequence;
+}
+
+void CDeviceManager::EncryptPacket(int keyIndex)
+{
+    if (keyIndex < 0 || keyIndex >= NbKeys)
+        return;
+    CAes128 const& key = encryptKeys[keyIndex];
+    ForEachCipherBlock(txBuffer, [&key](unsigned char* block) { key.Encrypt(block); });
+}
+
+void CDeviceManager::DecryptPacket(int keyIndex)
+{
+    if (keyIndex < 0 || keyIndex >= NbKeys)
+        return;
+    CAes128 const& key = decryptKeys[keyIndex];
+    ForEachCipherBlock(rxBuffer, [&key](unsigned char* block) { key.Decrypt(block); });
+}
+
+unsigned long CDeviceManager::FrameSum(const unsigned char* frame, int length)
+{
+    unsigned long sum = 0;
+    for (int i = 0; i < PayloadOffset + length; ++i)
+        sum += frame[i];
+    return sum;
+}
+
+void CDeviceManager::SetTxChecksum()
+{
+    const int length = PayloadLength(txBuffer);
+    const unsigned long sum = FrameSum(txBuffer, length);
+    unsigned char* out = txBuffer + PayloadOffset + length;
+    out[0] = (sum >> 16) & 0xFF;
+    out[1] = (sum >> 8) & 0xFF;
+    out[2] = sum & 0xFF;
+}
+
+bool CDeviceManager::GetRxChecksum() const
+{
+    const int length = PayloadLength(rxBuffer);
+    const unsigned long sum = FrameSum(rxBuffer, length);
+    const unsigned char* in = rxBuffer + PayloadOffset + length;
+    return in[0] == ((sum >> 16) & 0xFF) && in[1] == ((sum >> 8) & 0xFF) && in[2] == (sum & 0xFF);
+}
+
+bool CDeviceManager::TestCheckSum()
+{
+    if (rxCount < rxExpected)
+        return true;
+    if (!GetRxChecksum())
+        return false;
+    rxComplete = true;
+    return true;
+}
+
+int CDeviceManager::RxLength() const
+{
+    return rxBuffer[LengthOffset] | (rxBuffer[LengthOffset + 1] << 8);
+}
+
+bool CDeviceManager::TestSyncBytes(bool whenShort)
+{
+    if (rxCount < MinHeaderBytes)
+        return whenShort;
+    if (rxBuffer[0] != syncBytes[0]) {
+        std::size_t k = 0;
+        while (k + 2 < rxCount && !(rxBuffer[k + 1] == syncBytes[0] && rxBuffer[k + 2] == syncBytes[1]))
+            ++k;
+        if (k + 2 < rxCount) {
+            std::memmove(rxBuffer, rxBuffer + k + 1, rxCount - (k + 1));
+            rxCount -= k + 1;
+            // A reply read in pieces may not hold its whole header yet.
+            if (rxCount < MinHeaderBytes)
+                return whenShort;
+        } else if (rxBuffer[rxCount - 1] == syncBytes[0]) {
+            // The header may start with the last byte: keep it for the next piece.
+            rxBuffer[0] = syncBytes[0];
+            rxCount = 1;
+            return whenShort;
+        }
+    }
+    // A declared length beyond the buffers is no header of ours.
+    if (std::memcmp(rxBuffer, syncBytes, SyncSize) == 0 && RxLength() <= MaxPayload) {
+        rxHeaderFound = true;
+        rxExpected = std::size_t(RxLength()) + Overhead;
+        return true;
+    }
+    rxHeaderFound = false;
+    rxCount = 0;
+    bytesRead = 0;
+    return false;
+}
+
+// ---- Receive paths
+
+void CDeviceManager::ResetReceiveState()
+{
+    rxExpected = Overhead;
+    rxCount = 0;
+    bytesRead = 0;
+    rxHeaderFound = false;
+    rxComplete = false;
+}
+
+int CDeviceManager::ReceiveUsbBytes(int keyIndex)
+{
+    rxCount = qMin(rxCount + bytesRead, sizeof rxBuffer);
+    if (!rxHeaderFound) {
+        if (!TestSyncBytes(true))
+            return NoReply;
+        if (!rxHeaderFound)
+            return NeedMore;
+    }
+    if (!TestCheckSum()) {
+        rxHeaderFound = false;
+        rxCount = 0;
+        return NoReply;
+    }
+    if (!rxComplete)
+        return NeedMore;
+    DecryptPacket(keyIndex);
+    return Sent;
+}
+
+bool CDeviceManager::CheckDatagram(std::size_t size)
+{
+    bytesRead = rxCount = qMin(size, sizeof rxBuffer);
+    rxExpected = Overhead;
+    rxHeaderFound = rxComplete = false;
+    if (!TestSyncBytes(false) || rxCount < rxExpected || !GetRxChecksum())
+        return false;
+    rxComplete = true;
+    return true;
+}
+
+// ---- Send and wait
+
+int CDeviceManager::SendReceiveUsbData(CUsbDevice* device, bool /*wantReply*/, bool /*useTimeout*/)
+{
+    if (device->failureCount < 0 || !BeginExchange())
+        return NotSent;
+    // The USB transport is not built yet: nothing goes out.
+    EndExchange();
+    return NotSent;
+}
+
+int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool /*wantReply*/, bool /*useTimeout*/)
+{
+    if (!device->interfaceOpen || !BeginExchange())
+        return NotSent;
+    // The WiFi transport is not built yet: nothing goes out.
+    EndExchange();
+    return NotSent;
+}
+
+bool CDeviceManager::SendReceiveData(CVXDevice* device, bool wantReply, bool useTimeout, bool pause)
+{
+    int result = Sent;
+    if (device->transport == DeviceUsb)
+        result = SendReceiveUsbData(static_cast<CUsbDevice*>(device), wantReply, useTimeout);
+    else if (device->transport == DeviceWifi)
+        result = SendReceiveWifiData(static_cast<CWifiDevice*>(device), wantReply, useTimeout);
+    if (result != Sent)
+        return false;
+    // Gives the interface time before the next frame.
+    if (pause)
+        VXSleep(PauseMs);
+    return true;
+}
+
+bool CDeviceManager::TransmitBuffer(CVXDevice* device, bool useTimeout)
+{
+    return SendReceiveData(device, true, useTimeout, true);
+}
+
+bool CDeviceManager::ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader)
+{
+    if (newHeader)
+        SetGenericTransmitBuffer();
+    txLength = 0;
+    txBuffer[LengthOffset] = txBuffer[LengthOffset + 1] = 0;
+    txBuffer[DirectionOffset] = DirRead;
+    txBuffer[GroupOffset] = group;
+    txBuffer[position] = value;
+    return SendReceiveData(device, true, true, true);
+}
+
+bool CDeviceManager::OpenInterface(CVXDevice* device)
+{
+    InitTransmitBuffer(CmdOpenInterface, ConfigOffset, GroupConfig, 0);
+    return TransmitBuffer(device, true);
+}
+
+bool CDeviceManager::CloseInterface(CVXDevice* device)
+{
+    InitTransmitBuffer(CmdCloseInterface, ConfigOffset, GroupConfig, 0);
+    return TransmitBuffer(device, true);
+}

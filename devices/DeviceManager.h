@@ -1,0 +1,169 @@
+#pragma once
+#include "Aes128.h"
+#include "VXDevice.h"
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <cstddef>
+
+class QUdpSocket;
+
+// Frame of the interface packet protocol: an 8-byte sync header, the payload
+// length L (little-endian), a 16-byte enciphered header tail, the payload and
+// a 3-byte checksum; L + 29 bytes in all.
+namespace VXFrame {
+enum {
+    SyncSize = 8,
+    LengthOffset = 8,
+    SequenceOffset = 10,
+    PortOffset = 12,
+    DirectionOffset = 13,
+    GroupOffset = 14,
+    ConfigOffset = 15,
+    ConfigDataOffset = 16,
+    FirmwareOffset = 19,
+    SaCommandOffset = 20,
+    SaSceneOffset = 21,
+    SaStepOffset = 22,
+    PayloadOffset = 26,
+    Overhead = 29,
+    BufferSize = 560,
+    MaxPayload = BufferSize - Overhead,   // 531
+    // Fewer bytes than this are not yet a header with its length.
+    MinHeaderBytes = 11,
+};
+enum { DirRead = 0x10, DirWrite = 0x20 };
+enum { GroupDmx = 0x10, GroupDmxStatus = 0x12, GroupConfig = 0x30, GroupFirmware = 0x40, GroupStandAlone = 0x50 };
+enum { CmdOpenInterface = 0x80, CmdCloseInterface = 0x82 };
+extern const unsigned char syncBytes[SyncSize];
+}
+
+// Owns the open interfaces, the frame buffers and the cipher state. Every
+// operation is synchronous and runs on the GUI thread; only one exchange with
+// an interface runs at a time (see BeginExchange).
+class CDeviceManager : public QObject {
+    Q_OBJECT
+public:
+    // Results of the two send-and-wait routines.
+    enum { Sent = 0, NotSent = 2, NoReply = 3 };
+    // ReceiveUsbBytes while the reply is not whole yet.
+    enum { NeedMore = 1 };
+    enum { NbKeys = 3, LocalPort = 8012, DevicePort = 8011, PauseMs = 40, ReplyTimeoutMs = 5000 };
+
+    CDeviceManager();
+    ~CDeviceManager() override;
+
+    void InitData();
+    // (Re)builds the three key schedules from the settings; the main window
+    // calls it again once the settings are read.
+    void InitKeys();
+
+    void CloseAllDevices();
+    void CloseAllUsbDevices();
+    void CloseAllWifiDevices();
+    void CloseUsbDevice(CUsbDevice* device);
+    void CloseWifiDevice(CWifiDevice* device);
+    void CloseDevice(CVXDevice* device);
+    bool BadInterface(CVXDevice* device);
+    void RemoveAllDevices();
+    // Take a record out of the lists and delete it (see BeginExchange); a
+    // record that is not listed is ignored.
+    void RemoveUsbDevice(CUsbDevice* device);
+    void RemoveWifiDevice(CWifiDevice* device);
+    void Disconnect();
+
+    // Frame building; both return the new sequence number.
+    unsigned char SetGenericTransmitBuffer();
+    unsigned char InitTransmitBuffer(unsigned char value, unsigned char position, unsigned char group, unsigned short length);
+
+    void EncryptPacket(int keyIndex);
+    void DecryptPacket(int keyIndex);
+    void SetTxChecksum();
+    bool TestCheckSum();
+    bool GetRxChecksum() const;
+    bool TestSyncBytes(bool whenShort);
+    // Payload length of the frame in rxBuffer, valid once its header was
+    // found; commands check it before they copy a reply.
+    int RxLength() const;
+
+    // Receive paths of the transports. ResetReceiveState before a request.
+    // USB: bytesRead new bytes were put at rxBuffer + rxCount (never more
+    // than RxRoom()); gives NeedMore, Sent once a whole reply is deciphered,
+    // or NoReply for a frame that is not one.
+    void ResetReceiveState();
+    std::size_t RxRoom() const { return sizeof rxBuffer - rxCount; }
+    int ReceiveUsbBytes(int keyIndex);
+    // WiFi: rxBuffer holds one datagram of size bytes (at most 560). True when
+    // it is a whole frame with a good checksum (rxComplete); not deciphered.
+    bool CheckDatagram(std::size_t size);
+
+    int SendReceiveUsbData(CUsbDevice* device, bool wantReply, bool useTimeout);
+    int SendReceiveWifiData(CWifiDevice* device, bool wantReply, bool useTimeout);
+    bool SendReceiveData(CVXDevice* device, bool wantReply, bool useTimeout, bool pause);
+    bool TransmitBuffer(CVXDevice* device, bool useTimeout);
+    bool ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader);
+    bool OpenInterface(CVXDevice* device);
+    bool CloseInterface(CVXDevice* device);
+
+    // A WiFi wait processes events, so the tick or a command could start a
+    // second exchange on the same buffers. BeginExchange refuses while one
+    // runs (the exchange then gives NotSent), and the main loop skips device
+    // I/O while ExchangeInProgress. Records removed meanwhile leave the lists
+    // at once but are deleted by EndExchange.
+    bool ExchangeInProgress() const { return exchangeRunning; }
+    bool BeginExchange();
+    void EndExchange();
+    int PendingDeletes() const { return int(pendingUsbDeletes.size() + pendingWifiDeletes.size()); }
+
+    CAes128 decryptKeys[NbKeys];
+    CAes128 encryptKeys[NbKeys];
+    std::size_t bytesRead = 0;
+    std::size_t rxCount = 0;
+    std::size_t rxExpected = VXFrame::Overhead;
+    int localPort = LocalPort;
+    int devicePort = DevicePort;
+    bool rxHeaderFound = false;
+    bool rxComplete = false;
+    unsigned char sequence = 0;
+    unsigned short txLength = 0;
+    unsigned char txBuffer[VXFrame::BufferSize];
+    unsigned char rxBuffer[VXFrame::BufferSize];
+
+    // All open interfaces in list order (not owning), and the owning lists
+    // per transport in opening order.
+    QList<CVXDevice*> devices;
+    QList<CUsbDevice*> usbDevices;
+    QList<CWifiDevice*> wifiDevices;
+
+    unsigned char inOutByte = 0;
+    unsigned char productRefBytes[16];
+    unsigned char firmwareBytes[4];
+    unsigned char defaultConfig[3];
+    unsigned char speedConfig[4];
+    QString productRef;
+    QString firmwareText;
+    unsigned char saTriggerStatus[3];
+
+    QUdpSocket* udpSocket = nullptr;
+    bool searching = false;
+    bool replyReceived = false;
+    QStringList foundAddresses;
+    QList<bool> foundReady;
+    bool connected = false;
+    QString localAddress;
+    bool rawReplyMode = false;
+
+private:
+    static unsigned long FrameSum(const unsigned char* frame, int length);
+    void CryptBlocks(unsigned char* frame, CAes128 const& key);
+    // Closes a driver handle and nulls it; a null handle is left alone.
+    void CloseUsbComPort(void*& handle);
+    // Removes a listed record and closes its handle.
+    void DropUsbDevice(CUsbDevice* device);
+    void DeleteRecord(CUsbDevice* device);
+    void DeleteRecord(CWifiDevice* device);
+
+    bool exchangeRunning = false;
+    QList<CUsbDevice*> pendingUsbDeletes;
+    QList<CWifiDevice*> pendingWifiDeletes;
+};

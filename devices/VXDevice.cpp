@@ -1,0 +1,26 @@
+#include "VXDevice.h"
+
+CSaConfig::CSaConfig(bool hasPortB)
+    : portB(hasPortB ? 1 : 0), clockTime(QTime::currentTime()), clockDate(QDate::currentDate())
+{
+}
+
+CVXDevice::CVXDevice(eDeviceCom transport, int keyIndex)
+    : transport(transport), keyIndex(keyIndex)
+{
+}
+
+CVXDevice::~CVXDevice()
+{
+    delete saConfig;
+}
+
+CUsbDevice::CUsbDevice(int ftdiIndex, void* handle, unsigned long productId, int keyIndex)
+    : CVXDevice(DeviceUsb, keyIndex), ftdiIndex(ftdiIndex), handle(handle), productId(productId)
+{
+}
+
+CWifiDevice::CWifiDevice(QString const& ipAddress, int keyIndex)
+    : CVXDevice(DeviceWifi, keyIndex), ipAddress(ipAddress)
+{
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+enum eDeviceCom { DeviceUsb = 0, DeviceWifi = 1 };
+// 0 not identified yet, 1 first generation, 2 second generation (stand-alone capable).
+enum eDeviceType { DeviceUnknown = 0, DeviceGen1 = 1, DeviceGen2 = 2 };
+// Port modes are plain ints.
+enum { PortNone = 0, PortInput = 1, PortOutput = 2 };
+
+// Stand-alone configuration of one interface, saved with the show.
+class CSaConfig {
+public:
+    explicit CSaConfig(bool hasPortB);
+    CSaConfig(CSaConfig const&) = default;
+    ~CSaConfig() {}
+
+    void SetDefaultUniverses(int a, int b)
+    {
+        universeA = a;
+        universeB = b;
+    }
+    void ResetNbSaChannels() { channelCountA = channelCountB = 0; }
+
+    int portB;
+    int universeA = -1;
+    int universeB = -1;
+    int channelCountA = 0;
+    int channelCountB = 0;
+    QTime clockTime;
+    QDate clockDate;
+};
+
+// The record of one open interface. A plain class: holders of a CVXDevice*
+// tell USB and WiFi apart by transport, and only the device manager deletes
+// records, through their own type.
+class CVXDevice {
+public:
+    CVXDevice(eDeviceCom transport, int keyIndex);
+    ~CVXDevice();
+    CVXDevice(CVXDevice const&) = delete;
+    CVXDevice& operator=(CVXDevice const&) = delete;
+
+    eDeviceCom transport;
+    eDeviceType family = DeviceUnknown;
+    bool hasPortB = false;
+    bool standAlone = false;
+    bool saTriggers = false;
+    bool inBootCode = false;
+    int keyIndex;
+    int identityNumber = -1;
+    int channelCount = 512;
+    int universeA = -1;
+    int universeB = -1;
+    unsigned char configCode = 0;
+    unsigned char firmwareVersion[4] = {0, 0, 0, 0};
+    QString identityText;
+    QString modelName;
+    QString displayName;
+    int portModeA = PortNone;
+    int portModeB = PortNone;
+    // Owned; set only on a stand-alone interface.
+    CSaConfig* saConfig = nullptr;
+};
+
+class CUsbDevice : public CVXDevice {
+public:
+    // USB interfaces use key index 0, test boards 2.
+    CUsbDevice(int ftdiIndex, void* handle, unsigned long productId, int keyIndex = 0);
+
+    int ftdiIndex;
+    // 0..9 usable (consecutive failed writes), negative lost.
+    int failureCount = 0;
+    // The driver handle; null once closed.
+    void* handle;
+    unsigned long productId;
+    unsigned long ftdiId = 0;
+    unsigned long ftdiType = 0;
+    unsigned long locationId = 0;
+    char serialNumber[16] = {};
+    char description[64] = {};
+};
+
+class CWifiDevice : public CVXDevice {
+public:
+    // WiFi interfaces use key index 1.
+    explicit CWifiDevice(QString const& ipAddress, int keyIndex = 1);
+
+    // The open-interface handshake succeeded.
+    bool interfaceOpen = false;
+    QString ipAddress;
+};
