@@ -1,7 +1,9 @@
 // Draws every picture the program names by file: channel kinds (with the
-// rotation and shake overlays) and fixture categories into resources/images/
-// with their .qrc, preset kinds into data/System/Presets/. Simple shapes and
-// text only, so the output is the same on every run with the same fonts.
+// rotation and shake overlays), fixture categories, the level faders' pieces
+// and the small icons into resources/images/ with their .qrc, preset kinds
+// into data/System/Presets/. Simple shapes and text only, so the output is the
+// same on every run with the same fonts.
+#include "FaderPictures.h"
 #include "show/VXTypes.h"
 #include <QDir>
 #include <QFile>
@@ -592,6 +594,9 @@ int main(int argc, char** argv)
             ok &= Save(FixtureImage(QLatin1String(f.category), n), images,
                        QStringLiteral("Fixtures/%1/%2%3.png").arg(QLatin1String(f.folder), QLatin1String(f.category)).arg(n),
                        &resources);
+
+    for (auto const& picture : FaderPictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
 
     // Kinds that share a picture file get the first kind's drawing.
     QSet<QString> done;

@@ -1,0 +1,257 @@
+#include "VXTimeEdit.h"
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+// Milliseconds as reported: down to the 40 ms grid of the steps.
+int OnGrid(int ms)
+{
+    return ms / 40 * 40;
+}
+
+template <typename SpinBox> SpinBox* NewField(QWidget* parent, int max, int step, QString const& suffix)
+{
+    auto* field = new SpinBox(parent);
+    field->setRange(0, max);
+    field->setSingleStep(step);
+    field->setSuffix(suffix);
+    field->setWrapping(true);
+    return field;
+}
+}
+
+CVXTimeEdit::CVXTimeEdit(QWidget* parent, bool limitMinutes)
+    : QWidget(parent)
+    , m_pMin(NewField<QSpinBox>(this, limitMinutes ? 43 : 59, 1, QStringLiteral(" m")))
+    , m_pSec(NewField<QSpinBox>(this, 59, 1, QStringLiteral(" s")))
+    , m_pMs(NewField<QSpinBox>(this, 960, 40, QString()))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QSpinBox* field : {m_pMin, m_pSec, m_pMs}) {
+        field->setMaximumHeight(18);
+        layout->addWidget(field);
+    }
+    connect(m_pMin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CVXTimeEdit::OnEditTimeChanged);
+    connect(m_pSec, QOverload<int>::of(&QSpinBox::valueChanged), this, &CVXTimeEdit::OnEditTimeChanged);
+    connect(m_pMs, QOverload<int>::of(&QSpinBox::valueChanged), this, &CVXTimeEdit::OnEditMsChanged);
+    connect(m_pMs, &QSpinBox::editingFinished, this, &CVXTimeEdit::OnEditMsFinished);
+}
+
+QTime CVXTimeEdit::time() const
+{
+    return QTime(0, m_pMin->value(), m_pSec->value(), m_pMs->value());
+}
+
+void CVXTimeEdit::setTime(QTime const& time)
+{
+    m_pMin->setValue(time.minute());
+    m_pSec->setValue(time.second());
+    m_pMs->setValue(time.msec());
+}
+
+void CVXTimeEdit::OnEditTimeChanged(int)
+{
+    emit timeChanged(time());
+}
+
+void CVXTimeEdit::OnEditMsChanged(int ms)
+{
+    emit timeChanged(QTime(0, m_pMin->value(), m_pSec->value(), OnGrid(ms)));
+}
+
+void CVXTimeEdit::OnEditMsFinished()
+{
+    m_pMs->setValue(OnGrid(m_pMs->value()));
+}
+
+void CVXSpinBox::focusInEvent(QFocusEvent* event)
+{
+    QSpinBox::focusInEvent(event);
+    emit focusChanged();
+}
+
+CVXFullTimeEdit::CVXFullTimeEdit(QWidget* parent)
+    : QWidget(parent)
+    , m_pFields{NewField<CVXSpinBox>(this, 24, 1, QStringLiteral(" h")),
+                NewField<CVXSpinBox>(this, 59, 1, QStringLiteral(" m")),
+                NewField<CVXSpinBox>(this, 59, 1, QStringLiteral(" s")),
+                NewField<CVXSpinBox>(this, 960, 40, QString())}
+    , m_pPlus(new QPushButton(this))
+    , m_pMinus(new QPushButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (CVXSpinBox* field : m_pFields) {
+        field->setFixedHeight(18);
+        field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        layout->addWidget(field);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addSpacing(6);
+    buttons->addWidget(m_pPlus);
+    buttons->addSpacing(12);
+    buttons->addWidget(m_pMinus);
+    layout->addLayout(buttons);
+    m_pPlus->setIcon(QIcon(QStringLiteral(":/Tavrex/Images/Icons/Plus.png")));
+    m_pMinus->setIcon(QIcon(QStringLiteral(":/Tavrex/Images/Icons/Moins.png")));
+    for (QPushButton* button : {m_pPlus, m_pMinus}) {
+        button->setFixedSize(16, 16);
+        button->setIconSize(QSize(16, 16));
+    }
+
+    for (int i = 0; i < 3; i++)
+        connect(m_pFields[i], QOverload<int>::of(&QSpinBox::valueChanged), this, &CVXFullTimeEdit::OnEditTimeChanged);
+    connect(m_pFields[3], QOverload<int>::of(&QSpinBox::valueChanged), this, &CVXFullTimeEdit::OnEditMsChanged);
+    connect(m_pFields[3], &QSpinBox::editingFinished, this, &CVXFullTimeEdit::OnEditMsFinished);
+    connect(m_pFields[0], &CVXSpinBox::focusChanged, this, &CVXFullTimeEdit::OnFocusHourChanged);
+    connect(m_pFields[1], &CVXSpinBox::focusChanged, this, &CVXFullTimeEdit::OnFocusMinChanged);
+    connect(m_pFields[2], &CVXSpinBox::focusChanged, this, &CVXFullTimeEdit::OnFocusSecChanged);
+    connect(m_pFields[3], &CVXSpinBox::focusChanged, this, &CVXFullTimeEdit::OnFocusMsChanged);
+    connect(m_pPlus, &QPushButton::clicked, this, &CVXFullTimeEdit::OnTimeUp);
+    connect(m_pMinus, &QPushButton::clicked, this, &CVXFullTimeEdit::OnTimeDown);
+}
+
+int CVXFullTimeEdit::time() const
+{
+    return m_pFields[0]->value() * 3600000 + m_pFields[1]->value() * 60000 + m_pFields[2]->value() * 1000 +
+           m_pFields[3]->value();
+}
+
+void CVXFullTimeEdit::ShowTime(int ms)
+{
+    m_bUpdating = true;
+    m_pFields[0]->setValue(ms / 3600000);
+    m_pFields[1]->setValue(ms / 60000 % 60);
+    m_pFields[2]->setValue(ms % 60000 / 1000);
+    m_pFields[3]->setValue(ms % 1000);
+    m_bUpdating = false;
+}
+
+void CVXFullTimeEdit::setTime(int ms)
+{
+    ShowTime(ms);
+    m_nFocused = -1;
+}
+
+void CVXFullTimeEdit::setRange(int min, int max)
+{
+    m_nMin = min;
+    m_nMax = max;
+}
+
+void CVXFullTimeEdit::Report(int t)
+{
+    if (t < m_nMin || t > m_nMax) {
+        t = t < m_nMin ? m_nMin : m_nMax;
+        ShowTime(t);
+        m_nFocused = -1;
+    }
+    emit timeChanged(t);
+}
+
+void CVXFullTimeEdit::OnEditTimeChanged(int)
+{
+    if (!m_bUpdating)
+        Report(time());
+}
+
+void CVXFullTimeEdit::OnEditMsChanged(int ms)
+{
+    if (!m_bUpdating)
+        Report(time() - m_pFields[3]->value() + OnGrid(ms));
+}
+
+void CVXFullTimeEdit::OnEditMsFinished()
+{
+    m_pFields[3]->setValue(OnGrid(m_pFields[3]->value()));
+}
+
+void CVXFullTimeEdit::OnFocusHourChanged()
+{
+    m_nFocused = 0;
+}
+
+void CVXFullTimeEdit::OnFocusMinChanged()
+{
+    m_nFocused = 1;
+}
+
+void CVXFullTimeEdit::OnFocusSecChanged()
+{
+    m_nFocused = 2;
+}
+
+void CVXFullTimeEdit::OnFocusMsChanged()
+{
+    m_nFocused = -1;
+}
+
+void CVXFullTimeEdit::Step(bool up)
+{
+    const int old = time();
+    m_bUpdating = true;
+    for (int i = m_nFocused < 0 ? 3 : m_nFocused; i >= 0; i--) {
+        CVXSpinBox* field = m_pFields[i];
+        if (up)
+            field->stepUp();
+        else
+            field->stepDown();
+        // A field that wrapped round carries into the next larger one.
+        if (field->value() != (up ? field->minimum() : field->maximum()))
+            break;
+    }
+    m_bUpdating = false;
+    const int now = time();
+    // The hours wrapping round would jump a whole day: keep the old time.
+    // Otherwise only the range end in the direction of the step can be passed.
+    int report = now;
+    if (up ? now < old : now > old)
+        report = old;
+    else if (up ? now > m_nMax : now < m_nMin)
+        report = up ? m_nMax : m_nMin;
+    if (report != now) {
+        ShowTime(report);
+        m_nFocused = -1;
+    }
+    emit timeChanged(report);
+}
+
+void CVXFullTimeEdit::OnTimeUp()
+{
+    Step(true);
+}
+
+void CVXFullTimeEdit::OnTimeDown()
+{
+    Step(false);
+}
+
+CTimeWidget::CTimeWidget(int ms, QWidget* parent)
+    : QWidget(parent)
+{
+    UpdateTime(ms);
+}
+
+void CTimeWidget::UpdateTime(int ms)
+{
+    m_strText = QString::asprintf("%.2d:%.2d:%.2d", ms / 60000, ms % 60000 / 1000, ms % 60000 % 1000 / 10);
+    update();
+}
+
+void CTimeWidget::SetColor(QColor const& color)
+{
+    m_color = color;
+    update();
+}
+
+void CTimeWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(m_color);
+    p.setFont(QFont(QStringLiteral("Arial"), 18));
+    p.drawText(rect(), Qt::AlignCenter, m_strText);
+}
