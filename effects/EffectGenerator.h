@@ -1,7 +1,86 @@
 #pragma once
+#include "CurveGenerator.h"
+#include "EffectFixtures.h"
+#include "MatrixGenerator.h"
+#include "PanTiltGenerator.h"
+#include "TrichroGenerator.h"
+#include <QByteArray>
+#include <QList>
 
-// Computes effects into per-beam step data; one instance lives in the show.
+class CEffect;
+class CCurveEffect;
+
+// Computes one whole effect at once into per-beam step records, one byte per
+// step; nothing is evaluated per tick. One instance lives in the show; the
+// effect editors compute their previews in it. It owns the bound effect and
+// every record, never a record's fixture.
 class CEffectGenerator {
 public:
-    void Release(bool /*all*/) {}
+    enum eBufferKind { bufferCoarseFine = 0, bufferColor = 1, bufferPanTilt = 2 };
+    // Steps x beams one computation may hold; a stored size or text could ask
+    // for any number of frames. Past it a computation yields no step.
+    static constexpr qint64 maxStepEntries = 16 * 1024 * 1024;
+
+    int nbSteps = 0;
+    int nbBeams = 0;
+    int nbRows = 0;
+    int nbCols = 0;
+    int bufferKind = bufferCoarseFine;
+    CEffect* effect = nullptr;
+    bool computing = false;
+    bool recomputeOnApply = false; // an applied pan/tilt effect is computed once more first
+    CTrichroGenerator trichroGen;
+    CCurveGenerator curveGen;
+    CPanTiltGenerator panTiltGen;
+    CMatrixGenerator matrixGen;
+    QByteArray coarse, fine;                  // master curve
+    QByteArray pan, panFine, tilt, tiltFine; // master figure
+    QList<CEffectFixture*> effectFixtures;        // bufferCoarseFine
+    QList<CColorEffectFixture*> colorFixtures;     // bufferColor
+    QList<CPanTiltEffectFixture*> panTiltFixtures; // bufferPanTilt
+
+    CEffectGenerator() = default;
+    ~CEffectGenerator();
+    CEffectGenerator(CEffectGenerator const&) = delete;
+    CEffectGenerator& operator=(CEffectGenerator const&) = delete;
+
+    // Drops the records, and with all the effect too.
+    void Release(bool all);
+    // Binds an effect, destroying the one bound before unless it is the same;
+    // null rebuilds the records of the bound effect after its fixtures changed.
+    void SetEffect(CEffect* newEffect);
+    void AddCurveEffectFixtures(CCurveEffect* curve);
+    void ComputeEffect();
+    // Output colours from the raw ones after an intensity or saturation change.
+    void UpdateEffectIntensity();
+    void UpdateDataSize();
+
+    // The sizing rule every computation applies before writing n steps.
+    // False when no step may be written: n < 1, or n steps of every beam
+    // would pass maxStepEntries; nothing is resized then.
+    bool AllocateEffectMemory(int n);
+    bool FitsBudget(qint64 steps) const;
+    // The record of the matrix pixel at row r and column c, null outside the
+    // grid or the records (rows, columns and beams are stored separately).
+    CColorEffectFixture* GetPixelFixture(int r, int c) const;
+
+    // Resamples src into n entries of dst.
+    static void Stretch(QByteArray const& src, QByteArray& dst, int n);
+    // The same on coarse/fine pairs taken as 16-bit values.
+    static void Stretch16Bits(QByteArray const& srcCoarse, QByteArray const& srcFine, QByteArray& dstCoarse,
+                              QByteArray& dstFine, int n);
+
+    // One computation per effect kind, each in a file of its own.
+    void ComputeGradientEffect();
+    void ComputeTrichroEffect();
+    void ComputeCurveEffect();
+    void ComputePanTiltEffect();
+    void ComputeMatrixAnimEffect();
+    void ComputeMatrixGifEffect();
+    void ComputeMatrixMediaEffect();
+    void ComputeMatrixTextEffect();
+
+private:
+    void BuildRecords();
+    void DeleteRecords();
 };

@@ -6,6 +6,7 @@
 #include "PlayScene.h"
 #include "Show.h"
 #include "Step.h"
+#include "effects/Effect.h"
 #include "base/VXTranslate.h"
 #include <QBitmap>
 #include <QFile>
@@ -15,37 +16,19 @@
 #include <cstring>
 
 // ---------------------------------------------------------------- effects seam
-// What a scene asks of the effects engine: deep copies, fixture lists and the
-// regeneration of an effect's steps. They land with the effects engine; until
-// then no scene can hold an effect, so these inert forms are never reached
-// with a real effect.
+// Regenerating an effect's steps comes with effects applied to scenes; until
+// then the generator takes the copy over (so it is not lost) and no step is
+// added.
 namespace {
-CEffect* CopySceneEffect(CEffect* /*effect*/)
+void RebuildEffectSteps(CEffect* effectCopy, CScene* /*scene*/, int /*index*/)
 {
-    return nullptr;
+    if (effectCopy)
+        pShow->effectGenerator.SetEffect(effectCopy);
 }
 
-void DeleteSceneEffect(CEffect* /*effect*/)
+bool HasFixtures(CEffect* effect)
 {
-}
-
-bool EffectHasFixture(CEffect* /*effect*/, CFixture* /*fixture*/)
-{
-    return false;
-}
-
-bool EffectRemoveFixture(CEffect* /*effect*/, CFixture* /*fixture*/)
-{
-    return false;
-}
-
-int EffectFixtureCount(CEffect* /*effect*/)
-{
-    return 0;
-}
-
-void RebuildEffectSteps(CEffect* /*effectCopy*/, CScene* /*scene*/, int /*index*/)
-{
+    return effect->fixtures.count(nullptr) < effect->fixtures.size();
 }
 }
 
@@ -117,11 +100,16 @@ CScene::CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copyStep
         playInAllPages = src.playInAllPages;
     }
     if (copySteps) {
-        for (CEffect* effect : src.effects)
-            effects.append(CopySceneEffect(effect));
+        // A copy that fails leaves its steps as plain steps.
+        QList<CEffect*> copies;
+        for (CEffect* effect : src.effects) {
+            copies.append(CopyEffect(effect));
+            if (copies.last())
+                effects.append(copies.last());
+        }
         for (CStep* step : src.steps) {
             const int e = step->effect ? src.effects.indexOf(step->effect) : -1;
-            steps.append(new CStep(this, step, e >= 0 ? effects[e] : nullptr));
+            steps.append(new CStep(this, step, e >= 0 ? copies[e] : nullptr));
         }
     }
     activChannels = AllocUniverseBuffers(nbUniverses);
@@ -141,8 +129,7 @@ void CScene::Release()
     curStep = nullptr;
     delete fadeOutStep;
     fadeOutStep = nullptr;
-    for (CEffect* effect : effects)
-        DeleteSceneEffect(effect);
+    qDeleteAll(effects);
     effects.clear();
     releaseList.clear();
     FreeUniverseBuffers(activChannels, nbUniverses);
@@ -322,8 +309,9 @@ void CScene::AddSteps(int row, QList<CStep*>& src)
             steps.insert(pos++, curStep);
             k++;
         } else {
-            CEffect* copy = CopySceneEffect(first->effect);
-            effects.append(copy);
+            CEffect* copy = CopyEffect(first->effect);
+            if (copy)
+                effects.append(copy);
             for (; k < src.size() && src[k] && src[k]->effect == first->effect; k++) {
                 curStep = new CStep(this, src[k], copy);
                 steps.insert(pos++, curStep);
@@ -394,7 +382,7 @@ void CScene::RemoveEffect(CEffect* effect, bool deleteIt)
     if (i >= 0)
         effects.removeAt(i);
     if (deleteIt)
-        DeleteSceneEffect(effect);
+        delete effect;
 }
 
 // ---------------------------------------------------------------- triggers
@@ -449,7 +437,7 @@ bool CScene::CanRemoveFixtures(QList<CFixture*>& fixtures)
     for (int i = 0; i < steps.size(); i = EffectRunEnd(i) + 1) {
         CStep* step = steps[i];
         for (CFixture* fixture : fixtures) {
-            if (step->effect ? EffectHasFixture(step->effect, fixture) : step->GetFixtureLevels(fixture) != nullptr)
+            if (step->effect ? step->effect->fixtures.contains(fixture) : step->GetFixtureLevels(fixture) != nullptr)
                 return false;
         }
     }
@@ -464,7 +452,7 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures)
         if (step->effect) {
             bool removed = false;
             for (CFixture* fixture : fixtures)
-                removed |= EffectRemoveFixture(step->effect, fixture);
+                removed |= step->effect->RemoveFixture(fixture);
             if (removed && !changed.contains(step->effect))
                 changed.append(step->effect);
             continue;
@@ -501,8 +489,8 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures)
             rec->WriteDmxLevels(pShow->showLevels, false);
         while (first < steps.size() && steps[first]->effect == effect)
             delete steps.takeAt(first);
-        if (EffectFixtureCount(effect) > 0)
-            RebuildEffectSteps(CopySceneEffect(effect), this, first);
+        if (HasFixtures(effect))
+            RebuildEffectSteps(CopyEffect(effect), this, first);
     }
     UpdateLen();
 }

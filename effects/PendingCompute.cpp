@@ -1,0 +1,22 @@
+// Effect kinds whose computation has not landed yet: each computes nothing
+// and keeps the effect's length. A kind's computation replaces its line here
+// with a file of its own (GradientCompute.cpp, TrichroCompute.cpp,
+// CurveCompute.cpp, PanTiltCompute.cpp, MatrixAnimCompute.cpp,
+// MatrixMediaCompute.cpp for GIF and media, MatrixTextCompute.cpp).
+#include "EffectGenerator.h"
+
+void CEffectGenerator::ComputeGradientEffect() {}
+
+void CEffectGenerator::ComputeTrichroEffect() {}
+
+void CEffectGenerator::ComputeCurveEffect() {}
+
+void CEffectGenerator::ComputePanTiltEffect() {}
+
+void CEffectGenerator::ComputeMatrixAnimEffect() {}
+
+void CEffectGenerator::ComputeMatrixGifEffect() {}
+
+void CEffectGenerator::ComputeMatrixMediaEffect() {}
+
+void CEffectGenerator::ComputeMatrixTextEffect() {}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Builds the frames of a three-colour sequence; its modes come with the
+// sequence computation.
+class CTrichroGenerator {
+};

@@ -1,0 +1,50 @@
+#pragma once
+#include "tests/show/PatchHelpers.h"
+#include "tests/show/ShowFixture.h"
+#include "effects/CurveEffect.h"
+#include "effects/EffectKinds.h"
+#include "effects/PanTiltEffect.h"
+#include "show/Matrix.h"
+#include <QRect>
+
+// A matrix of one-beam RGB fixtures, cells filled row-major. A patched one
+// belongs to the global group; a temporary one to whoever binds it.
+inline CMatrix* MakeMatrix(ShowFixture& f, int columns, int rows, bool temporary)
+{
+    CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
+    f.show->profiles.append(profile);
+    auto* m = new CMatrix(profile, temporary ? -1 : 1, columns, rows, eFixtDrawSymbol);
+    m->temporary = temporary;
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++)
+            m->cells.append(new QRect(c * 20, r * 20, 20, 20));
+    if (!temporary)
+        f.show->globalGroup->AddMatrix(m);
+    return m;
+}
+
+inline CFixture* PatchColorFixture(ShowFixture& f, int address, int id)
+{
+    return Patch(*f.show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelWhite}), address, 0,
+                 id);
+}
+
+// The fixture and `beams` of its beams, all selected.
+inline void AddBeams(CEffect& effect, CFixture* fixture, int beams)
+{
+    effect.fixtures.append(fixture);
+    effect.fixtureFlags.append(true);
+    for (int b = 0; b < beams; b++) {
+        effect.beamIndexes.append(b);
+        effect.beamFixtures.append(fixture);
+        effect.beamFlags.append(true);
+    }
+}
+
+// One new effect of every kind, the matrix kinds on m.
+inline QList<CEffect*> AllKinds(CMatrix* m)
+{
+    return {new CGradientEffect(1000), new CTrichroEffect(100), new CCurveEffect(1000), new CPanTiltEffect,
+            new CPresetEffect,         new CMatrixAnimEffect(m, 40), new CMatrixGifEffect(m, 40),
+            new CMatrixMediaEffect(m, 40), new CMatrixTextEffect(m, 40)};
+}
