@@ -1,4 +1,5 @@
 #pragma once
+#include "Common/Midi/MidiManager.h"
 #include "base/IniFile.h"
 #include "base/SecretStore.h"
 #include "show/MainHooks.h"
@@ -25,6 +26,7 @@ public:
     CIniFile iniFile;
     // Holds the WiFi network keys of the settings.
     CKeychainStore keychain{"Tavrex"};
+    CMidiManager midiManager;
     // Set by long operations; the tick skips its work meanwhile.
     bool busy = false;
 
