@@ -1,9 +1,11 @@
 #include "ArtNetManager.h"
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(lcArtNet, "tavrex.artnet")
 
 namespace {
 constexpr char ArtNetId[8] = {'A', 'r', 't', '-', 'N', 'e', 't', 0};
@@ -256,7 +258,7 @@ void CArtNetManager::analysePacket(QByteArray const& datagram, QHostAddress cons
     if (polled >= MaxPolledNodes)
         return;
     nodes.append(node);
-    qDebug().noquote() << "Art-Net Node added : [IP : " + ip + QString("] [Nb Ports : %1]").arg(node.ports.size());
+    qCDebug(lcArtNet).noquote() << "Art-Net Node added : [IP : " + ip + QString("] [Nb Ports : %1]").arg(node.ports.size());
     emit nodeDetected();
 }
 

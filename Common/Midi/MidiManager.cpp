@@ -1,6 +1,8 @@
 #include "MidiManager.h"
-#include <QDebug>
+#include <QLoggingCategory>
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcMidi, "tavrex.midi")
 
 namespace {
 const char* const ClientName = "RtMidi Input Client";
@@ -74,7 +76,7 @@ void CMidiManager::ReportError(RtMidiError const& error)
     if (errorSink)
         errorSink("Error. Aborting", text);
     else
-        qWarning().noquote() << "MIDI:" << text;
+        qCWarning(lcMidi).noquote() << "MIDI:" << text;
 }
 
 CMidiInput* CMidiManager::CreateInput()
@@ -92,7 +94,7 @@ void CMidiManager::InitMidi()
         // No MIDI system on this computer (no sequencer): the program runs
         // without MIDI and says nothing.
         if (e.getType() == RtMidiError::DRIVER_ERROR) {
-            qDebug().noquote() << "MIDI: no client:" << QString::fromStdString(e.getMessage());
+            qCDebug(lcMidi).noquote() << "MIDI: no client:" << QString::fromStdString(e.getMessage());
             return;
         }
         ReportError(e);
@@ -148,12 +150,12 @@ void CMidiManager::ClosePort(int port)
     try {
         input->CancelCallback();
     } catch (RtMidiError const& e) {
-        qWarning().noquote() << "MIDI:" << QString::fromStdString(e.getMessage());
+        qCWarning(lcMidi).noquote() << "MIDI:" << QString::fromStdString(e.getMessage());
     }
     try {
         input->ClosePort();
     } catch (RtMidiError const& e) {
-        qWarning().noquote() << "MIDI:" << QString::fromStdString(e.getMessage());
+        qCWarning(lcMidi).noquote() << "MIDI:" << QString::fromStdString(e.getMessage());
     }
     delete input;
 }
