@@ -3,7 +3,10 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
+#include <arpa/inet.h>
 #include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 Q_LOGGING_CATEGORY(lcArtNet, "tavrex.artnet")
 
@@ -301,14 +304,26 @@ void CArtNetManager::SendDmx(int node, int port, unsigned char* levels)
 {
     if (!udpSocket)
         return;
-    CArtNetNode const& target = nodes[node];
-    const int address = target.ports[port].address;
+    CArtNetNode const& target = nodes.at(node);
+    const int address = target.ports.at(port).address;
     dmxPacket[12] = char(sequence & 0xff);
     dmxPacket[13] = char(port);
     dmxPacket[14] = char(address & 0xff);
     dmxPacket[15] = char((address >> 8) & 0xff);
     std::memcpy(dmxPacket + DmxHeaderSize, levels, DmxSize);
-    udpSocket->writeDatagram(dmxPacket, sizeof dmxPacket, target.host, this->port);
+    // Straight to the socket: QUdpSocket::writeDatagram allocates on every call.
+    bool isV4 = false;
+    const quint32 ip = target.host.toIPv4Address(&isV4);
+    const qintptr fd = udpSocket->socketDescriptor();
+    if (fd >= 0 && isV4) {
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(this->port);
+        to.sin_addr.s_addr = htonl(ip);
+        ::sendto(int(fd), dmxPacket, sizeof dmxPacket, 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
+    } else {
+        udpSocket->writeDatagram(dmxPacket, sizeof dmxPacket, target.host, this->port);
+    }
 }
 
 void CArtNetManager::IncreaseDmxSeqNumber(bool sync)

@@ -91,10 +91,14 @@ int main(int argc, char** argv)
     unsigned char levels[Universes][512] = {};
     const int frames = seconds * 1000 / int(TickMs);
     int sent = 0;
+    // The ticks themselves, to tell timer jitter from delivery jitter.
+    std::vector<qint64> ticks;
+    ticks.reserve(size_t(frames) + 1);
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(int(TickMs));
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        ticks.push_back(clock.nsecsElapsed());
         for (int u = 0; u < Universes; ++u) {
             levels[u][0] = static_cast<unsigned char>(sent);
             manager.SendDmx(0, u, levels[u]);
@@ -114,5 +118,6 @@ int main(int argc, char** argv)
     std::printf("universe  frames  p99 |interval - 25 ms| (ms)\n");
     for (int u = 0; u < Universes; ++u)
         std::printf("%8d  %6zu  %.3f\n", u, arrivals[u].size(), P99DeviationMs(arrivals[u]));
+    std::printf("sender ticks p99 |interval - 25 ms|: %.3f ms\n", P99DeviationMs(ticks));
     return 0;
 }
