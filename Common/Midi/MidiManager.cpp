@@ -92,12 +92,9 @@ void CMidiManager::InitMidi()
         lister.reset(CreateInput());
     } catch (RtMidiError const& e) {
         // No MIDI system on this computer (no sequencer): the program runs
-        // without MIDI and says nothing.
-        if (e.getType() == RtMidiError::DRIVER_ERROR) {
-            qCDebug(lcMidi).noquote() << "MIDI: no client:" << QString::fromStdString(e.getMessage());
-            return;
-        }
-        ReportError(e);
+        // without MIDI and shows nothing; the library has logged why.
+        if (e.getType() != RtMidiError::DRIVER_ERROR)
+            ReportError(e);
         return;
     }
     try {
