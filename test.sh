@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 set -euo pipefail
+# tshark: an independent Art-Net decoder for the output tests.
+EXTRA_PACKAGES=(tshark)
 source "$(dirname "$0")/tools/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"

@@ -49,6 +49,8 @@ void Tavrex::Init()
     else
         show.SetFileName(QString());
     UpdateTitle();
+    midiManager.SetErrorSink([](QString const& title, QString const& text) { VXCritical(nullptr, title, text); });
+    midiManager.InitMidi();
     connect(&mainTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
     tickClock.start();
     mainTimer.start(25);

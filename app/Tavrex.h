@@ -1,4 +1,5 @@
 #pragma once
+#include "Common/Midi/MidiManager.h"
 #include "base/IniFile.h"
 #include "base/SecretStore.h"
 #include "devices/DeviceManager.h"
@@ -34,6 +35,7 @@ public:
     CTimeLineState timeLines;
     // Opens nothing yet; its key schedules follow the settings.
     CDeviceManager deviceManager;
+    CMidiManager midiManager;
     // Set by long operations; the tick skips its work meanwhile.
     bool busy = false;
 

@@ -44,6 +44,11 @@ void VXInformation(QWidget* parent, QString const& title, QString const& text)
     ShowBox(QMessageBox::Information, parent, title, text, QMessageBox::Ok);
 }
 
+void VXCritical(QWidget* parent, QString const& title, QString const& text)
+{
+    ShowBox(QMessageBox::Critical, parent, title, text, QMessageBox::Ok);
+}
+
 int VXQuestion(QWidget* parent, QString const& title, QString const& text)
 {
     return ShowBox(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No);

@@ -6,6 +6,8 @@
 // RestoreOnTopWnds(), so the box never hides behind a stay-on-top window.
 void VXWarning(QWidget* parent, QString const& title, QString const& text);
 void VXInformation(QWidget* parent, QString const& title, QString const& text);
+// A failure the program cannot go on with: the critical icon, one OK button.
+void VXCritical(QWidget* parent, QString const& title, QString const& text);
 // QMessageBox::Yes or QMessageBox::No; Escape counts as No.
 int VXQuestion(QWidget* parent, QString const& title, QString const& text);
 

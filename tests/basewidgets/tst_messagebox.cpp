@@ -44,6 +44,7 @@ private slots:
         QTest::newRow("warning") << 0 << int(QMessageBox::Information) << int(QMessageBox::Ok);
         QTest::newRow("information") << 1 << int(QMessageBox::Information) << int(QMessageBox::Ok);
         QTest::newRow("question") << 2 << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No);
+        QTest::newRow("critical") << 3 << int(QMessageBox::Critical) << int(QMessageBox::Ok);
     }
     void boxBetweenLockAndRestore()
     {
@@ -54,8 +55,10 @@ private slots:
             VXWarning(nullptr, "T", "X");
         else if (kind == 1)
             VXInformation(nullptr, "T", "X");
-        else
+        else if (kind == 2)
             QCOMPARE(VXQuestion(nullptr, "T", "X"), int(QMessageBox::Yes));
+        else
+            VXCritical(nullptr, "T", "X");
         QCOMPARE(events, QStringList({"lock", QString("box %1 %2 T X").arg(icon).arg(buttons), "restore"}));
     }
 
