@@ -1,3 +1,4 @@
+#include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
 #include "show/Fixture.h"
@@ -196,6 +197,40 @@ private slots:
         s.showLevels[1][0] = 5;
         s.WriteDmxLevels();
         QCOMPARE(int(s.finalLevels[1][0]), 0);
+    }
+
+    // The edited step is written into the edit levels with the scene's live
+    // options, and reaches the output while the scene does not play.
+    void editedStepReachesOutput_data()
+    {
+        QTest::addColumn<bool>("sendEdit");
+        QTest::addColumn<bool>("blackOut");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("sent") << true << false << 200;
+        QTest::newRow("SendEditDmx off") << false << false << 0;
+        QTest::newRow("scene blacked out") << true << true << 0;
+    }
+    void editedStepReachesOutput()
+    {
+        QFETCH(bool, sendEdit);
+        QFETCH(bool, blackOut);
+        QFETCH(int, expected);
+        ShowFixture f;
+        CShow& s = *f.show;
+        f.ini.sendEditDmx = sendEdit;
+        auto* scene = new CScene("s");
+        s.firstPage->scenes.append(scene);
+        AddVirtualStep(scene, 0, 1000, {{5, 120}});
+        CStep* edited = AddVirtualStep(scene, 0, 1000, {{5, 200}, {6, 90}});
+        scene->curStep = edited;
+        scene->blackOut = blackOut;
+        s.editLevels[0][7] = 77; // left over from an earlier edit
+        s.editScene = scene;
+        s.UpdateDmxLevels(true);
+        s.WriteDmxLevels();
+        QCOMPARE(int(s.finalLevels[0][5]), expected);
+        QCOMPARE(int(s.editLevels[0][6]), blackOut ? 0 : 90);
+        QCOMPARE(int(s.editLevels[0][7]), 0);
     }
 
     // Inversion is applied to the merged level, every tick the same.
