@@ -105,14 +105,17 @@ private slots:
         s.recordLevels[1][6] = 8;
         s.liveFlags[0][1] = 1;
         s.usedUniverses[0] = 1;
-        s.GetVirtualFixture(1, 1);
+        QVERIFY(s.GetVirtualFixture(1, 1));
         s.Release();
         QCOMPARE(s.inputLevels[0][5], (unsigned char)7);
         QCOMPARE(s.recordLevels[1][6], (unsigned char)8);
         QCOMPARE(s.liveFlags[0][1], (unsigned char)0);
         QVERIFY(s.pages.isEmpty());
         QVERIFY(s.groups.isEmpty());
-        QVERIFY(!s.GetVirtualFixture(1, 1) || s.virtualFixtList.size() == 1);
+        // The virtual fixtures are gone with their table entries; no universe is in use.
+        QVERIFY(s.virtualFixtList.isEmpty());
+        QCOMPARE(s.virtualFixtures[1][1], nullptr);
+        QVERIFY(!s.usedUniverses[0] && !s.usedUniverses[1]);
         s.Init(-1);
         QCOMPARE(s.pages.size(), 1);
         // A second count never resizes the buffers under the engine.
