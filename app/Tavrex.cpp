@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
 #include "show/Trigger.h"
 
 Tavrex::Tavrex(QString const& showPath, QWidget* parent)
@@ -37,8 +38,10 @@ void Tavrex::Init()
     iniFile.Read();
     // The manager was built before the settings were read.
     deviceManager.InitKeys();
+    // Told once in the status bar: a box here would hold the window and the
+    // tick until someone dismissed it, and a stage machine may have nobody.
     if (iniFile.secretStoreDown)
-        VXInformation(this, windowTitle(),
+        statusBar()->showMessage(
             "No credential store answers on this computer: the network keys of the WiFi interfaces "
             "are kept until the program ends and are not saved.");
     show.Init(iniFile.nbUniverses);

@@ -167,7 +167,9 @@ bool SaveBytes(QString const& path, QByteArray const& bytes, QString& error)
         error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // The explicit flush: a write that fits Qt's buffer fails only when the
+    // buffer reaches the disk, and commit() would still rename the file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         error = file.errorString();
         return false; // the destructor drops the temporary file
     }

@@ -11,9 +11,22 @@ void CSelection::UpdateSelection()
     QList<CFixtureProfile*> list = profiles;
     Reset();
     profiles = list;
-    // Nothing selected offers nothing.
-    if (profiles.isEmpty())
+    // One profile: its own flags, with no "has colour" condition on the others.
+    if (profiles.size() == 1) {
+        CFixtureProfile const* p = profiles.first();
+        isAllColor = hasColor = p->hasColor;
+        isAllMasterColor = hasMasterColor = p->hasMasterColor;
+        isAllPanTilt = hasPanTilt = p->hasPanTilt;
+        isAllMasterPanTilt = hasMasterPanTilt = p->hasMasterPanTilt;
+        hasDimmer = p->hasDimmer;
+        hasMasterDimmer = p->hasMasterDimmer;
+        isCMY = p->isCMY;
+        hasW = p->hasW;
+        is16BitPanTilt = p->is16BitPanTilt;
         return;
+    }
+    // Any other count, none included: the "all" flags and CMY hold until a
+    // profile says otherwise.
     isAllColor = isAllMasterColor = isAllPanTilt = isAllMasterPanTilt = isCMY = true;
     for (CFixtureProfile const* p : profiles) {
         isAllColor = isAllColor && p->hasColor;
@@ -22,7 +35,7 @@ void CSelection::UpdateSelection()
         isAllMasterPanTilt = isAllMasterPanTilt && p->hasPanTilt && p->hasMasterPanTilt;
         if (p->hasColor) {
             hasColor = true;
-            hasMasterColor = p->hasMasterColor;
+            hasMasterColor = p->hasMasterColor; // the last profile with colour decides
             isCMY = isCMY && p->isCMY;
             hasW = hasW || p->hasW;
         }

@@ -8,6 +8,7 @@
 #include "Page.h"
 #include "PlayScene.h"
 #include "Scene.h"
+#include "Step.h"
 #include "UniverseBuffers.h"
 #include "base/IniFile.h"
 #include <QMediaPlayer>
@@ -277,8 +278,10 @@ void CShow::UpdateDmxLevels(bool editStep)
     busy = true;
     if (editStep && editScene) {
         ClearUsedUniverses(editLevels);
-        // The static levels of an edited effect scene and the edit scene's
-        // current step are written here once effect scenes and steps stand.
+        // The static levels of an edited effect scene are written here, before
+        // the step, once effects stand.
+        if (editScene->curStep)
+            editScene->curStep->WriteDmxLevels(editLevels, true);
     }
     pMainWnd->UpdateDmxLevels();
     busy = false;

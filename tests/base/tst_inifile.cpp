@@ -1,4 +1,5 @@
 #include "FakeSecretStore.h"
+#include "FileSizeLimit.h"
 #include "TestRegistry.h"
 #include "base/IniFile.h"
 #include "base/SecretStore.h"
@@ -8,8 +9,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 using FakeStore = CFakeSecretStore;
@@ -319,15 +318,10 @@ private slots:
         QVERIFY(before.size() > 200);
 
         ini.nbUniverses = 8;
-        rlimit old;
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 100;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &small);
-        ini.Write();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            FileSizeLimit limit(100); // below the file's size, and within Qt's write buffer
+            ini.Write();
+        }
         QCOMPARE(FileText(), before);
 
         ini.Write();

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestRegistry.h"
 #include "files/VXFile.h"
 #include "show/VXProfile.h"
@@ -457,6 +458,20 @@ private slots:
         QCOMPARE(first.attribute("VXChannelMSB"), QString("0"));
         QVERIFY(!first.hasAttribute("VXChannel16BitsIndex"));
         QCOMPARE(Nth(f, "VXChannel", 2).attribute("VXChannel2Presets"), QString("0"));
+
+        // A full disk while the small profile still fits Qt's write buffer.
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+        p.modes[0]->channels[0]->name = "Changed";
+        {
+            FileSizeLimit limit(32);
+            QVERIFY(!p.SaveAs(path));
+        }
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), before);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList { "Bad.kvp" });
     }
 
     // A model written and read again: pairs, colours, beams, ranges and

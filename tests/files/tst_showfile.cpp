@@ -1,8 +1,10 @@
+#include "FileSizeLimit.h"
 #include "TestRegistry.h"
 #include "files/TavrexFile.h"
 #include "show/Group.h"
 #include "show/Page.h"
 #include "tests/show/ShowFixture.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -169,6 +171,19 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(s.fileName, QFileInfo(good).canonicalFilePath());
         QVERIFY(!s.untitled);
+
+        // A full disk while the whole show still fits Qt's write buffer.
+        const QByteArray before = ReadRaw(good);
+        QVERIFY(before.size() > 64 && before.size() < 4096);
+        s.firstPage->name = "Changed";
+        error.clear();
+        {
+            FileSizeLimit limit(32);
+            QVERIFY(!s.Save(good, &error));
+        }
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(ReadRaw(good), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "good.kv3" });
     }
 
     void sectionsFoundInAnyOrder()

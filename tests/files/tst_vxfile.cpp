@@ -1,11 +1,10 @@
+#include "FileSizeLimit.h"
 #include "TestRegistry.h"
 #include "files/VXFile.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -36,25 +35,6 @@ void BuildSample(CVXFile& f, int extra = 0)
         f.AddParam("VXFade", -40 * i);
     }
 }
-
-// Lifts the file-size limit again however the test ends.
-struct FileSizeLimit {
-    rlimit old {};
-    void (*oldHandler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a refused write fails with EFBIG instead
-        rlimit lim = old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-};
 
 } // namespace
 

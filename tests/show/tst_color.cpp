@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
 Q_DECLARE_METATYPE(RGBColor)
 Q_DECLARE_METATYPE(HSVColor)
@@ -95,7 +96,7 @@ private slots:
         for (RGBColor c : {RGBColor(255, 0, 0), RGBColor(255, 255, 0), RGBColor(0, 255, 0), RGBColor(0, 255, 255),
                  RGBColor(0, 0, 255), RGBColor(255, 0, 255), RGBColor(128, 128, 128), RGBColor(0, 0, 0),
                  RGBColor(255, 255, 255), RGBColor(0, 100, 0)})
-            QTest::newRow(toString(c)) << c;
+            QTest::newRow(std::unique_ptr<char[]>(toString(c)).get()) << c; // the row copies its name
     }
     void roundTrip()
     {

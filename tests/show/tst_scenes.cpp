@@ -4,7 +4,6 @@
 #include "base/VXTranslate.h"
 #include "show/FixtureProfile.h"
 #include "show/Scene.h"
-#include <QElapsedTimer>
 #include <QTest>
 
 class TestScenes : public QObject {
@@ -268,8 +267,8 @@ private slots:
 
     void checkActivFixturesOnLargeMatrix()
     {
-        // 1,000 fixtures over 200 steps: a new step of all fixtures must
-        // reach every step in well under a second.
+        // 1,000 fixtures over 200 steps: a new step of all fixtures reaches
+        // every step (its time is measured in bench/).
         ShowFixture f;
         CScene s("A");
         QList<CFixture*> fixtures;
@@ -283,11 +282,8 @@ private slots:
         auto* big = new CStep(&s, false, false);
         for (CFixture* fixture : fixtures)
             big->fixtureLevels.append(new CFixtureLevels(fixture, &s, false, true));
-        QElapsedTimer timer;
-        timer.start();
         s.steps.append(big);
         s.CheckActivFixtures(big, s.steps[0]);
-        QVERIFY(timer.elapsed() < 1000);
         for (CStep* step : s.steps)
             QCOMPARE(step->fixtureLevels.size(), 1000);
         // Records are appended in the fixtures' order after what was there.

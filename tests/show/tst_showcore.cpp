@@ -1,3 +1,4 @@
+#include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
 #include "show/Fixture.h"
@@ -104,14 +105,17 @@ private slots:
         s.recordLevels[1][6] = 8;
         s.liveFlags[0][1] = 1;
         s.usedUniverses[0] = 1;
-        s.GetVirtualFixture(1, 1);
+        QVERIFY(s.GetVirtualFixture(1, 1));
         s.Release();
         QCOMPARE(s.inputLevels[0][5], (unsigned char)7);
         QCOMPARE(s.recordLevels[1][6], (unsigned char)8);
         QCOMPARE(s.liveFlags[0][1], (unsigned char)0);
         QVERIFY(s.pages.isEmpty());
         QVERIFY(s.groups.isEmpty());
-        QVERIFY(!s.GetVirtualFixture(1, 1) || s.virtualFixtList.size() == 1);
+        // The virtual fixtures are gone with their table entries; no universe is in use.
+        QVERIFY(s.virtualFixtList.isEmpty());
+        QCOMPARE(s.virtualFixtures[1][1], nullptr);
+        QVERIFY(!s.usedUniverses[0] && !s.usedUniverses[1]);
         s.Init(-1);
         QCOMPARE(s.pages.size(), 1);
         // A second count never resizes the buffers under the engine.
@@ -196,6 +200,40 @@ private slots:
         s.showLevels[1][0] = 5;
         s.WriteDmxLevels();
         QCOMPARE(int(s.finalLevels[1][0]), 0);
+    }
+
+    // The edited step is written into the edit levels with the scene's live
+    // options, and reaches the output while the scene does not play.
+    void editedStepReachesOutput_data()
+    {
+        QTest::addColumn<bool>("sendEdit");
+        QTest::addColumn<bool>("blackOut");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("sent") << true << false << 200;
+        QTest::newRow("SendEditDmx off") << false << false << 0;
+        QTest::newRow("scene blacked out") << true << true << 0;
+    }
+    void editedStepReachesOutput()
+    {
+        QFETCH(bool, sendEdit);
+        QFETCH(bool, blackOut);
+        QFETCH(int, expected);
+        ShowFixture f;
+        CShow& s = *f.show;
+        f.ini.sendEditDmx = sendEdit;
+        auto* scene = new CScene("s");
+        s.firstPage->scenes.append(scene);
+        AddVirtualStep(scene, 0, 1000, {{5, 120}});
+        CStep* edited = AddVirtualStep(scene, 0, 1000, {{5, 200}, {6, 90}});
+        scene->curStep = edited;
+        scene->blackOut = blackOut;
+        s.editLevels[0][7] = 77; // left over from an earlier edit
+        s.editScene = scene;
+        s.UpdateDmxLevels(true);
+        s.WriteDmxLevels();
+        QCOMPARE(int(s.finalLevels[0][5]), expected);
+        QCOMPARE(int(s.editLevels[0][6]), blackOut ? 0 : 90);
+        QCOMPARE(int(s.editLevels[0][7]), 0);
     }
 
     // Inversion is applied to the merged level, every tick the same.
