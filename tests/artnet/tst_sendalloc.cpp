@@ -5,13 +5,20 @@
 #include <cstdlib>
 
 // Counts heap allocations of this executable while `counting` is set (glibc).
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
+// The sanitizers own malloc, so the count is left to the plain build there.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVREX_COUNT_ALLOCATIONS 0
+#else
+#define TAVREX_COUNT_ALLOCATIONS 1
+#endif
 namespace {
 thread_local bool counting = false;
 thread_local int allocations = 0;
 }
+#if TAVREX_COUNT_ALLOCATIONS
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
 extern "C" void* malloc(size_t n)
 {
     allocations += counting ? 1 : 0;
@@ -27,6 +34,7 @@ extern "C" void* realloc(void* p, size_t n)
     allocations += counting ? 1 : 0;
     return __libc_realloc(p, n);
 }
+#endif
 
 // Sending runs for every node port on every tick.
 class TestArtNetSendAlloc : public QObject {
@@ -35,6 +43,8 @@ class TestArtNetSendAlloc : public QObject {
 private slots:
     void sendDmxAllocatesNothing()
     {
+        if (!TAVREX_COUNT_ALLOCATIONS)
+            QSKIP("allocations are counted in the build without sanitizers");
         const quint16 port = FreeUdpPort();
         QUdpSocket node;
         QVERIFY(node.bind(QHostAddress("127.0.0.2"), port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
