@@ -34,6 +34,9 @@ public:
     CTimeLineState timeLines;
     // Opens nothing yet; its key schedules follow the settings.
     CDeviceManager deviceManager;
+    // USB interfaces listed at start: after the first product id, then
+    // after both (the listing filter accumulates).
+    int usbDeviceCounts[2] = {0, 0};
     // Set by long operations; the tick skips its work meanwhile.
     bool busy = false;
 
