@@ -45,6 +45,11 @@ void Tavrex::Init()
             "No credential store answers on this computer: the network keys of the WiFi interfaces "
             "are kept until the program ends and are not saved.");
     show.Init(iniFile.nbUniverses);
+    // Interfaces are only counted yet, the way opening them will start.
+    deviceManager.SetPid(CDeviceManager::UsbProductId);
+    usbDeviceCounts[0] = deviceManager.GetNumberOfConnectedUsbDevices();
+    deviceManager.SetPid(CDeviceManager::UsbProductId2);
+    usbDeviceCounts[1] = deviceManager.GetNumberOfConnectedUsbDevices();
     // The command-line show, else an untitled one; a show that cannot be read
     // leaves the untitled empty show.
     if (!startShowPath.isEmpty())

@@ -36,6 +36,9 @@ public:
     // Opens nothing yet; its key schedules follow the settings.
     CDeviceManager deviceManager;
     CMidiManager midiManager;
+    // USB interfaces listed at start: after the first product id, then
+    // after both (the listing filter accumulates).
+    int usbDeviceCounts[2] = {0, 0};
     // Set by long operations; the tick skips its work meanwhile.
     bool busy = false;
 

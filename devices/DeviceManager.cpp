@@ -10,13 +10,12 @@ using namespace VXFrame;
 
 const unsigned char VXFrame::syncBytes[SyncSize] = {0x55, 0xAA, 0x55, 0x11, 0x00, 0x55, 0xAA, 0xFF};
 
-namespace {
-// The payload length a frame declares, cut to what the buffers hold.
-int PayloadLength(const unsigned char* frame)
+int VXFrame::PayloadLength(const unsigned char* frame)
 {
     return qMin(frame[LengthOffset] | (frame[LengthOffset + 1] << 8), int(MaxPayload));
 }
 
+namespace {
 // The header tail, then every whole 16-byte block of the payload.
 template <typename Crypt>
 void ForEachCipherBlock(unsigned char* frame, Crypt crypt)
@@ -28,7 +27,10 @@ void ForEachCipherBlock(unsigned char* frame, Crypt crypt)
 }
 }
 
-CDeviceManager::CDeviceManager()
+const char* const CDeviceManager::ForeignBoardMaker = "foreign maker";
+
+CDeviceManager::CDeviceManager(CFtdi* ftdi)
+    : ownFtdi(ftdi ? nullptr : new CLibFtdi), ftdi(ftdi ? ftdi : ownFtdi.get())
 {
     InitData();
 }
@@ -209,6 +211,11 @@ void CDeviceManager::RemoveAllDevices()
         DeleteRecord(device);
 }
 
+void CDeviceManager::AddDevice(CVXDevice* device)
+{
+    devices.append(device);
+}
+
 void CDeviceManager::Disconnect()
 {
     if (!connected)
@@ -216,12 +223,6 @@ void CDeviceManager::Disconnect()
     if (udpSocket)
         udpSocket->abort();
     connected = false;
-}
-
-// The driver layer is not built yet, so no handle is ever open.
-void CDeviceManager::CloseUsbComPort(void*& handle)
-{
-    handle = nullptr;
 }
 
 // ---- Frames
@@ -355,6 +356,14 @@ void CDeviceManager::ResetReceiveState()
 int CDeviceManager::ReceiveUsbBytes(int keyIndex)
 {
     rxCount = qMin(rxCount + bytesRead, sizeof rxBuffer);
+    const int result = CheckUsbReply();
+    if (result == Sent)
+        DecryptPacket(keyIndex);
+    return result;
+}
+
+int CDeviceManager::CheckUsbReply()
+{
     if (!rxHeaderFound) {
         if (!TestSyncBytes(true))
             return NoReply;
@@ -366,10 +375,7 @@ int CDeviceManager::ReceiveUsbBytes(int keyIndex)
         rxCount = 0;
         return NoReply;
     }
-    if (!rxComplete)
-        return NeedMore;
-    DecryptPacket(keyIndex);
-    return Sent;
+    return rxComplete ? int(Sent) : int(NeedMore);
 }
 
 bool CDeviceManager::CheckDatagram(std::size_t size)
@@ -384,15 +390,6 @@ bool CDeviceManager::CheckDatagram(std::size_t size)
 }
 
 // ---- Send and wait
-
-int CDeviceManager::SendReceiveUsbData(CUsbDevice* device, bool /*wantReply*/, bool /*useTimeout*/)
-{
-    if (device->failureCount < 0 || !BeginExchange())
-        return NotSent;
-    // The USB transport is not built yet: nothing goes out.
-    EndExchange();
-    return NotSent;
-}
 
 int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool /*wantReply*/, bool /*useTimeout*/)
 {

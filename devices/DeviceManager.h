@@ -1,10 +1,12 @@
 #pragma once
 #include "Aes128.h"
+#include "Ftdi.h"
 #include "VXDevice.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
 #include <cstddef>
+#include <memory>
 
 class QUdpSocket;
 
@@ -36,6 +38,8 @@ enum { DirRead = 0x10, DirWrite = 0x20 };
 enum { GroupDmx = 0x10, GroupDmxStatus = 0x12, GroupConfig = 0x30, GroupFirmware = 0x40, GroupStandAlone = 0x50 };
 enum { CmdOpenInterface = 0x80, CmdCloseInterface = 0x82 };
 extern const unsigned char syncBytes[SyncSize];
+// The payload length a frame declares, cut to what the buffers hold.
+int PayloadLength(const unsigned char* frame);
 }
 
 // Owns the open interfaces, the frame buffers and the cipher state. Every
@@ -49,8 +53,20 @@ public:
     // ReceiveUsbBytes while the reply is not whole yet.
     enum { NeedMore = 1 };
     enum { NbKeys = 3, LocalPort = 8012, DevicePort = 8011, PauseMs = 40, ReplyTimeoutMs = 5000 };
+    // USB interfaces of our range, listed in this order.
+    enum : unsigned long { UsbProductId = 0x9320, UsbProductId2 = 0x9321 };
+    enum {
+        UsbDriverTimeoutMs = 2000,
+        UsbTransferSize = 576,
+        UsbOpenSettleMs = 2000,
+        // Consecutive failed writes that close the handle.
+        UsbMaxFailures = 10,
+    };
+    // A test board whose description holds this (lower-cased) is not ours.
+    static const char* const ForeignBoardMaker;
 
-    CDeviceManager();
+    // ftdi: the USB driver layer (not owned); null: libftdi1.
+    explicit CDeviceManager(CFtdi* ftdi = nullptr);
     ~CDeviceManager() override;
 
     void InitData();
@@ -71,6 +87,8 @@ public:
     void RemoveUsbDevice(CUsbDevice* device);
     void RemoveWifiDevice(CWifiDevice* device);
     void Disconnect();
+    // Places a new record in the interface list.
+    void AddDevice(CVXDevice* device);
 
     // Frame building; both return the new sequence number.
     unsigned char SetGenericTransmitBuffer();
@@ -97,6 +115,28 @@ public:
     // it is a whole frame with a good checksum (rxComplete); not deciphered.
     bool CheckDatagram(std::size_t size);
 
+    // USB transport. Listing: SetPid for each product id (the filter
+    // accumulates), then the count; OpenUsbDevice with a list index of
+    // usbDevices reopens that lost record by its serial number.
+    bool SetPid(unsigned long productId);
+    int GetNumberOfConnectedUsbDevices();
+    CUsbDevice* OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId);
+    CUsbDevice* OpenUsbTestDevice(int listIndex, int ftdiIndex, unsigned long productId);
+    // Opens by serial number when one is given, else by list index, and
+    // configures the driver; null on failure. Does not wait.
+    CFtdi::Handle OpenUsbComPort(int ftdiIndex, const char* serialNumber);
+    // Closes a handle and nulls it; a null handle is left alone (false).
+    bool CloseUsbComPort(CFtdi::Handle& handle);
+    CFtdi::Status GetUsbDeviceInfos(CUsbDevice* device);
+    bool FlushUsbBuffers(CVXDevice* device);
+    // Writes the frame in txBuffer; fewer bytes than the frame is a failure.
+    bool SendUsbDataToHardware(CFtdi::Handle handle);
+    // Appends what waits in the driver to rxBuffer, never more than RxRoom().
+    bool ReadUsbData(CFtdi::Handle handle);
+    // One receive step; false for a driver failure or a frame that is not one.
+    bool ReceiveUsbDataFromHardware(CFtdi::Handle handle);
+    // One receive step: NoReply, NeedMore, or Sent with the reply deciphered.
+    int GetUsbReply(CUsbDevice* device);
     int SendReceiveUsbData(CUsbDevice* device, bool wantReply, bool useTimeout);
     int SendReceiveWifiData(CWifiDevice* device, bool wantReply, bool useTimeout);
     bool SendReceiveData(CVXDevice* device, bool wantReply, bool useTimeout, bool pause);
@@ -156,13 +196,16 @@ public:
 private:
     static unsigned long FrameSum(const unsigned char* frame, int length);
     void CryptBlocks(unsigned char* frame, CAes128 const& key);
-    // Closes a driver handle and nulls it; a null handle is left alone.
-    void CloseUsbComPort(void*& handle);
+    // Checks the bytes in rxBuffer: NeedMore, NoReply, or Sent once whole.
+    int CheckUsbReply();
+    CUsbDevice* NewUsbDevice(int ftdiIndex, unsigned long productId, int keyIndex);
     // Removes a listed record and closes its handle.
     void DropUsbDevice(CUsbDevice* device);
     void DeleteRecord(CUsbDevice* device);
     void DeleteRecord(CWifiDevice* device);
 
+    std::unique_ptr<CFtdi> ownFtdi;
+    CFtdi* ftdi;
     bool exchangeRunning = false;
     QList<CUsbDevice*> pendingUsbDeletes;
     QList<CWifiDevice*> pendingWifiDeletes;

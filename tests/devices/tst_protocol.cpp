@@ -14,17 +14,6 @@
 namespace {
 using namespace VXFrame;
 
-// Answers every request with its own payload, so replies of any length
-// can be made.
-struct EchoInterface : CSimInterface {
-    using CSimInterface::CSimInterface;
-    bool Answer(CSimRequest const& request, QByteArray&, QByteArray& payload) override
-    {
-        payload = request.payload;
-        return true;
-    }
-};
-
 QByteArray Block(QByteArray const& bytes, int offset)
 {
     return bytes.mid(offset, 16);
@@ -137,7 +126,7 @@ private slots:
         const unsigned long sum = CSimInterface::Sum(sent, length + 26);
         QCOMPARE(sent.right(3).toHex(), QByteArray::fromHex(QByteArray::number(qulonglong(sum), 16).rightJustified(6, '0')).toHex());
 
-        EchoInterface sim(key);
+        CEchoInterface sim(key);
         sim.WriteUsb(sent);
         QCOMPARE(sim.requests.size(), 1);
         CSimRequest const& request = sim.requests.first();
@@ -267,7 +256,7 @@ private slots:
     {
         CVirtualClock clock;
         ManagerFixture f;
-        EchoInterface sim(f.ini.aesKeys[0]);
+        CEchoInterface sim(f.ini.aesKeys[0]);
         sim.faults.shortLength = 4;
         sim.faults.lateMs = 300;
         f.m().InitTransmitBuffer(0, PortOffset, GroupDmx, 64);

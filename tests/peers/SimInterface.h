@@ -77,3 +77,17 @@ private:
     };
     QList<Pending> usbOut;
 };
+
+// Answers every request with its own payload, so replies of any length can
+// be made.
+class CEchoInterface : public CSimInterface {
+public:
+    using CSimInterface::CSimInterface;
+
+protected:
+    bool Answer(CSimRequest const& request, QByteArray&, QByteArray& payload) override
+    {
+        payload = request.payload;
+        return true;
+    }
+};

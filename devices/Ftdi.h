@@ -1,0 +1,99 @@
+#pragma once
+#include <vector>
+
+struct ftdi_context;
+
+// The few USB-serial driver calls the interfaces need, with the vendor
+// library's results: every call returns a status and 0 is success. The
+// program runs on libusb through libftdi1 (CLibFtdi); tests plug in a fake
+// bus. Listing sees vendor 0x0403 only, with the product ids given to
+// SetVIDPID: first every device of the first id, then every device of the
+// next, each group in bus and port order.
+class CFtdi {
+public:
+    using Handle = void*;
+    using Status = unsigned long;
+    enum : Status {
+        Ok = 0,
+        InvalidHandle = 1,
+        DeviceNotFound = 2,
+        DeviceNotOpened = 3,
+        IoError = 4,
+        InsufficientResources = 5,
+        InvalidParameter = 6,
+        OtherError = 18,
+    };
+    enum { VendorId = 0x0403 };
+    enum : unsigned long { PurgeRx = 1, PurgeTx = 2 };
+
+    // One entry of the information list.
+    struct DeviceInfo {
+        unsigned long flags = 0;
+        unsigned long type = 0;
+        unsigned long id = 0;
+        unsigned long locationId = 0;
+        char serialNumber[16] = {};
+        char description[64] = {};
+        Handle handle = nullptr;
+    };
+
+    virtual ~CFtdi() = default;
+
+    // Adds a product id to the listing filter (it accumulates); any other
+    // vendor is refused.
+    Status SetVIDPID(unsigned long vendorId, unsigned long productId);
+    std::vector<unsigned long> const& ProductIds() const { return productIds; }
+
+    // Number of devices the filter lists.
+    virtual Status ListDevices(unsigned long& count) = 0;
+    virtual Status Open(int index, Handle& handle) = 0;
+    // Opens the listed device whose serial number equals the text.
+    virtual Status OpenBySerialNumber(const char* serialNumber, Handle& handle) = 0;
+    virtual Status SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs) = 0;
+    virtual Status SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize) = 0;
+    virtual Status Purge(Handle handle, unsigned long mask) = 0;
+    // Takes a snapshot of the listed devices for GetDeviceInfoDetail.
+    virtual Status CreateDeviceInfoList(unsigned long& count) = 0;
+    virtual Status GetDeviceInfoDetail(int index, DeviceInfo& info) = 0;
+    virtual Status Write(Handle handle, const unsigned char* bytes, unsigned long count, unsigned long& written) = 0;
+    // Received bytes waiting to be read.
+    virtual Status GetQueueStatus(Handle handle, unsigned long& waiting) = 0;
+    virtual Status Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read) = 0;
+    virtual Status Close(Handle handle) = 0;
+
+private:
+    std::vector<unsigned long> productIds;
+};
+
+// The program's backend: libftdi1 over libusb.
+class CLibFtdi : public CFtdi {
+public:
+    CLibFtdi();
+    ~CLibFtdi() override;
+    CLibFtdi(CLibFtdi const&) = delete;
+    CLibFtdi& operator=(CLibFtdi const&) = delete;
+
+    Status ListDevices(unsigned long& count) override;
+    Status Open(int index, Handle& handle) override;
+    Status OpenBySerialNumber(const char* serialNumber, Handle& handle) override;
+    Status SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs) override;
+    Status SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize) override;
+    Status Purge(Handle handle, unsigned long mask) override;
+    Status CreateDeviceInfoList(unsigned long& count) override;
+    Status GetDeviceInfoDetail(int index, DeviceInfo& info) override;
+    Status Write(Handle handle, const unsigned char* bytes, unsigned long count, unsigned long& written) override;
+    Status GetQueueStatus(Handle handle, unsigned long& waiting) override;
+    Status Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read) override;
+    Status Close(Handle handle) override;
+
+private:
+    struct Port;
+    Port* Find(Handle handle) const;
+    // Takes an opened context as a new handle.
+    Handle Add(ftdi_context* context);
+    // Fills the receive buffer from the chip.
+    Status Fill(Port& port);
+
+    std::vector<DeviceInfo> infoList;
+    std::vector<Port*> ports;
+};

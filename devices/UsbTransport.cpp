@@ -1,0 +1,232 @@
+#include "DeviceManager.h"
+#include "base/VXSleep.h"
+#include <QByteArray>
+#include <algorithm>
+#include <cstring>
+
+using namespace VXFrame;
+
+namespace {
+// Ends the exchange however the USB steps return.
+struct ExchangeScope {
+    CDeviceManager& manager;
+    ~ExchangeScope() { manager.EndExchange(); }
+};
+
+template <std::size_t N>
+void CopyText(char (&to)[N], const char* from)
+{
+    const std::size_t length = strnlen(from, N - 1);
+    std::memcpy(to, from, length);
+    to[length] = 0;
+}
+}
+
+bool CDeviceManager::SetPid(unsigned long productId)
+{
+    return ftdi->SetVIDPID(CFtdi::VendorId, productId) == CFtdi::Ok;
+}
+
+int CDeviceManager::GetNumberOfConnectedUsbDevices()
+{
+    unsigned long count = 0;
+    return ftdi->ListDevices(count) == CFtdi::Ok ? int(count) : 0;
+}
+
+CFtdi::Handle CDeviceManager::OpenUsbComPort(int ftdiIndex, const char* serialNumber)
+{
+    CFtdi::Handle handle = nullptr;
+    const CFtdi::Status opened = serialNumber ? ftdi->OpenBySerialNumber(serialNumber, handle) : ftdi->Open(ftdiIndex, handle);
+    if (opened != CFtdi::Ok)
+        return nullptr;
+    if (ftdi->SetTimeouts(handle, UsbDriverTimeoutMs, UsbDriverTimeoutMs) != CFtdi::Ok
+        || ftdi->SetUSBParameters(handle, UsbTransferSize, UsbTransferSize) != CFtdi::Ok) {
+        CloseUsbComPort(handle);
+        return nullptr;
+    }
+    ftdi->Purge(handle, CFtdi::PurgeRx | CFtdi::PurgeTx);
+    return handle;
+}
+
+bool CDeviceManager::CloseUsbComPort(CFtdi::Handle& handle)
+{
+    if (!handle)
+        return false;
+    const CFtdi::Status status = ftdi->Close(handle);
+    handle = nullptr;
+    return status == CFtdi::Ok;
+}
+
+CFtdi::Status CDeviceManager::GetUsbDeviceInfos(CUsbDevice* device)
+{
+    unsigned long count = 0;
+    CFtdi::Status status = ftdi->CreateDeviceInfoList(count);
+    if (status != CFtdi::Ok || count == 0)
+        return status;
+    CFtdi::DeviceInfo info;
+    status = ftdi->GetDeviceInfoDetail(device->ftdiIndex, info);
+    if (status != CFtdi::Ok)
+        return status;
+    // The index is the one of the first opening: a device that has moved
+    // leaves another one there, whose details are not this record's.
+    if (device->serialNumber[0] && std::strncmp(device->serialNumber, info.serialNumber, sizeof device->serialNumber) != 0)
+        return CFtdi::DeviceNotFound;
+    device->ftdiType = info.type;
+    device->ftdiId = info.id;
+    device->locationId = info.locationId;
+    CopyText(device->serialNumber, info.serialNumber);
+    CopyText(device->description, info.description);
+    // The serial number orders the list, so the order survives a reopen.
+    device->identityText = QString::fromLatin1(device->serialNumber);
+    return CFtdi::Ok;
+}
+
+CUsbDevice* CDeviceManager::NewUsbDevice(int ftdiIndex, unsigned long productId, int keyIndex)
+{
+    CFtdi::Handle handle = OpenUsbComPort(ftdiIndex, nullptr);
+    if (!handle)
+        return nullptr;
+    VXSleep(UsbOpenSettleMs);
+    auto* device = new CUsbDevice(ftdiIndex, handle, productId, keyIndex);
+    usbDevices.append(device);
+    AddDevice(device);
+    GetUsbDeviceInfos(device);
+    return device;
+}
+
+CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId)
+{
+    const bool reopen = listIndex >= 0 && listIndex < usbDevices.size();
+    CUsbDevice* device = nullptr;
+    if (reopen) {
+        device = usbDevices[listIndex];
+        if (device->failureCount >= 0)
+            return nullptr;
+        device->failureCount = 0;
+        // A reply time-out keeps the handle open; the device would not open
+        // again beside it, and the handle would be lost.
+        CloseUsbComPort(device->handle);
+        CFtdi::Handle handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber);
+        if (!handle) {
+            device->failureCount = -1;
+            return nullptr;
+        }
+        VXSleep(UsbOpenSettleMs);
+        device->handle = handle;
+        GetUsbDeviceInfos(device);
+    } else {
+        device = NewUsbDevice(ftdiIndex, productId, 0);
+        if (!device)
+            return nullptr;
+    }
+    if (OpenInterface(device))
+        return device;
+    // In its boot loader: kept for the firmware upload.
+    if (device->inBootCode)
+        return nullptr;
+    if (reopen)
+        device->failureCount = -1;
+    else
+        DropUsbDevice(device);
+    return nullptr;
+}
+
+CUsbDevice* CDeviceManager::OpenUsbTestDevice(int /*listIndex*/, int ftdiIndex, unsigned long productId)
+{
+    // Test boards use the third key and get no open-interface command.
+    CUsbDevice* device = NewUsbDevice(ftdiIndex, productId, 2);
+    if (device && QByteArray(device->description).toLower().contains(ForeignBoardMaker)) {
+        DropUsbDevice(device);
+        return nullptr;
+    }
+    return device;
+}
+
+bool CDeviceManager::FlushUsbBuffers(CVXDevice* device)
+{
+    if (device->transport != DeviceUsb)
+        return true;
+    CFtdi::Handle handle = static_cast<CUsbDevice*>(device)->handle;
+    return handle && ftdi->Purge(handle, CFtdi::PurgeRx | CFtdi::PurgeTx) == CFtdi::Ok;
+}
+
+bool CDeviceManager::SendUsbDataToHardware(CFtdi::Handle handle)
+{
+    if (!handle)
+        return false;
+    const unsigned long length = PayloadLength(txBuffer) + Overhead;
+    unsigned long written = 0;
+    return ftdi->Write(handle, txBuffer, length, written) == CFtdi::Ok && written == length;
+}
+
+bool CDeviceManager::ReadUsbData(CFtdi::Handle handle)
+{
+    bytesRead = 0;
+    if (!handle)
+        return false;
+    unsigned long waiting = 0;
+    if (ftdi->GetQueueStatus(handle, waiting) != CFtdi::Ok)
+        return false;
+    // What does not fit stays in the driver's queue.
+    const unsigned long want = std::min<unsigned long>(waiting, RxRoom());
+    if (want == 0)
+        return true;
+    unsigned long read = 0;
+    if (ftdi->Read(handle, rxBuffer + rxCount, want, read) != CFtdi::Ok)
+        return false;
+    bytesRead = std::min(read, want);
+    rxCount += bytesRead;
+    return true;
+}
+
+bool CDeviceManager::ReceiveUsbDataFromHardware(CFtdi::Handle handle)
+{
+    return ReadUsbData(handle) && CheckUsbReply() != NoReply;
+}
+
+int CDeviceManager::GetUsbReply(CUsbDevice* device)
+{
+    if (!ReceiveUsbDataFromHardware(device->handle))
+        return NoReply;
+    if (!rxComplete)
+        return NeedMore;
+    DecryptPacket(device->keyIndex);
+    return Sent;
+}
+
+int CDeviceManager::SendReceiveUsbData(CUsbDevice* device, bool wantReply, bool useTimeout)
+{
+    // Nothing goes to a lost interface.
+    if (device->failureCount < 0 || !BeginExchange())
+        return NotSent;
+    ExchangeScope scope{*this};
+    EncryptPacket(device->keyIndex);
+    SetTxChecksum();
+    if (!SendUsbDataToHardware(device->handle)) {
+        if (++device->failureCount >= UsbMaxFailures) {
+            device->failureCount = -1;
+            CloseUsbComPort(device->handle);
+        }
+        return NotSent;
+    }
+    if (wantReply) {
+        ResetReceiveState();
+        const qint64 start = VXElapsed();
+        while (!rxComplete) {
+            // A broken reply leaves the interface usable.
+            if (!ReceiveUsbDataFromHardware(device->handle)) {
+                device->failureCount = 0;
+                return NoReply;
+            }
+            // No answer: taken to be in its boot loader; the handle stays.
+            if (!rxComplete && useTimeout && VXElapsed() - start > ReplyTimeoutMs - 1) {
+                device->inBootCode = true;
+                device->failureCount = -1;
+                return NoReply;
+            }
+        }
+        DecryptPacket(device->keyIndex);
+    }
+    device->failureCount = 0;
+    return Sent;
+}

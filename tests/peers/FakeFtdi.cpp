@@ -1,0 +1,205 @@
+#include "FakeFtdi.h"
+#include "SimInterface.h"
+#include "base/VXSleep.h"
+#include <algorithm>
+#include <cstring>
+
+CFakeUsbDevice& CFakeFtdi::AddDevice(QByteArray const& serialNumber, QByteArray const& description,
+    unsigned long productId, unsigned long location, CSimInterface* sim)
+{
+    devices.emplace_back(new CFakeUsbDevice);
+    CFakeUsbDevice& device = *devices.back();
+    device.serialNumber = serialNumber;
+    device.description = description;
+    device.productId = productId;
+    device.location = location;
+    device.sim = sim;
+    return device;
+}
+
+std::vector<CFakeUsbDevice*> CFakeFtdi::Listed() const
+{
+    std::vector<CFakeUsbDevice*> listed;
+    for (unsigned long productId : ProductIds()) {
+        const std::size_t first = listed.size();
+        for (auto const& device : devices)
+            if (device->plugged && device->productId == productId)
+                listed.push_back(device.get());
+        std::stable_sort(listed.begin() + first, listed.end(),
+            [](CFakeUsbDevice* a, CFakeUsbDevice* b) { return a->location < b->location; });
+    }
+    return listed;
+}
+
+int CFakeFtdi::OpenHandles() const
+{
+    return int(std::count_if(handles.begin(), handles.end(), [](auto const& h) { return h->open; }));
+}
+
+CFakeFtdi::FakeHandle* CFakeFtdi::Find(Handle handle)
+{
+    for (auto const& h : handles)
+        if (h.get() == handle && h->open)
+            return h.get();
+    ++badHandleCalls;
+    return nullptr;
+}
+
+CFtdi::Status CFakeFtdi::OpenDevice(CFakeUsbDevice* device, Handle& handle)
+{
+    handle = nullptr;
+    if (device->failOpen || device->IsOpen())
+        return DeviceNotOpened;
+    handles.emplace_back(new FakeHandle{device, true});
+    ++device->openHandles;
+    ++device->opens;
+    handle = handles.back().get();
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::ListDevices(unsigned long& count)
+{
+    count = Listed().size();
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::Open(int index, Handle& handle)
+{
+    handle = nullptr;
+    const std::vector<CFakeUsbDevice*> listed = Listed();
+    if (index < 0 || std::size_t(index) >= listed.size())
+        return DeviceNotFound;
+    return OpenDevice(listed[index], handle);
+}
+
+CFtdi::Status CFakeFtdi::OpenBySerialNumber(const char* serialNumber, Handle& handle)
+{
+    handle = nullptr;
+    for (CFakeUsbDevice* device : Listed())
+        if (device->serialNumber == serialNumber)
+            return OpenDevice(device, handle);
+    return DeviceNotFound;
+}
+
+CFtdi::Status CFakeFtdi::SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs)
+{
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    if (!h->device->plugged || h->device->failTimeouts)
+        return IoError;
+    h->device->readTimeout = readMs;
+    h->device->writeTimeout = writeMs;
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize)
+{
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    if (!h->device->plugged || h->device->failUsbParameters)
+        return IoError;
+    h->device->inSize = inSize;
+    h->device->outSize = outSize;
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::Purge(Handle handle, unsigned long)
+{
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    if (!h->device->plugged)
+        return IoError;
+    ++h->device->purges;
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::CreateDeviceInfoList(unsigned long& count)
+{
+    infoList = Listed();
+    count = infoList.size();
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::GetDeviceInfoDetail(int index, DeviceInfo& info)
+{
+    if (index < 0 || std::size_t(index) >= infoList.size())
+        return DeviceNotFound;
+    CFakeUsbDevice const& device = *infoList[index];
+    info = DeviceInfo();
+    info.flags = device.IsOpen() ? 1 : 0;
+    info.type = 5;
+    info.id = (unsigned long)VendorId << 16 | device.productId;
+    info.locationId = device.location;
+    std::strncpy(info.serialNumber, device.serialNumber.constData(), sizeof info.serialNumber - 1);
+    std::strncpy(info.description, device.description.constData(), sizeof info.description - 1);
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::Write(Handle handle, const unsigned char* bytes, unsigned long count, unsigned long& written)
+{
+    written = 0;
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    CFakeUsbDevice& device = *h->device;
+    if (!device.plugged)
+        return IoError;
+    if (device.failingWrites > 0) {
+        --device.failingWrites;
+        return IoError;
+    }
+    written = count;
+    if (device.shortWrites > 0 && count > 0) {
+        --device.shortWrites;
+        --written;
+    }
+    ++device.writes;
+    if (device.sim)
+        device.sim->WriteUsb(QByteArray(reinterpret_cast<const char*>(bytes), int(written)));
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::GetQueueStatus(Handle handle, unsigned long& waiting)
+{
+    waiting = 0;
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    if (!h->device->plugged)
+        return IoError;
+    waiting = h->device->sim ? unsigned(h->device->sim->UsbBytesWaiting()) : 0;
+    if (waiting == 0)
+        VXSleep(latencyMs);
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read)
+{
+    read = 0;
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    if (!h->device->plugged)
+        return IoError;
+    largestRead = std::max(largestRead, count);
+    if (h->device->sim) {
+        const QByteArray got = h->device->sim->ReadUsb(int(count));
+        std::memcpy(bytes, got.constData(), got.size());
+        read = got.size();
+    }
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::Close(Handle handle)
+{
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    h->open = false;
+    --h->device->openHandles;
+    ++h->device->closes;
+    return h->device->plugged ? Ok : IoError;
+}

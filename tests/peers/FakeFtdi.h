@@ -1,0 +1,86 @@
+#pragma once
+#include "devices/Ftdi.h"
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+class CSimInterface;
+
+// A device on the fake USB bus, wired to a simulated interface.
+struct CFakeUsbDevice {
+    QByteArray serialNumber;
+    QByteArray description;
+    unsigned long productId = 0x9320;
+    // Orders the devices of one product id, like bus and port.
+    unsigned long location = 0;
+    CSimInterface* sim = nullptr;   // not owned
+
+    // Switches.
+    bool plugged = true;            // false: unlisted, and every call on it fails
+    bool failOpen = false;
+    bool failTimeouts = false;
+    bool failUsbParameters = false;
+    int failingWrites = 0;          // the next N writes fail
+    int shortWrites = 0;            // the next N writes send one byte less
+
+    // What happened to it.
+    int opens = 0;
+    int closes = 0;
+    int purges = 0;
+    int writes = 0;                 // writes that reached the interface
+    unsigned long readTimeout = 0;
+    unsigned long writeTimeout = 0;
+    unsigned long inSize = 0;
+    unsigned long outSize = 0;
+    bool IsOpen() const { return openHandles > 0; }
+
+private:
+    friend class CFakeFtdi;
+    int openHandles = 0;
+};
+
+// The driver layer over the fake bus, in process. Like the vendor library,
+// it refuses to open a device that is open already.
+class CFakeFtdi : public CFtdi {
+public:
+    CFakeUsbDevice& AddDevice(QByteArray const& serialNumber, QByteArray const& description, unsigned long productId,
+        unsigned long location, CSimInterface* sim);
+
+    Status ListDevices(unsigned long& count) override;
+    Status Open(int index, Handle& handle) override;
+    Status OpenBySerialNumber(const char* serialNumber, Handle& handle) override;
+    Status SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs) override;
+    Status SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize) override;
+    Status Purge(Handle handle, unsigned long mask) override;
+    Status CreateDeviceInfoList(unsigned long& count) override;
+    Status GetDeviceInfoDetail(int index, DeviceInfo& info) override;
+    Status Write(Handle handle, const unsigned char* bytes, unsigned long count, unsigned long& written) override;
+    Status GetQueueStatus(Handle handle, unsigned long& waiting) override;
+    Status Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read) override;
+    Status Close(Handle handle) override;
+
+    // The listed devices in list order.
+    std::vector<CFakeUsbDevice*> Listed() const;
+    int OpenHandles() const;
+
+    std::vector<std::unique_ptr<CFakeUsbDevice>> devices;
+    // An empty queue-status poll takes this long (VX clock), like the
+    // chip's latency timer.
+    unsigned long latencyMs = 16;
+    // Calls with a handle that is null, unknown or closed already.
+    int badHandleCalls = 0;
+    // The largest read asked for.
+    unsigned long largestRead = 0;
+
+private:
+    struct FakeHandle {
+        CFakeUsbDevice* device;
+        bool open;
+    };
+    // The device of an open handle; null (counted) for a bad handle.
+    FakeHandle* Find(Handle handle);
+    Status OpenDevice(CFakeUsbDevice* device, Handle& handle);
+
+    std::vector<std::unique_ptr<FakeHandle>> handles;
+    std::vector<CFakeUsbDevice*> infoList;
+};
