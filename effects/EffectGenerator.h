@@ -75,6 +75,12 @@ public:
     void ComputeTrichroEffect();
     void ComputeCurveEffect();
     void ComputePanTiltEffect();
+    // Pan/tilt steps from the figure, then spread over the beams: alike or
+    // fanned out by the offsets (classic), or shifted by the phase.
+    void FillPanTiltShape(CPanTiltEffect* panTilt);
+    void FillClassicPanTiltBuffers(int offsetX, int offsetY);
+    void FillPhasingPanTiltBuffers(int phase, int offsetX, int offsetY);
+    void FillPanTiltBuffers(int phase, int offsetX, int offsetY);
     void ComputeMatrixAnimEffect();
     void ComputeMatrixGifEffect();
     void ComputeMatrixMediaEffect();

@@ -34,4 +34,8 @@ public:
     bool IsColorEffect() const override { return false; }
     bool IsPanTiltEffect() const override { return true; }
     QString GetDefaultName() const override;
+
+    // What the vectors hold, whatever the counts read from a file say.
+    int HeldControls() const { return qMin(ctrlX.size(), ctrlY.size()); }
+    int HeldPoints() const { return qBound(0, nbPoints, qMin(pointX.size(), pointY.size())); }
 };

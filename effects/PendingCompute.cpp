@@ -11,8 +11,6 @@ void CEffectGenerator::ComputeTrichroEffect() {}
 
 void CEffectGenerator::ComputeCurveEffect() {}
 
-void CEffectGenerator::ComputePanTiltEffect() {}
-
 void CEffectGenerator::ComputeMatrixAnimEffect() {}
 
 void CEffectGenerator::ComputeMatrixGifEffect() {}
