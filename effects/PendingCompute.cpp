@@ -5,15 +5,9 @@
 // MatrixMediaCompute.cpp for GIF and media, MatrixTextCompute.cpp).
 #include "EffectGenerator.h"
 
-void CEffectGenerator::ComputeGradientEffect() {}
-
-void CEffectGenerator::ComputeTrichroEffect() {}
-
 void CEffectGenerator::ComputeCurveEffect() {}
 
 void CEffectGenerator::ComputePanTiltEffect() {}
-
-void CEffectGenerator::ComputeMatrixAnimEffect() {}
 
 void CEffectGenerator::ComputeMatrixGifEffect() {}
 
