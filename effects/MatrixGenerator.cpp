@@ -77,20 +77,26 @@ int CMatrixGenerator::GetRandomValue(unsigned int range)
     return FrameStore::RandomValue(range);
 }
 
+template <class Build>
+int CMatrixGenerator::Animate(int rows, int cols, qint64 s, bool comeBack, Build build)
+{
+    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
+        return 0;
+    while (curFrame < s && curFrame < nbFrames)
+        build(int(s));
+    if (comeBack)
+        FillComeBack();
+    return nbFrames;
+}
+
 // ---------------------------------------------------------------- Circles
 
 int CMatrixGenerator::Circle(int rows, int cols, int ringSize, int nbColors, int frameSkip, bool direction,
                              bool fade, bool comeBack, bool, QList<CVXColor> const& palette)
 {
     Store(ringSize, nbColors, frameSkip, palette);
-    const qint64 s = qint64(size) * number / skip;
-    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s)
-        AddNewCircle(int(s), direction, fade);
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Animate(rows, cols, qint64(size) * number / skip, comeBack,
+                   [&](int s) { AddNewCircle(s, direction, fade); });
 }
 
 void CMatrixGenerator::AddNewCircle(int s, bool direction, bool fade)
@@ -118,14 +124,8 @@ int CMatrixGenerator::Square(int rows, int cols, int ringSize, int nbColors, int
                              bool fade, bool comeBack, bool, QList<CVXColor> const& palette)
 {
     Store(ringSize, nbColors, frameSkip, palette);
-    const qint64 s = qint64(size) * number / skip;
-    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s)
-        AddNewSquare(int(s), direction, fade);
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Animate(rows, cols, qint64(size) * number / skip, comeBack,
+                   [&](int s) { AddNewSquare(s, direction, fade); });
 }
 
 void CMatrixGenerator::AddNewSquare(int s, bool direction, bool fade)
@@ -256,14 +256,7 @@ int CMatrixGenerator::Butterfly(int rows, int cols, float halfAngle, bool direct
                                 QList<CVXColor> const& palette)
 {
     Store(1, 2, 1, palette);
-    constexpr int s = 20;
-    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s)
-        AddNewButterfly(s, halfAngle, direction, fade);
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Animate(rows, cols, 20, comeBack, [&](int s) { AddNewButterfly(s, halfAngle, direction, fade); });
 }
 
 void CMatrixGenerator::AddNewButterfly(int s, float halfAngle, bool direction, bool fade)
@@ -313,14 +306,8 @@ int CMatrixGenerator::Lines(int rows, int cols, int gap, int nbLines, bool direc
 {
     Store(gap, nbLines, 1, palette);
     const int m = qMax(rows, cols);
-    const qint64 s = m / 2 + (m % 2 == 1 ? 1 : 0) + qint64(size) * number;
-    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s)
-        AddNewLines(int(s), direction);
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Animate(rows, cols, m / 2 + (m % 2 == 1 ? 1 : 0) + qint64(size) * number, comeBack,
+                   [&](int s) { AddNewLines(s, direction); });
 }
 
 void CMatrixGenerator::AddNewLines(int s, bool direction)
@@ -353,14 +340,8 @@ int CMatrixGenerator::Rainbow(int rows, int cols, int blockSize, int nbColors, i
                               bool fade, bool comeBack, bool vertical, QList<CVXColor> const& palette)
 {
     Store(blockSize, nbColors, frameSkip, palette);
-    const qint64 s = qMax<qint64>(2, qint64(size) * number / skip);
-    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s)
-        AddNewRainbow(int(s), direction, fade, vertical);
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Animate(rows, cols, qMax<qint64>(2, qint64(size) * number / skip), comeBack,
+                   [&](int s) { AddNewRainbow(s, direction, fade, vertical); });
 }
 
 void CMatrixGenerator::AddNewRainbow(int s, bool direction, bool fade, bool vertical)
@@ -378,14 +359,8 @@ int CMatrixGenerator::Wave(int rows, int cols, int blockSize, int nbColors, int 
                            bool comeBack, bool vertical, QList<CVXColor> const& palette)
 {
     Store(blockSize, nbColors, frameSkip, palette);
-    const qint64 s = qint64(size) * number / skip;
-    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s)
-        AddNewWave(int(s), direction, fade, vertical);
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Animate(rows, cols, qint64(size) * number / skip, comeBack,
+                   [&](int s) { AddNewWave(s, direction, fade, vertical); });
 }
 
 namespace {
@@ -417,14 +392,8 @@ int CMatrixGenerator::Wave2(int rows, int cols, int blockSize, int nbColors, int
                             bool fade, bool comeBack, bool vertical, QList<CVXColor> const& palette)
 {
     Store(blockSize, nbColors, frameSkip, palette);
-    const qint64 s = qint64(number) * size * 2 / skip;
-    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s)
-        AddNewWave2(int(s), direction, fade, vertical);
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Animate(rows, cols, qint64(number) * size * 2 / skip, comeBack,
+                   [&](int s) { AddNewWave2(s, direction, fade, vertical); });
 }
 
 void CMatrixGenerator::AddNewWave2(int s, bool direction, bool fade, bool vertical)
@@ -440,7 +409,8 @@ void CMatrixGenerator::AddNewWave2(int s, bool direction, bool fade, bool vertic
         const int m = int(k % (2 * qint64(number)));
         const CVXColor& stripe = m % 2 == 0 ? colors[m / 2] : colors[0];
         const CVXColor& next = m % 2 == 0 ? colors[0] : colors[((m - 1) / 2 + 1) % number];
-        FillStripe(f, nbRows, nbCols, x, vertical, fade ? FrameStore::Mix(stripe, next, 1.0f - (p - float(k))) : stripe);
+        const CVXColor color = fade ? FrameStore::Mix(stripe, next, 1.0f - (p - float(k))) : stripe;
+        FillStripe(f, nbRows, nbCols, x, vertical, color);
     }
     curFrame++;
 }

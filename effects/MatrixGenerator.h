@@ -78,6 +78,10 @@ private:
     // Stores size, number and skip of at least 1 and the palette completed
     // to the default colours, number within it.
     void Store(int ringSize, int nbColors, int frameSkip, QList<CVXColor> const& palette);
+    // Allocates s frames (2s with come back), builds s of them and
+    // mirrors the rest.
+    template <class Build>
+    int Animate(int rows, int cols, qint64 s, bool comeBack, Build build);
     int Target(int s, bool reverse) const { return reverse ? s - 1 - curFrame : curFrame; }
     bool CanBuild(int s) const { return curFrame < nbFrames && s <= nbFrames; }
     // Pixel index q on the fountain's entry line.

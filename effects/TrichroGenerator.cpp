@@ -54,6 +54,18 @@ void CTrichroGenerator::Fill(int frame, CVXColor const& color)
         f[k] = color;
 }
 
+template <class Build>
+int CTrichroGenerator::Sequence(qint64 s, bool comeBack, Build build)
+{
+    if (!Begin(comeBack ? 2 * s : s))
+        return 0;
+    while (curFrame < s && curFrame < nbFrames)
+        build(int(s));
+    if (comeBack)
+        FillComeBack();
+    return nbFrames;
+}
+
 // ---------------------------------------------------------------- Rainbow
 
 int CTrichroGenerator::Rainbow(int beams, int blockSize, int nbColors, int frameSkip, bool direction, bool fade,
@@ -61,13 +73,7 @@ int CTrichroGenerator::Rainbow(int beams, int blockSize, int nbColors, int frame
 {
     Store(beams, blockSize, nbColors, frameSkip, palette);
     const qint64 s = qMax<qint64>(2, qint64(size) * number / skip);
-    if (!Begin(comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s)
-        AddNewRainbow(int(s), direction, fade);
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Sequence(s, comeBack, [&](int frames) { AddNewRainbow(frames, direction, fade); });
 }
 
 void CTrichroGenerator::AddNewRainbow(int s, bool direction, bool fade)
@@ -88,17 +94,12 @@ int CTrichroGenerator::Wave(int beams, int blockSize, int frameSkip, bool direct
 {
     Store(beams, fade ? qMax(2, blockSize) : blockSize, 2, frameSkip, palette);
     const qint64 s = qMax<qint64>(2, (qint64(nbBeams) + (isContinue ? 0 : size)) / skip);
-    if (!Begin(comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s) {
+    return Sequence(s, comeBack, [&](int frames) {
         if (isContinue)
-            AddNewWave2(int(s), direction, fade);
+            AddNewWave2(frames, direction, fade);
         else
-            AddNewWave(int(s), direction, fade);
-    }
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+            AddNewWave(frames, direction, fade);
+    });
 }
 
 void CTrichroGenerator::AddNewWave(int s, bool direction, bool fade)
@@ -252,13 +253,7 @@ int CTrichroGenerator::Wagons(int beams, int blockSize, int length, int nbColors
 {
     Store(beams, blockSize, nbColors, frameSkip, palette);
     wagonLength = qMax(1, length);
-    const int s = qMax(2, wagonLength / skip);
-    if (!Begin(2 * qint64(s)))
-        return 0;
-    while (curFrame < s)
-        AddNewWagons(number);
-    FillComeBack();
-    return nbFrames;
+    return Sequence(qMax(2, wagonLength / skip), true, [&](int) { AddNewWagons(number); });
 }
 
 void CTrichroGenerator::AddNewWagons(int nbColors)

@@ -54,6 +54,10 @@ private:
     void Store(int beams, int blockSize, int nbColors, int frameSkip, QList<CVXColor> const& palette);
     // Allocates n frames and starts at frame 0; false when none may be built.
     bool Begin(qint64 n);
+    // Allocates s frames (2s with come back), builds s of them and mirrors
+    // the rest.
+    template <class Build>
+    int Sequence(qint64 s, bool comeBack, Build build);
     // The frame a builder writes for s frames when the direction reverses.
     int Target(int s, bool reverse) const { return reverse ? s - 1 - curFrame : curFrame; }
     void Fill(int frame, CVXColor const& color);
