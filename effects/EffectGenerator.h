@@ -85,6 +85,10 @@ public:
     void ComputeMatrixGifEffect();
     void ComputeMatrixMediaEffect();
     void ComputeMatrixTextEffect();
+    // Copy the first n frames of a frame generator into the raw arrays of
+    // the records; false when no step may be written (sizing rule).
+    bool FillTrichroEffectData(int n);
+    bool FillMatrixEffectData(int n);
 
 private:
     void BuildRecords();
