@@ -40,7 +40,8 @@ Tavrex::~Tavrex()
     loop.artNetManager = nullptr;
     delete pArtNetManager;
     pArtNetManager = nullptr;
-    iniFile.lastShow = show.fileName;
+    // An untitled show has no file: naming it would fail the next start.
+    iniFile.lastShow = show.untitled ? QString() : show.fileName;
     iniFile.Write();
     RestoreSplashScreen();
     // The child windows may read the show and the managers as they go, so

@@ -100,7 +100,8 @@ private slots:
         QFile::remove(f.Path("Tavrex.ini"));
         delete window;
         QVERIFY(!Tavrex::Instance());
-        QVERIFY(f.SettingsText().contains("LastShow=0|project1.kv3"));
+        // Untitled: no last show to fail on at the next start.
+        QVERIFY(f.SettingsText().contains("LastShow=0|\n"));
     }
 
     // The argument wins over the last show; the last show opens without one.
@@ -117,6 +118,7 @@ private slots:
         window = new Tavrex;
         QCOMPARE(window->windowTitle(), QString("Marlo DMX 1024 - last.kv3"));
         delete window;
+        QVERIFY(f.SettingsText().contains("LastShow=1|" + QFileInfo(f.Path("last.kv3")).canonicalFilePath() + "\n"));
     }
 
     // A show that cannot be read: its reason stays on the splash screen for
