@@ -145,6 +145,13 @@ public:
     bool OpenInterface(CVXDevice* device);
     bool CloseInterface(CVXDevice* device);
 
+    // One universe out of or into a port (0 A, 1 B) of an interface; levels
+    // holds 512 bytes. A write with status also brings back the stand-alone
+    // trigger inputs into saTriggerStatus. A failed read leaves levels alone.
+    // Virtual so that the main loop's tests can record the exchanges.
+    virtual bool WriteDmxUniverse(CVXDevice* device, int port, bool withStatus, unsigned char* levels);
+    virtual bool ReadDmxUniverse(CVXDevice* device, int port, unsigned char* levels);
+
     // A WiFi wait processes events, so the tick or a command could start a
     // second exchange on the same buffers. BeginExchange refuses while one
     // runs (the exchange then gives NotSent), and the main loop skips device
