@@ -283,6 +283,16 @@ void CFixturePainter::DrawPlayingMark(QPainter* p, QRect const& r) const
                     fixture->playingColor);
 }
 
+void CFixturePainter::DrawCell(QPainter* p, int beam) const
+{
+    // A rectangle outline takes the engine's rectangle path, many times
+    // faster than a general path and the same pixels.
+    if (shape < vxShapeEllipse || shape > vxShapeTriangle)
+        p->drawRect(beamPaths[beam].boundingRect());
+    else
+        p->drawPath(beamPaths[beam]);
+}
+
 void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
 {
     static const QPen defaultPen(QColor(60, 60, 60));
@@ -291,7 +301,7 @@ void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
     Begin(p, pos, zoom);
     for (int i = 0; i < nbBeams; i++) {
         p->setBrush(beamColors[i]);
-        p->drawPath(beamPaths[i]);
+        DrawCell(p, i);
         DrawPlayingMark(p, beamRects[i]);
     }
     if (zoom >= 1) {
@@ -375,7 +385,7 @@ void CFixturePainter::DrawLive(QPainter* p, QPoint const& pos, float zoom, QList
     for (int i = 0; i < nbBeams; i++) {
         p->setPen(LivePen(selected.value(i)));
         p->setBrush(Undimmed(beamColors[i], dimmer));
-        p->drawPath(beamPaths[i]);
+        DrawCell(p, i);
         DrawPlayingMark(p, beamRects[i]);
     }
     p->restore();
@@ -392,7 +402,7 @@ void CFixturePainter::DrawShape(QPainter* p, QPoint const& pos, float zoom, QLis
     for (int i = 0; i < nbBeams; i++)
         if (shown.value(i)) {
             p->setPen(LivePen(selected.value(i)));
-            p->drawPath(beamPaths[i]);
+            DrawCell(p, i);
         }
     p->restore();
 }
@@ -404,7 +414,7 @@ void CFixturePainter::DrawBeamOff(QPainter* p, QPoint const& pos, float zoom)
     p->setPen(defaultPen);
     p->setBrush(QColor(100, 100, 100));
     for (int i = 0; i < nbBeams; i++)
-        p->drawPath(beamPaths[i]);
+        DrawCell(p, i);
     p->restore();
 }
 
@@ -416,6 +426,6 @@ void CFixturePainter::DrawBeamOn(QPainter* p, QPoint const& pos, float zoom, int
     Begin(p, pos, zoom);
     p->setPen(QColor(60, 60, 60));
     p->setBrush(Qt::white);
-    p->drawPath(beamPaths[beam]);
+    DrawCell(p, beam);
     p->restore();
 }

@@ -64,5 +64,6 @@ private:
     int Level(CVXChannel const* channel) const;
     void GroupColor(CVXChannel* r, CVXChannel* g, CVXChannel* b, CVXChannel* w, QColor& colour) const;
     void DrawPlayingMark(QPainter* p, QRect const& r) const;
+    void DrawCell(QPainter* p, int beam) const;
     void Begin(QPainter* p, QPoint const& pos, float zoom) const;
 };
