@@ -34,10 +34,18 @@ vxShapeType ShapeOf(CFixtureProfile const* profile)
     return vxShapeType(profile ? profile->shapeType : vxShapeRect);
 }
 
-// Over the beams that both the flag list and the item have.
-int Common(QList<bool> const& flags, int nbBeams, int length)
+// Sets (on) or clears the flags marked in beams, over the beams that the
+// flag list, the item and the marks all have; answers whether any was marked.
+bool MarkBeams(QList<bool>& flags, int nbBeams, CSelectedBeam const& beams, bool on)
 {
-    return std::min({int(flags.size()), nbBeams, length});
+    const int n = std::min({int(flags.size()), nbBeams, int(beams.beams.size())});
+    bool marked = false;
+    for (int i = 0; i < n; i++)
+        if (beams.beams[i]) {
+            flags[i] = on;
+            marked = true;
+        }
+    return marked;
 }
 }
 
@@ -123,31 +131,14 @@ bool CFixtureItem::SelectBeam(CFixture* f, int beam)
 
 void CFixtureItem::SelectBeams(CSelectedBeam const& beams)
 {
-    if (!fixture)
-        return;
-    QList<bool>& flags = fixture->selectedBeams;
-    const int n = Common(flags, painter.nbBeams, beams.beams.size());
-    for (int i = 0; i < n; i++)
-        if (beams.beams[i]) {
-            flags[i] = true;
-            selected = true;
-        }
+    if (fixture && MarkBeams(fixture->selectedBeams, painter.nbBeams, beams, true))
+        selected = true;
 }
 
 void CFixtureItem::DeSelectBeams(CSelectedBeam const& beams)
 {
-    if (!fixture)
-        return;
-    QList<bool>& flags = fixture->selectedBeams;
-    const int n = Common(flags, painter.nbBeams, beams.beams.size());
-    bool cleared = false;
-    for (int i = 0; i < n; i++)
-        if (beams.beams[i]) {
-            flags[i] = false;
-            cleared = true;
-        }
-    if (cleared)
-        selected = AnyFlag(flags);
+    if (fixture && MarkBeams(fixture->selectedBeams, painter.nbBeams, beams, false))
+        selected = AnyFlag(fixture->selectedBeams);
 }
 
 void CFixtureItem::DrawSymbol(QPainter* p, QPoint const& pos, float zoom, QList<bool> const& flags)
@@ -338,30 +329,15 @@ bool CMatrixItem::SelectBeam(CFixture* f, int beam)
 
 void CMatrixItem::SelectBeams(int cell, CSelectedBeam const& beams)
 {
-    if (cell < 0 || cell >= NbCells())
-        return;
-    QList<bool>& flags = matrix->fixtures[cell]->selectedBeams;
-    const int n = Common(flags, painter.nbBeams, beams.beams.size());
-    for (int i = 0; i < n; i++)
-        if (beams.beams[i]) {
-            flags[i] = true;
-            selected = true;
-        }
+    if (cell >= 0 && cell < NbCells()
+        && MarkBeams(matrix->fixtures[cell]->selectedBeams, painter.nbBeams, beams, true))
+        selected = true;
 }
 
 void CMatrixItem::DeSelectBeams(int cell, CSelectedBeam const& beams)
 {
-    if (cell < 0 || cell >= NbCells())
-        return;
-    QList<bool>& flags = matrix->fixtures[cell]->selectedBeams;
-    const int n = Common(flags, painter.nbBeams, beams.beams.size());
-    bool cleared = false;
-    for (int i = 0; i < n; i++)
-        if (beams.beams[i]) {
-            flags[i] = false;
-            cleared = true;
-        }
-    if (cleared)
+    if (cell >= 0 && cell < NbCells()
+        && MarkBeams(matrix->fixtures[cell]->selectedBeams, painter.nbBeams, beams, false))
         selected = AnySelected();
 }
 

@@ -1,3 +1,4 @@
+#include "PaintHelpers.h"
 #include "PatchHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
@@ -10,18 +11,6 @@
 
 namespace {
 using Flags = QList<bool>;
-
-QImage Canvas(int w = 120, int h = 80)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-QColor At(QImage const& image, int x, int y)
-{
-    return QColor(image.pixel(x, y));
-}
 
 CFixtureProfile* Beams(int n)
 {

@@ -1,3 +1,4 @@
+#include "PaintHelpers.h"
 #include "PatchHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
@@ -8,19 +9,6 @@
 
 namespace {
 using Levels = QList<int>;
-
-// Every test paints on white, so an untouched pixel reads white.
-QImage Canvas(int w = 100, int h = 60)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-QColor At(QImage const& image, int x, int y)
-{
-    return QColor(image.pixel(x, y));
-}
 
 void SetLevels(CFixture* f, Levels const& levels)
 {
