@@ -381,14 +381,22 @@ void CFixturePainter::DrawLive(QPainter* p, QPoint const& pos, float zoom, QList
     if (!fixture)
         return;
     ComputeLiveColors();
-    Begin(p, pos, zoom);
+    // Drawn on every tick: the caller's transform, pen and brush are put back
+    // by hand, since save() copies the whole painter state.
+    const QTransform transform = p->worldTransform();
+    const QPen pen = p->pen();
+    const QBrush brush = p->brush();
+    p->scale(zoom, zoom);
+    p->translate(pos);
     for (int i = 0; i < nbBeams; i++) {
         p->setPen(LivePen(selected.value(i)));
         p->setBrush(Undimmed(beamColors[i], dimmer));
         DrawCell(p, i);
         DrawPlayingMark(p, beamRects[i]);
     }
-    p->restore();
+    p->setWorldTransform(transform);
+    p->setPen(pen);
+    p->setBrush(brush);
 }
 
 void CFixturePainter::DrawShape(QPainter* p, QPoint const& pos, float zoom, QList<bool>& shown,
