@@ -77,7 +77,7 @@ struct BenchShow {
     CIniFile ini;
 
     explicit BenchShow(int universes)
-        : items(1024), show(new CShow)
+        : items(1024, CFixtureItem(vxShapeRect, 0, false)), show(new CShow)
     {
         pShow = show.get();
         pIniFile = &ini;
