@@ -9,8 +9,6 @@ void CEffectGenerator::ComputeGradientEffect() {}
 
 void CEffectGenerator::ComputeTrichroEffect() {}
 
-void CEffectGenerator::ComputeCurveEffect() {}
-
 void CEffectGenerator::ComputePanTiltEffect() {}
 
 void CEffectGenerator::ComputeMatrixAnimEffect() {}
