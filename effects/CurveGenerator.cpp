@@ -111,8 +111,13 @@ void CCurveGenerator::Sinus(int amplitude, int phase, int offset, float& ratio, 
         buffer[i] = Output(value(i, w));
 }
 
-int CCurveGenerator::HalfPeriod(float& ratio, bool adjust)
+CCurveGenerator::Segments CCurveGenerator::SegmentsOf(int amplitude, int phase, int offset, float& ratio,
+                                                       bool adjust) const
 {
+    ParamToPercent(amplitude, offset);
+    Segments seg;
+    seg.high = int(float(amplitude) / 100.0f * 131070.0f);
+    seg.base = int(float(offset) * (2.0f * halfRange / 100.0f));
     int half = int(200.0f / (0.25f * ratio));
     if (adjust && (half < 1 || 200 % (2 * half) != 0)) {
         // Ends by a half period of 1 at the latest (ratio 401..800).
@@ -121,21 +126,19 @@ int CCurveGenerator::HalfPeriod(float& ratio, bool adjust)
             half = int(200.0f / (ratio * 0.25f));
         } while (half >= 1 && 200 % (2 * half) != 0);
     }
-    return qMax(1, half);
+    seg.half = qMax(1, half);
+    seg.shift = PhaseShift(phase, seg.half);
+    return seg;
 }
 
 void CCurveGenerator::Square(int amplitude, int phase, int offset, float& ratio, bool adjust)
 {
     if (!buffer)
         return;
-    ParamToPercent(amplitude, offset);
-    const int high = int(float(amplitude) / 100.0f * 131070.0f);
-    const int base = int(float(offset) * (2.0f * halfRange / 100.0f));
-    const int half = HalfPeriod(ratio, adjust);
-    const int shift = PhaseShift(phase, half);
+    const Segments seg = SegmentsOf(amplitude, phase, offset, ratio, adjust);
     for (int i = 0; i < nbPoints; i++) {
-        const int j = i + shift;
-        buffer[i] = Output(((j / half) % 2 ? high : 0) + base);
+        const int j = i + seg.shift;
+        buffer[i] = Output(((j / seg.half) % 2 ? seg.high : 0) + seg.base);
     }
 }
 
@@ -143,28 +146,24 @@ void CCurveGenerator::Triangle(int amplitude, int phase, int offset, float& rati
 {
     if (!buffer)
         return;
-    ParamToPercent(amplitude, offset);
-    const int high = int(float(amplitude) / 100.0f * 131070.0f);
-    const int base = int(float(offset) * (2.0f * halfRange / 100.0f));
-    const int half = HalfPeriod(ratio, adjust);
-    const int shift = PhaseShift(phase, half);
+    const Segments seg = SegmentsOf(amplitude, phase, offset, ratio, adjust);
     // Walked from the start: each segment starts from the truncated end of
     // the one before, so the value at a point depends on the whole way there.
-    float slope = float(high) / float(half);
+    float slope = float(seg.high) / float(seg.half);
     int start = 0;
-    int from = base;
-    int turn = half;
-    int previous = base;
-    for (int j = 0; j < shift + nbPoints; j++) {
+    int from = seg.base;
+    int turn = seg.half;
+    int previous = seg.base;
+    for (int j = 0; j < seg.shift + nbPoints; j++) {
         if (j == turn) {
             slope = -slope;
             from = previous;
             start = j;
-            turn += half;
+            turn += seg.half;
         }
         previous = int(float(from) + float(j - start) * slope);
-        if (j >= shift)
-            buffer[j - shift] = Output(previous);
+        if (j >= seg.shift)
+            buffer[j - seg.shift] = Output(previous);
     }
 }
 

@@ -42,8 +42,15 @@ public:
     int Output(int v) const;
 
 private:
+    // What a square and a triangle share: the level step, the base, the
+    // half period (raised with the ratio until two of them divide the curve
+    // when adjusting) and the points the phase shifts by.
+    struct Segments {
+        int high;
+        int base;
+        int half;
+        int shift;
+    };
     int Centre(int offsetPercent) const;
-    // Half period of a square or triangle, raised with the ratio until two
-    // half periods divide the curve when adjusting.
-    static int HalfPeriod(float& ratio, bool adjust);
+    Segments SegmentsOf(int amplitude, int phase, int offset, float& ratio, bool adjust) const;
 };
