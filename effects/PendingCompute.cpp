@@ -5,8 +5,6 @@
 // MatrixMediaCompute.cpp for GIF and media, MatrixTextCompute.cpp).
 #include "EffectGenerator.h"
 
-void CEffectGenerator::ComputeCurveEffect() {}
-
 void CEffectGenerator::ComputeMatrixGifEffect() {}
 
 void CEffectGenerator::ComputeMatrixMediaEffect() {}
