@@ -8,8 +8,11 @@
 #include "show/Show.h"
 #include "show/TimeLine.h"
 #include <QMainWindow>
+#include <functional>
 
 class CArtNetManager;
+class QDialog;
+class QMenu;
 class CVXSplashScreen;
 class QAction;
 class QTimer;
@@ -34,6 +37,7 @@ public:
 
     void Init();
     void UpdateTitle();
+    void UpdateLanguage();
 
     // Progress text of a long operation. A caller that finds no splash screen
     // (pSplash null) removes it again with RestoreSplashScreen when done.
@@ -49,6 +53,33 @@ public:
     // and saved keeps its time lines.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }
     int GetDmxOutputMode() const override { return loop.artNetMode; }
+    void UpdateShow() override;
+
+    // File commands. The three that return a flag give false when nothing
+    // was saved (cancelled, or the file could not be written).
+    void LoadFile(QString const& file);
+    void ImportFile(QString const& file);
+    bool SaveFile(QString const& file);
+    void SetCurrentFile(QString const& name);
+    // Save, Discard or Cancel while the show is modified; false when the
+    // command that asked must stop (cancelled, or the save did not happen).
+    bool MaybeSave();
+    static Tavrex* FindMainWindow(QString const& file);
+
+    // Interfaces and Art-Net.
+    bool InitDeviceConfig(CVXDevice* device);
+    void SetDmxConfig(CVXDevice* device);
+    void SaveDmxConfig() override;
+    void CloseInterfaces();
+    void StartArtNetServer(bool force);
+    void CreateArtNetManager();
+    // A local address for the interfaces' network (artNet false) or Art-Net,
+    // chosen by the user; empty when cancelled or there is none.
+    QString SelectNetworkInterface(bool artNet);
+    // The interfaces' port direction byte for two port modes.
+    static unsigned char InOutByte(int modeA, int modeB);
+    // Runs the network interface chooser; tests answer it without a user.
+    static std::function<int(QDialog&)> execNiDialog;
 
     // Tick hooks that have a target here.
     void ShowNetworkError(int network, bool visible) override;
@@ -67,33 +98,57 @@ public:
     CTimeLineState timeLines;
     CDeviceManager deviceManager;
     CMidiManager midiManager;
-    // USB interfaces listed at start: after the first product id, then
-    // after both (the listing filter accumulates).
-    int usbDeviceCounts[2] = {0, 0};
     // Created when Art-Net starts; the loop sends through it.
     CArtNetManager* pArtNetManager = nullptr;
     // The tick and the flags it reads (busy, DMX on, edit mode, ...).
     CMainLoop loop{show, deviceManager, *this, liveChanged};
     QString strCurFile;
     QTimer* pTimer = nullptr;
+    // Output comes back on when the device options page finishes.
+    bool savedDmxOn = false;
+    bool deviceBusy = false;
+    bool canRecord = false;
+    // The next node reply comes from a poll of StartArtNetServer.
+    bool artNetRefresh = false;
+
+    QMenu* pFileMenu = nullptr;
+    QAction* pNewAct = nullptr;
+    QAction* pOpenAct = nullptr;
+    QAction* pImportAct = nullptr;
+    QAction* pSaveAct = nullptr;
+    QAction* pSaveAsAct = nullptr;
+    QAction* pCloseAct = nullptr;
 
     QToolBar* pToolBar = nullptr;
     QAction* pDeviceNetworkAct = nullptr;
     QAction* pArtNetNetworkAct = nullptr;
 
 public slots:
+    void New();
+    void Open();
+    void Import();
+    bool Save();
+    bool SaveAs();
+    void OnArtNodeDetected();
     void OnTimer();
     // SIGTERM or SIGINT: closes as the close button does, without a question.
     void QuitNow();
+
+signals:
+    void artNodeDetected();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateActions();
-    // Save, Discard or Cancel comes with the file commands; until then there
-    // is nothing a close could lose.
-    bool MaybeSave() { return true; }
+    void CreateToolBarAndMenus();
+    // The file name of the show as it stands, and the title with it.
+    void SyncCurrentFile();
+    // A splash screen for a long operation; removed by EndBusy when this
+    // call made it.
+    bool BeginBusy(QString const& message);
+    void EndBusy(bool hadSplash);
 
     static Tavrex* instance;
     bool quitBySignal = false;
