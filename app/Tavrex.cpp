@@ -117,7 +117,9 @@ void Tavrex::CreateActions()
     pSaveAct = action("Save.png", tr("&Save"), SLOT(Save()));
     pSaveAct->setShortcuts(QKeySequence::Save);
     pSaveAsAct = action(QString(), tr("Save &As..."), SLOT(SaveAs()));
-    pSaveAsAct->setShortcuts(QKeySequence::SaveAs);
+    // Some desktops bind no key to Save As.
+    const QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    pSaveAsAct->setShortcuts(saveAsKeys.isEmpty() ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")} : saveAsKeys);
     pCloseAct = action("Close.png", tr("&Close"), SLOT(close()));
     pCloseAct->setShortcut(QKeySequence(tr("Ctrl+W"), QKeySequence::NativeText));
 
