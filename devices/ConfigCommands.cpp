@@ -315,8 +315,12 @@ unsigned char CDeviceManager::InOutByte(int portModeA, int portModeB)
 bool CDeviceManager::IdentifyInterface(CVXDevice* device)
 {
     QString name;
-    if (!ReadDefaultConfig(device) || !ReadProductRef(device, name) || !ReadFirmwareVersion(device))
-        return BadInterface(device);
+    if (!ReadDefaultConfig(device) || !ReadProductRef(device, name) || !ReadFirmwareVersion(device)) {
+        // A WiFi record whose reply timed out is gone already.
+        if (StillListed(device))
+            BadInterface(device);
+        return false;
+    }
     device->configCode = defaultConfig[0];
     device->modelName = productRef;
     device->displayName = device->modelName + QLatin1Char(' ') + device->identityText;
