@@ -148,6 +148,7 @@ public:
     // One universe out of or into a port (0 A, 1 B) of an interface; levels
     // holds 512 bytes. A write with status also brings back the stand-alone
     // trigger inputs into saTriggerStatus. A failed read leaves levels alone.
+    // No pause; at most 512 levels move, whatever channelCount says.
     // Virtual so that the main loop's tests can record the exchanges.
     virtual bool WriteDmxUniverse(CVXDevice* device, int port, bool withStatus, unsigned char* levels);
     virtual bool ReadDmxUniverse(CVXDevice* device, int port, unsigned char* levels);
@@ -209,10 +210,7 @@ public:
     static void StrToHexa(QString const& text, unsigned char* bytes, int n);
     static QString HexaToStr(const unsigned char* bytes, int n);
 
-    // ---- DMX exchange (no pause) and the interface list. At most 512
-    // levels move, whatever channelCount says.
-    bool WriteDmxUniverse(CVXDevice* device, int port, bool withStatus, unsigned char* levels);
-    bool ReadDmxUniverse(CVXDevice* device, int port, unsigned char* levels);
+    // ---- The interface list (the DMX exchange is declared above).
     void SortDevices();
     // Numbers the ports without a universe round the first universeCount
     // universes (taken as 1 when lower).
