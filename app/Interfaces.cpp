@@ -4,17 +4,74 @@
 #include "Tavrex.h"
 #include "Common/ArtNet/ArtNetManager.h"
 #include "VXSplashScreen.h"
+#include "base/VXSleep.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXMessageBox.h"
+#include <QCoreApplication>
 
 std::function<int(QDialog&)> Tavrex::execNiDialog;
 
-unsigned char Tavrex::InOutByte(int modeA, int modeB)
+namespace {
+const int kReportMs = 4000;
+}
+
+void Tavrex::OpenInterfaces()
 {
-    const int b = (modeB == PortInput || modeB == PortOutput) ? modeB : PortNone;
-    if (modeA == PortInput)
-        return b == PortOutput ? 'B' : b == PortInput ? 'C' : '1';
-    return b == PortOutput ? '@' : b == PortInput ? 'A' : '0';
+    const bool hadSplash = pSplash != nullptr;
+    QString report = "Device(s) open :";
+    ShowSplashScreen("Opening Device(s)...");
+    const bool usb = OpenUsbInterfaces(report);
+    const bool opened = usb;
+    ShowSplashScreen(opened ? report : QString("No connected Device."));
+    pSplash->repaint();
+    QCoreApplication::processEvents();
+    VXSleep(kReportMs);
+    if (!hadSplash)
+        RestoreSplashScreen();
+    if (opened) {
+        deviceManager.SortDevices();
+        deviceManager.SetDefaultUniverses(show.nbUniverses);
+        loop.dmxOn = true;
+    }
+}
+
+bool Tavrex::OpenUsbInterfaces(QString& report)
+{
+    if (!pSplash)
+        ShowSplashScreen("Opening Device(s)...");
+    const bool first = OpenUsbDevices(CDeviceManager::UsbProductId, report);
+    const bool second = OpenUsbDevices(CDeviceManager::UsbProductId2, report);
+    return first || second;
+}
+
+bool Tavrex::OpenUsbDevices(unsigned long productId, QString& report)
+{
+    deviceManager.SetPid(productId);
+    const int count = deviceManager.GetNumberOfConnectedUsbDevices();
+    // The listing filter accumulates: the second product id starts after the
+    // interfaces the first one opened.
+    bool opened = false;
+    for (int i = deviceManager.usbDevices.size(); i < count; i++)
+        opened = OpenUsbDevice(i, i, productId, report) || opened;
+    return opened;
+}
+
+bool Tavrex::OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString& report)
+{
+    CUsbDevice* device = deviceManager.OpenUsbDevice(index, ftdiIndex, productId);
+    if (!device) {
+        if (index >= 0 && index < deviceManager.usbDevices.size() && deviceManager.usbDevices[index]->inBootCode) {
+            report += QString("\n- Device #%1 : %2.").arg(index + 1).arg(CVXTranslate::GetVXWord(276));
+            return true;
+        }
+        return false;
+    }
+    // A record that does not identify is closed and dropped.
+    if (!deviceManager.IdentifyInterface(device))
+        return false;
+    InitDeviceConfig(device);
+    report += QString("\n- %1.").arg(device->displayName);
+    return true;
 }
 
 void Tavrex::SetDmxConfig(CVXDevice* device)
@@ -66,8 +123,9 @@ void Tavrex::SaveDmxConfig()
 bool Tavrex::InitDeviceConfig(CVXDevice* device)
 {
     SetDmxConfig(device);
-    deviceManager.inOutByte = InOutByte(device->portModeA, device->portModeB);
-    return false;
+    deviceManager.CheckDeviceConfig(device);
+    deviceManager.inOutByte = CDeviceManager::InOutByte(device->portModeA, device->portModeB);
+    return deviceManager.WriteInOutCommand(device);
 }
 
 void Tavrex::CloseInterfaces()

@@ -19,6 +19,7 @@
 Tavrex* Tavrex::instance = nullptr;
 QString Tavrex::startFolder;
 CSecretStore* Tavrex::startSecretStore = nullptr;
+CFtdi* Tavrex::startFtdi = nullptr;
 
 Tavrex::Tavrex(QString const& file, QWidget* parent)
     : QMainWindow(parent), strCurFile(file)
@@ -82,6 +83,7 @@ void Tavrex::Init()
     CreateActions();
     CreateToolBarAndMenus();
     UpdateLanguage();
+    OpenInterfaces();
     // The given show wins over the last one; a show that cannot be read says
     // why on the splash screen and leaves the untitled empty show.
     if (!strCurFile.isEmpty())

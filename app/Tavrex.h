@@ -34,6 +34,8 @@ public:
     // null: the executable's folder and the desktop's store.
     static QString startFolder;
     static CSecretStore* startSecretStore;
+    // The USB driver layer of the device manager; null: libftdi1.
+    static CFtdi* startFtdi;
 
     void Init();
     void UpdateTitle();
@@ -66,7 +68,14 @@ public:
     bool MaybeSave();
     static Tavrex* FindMainWindow(QString const& file);
 
-    // Interfaces and Art-Net.
+    // Interfaces and Art-Net. The open operations give true when an
+    // interface opened or was reported as not responding.
+    void OpenInterfaces();
+    bool OpenUsbInterfaces(QString& report);
+    bool OpenUsbDevices(unsigned long productId, QString& report);
+    bool OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString& report) override;
+    // The show's port configuration, the port modes the interface reports
+    // and the direction byte written to it.
     bool InitDeviceConfig(CVXDevice* device);
     void SetDmxConfig(CVXDevice* device);
     void SaveDmxConfig() override;
@@ -76,8 +85,6 @@ public:
     // A local address for the interfaces' network (artNet false) or Art-Net,
     // chosen by the user; empty when cancelled or there is none.
     QString SelectNetworkInterface(bool artNet);
-    // The interfaces' port direction byte for two port modes.
-    static unsigned char InOutByte(int modeA, int modeB);
     // Runs the network interface chooser; tests answer it without a user.
     static std::function<int(QDialog&)> execNiDialog;
 
@@ -96,7 +103,7 @@ public:
     // Holds the WiFi network keys of the settings.
     CKeychainStore keychain{"Tavrex"};
     CTimeLineState timeLines;
-    CDeviceManager deviceManager;
+    CDeviceManager deviceManager{startFtdi};
     CMidiManager midiManager;
     // Created when Art-Net starts; the loop sends through it.
     CArtNetManager* pArtNetManager = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include "FakeFtdi.h"
 #include "FakeSecretStore.h"
 #include "VirtualClock.h"
 #include "app/Tavrex.h"
@@ -13,17 +14,21 @@ struct WindowFixture {
     QTemporaryDir dir;
     CFakeSecretStore secrets;
     CVirtualClock clock;
+    // The USB bus: empty unless a test plugs interfaces in.
+    CFakeFtdi ftdi;
     QString oldFolder = QDir::currentPath();
 
     WindowFixture()
     {
         Tavrex::startFolder = dir.path();
         Tavrex::startSecretStore = &secrets;
+        Tavrex::startFtdi = &ftdi;
     }
     ~WindowFixture()
     {
         Tavrex::startFolder.clear();
         Tavrex::startSecretStore = nullptr;
+        Tavrex::startFtdi = nullptr;
         QDir::setCurrent(oldFolder);
     }
     QString Path(QString const& name) const { return dir.filePath(name); }
