@@ -1,40 +1,72 @@
 #include "Tavrex.h"
+#include "Common/ArtNet/ArtNetManager.h"
+#include "VXSplashScreen.h"
+#include "base/VXSleep.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXMessageBox.h"
+#include "show/Trigger.h"
+#include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStatusBar>
-#include "show/Trigger.h"
+#include <QTimer>
+#include <QToolBar>
 
-Tavrex::Tavrex(QString const& showPath, QWidget* parent)
-    : QMainWindow(parent), startShowPath(showPath)
+Tavrex* Tavrex::instance = nullptr;
+QString Tavrex::startFolder;
+CSecretStore* Tavrex::startSecretStore = nullptr;
+
+Tavrex::Tavrex(QString const& file, QWidget* parent)
+    : QMainWindow(parent), strCurFile(file)
 {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setUnifiedTitleAndToolBarOnMac(true);
+    setWindowIcon(QIcon(":/Tavrex/Images/OEM/IconVornhagel.png"));
+    instance = this;
     pMainWnd = this;
     pShow = &show;
     pIniFile = &iniFile;
-    setWindowTitle("Marlo DMX 1024");
+    ShowSplashScreen("Loading...");
     Init();
+    RestoreSplashScreen();
 }
 
 Tavrex::~Tavrex()
 {
-    mainTimer.stop();
-    iniFile.lastShow = show.fileName;
+    pTimer->stop();
+    midiManager.Release();
+    loop.artNetManager = nullptr;
+    delete pArtNetManager;
+    pArtNetManager = nullptr;
+    // An untitled show has no file: naming it would fail the next start.
+    iniFile.lastShow = show.untitled ? QString() : show.fileName;
     iniFile.Write();
+    RestoreSplashScreen();
+    // The child windows may read the show and the managers as they go, so
+    // they go first, not after the members with the QMainWindow base.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     show.Release();
     pShow = nullptr;
+    pIniFile = oldIniFile;
+    instance = nullptr;
     ResetMainHooks();
 }
 
 void Tavrex::Init()
 {
     // The working folder (Profiles/, System/, ...) is the executable's folder.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    if (startFolder.isEmpty()) {
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+    } else {
+        QDir::setCurrent(startFolder);
+        iniFile.filePath = QDir(startFolder).absoluteFilePath("Tavrex.ini");
+    }
     CVXTranslate::SetResFolder(":/Tavrex/Resources/");
     InitKeyMap();
     iniFile.isKeyName = [](QString const& name) { return keyMap.contains(name); };
-    iniFile.secretStore = &keychain;
+    iniFile.secretStore = startSecretStore ? startSecretStore : &keychain;
     iniFile.Read();
     // The manager was built before the settings were read.
     deviceManager.InitKeys();
@@ -50,28 +82,106 @@ void Tavrex::Init()
     usbDeviceCounts[0] = deviceManager.GetNumberOfConnectedUsbDevices();
     deviceManager.SetPid(CDeviceManager::UsbProductId2);
     usbDeviceCounts[1] = deviceManager.GetNumberOfConnectedUsbDevices();
-    // The command-line show, else an untitled one; a show that cannot be read
-    // leaves the untitled empty show.
-    if (!startShowPath.isEmpty())
-        show.Open(startShowPath);
+    CreateActions();
+    // The given show wins over the last one; a show that cannot be read says
+    // why on the splash screen and leaves the untitled empty show.
+    if (!strCurFile.isEmpty())
+        show.Open(strCurFile);
+    else if (iniFile.startLastShow && !iniFile.lastShow.isEmpty())
+        show.Open(iniFile.lastShow);
     else
         show.SetFileName(QString());
+    strCurFile = show.fileName;
     UpdateTitle();
     midiManager.SetErrorSink([](QString const& title, QString const& text) { VXCritical(nullptr, title, text); });
     midiManager.InitMidi();
-    connect(&mainTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
-    tickClock.start();
-    mainTimer.start(25);
+    // Started last, so no tick runs inside the start-up.
+    pTimer = new QTimer(this);
+    pTimer->setTimerType(Qt::PreciseTimer);
+    connect(pTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
+    pTimer->start(CMainLoop::TickMs);
+    loop.StartClock();
+}
+
+void Tavrex::CreateActions()
+{
+    // The state icons of the two networks, shown only while one is down.
+    pToolBar = addToolBar("Main");
+    pToolBar->setObjectName("MainToolBar");
+    pDeviceNetworkAct = pToolBar->addAction(QIcon(":/Tavrex/Images/Icons/DeviceNetworkOff.png"), QString());
+    pArtNetNetworkAct = pToolBar->addAction(QIcon(":/Tavrex/Images/Icons/ArtNetNetworkOff.png"), QString());
+    pDeviceNetworkAct->setVisible(false);
+    pArtNetNetworkAct->setVisible(false);
 }
 
 void Tavrex::OnTimer()
 {
-    const int ms = int(tickClock.restart());
-    if (busy)
+    loop.OnTimer();
+}
+
+void Tavrex::ShowNetworkError(int network, bool visible)
+{
+    (network == 0 ? pDeviceNetworkAct : pArtNetNetworkAct)->setVisible(visible);
+}
+
+void Tavrex::SetNetworkIcon(int network, bool off)
+{
+    static const QIcon icons[2][2] = {
+        {QIcon(":/Tavrex/Images/Icons/DeviceNetworkOn.png"), QIcon(":/Tavrex/Images/Icons/DeviceNetworkOff.png")},
+        {QIcon(":/Tavrex/Images/Icons/ArtNetNetworkOn.png"), QIcon(":/Tavrex/Images/Icons/ArtNetNetworkOff.png")}};
+    (network == 0 ? pDeviceNetworkAct : pArtNetNetworkAct)->setIcon(icons[network == 0 ? 0 : 1][off ? 1 : 0]);
+}
+
+void Tavrex::ShowSplashScreen(QString const& message)
+{
+    static const QPixmap picture(":/Tavrex/Images/OEM/SplashVornhagel.png");
+    if (!pSplash) {
+        pSplash = new CVXSplashScreen(picture, Qt::AlignLeft, QColor(0, 0, 0), QRect(QPoint(15, 15), QPoint(314, 114)),
+                                      QRect(QPoint(190, 320), QPoint(309, 359)));
+        pSplash->show();
+    }
+    pSplash->ShowMessage(message);
+}
+
+void Tavrex::RestoreSplashScreen()
+{
+    if (!pSplash)
         return;
-    show.OnTimer(ms);
-    show.WriteDmxLevels();
-    liveChanged = false;
+    // finish() waits for the main window to appear; during the start-up it
+    // is not shown yet, and the splash screen must go before it is.
+    if (isVisible())
+        pSplash->finish(this);
+    else
+        pSplash->close();
+    delete pSplash;
+    pSplash = nullptr;
+}
+
+void Tavrex::ShowSplashMessage(QString const& text, int ms)
+{
+    const bool hadSplash = pSplash != nullptr;
+    ShowSplashScreen(text);
+    VXSleep(ms);
+    if (!hadSplash)
+        RestoreSplashScreen();
+}
+
+void Tavrex::closeEvent(QCloseEvent* event)
+{
+    // A signal asks nothing: there may be nobody to answer.
+    if (!quitBySignal && !MaybeSave()) {
+        event->ignore();
+        return;
+    }
+    // The time line stops here once its window exists.
+    loop.dmxOn = false;
+    event->accept();
+}
+
+void Tavrex::QuitNow()
+{
+    quitBySignal = true;
+    close();
 }
 
 void Tavrex::UpdateTitle()

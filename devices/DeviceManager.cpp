@@ -212,11 +212,6 @@ void CDeviceManager::RemoveAllDevices()
         DeleteRecord(device);
 }
 
-void CDeviceManager::AddDevice(CVXDevice* device)
-{
-    devices.append(device);
-}
-
 void CDeviceManager::Disconnect()
 {
     if (!connected)

@@ -84,8 +84,9 @@ CUsbDevice* CDeviceManager::NewUsbDevice(int ftdiIndex, unsigned long productId,
     VXSleep(UsbOpenSettleMs);
     auto* device = new CUsbDevice(ftdiIndex, handle, productId, keyIndex);
     usbDevices.append(device);
-    AddDevice(device);
+    // Placed in the list once its serial number is known.
     GetUsbDeviceInfos(device);
+    AddDevice(device);
     return device;
 }
 

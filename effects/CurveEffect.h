@@ -2,6 +2,7 @@
 #include "Effect.h"
 #include <QVector>
 
+class CFixtureProfile;
 class CVXChannel;
 struct CEffectFixture;
 
@@ -59,6 +60,13 @@ public:
     ~CCurveEffect() override;
     QString GetDefaultName() const override { return QStringLiteral("Curve"); }
 
+    // Adds a channel of the kind of `channel` numbered `number`, or rebinds
+    // the one there is; increments `number` either way.
+    void AddChannel(CVXChannel* channel, unsigned char& number);
+    void RemoveChannel(int index);
+    // Brings the channels in line with a show profile. With `keep`, active
+    // channels stay and follow the profile; without, its channels are added.
+    void Update(CFixtureProfile* profile, bool keep);
     void ReleaseData();
     void ReleaseEffectFixtures();
 

@@ -50,6 +50,26 @@ public:
     // null rebuilds the records of the bound effect after its fixtures changed.
     void SetEffect(CEffect* newEffect);
     void AddCurveEffectFixtures(CCurveEffect* curve);
+    // Curve side: one channel's waveform into the step buffers, spread over
+    // the beams and copied into the channel's results.
+    void ComputeCurveEffectChannel(CCurveEffect* curve, int channel);
+    // False when the 200 steps cannot be sized (over the budget).
+    bool FillCurveSteps(CCurveEffect* curve, int channel);
+    void FillCurveBuffers(int phi, int spread, bool fine);
+    void FillCurveClassicBuffers(int spread, bool fine);
+    void FillCurvePhasingBuffers(int phi, int spread, bool fine);
+    void FillCurveMatrixBuffers(int phi, int direction, bool fine);
+    void FillCurveMatrixBufferLeft(int shift, bool fine);
+    void FillCurveMatrixBufferLeftUp(int shift, bool fine);
+    void FillCurveMatrixBufferUp(int shift, bool fine);
+    void FillCurveMatrixBufferRightUp(int shift, bool fine);
+    void FillCurveMatrixBufferRight(int shift, bool fine);
+    void FillCurveMatrixBufferRightDown(int shift, bool fine);
+    void FillCurveMatrixBufferDown(int shift, bool fine);
+    void FillCurveMatrixBufferLeftDown(int shift, bool fine);
+    // Step `source` of the step buffers into step `step` of a beam's arrays;
+    // nothing outside the records or the steps.
+    void SetCurveMatrixLevel(int beam, int step, int source, bool fine);
     void ComputeEffect();
     // Output colours from the raw ones after an intensity or saturation change.
     void UpdateEffectIntensity();
@@ -85,6 +105,10 @@ public:
     void ComputeMatrixGifEffect();
     void ComputeMatrixMediaEffect();
     void ComputeMatrixTextEffect();
+    // Copy the first n frames of a frame generator into the raw arrays of
+    // the records; false when no step may be written (sizing rule).
+    bool FillTrichroEffectData(int n);
+    bool FillMatrixEffectData(int n);
 
 private:
     void BuildRecords();

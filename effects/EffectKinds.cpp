@@ -12,17 +12,16 @@ QList<CVXColor> DefaultPalette(int number)
     return colors;
 }
 
-// Completes a palette to the ten default colours; a longer one stays.
-void CompletePalette(QList<CVXColor>& colors)
-{
-    for (int i = colors.size(); i < 10; i++)
-        colors.append(defaultClrArray[i]);
-}
-
 QString FileBaseName(QString const& file, const char* other)
 {
     return file.isEmpty() ? QString::fromLatin1(other) : QFileInfo(file).completeBaseName();
 }
+}
+
+void CompletePalette(QList<CVXColor>& colors)
+{
+    for (int i = colors.size(); i < 10; i++)
+        colors.append(defaultClrArray[i]);
 }
 
 // ---------------------------------------------------------------- preset

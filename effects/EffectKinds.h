@@ -19,6 +19,9 @@ enum eMatrixEffect : int {
 // Text scrolling: 0 static, then the four scroll directions.
 enum eDirection : int { dirCenter = 0, dirLeft, dirRight, dirUp, dirDown };
 
+// Completes a palette to the ten default colours; a longer one stays.
+void CompletePalette(QList<CVXColor>& colors);
+
 // Kind 5: a level or presets applied to chosen channel and preset kinds.
 class CPresetEffect : public CEffect {
 public:

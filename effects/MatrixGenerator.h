@@ -1,6 +1,91 @@
 #pragma once
+#include "show/VXColor.h"
+#include <QHash>
+#include <QList>
+#include <QVector>
 
-// Builds the frames of matrix animations and texts; its frame storage comes
-// with the matrix animations.
+// Builds the frames of matrix animations (and of texts): one colour per
+// pixel and frame, pixel (r, c) of a frame at r x nbCols + c. Each animation
+// returns the number of frames, 0 when the frames would pass the
+// computation budget or the grid has no pixel.
 class CMatrixGenerator {
+public:
+    QVector<CVXColor> frames; // nbFrames x nbPixels, frame after frame
+    int curFrame = 0;
+    int nbFrames = 0;
+    int nbRows = 0;
+    int nbCols = 0;
+    int nbPixels = 0;
+    int size = 0;
+    int number = 0; // colours in use; drops for the fountain
+    int skip = 0;
+    QList<CVXColor> colors;
+
+    int Circle(int rows, int cols, int ringSize, int nbColors, int frameSkip, bool direction, bool fade,
+               bool comeBack, bool vertical, QList<CVXColor> const& palette);
+    int Square(int rows, int cols, int ringSize, int nbColors, int frameSkip, bool direction, bool fade,
+               bool comeBack, bool vertical, QList<CVXColor> const& palette);
+    int Rain(int rows, int cols, int tailSize, int drops, int frameSkip, bool direction, bool fade, bool comeBack,
+             bool vertical, QList<CVXColor> const& palette);
+    int Butterfly(int rows, int cols, float halfAngle, bool direction, bool fade, bool comeBack, bool vertical,
+                  QList<CVXColor> const& palette);
+    int Lines(int rows, int cols, int gap, int nbLines, bool direction, bool fade, bool comeBack, bool vertical,
+              QList<CVXColor> const& palette);
+    int Rainbow(int rows, int cols, int blockSize, int nbColors, int frameSkip, bool direction, bool fade,
+                bool comeBack, bool vertical, QList<CVXColor> const& palette);
+    int Wave(int rows, int cols, int blockSize, int nbColors, int frameSkip, bool direction, bool fade, bool comeBack,
+             bool vertical, QList<CVXColor> const& palette);
+    int Wave2(int rows, int cols, int blockSize, int nbColors, int frameSkip, bool direction, bool fade,
+              bool comeBack, bool vertical, QList<CVXColor> const& palette);
+
+    // The colours a fountain drop leaves behind: its head (colour 1) fading
+    // to colour 0 over size entries. A pixel that shows entry j (the first
+    // entry of its colour, j < size - 1) shows entry j + 1 next.
+    struct DropTail {
+        QHash<quint32, CVXColor> next;
+    };
+
+    // Frame builders: each writes frame curFrame (or its mirror for the
+    // direction) and advances curFrame.
+    void AddNewCircle(int s, bool direction, bool fade);
+    void AddNewSquare(int s, bool direction, bool fade);
+    void AddFirstRain(bool vertical, bool direction);
+    void AddNewRain(bool newDrops, bool vertical, bool direction, DropTail const& tail);
+    void AddNewButterfly(int s, float halfAngle, bool direction, bool fade);
+    void AddNewLines(int s, bool direction);
+    void AddNewRainbow(int s, bool direction, bool fade, bool vertical);
+    void AddNewWave(int s, bool direction, bool fade, bool vertical);
+    void AddNewWave2(int s, bool direction, bool fade, bool vertical);
+
+    // Sets the grid (rows x cols pixels), the frame count and allocates the
+    // frames, starting at frame 0. False, with no frame and nbFrames 0,
+    // for a grid without pixels or frames past the budget.
+    bool StartFrames(int rows, int cols, qint64 n);
+    // nbFrames zeroed frames of nbPixels colours; false past the budget.
+    bool AllocateMemory();
+    void FillComeBack();
+    void ReleaseMemory();
+    // Pixel index of the i-th pixel in column-major order.
+    int GetVerticalPos(int i) const;
+    void FillBackground(int frame, CVXColor const& color);
+    void InitRandom();
+    int GetRandomValue(unsigned int range);
+
+    CVXColor* Frame(int i) { return frames.data() + qint64(i) * nbPixels; }
+    CVXColor const* Frame(int i) const { return frames.constData() + qint64(i) * nbPixels; }
+
+private:
+    // Stores size, number and skip of at least 1 and the palette completed
+    // to the default colours, number within it.
+    void Store(int ringSize, int nbColors, int frameSkip, QList<CVXColor> const& palette);
+    // Allocates s frames (2s with come back), builds s of them and
+    // mirrors the rest.
+    template <class Build>
+    int Animate(int rows, int cols, qint64 s, bool comeBack, Build build);
+    int Target(int s, bool reverse) const { return reverse ? s - 1 - curFrame : curFrame; }
+    bool CanBuild(int s) const { return curFrame < nbFrames && s <= nbFrames; }
+    // Pixel index q on the fountain's entry line.
+    int EntryPixel(int q, bool vertical, bool direction) const;
+    int EntryLength(bool vertical) const { return vertical ? nbCols : nbRows; }
+    void DropRandom(CVXColor* frame, bool vertical, bool direction);
 };

@@ -5,14 +5,6 @@
 // MatrixMediaCompute.cpp for GIF and media, MatrixTextCompute.cpp).
 #include "EffectGenerator.h"
 
-void CEffectGenerator::ComputeGradientEffect() {}
-
-void CEffectGenerator::ComputeTrichroEffect() {}
-
-void CEffectGenerator::ComputeCurveEffect() {}
-
-void CEffectGenerator::ComputeMatrixAnimEffect() {}
-
 void CEffectGenerator::ComputeMatrixGifEffect() {}
 
 void CEffectGenerator::ComputeMatrixMediaEffect() {}

@@ -99,3 +99,7 @@ QString GetPresetIconPath(int type, QString const& folder);
 
 // State of a channel in the edited scene, as the editors' mode switches show it.
 enum eChanMode : int { chanOn = 0, chanOff = 1, chanMixed = 2, chanLive = 3, chanFx = 4 };
+
+// Outline of a fixture's cells in the fixture view; any other stored value
+// draws as a rectangle.
+enum vxShapeType : int { vxShapeRect = 0, vxShapeEllipse = 1, vxShapeHexa = 2, vxShapeTriangle = 3 };

@@ -256,8 +256,9 @@ private slots:
     void selectedMatrix()
     {
         ShowFixture f;
-        CMatrixItem item;
-        CMatrix m(MakeProfile({vxChannelDimmer}), 1, 4, 2, &item);
+        CFixtureProfile* profile = MakeProfile({vxChannelDimmer});
+        CMatrixItem item(profile);
+        CMatrix m(profile, 1, 4, 2, &item);
         f.show->profiles.append(m.profile);
         Fill(*f.show, m, 20, 20);
         for (CFixture* fx : m.fixtures)

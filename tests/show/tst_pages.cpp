@@ -67,7 +67,7 @@ int Out(CFixture* fixture, int channel)
 
 // The view's items of the fixtures outlive the show.
 struct FixtureItems {
-    CFixtureItem itemA, itemB;
+    CFixtureItem itemA{vxShapeRect, 0, false}, itemB{vxShapeRect, 0, false};
 };
 
 struct PatchedShow : FixtureItems, ShowFixture {

@@ -266,9 +266,9 @@ private slots:
         CShow& s = *f.show;
         CFixtureProfile* profile = MakeProfile({vxChannelDimmer});
         s.profiles.append(profile);
-        CMatrixItem matrixItem;
+        CMatrixItem matrixItem(profile);
         CMatrix* matrix = s.AddMatrix(profile, 5, 1, 1, &matrixItem);
-        CFixtureItem item;
+        CFixtureItem item(profile, false);
         CFixture* fx = s.AddFixture(0, 0, 1, 5, "M.1", profile, false, true, &item);
         matrix->fixtures.append(fx);
         matrix->cells.append(new QRect(0, 0, 20, 20));

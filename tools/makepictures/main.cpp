@@ -1,8 +1,9 @@
 // Draws every picture the program names by file: channel kinds (with the
 // rotation and shake overlays), fixture categories, the level faders' pieces
-// and the small icons into resources/images/ with their .qrc, preset kinds
-// into data/System/Presets/. Simple shapes and text only, so the output is the
-// same on every run with the same fonts.
+// and the small icons, the splash picture and the window icon into
+// resources/images/ with their .qrc, preset kinds into data/System/Presets/.
+// Simple shapes and text only, so the output is the same on every run with the
+// same fonts.
 #include "FaderPictures.h"
 #include "show/VXTypes.h"
 #include <QDir>
@@ -561,6 +562,7 @@ bool Save(QImage const& image, QString const& root, QString const& file, QString
 }
 
 bool MakeTabPictures(std::function<bool(QImage const&, QString const&)> const& save);
+QList<QPair<QString, QImage>> OemPictures();
 
 int main(int argc, char** argv)
 {
@@ -609,6 +611,8 @@ int main(int argc, char** argv)
     }
 
     ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });
+    for (auto const& picture : OemPictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {

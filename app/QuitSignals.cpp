@@ -1,0 +1,62 @@
+#include "QuitSignals.h"
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int quitPipe[2] = {-1, -1};
+struct sigaction oldTerm;
+struct sigaction oldInt;
+
+void OnQuitSignal(int number)
+{
+    const int savedErrno = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    // Full or closed: a quit is already pending, nothing more to say.
+    [[maybe_unused]] ssize_t n = ::write(quitPipe[0], &byte, 1);
+    errno = savedErrno;
+}
+}
+
+CQuitSignals::CQuitSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (quitPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitPipe) != 0)
+        return;
+    ::fcntl(quitPipe[0], F_SETFL, ::fcntl(quitPipe[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(quitPipe[1], F_SETFL, ::fcntl(quitPipe[1], F_GETFL) | O_NONBLOCK);
+    notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, this);
+    connect(notifier, SIGNAL(activated(int)), this, SLOT(OnSignal()));
+
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, &oldTerm);
+    ::sigaction(SIGINT, &action, &oldInt);
+}
+
+CQuitSignals::~CQuitSignals()
+{
+    if (!notifier)
+        return;
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    delete notifier;
+    ::close(quitPipe[0]);
+    ::close(quitPipe[1]);
+    quitPipe[0] = quitPipe[1] = -1;
+}
+
+void CQuitSignals::OnSignal()
+{
+    unsigned char byte = 0;
+    int last = 0;
+    while (::read(quitPipe[1], &byte, 1) == 1)
+        last = byte;
+    if (last)
+        emit quitRequested(last);
+}

@@ -1,0 +1,38 @@
+#include "VXSplashScreen.h"
+#include <QBitmap>
+#include <QCoreApplication>
+#include <QPainter>
+
+QString GetSoftwareVersion()
+{
+    return QString("Version %1.%2.%3").arg(1).arg(2).arg(2);
+}
+
+CVXSplashScreen::CVXSplashScreen(QPixmap const& pixmap, int alignment, QColor textColor, QRect messageRect,
+                                 QRect titleRect)
+    : QSplashScreen(pixmap, Qt::WindowStaysOnTopHint), alignment(alignment), textColor(textColor),
+      messageRect(messageRect), titleRect(titleRect)
+{
+    title = tr("%1\n%2").arg("Marlo DMX 1024", GetSoftwareVersion());
+    if (!this->messageRect.isValid())
+        this->messageRect = rect().adjusted(5, 5, -5, -5);
+    // The transparent parts of the picture are not part of the window.
+    if (pixmap.hasAlphaChannel())
+        setMask(pixmap.mask());
+}
+
+void CVXSplashScreen::ShowMessage(QString const& text)
+{
+    message = text;
+    repaint();
+    QCoreApplication::processEvents();
+}
+
+void CVXSplashScreen::drawContents(QPainter* painter)
+{
+    painter->drawPixmap(0, 0, pixmap());
+    painter->setFont(QFont("Arial", 12, QFont::Normal, false));
+    painter->setPen(textColor);
+    painter->drawText(messageRect, alignment, message);
+    painter->drawText(titleRect, Qt::AlignHCenter | Qt::AlignBottom, title);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QColor>
+#include <QRect>
+#include <QSplashScreen>
+
+// "Version 1.2.2": the splash screen, the About box and the options show it.
+QString GetSoftwareVersion();
+
+// The start-up and progress picture: a message where the caller wants it and
+// the product name with the version in the title box.
+class CVXSplashScreen : public QSplashScreen {
+    Q_OBJECT
+public:
+    // An invalid messageRect gives the whole picture less a 5-pixel border.
+    CVXSplashScreen(QPixmap const& pixmap, int alignment, QColor textColor, QRect messageRect, QRect titleRect);
+
+    // Repaints at once and lets pending events run, so the text shows while
+    // the caller keeps the GUI thread busy.
+    void ShowMessage(QString const& text);
+
+    QString Message() const { return message; }
+    QString Title() const { return title; }
+    QRect MessageRect() const { return messageRect; }
+
+protected:
+    void drawContents(QPainter* painter) override;
+
+private:
+    int alignment;
+    QColor textColor;
+    QRect messageRect;
+    QRect titleRect;
+    QString message;
+    QString title;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The main loop over a playing show (64 RGBW fixtures on 4 universes, 8
+// scenes of 4 steps) sending 8 Art-Net ports to a receiver on 127.0.0.1;
+// shared by the loop benchmark and the cadence tool.
+#include "BenchShow.h"
+#include "Common/ArtNet/ArtNetManager.h"
+#include "app/MainLoop.h"
+#include "devices/DeviceManager.h"
+#include <QUdpSocket>
+
+struct LoopRig {
+    BenchShow bench{4};
+    QUdpSocket receiver;
+    std::unique_ptr<CArtNetManager> artNet;
+    CDeviceManager devices;
+    bool liveChanged = false;
+    std::unique_ptr<CMainLoop> loop;
+
+    explicit LoopRig(CMainLoopHost& host)
+    {
+        CFixtureProfile* rgbw = MakeProfile({25, 26, 27, 31}, {});
+        QList<CFixture*> fixtures;
+        for (int i = 0; i < 64; i++)
+            fixtures.append(Patch(rgbw, i / 16, (i % 16) * 4, i + 1, &bench.items[i]));
+        for (int s = 0; s < 8; s++)
+            pShow->firstPage->StartPlaying(MakeScene(pShow->firstPage, fixtures.mid(s * 8, 8), 4, 500, 500, s), -1,
+                                           -1, false, false);
+        receiver.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        // Drained, so that the receive buffer never fills.
+        QObject::connect(&receiver, &QUdpSocket::readyRead, [this] {
+            char buffer[600];
+            while (receiver.hasPendingDatagrams())
+                receiver.readDatagram(buffer, sizeof buffer);
+        });
+        artNet.reset(new CArtNetManager(4, receiver.localPort(), QHostAddress::LocalHost));
+        artNet->Connect("127.0.0.1", true);
+        CArtNetNode node("127.0.0.1", "0", "Rig", "Loop receiver", true);
+        for (int p = 0; p < 8; p++)
+            node.ports.append(CArtNetPort(p % 4, QString::number(p % 4), 4));
+        artNet->AddVirtualNode(node);
+        loop.reset(new CMainLoop(*pShow, devices, host, liveChanged));
+        loop->artNetManager = artNet.get();
+        loop->artNet = true;
+        loop->dmxOn = true;
+    }
+    ~LoopRig() { devices.RemoveAllDevices(); }
+};

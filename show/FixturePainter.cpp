@@ -1,0 +1,439 @@
+#include "FixturePainter.h"
+#include "Fixture.h"
+#include "FixtureProfile.h"
+#include "Show.h"
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <algorithm>
+
+namespace {
+const QColor idleColor(156, 156, 164);
+
+QPainterPath Outline(int shape, int w, int h)
+{
+    QPainterPath path;
+    switch (shape) {
+    case vxShapeEllipse:
+        path.addEllipse(QRectF(0, 0, w, h));
+        break;
+    case vxShapeHexa: {
+        const double w3 = w / 3.0, h3 = h / 3.0;
+        path.addPolygon(QPolygonF({QPointF(0, h3), QPointF(w3, 0), QPointF(2 * w3, 0), QPointF(w, h3),
+                                   QPointF(w, 2 * h3), QPointF(2 * w3, h), QPointF(w3, h), QPointF(0, 2 * h3),
+                                   QPointF(0, h3)}));
+        break;
+    }
+    case vxShapeTriangle:
+        path.addPolygon(QPolygonF({QPointF(0, h), QPointF(w / 2.0, 0), QPointF(w, h), QPointF(0, h)}));
+        break;
+    default:
+        path.addRect(QRectF(0, 0, w, h));
+        break;
+    }
+    return path;
+}
+
+// Calls f(beam) for each beam a channel drives: those of its list, skipping
+// negative entries and ignoring those past the beam count, or every beam.
+template <typename F>
+void ForEachBeam(CVXChannel const* channel, int nbBeams, F f)
+{
+    if (channel->beams.isEmpty()) {
+        for (int b = 0; b < nbBeams; b++)
+            f(b);
+        return;
+    }
+    for (char entry : channel->beams) {
+        const int b = static_cast<signed char>(entry);
+        if (b >= 0 && b < nbBeams)
+            f(b);
+    }
+}
+
+bool IsBlack(QColor const& c)
+{
+    return c.red() == 0 && c.green() == 0 && c.blue() == 0;
+}
+}
+
+QColor MergeColor(QColor const& a, QColor const& b, bool additive)
+{
+    const int x[3] = {a.red(), a.green(), a.blue()};
+    const int y[3] = {b.red(), b.green(), b.blue()};
+    int v[3];
+    if (additive) {
+        int largest = 0;
+        for (int k = 0; k < 3; k++) {
+            const int s = (x[k] + y[k]) / 2 + std::max(x[k], y[k]);
+            v[k] = int(s * 0.75);
+            largest = std::max(largest, v[k]);
+        }
+        if (largest > 255)
+            for (int& c : v)
+                c = c * 255 / largest;
+    } else {
+        for (int k = 0; k < 3; k++) {
+            const int d = 510 - x[k] - y[k];
+            v[k] = d < 255 ? 255 - d : 0;
+        }
+    }
+    return QColor(v[0], v[1], v[2]);
+}
+
+void CFixturePainter::Init(vxShapeType shapeType, int label, CFixtureProfile* fixtProfile, int cellWidth,
+                           int cellHeight)
+{
+    shape = shapeType;
+    number = label;
+    profile = fixtProfile;
+    width = cellWidth;
+    height = cellHeight;
+    BuildShape();
+}
+
+void CFixturePainter::BuildShape()
+{
+    nbBeams = profile ? std::max(1, int(profile->beamPositions.size())) : 1;
+    if (nbBeams >= 2) {
+        for (auto const& pos : profile->beamPositions) {
+            beamSet.append(false);
+            beamColors.append(idleColor);
+            beamRects.append(QRect(int(float(width) * pos.x), int(float(height) * pos.y), width, height));
+        }
+        const int w = int(float(width) * (profile->beamXMax + 1.0f));
+        const int h = int(float(height) * (profile->beamYMax + 1.0f));
+        wholeRect = QRect(QPoint(0, 0), QPoint(w - 1, h - 1));
+    } else {
+        beamSet.append(false);
+        beamColors.append(idleColor);
+        wholeRect = QRect(0, 0, width, height);
+        beamRects.append(wholeRect);
+    }
+    const QPainterPath outline = Outline(shape, width, height);
+    for (int i = 0; i < nbBeams; i++) {
+        beamPaths.append(outline);
+        if (nbBeams >= 2) {
+            auto const& pos = profile->beamPositions[i];
+            beamPaths.last().translate(float(width) * pos.x, float(height) * pos.y);
+        }
+    }
+}
+
+void CFixturePainter::UpdateProfile(CFixtureProfile* fixtProfile)
+{
+    beamRects.clear();
+    beamColors.clear();
+    beamSet.clear();
+    beamPaths.clear();
+    profile = fixtProfile;
+    if (profile)
+        shape = profile->shapeType;
+    BuildShape();
+}
+
+int CFixturePainter::Level(CVXChannel const* channel) const
+{
+    if (!channel || !fixture || !pShow || !pShow->finalLevels)
+        return 0;
+    const int u = fixture->universe;
+    const int c = fixture->address + channel->index;
+    if (u < 0 || u >= pShow->nbUniverses || c < 0 || c >= 512)
+        return 0;
+    return pShow->finalLevels[u][c];
+}
+
+void CFixturePainter::GroupColor(CVXChannel* r, CVXChannel* g, CVXChannel* b, CVXChannel* w, QColor& colour) const
+{
+    int rgb[3] = {Level(r), Level(g), Level(b)};
+    if (profile->isCMY)
+        for (int& v : rgb)
+            v = 255 - v;
+    colour.setRgb(rgb[0], rgb[1], rgb[2]);
+    if (profile->hasW && w) {
+        const int white = Level(w);
+        colour = MergeColor(colour, QColor(white, white, white), true);
+    }
+}
+
+void CFixturePainter::SetColor(int group, QColor& colour)
+{
+    GroupColor(profile->redChannels.value(group), profile->greenChannels.value(group),
+               profile->blueChannels.value(group), profile->whiteChannels.value(group), colour);
+    if (!profile->hasMasterColor || group >= fixture->groupColors.size())
+        return;
+    if (fixture->groupColors[group] != colour) {
+        fixture->groupColors[group] = colour;
+        if (group < fixture->groupFlags.size())
+            fixture->groupFlags[group] = true;
+    }
+}
+
+void CFixturePainter::SetMasterColor(int group, QColor& colour)
+{
+    GroupColor(profile->masterRedChannels.value(group), profile->masterGreenChannels.value(group),
+               profile->masterBlueChannels.value(group), profile->masterWhiteChannels.value(group), colour);
+    if (group >= fixture->masterColors.size() || fixture->masterColors[group] == colour)
+        return;
+    fixture->masterColors[group] = colour;
+    QList<bool>& flags = fixture->groupFlags;
+    CVXChannel const* red = profile->masterRedChannels.value(group);
+    if (!red)
+        return;
+    ForEachBeam(red, flags.size(), [&flags](int b) { flags[b] = false; });
+}
+
+bool CFixturePainter::SetDimmer(int index, QColor& colour, bool master)
+{
+    CVXChannel* channel = (master ? profile->masterDimmerChannels : profile->dimmerChannels).value(index);
+    if (!channel)
+        return false;
+    const int level = Level(channel);
+    CVXPreset const* preset = channel->GetPresetFromDmx((unsigned char)level);
+    if (!preset || preset->type != vxPresetDimmer)
+        return false;
+    const int v = preset->dmxStart == preset->dmxEnd
+                      ? 255
+                      : (level - preset->dmxStart) * 255 / (preset->dmxEnd - preset->dmxStart);
+    colour.setRgb(v, v, v);
+    return true;
+}
+
+void CFixturePainter::SetColorDimmer(int index, QColor& colour)
+{
+    CVXChannel const* channel = profile->colorDimmerChannels.value(index);
+    if (!channel)
+        return;
+    const float t = Level(channel) / 255.0f;
+    QColor const& lo = channel->colorMin;
+    QColor const& hi = channel->colorMax;
+    colour.setRgb(int(lo.red() * (1 - t) + hi.red() * t), int(lo.green() * (1 - t) + hi.green() * t),
+                  int(lo.blue() * (1 - t) + hi.blue() * t));
+}
+
+void CFixturePainter::SetBeamColor(CVXChannel* channel, QColor const& colour, bool additive)
+{
+    if (!channel)
+        return;
+    ForEachBeam(channel, nbBeams, [&](int b) {
+        beamColors[b] = beamSet[b] ? MergeColor(beamColors[b], colour, additive) : colour;
+        beamSet[b] = true;
+    });
+}
+
+void CFixturePainter::SetMasterBeamColor(CVXChannel* channel, QColor const& colour)
+{
+    if (!channel)
+        return;
+    QList<bool> const& newer = fixture->groupFlags;
+    ForEachBeam(channel, nbBeams, [&](int b) {
+        if (b < newer.size() && newer[b])
+            return;
+        beamColors[b] = colour;
+        beamSet[b] = true;
+    });
+}
+
+void CFixturePainter::ComputeLiveColors()
+{
+    for (int i = 0; i < nbBeams; i++) {
+        beamColors[i] = Qt::black;
+        beamSet[i] = false;
+    }
+    if (!fixture || !profile)
+        return;
+    QColor colour;
+    if (profile->hasColor)
+        for (int g = 0; g < profile->redChannels.size(); g++) {
+            SetColor(g, colour);
+            SetBeamColor(profile->redChannels[g], colour, false);
+        }
+    if (profile->hasMasterColor) {
+        for (int i = 0; i < nbBeams; i++)
+            beamSet[i] = false;
+        for (int g = 0; g < profile->masterRedChannels.size(); g++) {
+            SetMasterColor(g, colour);
+            SetMasterBeamColor(profile->masterRedChannels[g], colour);
+        }
+    }
+    for (int master = 0; master < 2; master++) {
+        QList<CVXChannel*> const& dimmers = master ? profile->masterDimmerChannels : profile->dimmerChannels;
+        for (int i = 0; i < dimmers.size(); i++)
+            if (SetDimmer(i, colour, master))
+                SetBeamColor(dimmers[i], colour, false);
+    }
+    for (int i = 0; i < profile->colorDimmerChannels.size(); i++) {
+        SetColorDimmer(i, colour);
+        SetBeamColor(profile->colorDimmerChannels[i], colour, true);
+    }
+}
+
+void CFixturePainter::Begin(QPainter* p, QPoint const& pos, float zoom) const
+{
+    p->save();
+    p->scale(zoom, zoom);
+    p->translate(pos);
+}
+
+void CFixturePainter::DrawPlayingMark(QPainter* p, QRect const& r) const
+{
+    if (fixture && !IsBlack(fixture->playingColor))
+        p->fillRect(QRect(QPoint(r.left() + 16, r.top()), QPoint(r.right(), r.bottom() - 16)),
+                    fixture->playingColor);
+}
+
+void CFixturePainter::DrawCell(QPainter* p, int beam) const
+{
+    // A rectangle outline takes the engine's rectangle path, many times
+    // faster than a general path and the same pixels.
+    if (shape < vxShapeEllipse || shape > vxShapeTriangle)
+        p->drawRect(beamPaths[beam].boundingRect());
+    else
+        p->drawPath(beamPaths[beam]);
+}
+
+void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
+{
+    static const QPen defaultPen(QColor(60, 60, 60));
+    static const QFont font(QStringLiteral("Arial"), 10);
+    static const QFont smallFont(QStringLiteral("Arial"), 4);
+    Begin(p, pos, zoom);
+    for (int i = 0; i < nbBeams; i++) {
+        p->setBrush(beamColors[i]);
+        DrawCell(p, i);
+        DrawPlayingMark(p, beamRects[i]);
+    }
+    if (zoom >= 1) {
+        const bool triangle = shape == vxShapeTriangle;
+        const QRect label = beamRects[0].adjusted(1, triangle ? 8 : 0, -1, 0);
+        p->setPen(defaultPen);
+        if (!fixture) {
+            p->setFont(font);
+            p->drawText(label, Qt::AlignCenter, QString::number(number));
+        } else if (zoom < 2 || triangle) {
+            p->setFont(font);
+            p->drawText(label, Qt::AlignCenter, QString::number(fixture->id));
+        } else {
+            p->setFont(smallFont);
+            p->drawText(label, Qt::AlignCenter,
+                        QStringLiteral("ID : %1\n@ : %2").arg(fixture->id).arg(fixture->address + 1));
+        }
+    }
+    p->restore();
+}
+
+void CFixturePainter::DrawPicture(QPainter* p, QPoint const& pos, float zoom, QList<bool>& selected)
+{
+    static const QPen defaultPen(Qt::black);
+    static const QPen selPen(QColor(229, 121, 72), 1);
+    static const QFont font(QStringLiteral("Arial"), 4);
+    if (!fixture)
+        return;
+    Begin(p, pos, zoom);
+    for (int i = 0; i < nbBeams; i++) {
+        QRect const& r = beamRects[i];
+        if (selected.value(i)) {
+            p->fillRect(r, QColor(250, 232, 151));
+            p->setPen(selPen);
+            p->drawRect(r);
+        }
+        if (profile) {
+            const QRect target = zoom > 2 ? r.adjusted(4, 3, -4, -5) : r;
+            p->drawPixmap(target, profile->picture);
+        }
+        DrawPlayingMark(p, r);
+    }
+    if (zoom > 2) {
+        QRect const& r = beamRects[0];
+        p->setPen(defaultPen);
+        p->setFont(font);
+        p->drawText(QRect(QPoint(r.left() + 1, r.top() + 1), QPoint(r.right() - 1, r.top() + 3)), Qt::AlignCenter,
+                    QStringLiteral("ID : %1").arg(fixture->id));
+        p->drawText(QRect(QPoint(r.left() + 1, r.bottom() - 3), QPoint(r.right() - 1, r.bottom() - 1)),
+                    Qt::AlignCenter, QStringLiteral("@ : %1").arg(fixture->address + 1));
+    }
+    p->restore();
+}
+
+namespace {
+QPen const& LivePen(bool selected)
+{
+    static const QPen defaultPen(QColor(60, 60, 60));
+    static const QPen selPen(QBrush(QColor(229, 121, 72)), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    return selected ? selPen : defaultPen;
+}
+
+// The colour with an effect dimmer of dimmer percent divided out; clamped,
+// since a level past the dimmer's share cannot be shown brighter than full.
+QColor Undimmed(QColor const& c, int dimmer)
+{
+    if (dimmer < 1)
+        return c;
+    const float f = 100.0f / float(dimmer);
+    auto scale = [f](int v) { return std::min(255, int(float(v) * f)); };
+    return QColor(scale(c.red()), scale(c.green()), scale(c.blue()));
+}
+}
+
+void CFixturePainter::DrawLive(QPainter* p, QPoint const& pos, float zoom, QList<bool>& selected, int dimmer)
+{
+    if (!fixture)
+        return;
+    ComputeLiveColors();
+    // Drawn on every tick: the caller's transform, pen and brush are put back
+    // by hand, since save() copies the whole painter state.
+    const QTransform transform = p->worldTransform();
+    const QPen pen = p->pen();
+    const QBrush brush = p->brush();
+    p->scale(zoom, zoom);
+    p->translate(pos);
+    for (int i = 0; i < nbBeams; i++) {
+        p->setPen(LivePen(selected.value(i)));
+        p->setBrush(Undimmed(beamColors[i], dimmer));
+        DrawCell(p, i);
+        DrawPlayingMark(p, beamRects[i]);
+    }
+    p->setWorldTransform(transform);
+    p->setPen(pen);
+    p->setBrush(brush);
+}
+
+void CFixturePainter::DrawShape(QPainter* p, QPoint const& pos, float zoom, QList<bool>& shown,
+                                QColor const& colour, QList<bool>& selected, int dimmer)
+{
+    if (!fixture)
+        return;
+    DrawLive(p, pos, zoom, selected, dimmer);
+    Begin(p, pos, zoom);
+    p->setBrush(colour);
+    for (int i = 0; i < nbBeams; i++)
+        if (shown.value(i)) {
+            p->setPen(LivePen(selected.value(i)));
+            DrawCell(p, i);
+        }
+    p->restore();
+}
+
+void CFixturePainter::DrawBeamOff(QPainter* p, QPoint const& pos, float zoom)
+{
+    static const QPen defaultPen(QColor(60, 60, 60));
+    Begin(p, pos, zoom);
+    p->setPen(defaultPen);
+    p->setBrush(QColor(100, 100, 100));
+    for (int i = 0; i < nbBeams; i++)
+        DrawCell(p, i);
+    p->restore();
+}
+
+void CFixturePainter::DrawBeamOn(QPainter* p, QPoint const& pos, float zoom, int beam)
+{
+    DrawBeamOff(p, pos, zoom);
+    if (beam < 0 || beam >= nbBeams)
+        return;
+    Begin(p, pos, zoom);
+    p->setPen(QColor(60, 60, 60));
+    p->setBrush(Qt::white);
+    DrawCell(p, beam);
+    p->restore();
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include "VXTypes.h"
+#include <QColor>
+#include <QList>
+#include <QPainterPath>
+#include <QPoint>
+#include <QRect>
+
+class CFixture;
+class CFixtureProfile;
+class CVXChannel;
+class QPainter;
+
+// Combines two colours: additive mixes light, subtractive filters it.
+QColor MergeColor(QColor const& a, QColor const& b, bool additive);
+
+// Draws one fixture symbol: one cell per beam of the profile's layout, filled
+// with a fixed colour, the profile picture or the colour the fixture's
+// channels make in the final output levels. Coordinates are unscaled, with
+// the symbol's top-left corner at (0,0); every drawing maps p to
+// zoom * (pos + p). The live pass allocates nothing: the lists are sized by
+// BuildShape and only overwritten afterwards.
+class CFixturePainter {
+public:
+    int width = 20;
+    int height = 20;
+    int number = -1; // label while no fixture is bound
+    int nbBeams = 1;
+    QRect wholeRect;
+    int shape = vxShapeRect;
+    CFixture* fixture = nullptr;        // not owned; callers rebind it freely
+    CFixtureProfile* profile = nullptr; // not owned
+    QList<QRect> beamRects;
+    QList<bool> beamSet; // a colour already reached the beam in this live pass
+    QList<QColor> beamColors;
+    QList<QPainterPath> beamPaths;
+
+    // For a fresh painter: the lists are appended to.
+    void Init(vxShapeType shapeType, int label, CFixtureProfile* fixtProfile, int cellWidth, int cellHeight);
+    void BuildShape();
+    void UpdateProfile(CFixtureProfile* fixtProfile);
+
+    void SetColor(int group, QColor& colour);
+    void SetMasterColor(int group, QColor& colour);
+    bool SetDimmer(int index, QColor& colour, bool master);
+    void SetColorDimmer(int index, QColor& colour);
+    void SetBeamColor(CVXChannel* channel, QColor const& colour, bool additive);
+    void SetMasterBeamColor(CVXChannel* channel, QColor const& colour);
+    // Beam colours from the bound fixture's levels (the first half of DrawLive).
+    void ComputeLiveColors();
+
+    void Draw(QPainter* p, QPoint const& pos, float zoom);
+    void DrawPicture(QPainter* p, QPoint const& pos, float zoom, QList<bool>& selected);
+    // dimmer: a percentage divided out of the colours, below 1 for none.
+    void DrawLive(QPainter* p, QPoint const& pos, float zoom, QList<bool>& selected, int dimmer);
+    void DrawShape(QPainter* p, QPoint const& pos, float zoom, QList<bool>& shown, QColor const& colour,
+                   QList<bool>& selected, int dimmer);
+    void DrawBeamOn(QPainter* p, QPoint const& pos, float zoom, int beam);
+    void DrawBeamOff(QPainter* p, QPoint const& pos, float zoom);
+
+private:
+    // Final output level of one of the fixture's channels; 0 for a channel
+    // outside the show's buffers (files can patch past the universe's end).
+    int Level(CVXChannel const* channel) const;
+    void GroupColor(CVXChannel* r, CVXChannel* g, CVXChannel* b, CVXChannel* w, QColor& colour) const;
+    void DrawPlayingMark(QPainter* p, QRect const& r) const;
+    void DrawCell(QPainter* p, int beam) const;
+    void Begin(QPainter* p, QPoint const& pos, float zoom) const;
+};

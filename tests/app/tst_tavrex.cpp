@@ -1,0 +1,164 @@
+#include "FakeSecretStore.h"
+#include "TestRegistry.h"
+#include "VirtualClock.h"
+#include "app/QuitSignals.h"
+#include "app/Tavrex.h"
+#include "app/VXSplashScreen.h"
+#include <QPointer>
+#include <QSplashScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+// The real main window on a temporary folder, a credential store of its own
+// and the virtual clock (a message held on the splash screen takes no time).
+struct WindowFixture {
+    QTemporaryDir dir;
+    CFakeSecretStore secrets;
+    CVirtualClock clock;
+    QString oldFolder = QDir::currentPath();
+
+    WindowFixture()
+    {
+        Tavrex::startFolder = dir.path();
+        Tavrex::startSecretStore = &secrets;
+    }
+    ~WindowFixture()
+    {
+        Tavrex::startFolder.clear();
+        Tavrex::startSecretStore = nullptr;
+        QDir::setCurrent(oldFolder);
+    }
+    QString Path(QString const& name) const { return dir.filePath(name); }
+    // Settings as a previous run left them.
+    void WriteSettings(bool startLastShow, QString const& lastShow)
+    {
+        CIniFile ini;
+        ini.filePath = Path("Tavrex.ini");
+        ini.secretStore = &secrets;
+        ini.startLastShow = startLastShow;
+        ini.lastShow = lastShow;
+        ini.Write();
+    }
+    // A readable show file, saved by a window of its own.
+    void SaveShow(QString const& name)
+    {
+        auto* window = new Tavrex;
+        QVERIFY(window->show.Save(Path(name)));
+        delete window;
+        QFile::remove(Path("Tavrex.ini"));
+    }
+    QString SettingsText() const
+    {
+        QFile file(dir.filePath("Tavrex.ini"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+bool SplashShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QSplashScreen*>(w) && w->isVisible())
+            return true;
+    return false;
+}
+}
+
+class TestTavrex : public QObject {
+    Q_OBJECT
+private slots:
+    void splashScreen()
+    {
+        QPixmap picture(200, 100);
+        picture.fill(Qt::white);
+        // Left right of right: the whole picture less a 5-pixel border.
+        CVXSplashScreen splash(picture, Qt::AlignLeft, Qt::black, QRect(QPoint(50, 10), QPoint(20, 40)), QRect());
+        QCOMPARE(splash.MessageRect(), QRect(QPoint(5, 5), QPoint(194, 94)));
+        QCOMPARE(splash.Title(), QString("Marlo DMX 1024\nVersion 1.2.2"));
+        QCOMPARE(GetSoftwareVersion(), QString("Version 1.2.2"));
+        splash.ShowMessage("One");
+        splash.ShowMessage("Two");
+        QCOMPARE(splash.Message(), QString("Two"));
+        CVXSplashScreen valid(picture, Qt::AlignLeft, Qt::black, QRect(QPoint(15, 15), QPoint(114, 64)), QRect());
+        QCOMPARE(valid.MessageRect(), QRect(15, 15, 100, 50));
+    }
+
+    // No argument, no last show: untitled; the splash screen of the start is
+    // gone once the window exists; the settings are written when it goes.
+    void untitledStart()
+    {
+        WindowFixture f;
+        f.WriteSettings(false, QString());
+        auto* window = new Tavrex;
+        QCOMPARE(window->windowTitle(), QString("Marlo DMX 1024 - project1.kv3"));
+        QVERIFY(window->show.untitled);
+        QVERIFY(!window->pSplash);
+        QVERIFY(!SplashShown());
+        QCOMPARE(Tavrex::Instance(), window);
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        QFile::remove(f.Path("Tavrex.ini"));
+        delete window;
+        QVERIFY(!Tavrex::Instance());
+        // Untitled: no last show to fail on at the next start.
+        QVERIFY(f.SettingsText().contains("LastShow=0|\n"));
+    }
+
+    // The argument wins over the last show; the last show opens without one.
+    void argumentOverLastShow()
+    {
+        WindowFixture f;
+        f.SaveShow("given.kv3");
+        f.SaveShow("last.kv3");
+        f.WriteSettings(true, f.Path("last.kv3"));
+        auto* window = new Tavrex(f.Path("given.kv3"));
+        QCOMPARE(window->windowTitle(), QString("Marlo DMX 1024 - given.kv3"));
+        delete window;
+        f.WriteSettings(true, f.Path("last.kv3"));
+        window = new Tavrex;
+        QCOMPARE(window->windowTitle(), QString("Marlo DMX 1024 - last.kv3"));
+        delete window;
+        QVERIFY(f.SettingsText().contains("LastShow=1|" + QFileInfo(f.Path("last.kv3")).canonicalFilePath() + "\n"));
+    }
+
+    // A show that cannot be read: its reason stays on the splash screen for
+    // 4 s, then the start goes on with the untitled show.
+    void unreadableShowAtStart()
+    {
+        WindowFixture f;
+        f.WriteSettings(false, QString());
+        QFile bad(f.Path("bad.kv3"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a show");
+        bad.close();
+        const qint64 before = f.clock.now;
+        auto* window = new Tavrex(f.Path("bad.kv3"));
+        QVERIFY(f.clock.now - before >= 4000);
+        QVERIFY(window->show.untitled);
+        QVERIFY(!SplashShown());
+        // Later on, a held message takes the splash screen it made away again.
+        window->ShowSplashMessage("Saved.", 1000);
+        QVERIFY(!window->pSplash);
+        delete window;
+    }
+
+    // SIGTERM closes the window as its close button does, without a
+    // question: the settings are written.
+    void sigtermClosesAndWritesSettings()
+    {
+        WindowFixture f;
+        f.WriteSettings(false, QString());
+        QFile::remove(f.Path("Tavrex.ini"));
+        QPointer<Tavrex> window = new Tavrex;
+        window->QWidget::show();
+        CQuitSignals quitSignals;
+        QVERIFY(quitSignals.IsInstalled());
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window, SLOT(QuitNow()));
+        window->loop.dmxOn = true;
+        ::raise(SIGTERM);
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(f.SettingsText().contains("LastShow="));
+    }
+};
+TAVREX_TEST(TestTavrex)
+#include "tst_tavrex.moc"
