@@ -369,6 +369,50 @@ private slots:
         QVERIFY(!f.m().replyReceived);
     }
 
+    // As the main window opens a WiFi interface and its tick feeds it: find,
+    // open, identify, send the port directions, write port A; then the
+    // interface resets and the manager lets it go.
+    void findOpenIdentifyAndFeed()
+    {
+        CIniFile keys;
+        CSimInterface sim(keys.aesKeys[1]);
+        sim.wifiAddress = "127.0.0.1";
+        sim.SetModelName("VXSA-WIFI");
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        f.peerA.reset(new CSimWifiPeer(sim, "127.0.0.1"));
+        QVERIFY(f.peerA->Bind(f.m().devicePort));
+        f.m().discoveryAddress = "127.0.0.1";
+
+        f.m().SearchWifiDevices();
+        QCOMPARE(f.m().GetNumberOfConnectedWifiDevices(), 1);
+        CWifiDevice* d = f.m().OpenWifiDevice(0);
+        QVERIFY(d);
+        QVERIFY(f.m().IdentifyInterface(d));
+        QCOMPARE(d->modelName, QString("VXSA WIFI"));
+        QCOMPARE(d->displayName, QString("VXSA WIFI 127.0.0.1"));
+        QCOMPARE(int(d->family), int(DeviceGen2));
+        f.m().inOutByte = CDeviceManager::InOutByte(d->portModeA, d->portModeB);
+        QVERIFY(f.m().WriteInOutCommand(d));
+        f.m().SortDevices();
+        f.m().SetDefaultUniverses(4);
+        QCOMPARE(d->universeA, 0);
+
+        QByteArray output(512, '\0');
+        for (int i = 0; i < output.size(); ++i)
+            output[i] = char(i * 7);
+        for (int tick = 0; tick < 8; ++tick)
+            QVERIFY(f.m().WriteDmxUniverse(d, 0, false, reinterpret_cast<unsigned char*>(output.data())));
+        WifiFixture::Settle();
+        QCOMPARE(sim.dmxFrames[0], 8);
+        QCOMPARE(sim.dmxLevels[0], output);
+
+        f.peerA->SendReset(f.ManagerPort());
+        WifiFixture::Settle();
+        QCOMPARE(f.peerA->resets, 1);
+        QVERIFY(f.m().devices.isEmpty() && f.m().wifiDevices.isEmpty());
+    }
+
     void addresses()
     {
         WifiFixture f;
