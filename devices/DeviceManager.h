@@ -2,10 +2,13 @@
 #include "Aes128.h"
 #include "Ftdi.h"
 #include "VXDevice.h"
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 class QUdpSocket;
@@ -36,7 +39,7 @@ enum {
 };
 enum { DirRead = 0x10, DirWrite = 0x20 };
 enum { GroupDmx = 0x10, GroupDmxStatus = 0x12, GroupConfig = 0x30, GroupFirmware = 0x40, GroupStandAlone = 0x50 };
-enum { CmdOpenInterface = 0x80, CmdCloseInterface = 0x82 };
+enum { CmdOpenInterface = 0x80, CmdCloseInterface = 0x82, CmdDiscovery = 0x91 };
 extern const unsigned char syncBytes[SyncSize];
 // The payload length a frame declares, cut to what the buffers hold.
 int PayloadLength(const unsigned char* frame);
@@ -145,6 +148,30 @@ public:
     bool OpenInterface(CVXDevice* device);
     bool CloseInterface(CVXDevice* device);
 
+    // WiFi transport. One UDP socket on localPort talks to every interface at
+    // its address on devicePort; the waits process events, which is when
+    // ReadWifiData takes the replies.
+    enum { WifiKeyIndex = 1, DiscoveryMs = 2000, DiscoveryResendMs = 200, WifiResendMs = 500, HandshakeTimeoutMs = 10000 };
+    // One address of a host network interface, as GetIp walks them.
+    struct CHostAddress {
+        QString interfaceName;
+        QString address;
+    };
+    // The first private host address, or with list one line
+    // "name : address" per private address.
+    QString GetIp(bool list);
+    bool IsPrivateAddress(QString const& address) const;
+    bool Connect(QString const& address, bool bindToAddress);
+    // Where discovery goes: discoveryAddress, else localAddress with its last
+    // number 255.
+    QString BroadcastAddress() const;
+    void SearchWifiDevices();
+    int GetNumberOfConnectedWifiDevices();
+    // Adds found entry n and takes it out of the found lists; null for an
+    // interface in its boot loader (listed without a handshake) or a failure.
+    CWifiDevice* OpenWifiDevice(int n);
+    bool OpenWifiInterface(CWifiDevice* device);
+    void ReadWifiReply();
     // One universe out of or into a port (0 A, 1 B) of an interface; levels
     // holds 512 bytes. A write with status also brings back the stand-alone
     // trigger inputs into saTriggerStatus. A failed read leaves levels alone.
@@ -259,6 +286,14 @@ public:
     bool connected = false;
     QString localAddress;
     bool rawReplyMode = false;
+    // Injected by tests; the defaults serve the program.
+    QString discoveryAddress;
+    QRegularExpression privateAddresses{QRegularExpression::anchoredPattern(
+        QStringLiteral("((192|172|10)(\\.|$))(([0-2]?[0-9][0-9]?)(\\.|$)){3}"))};
+    std::function<QList<CHostAddress>()> hostAddresses;
+
+private slots:
+    void ReadWifiData();
 
 private:
     static unsigned long FrameSum(const unsigned char* frame, int length);
@@ -270,6 +305,12 @@ private:
     void DropUsbDevice(CUsbDevice* device);
     void DeleteRecord(CUsbDevice* device);
     void DeleteRecord(CWifiDevice* device);
+    bool SendWifiDatagram(QHostAddress const& to, const char* data, qint64 size);
+    bool SendTxDatagram(QHostAddress const& to);
+    // Runs the reader over what waits, with no reply expected.
+    void DropWaitingDatagrams();
+    int AwaitWifiReply(CWifiDevice* device, qint64 limitMs);
+    void TakeDiscoveryAnswer();
     // A read request answered with at least `needed` payload bytes, by an
     // interface that is still listed.
     bool ReadReply(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, int needed);
@@ -282,4 +323,8 @@ private:
     bool exchangeRunning = false;
     QList<CUsbDevice*> pendingUsbDeletes;
     QList<CWifiDevice*> pendingWifiDeletes;
+    // Sender whose frame is the reply to the request waiting; null: none.
+    QHostAddress replyFrom;
+    // The datagram being read.
+    unsigned char datagram[VXFrame::BufferSize];
 };

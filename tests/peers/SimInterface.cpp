@@ -247,5 +247,12 @@ QByteArray CSimInterface::AnswerDatagram(QByteArray const& datagram)
         return QByteArray();
     }
     requests.append(request);
-    return Reply(request);
+    if (request.group == 0x30 && request.configCommand == 0x91 && request.direction == 0x10) {
+        if (bootLoader)
+            return "BOOTLOADER";
+        if (faults.noReply)
+            return QByteArray();
+        return BuildFrame(request.frame.mid(tailStart, 16), wifiAddress);
+    }
+    return bootLoader ? QByteArray() : Reply(request);
 }

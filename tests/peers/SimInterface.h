@@ -47,8 +47,12 @@ public:
     int UsbBytesWaiting() const;
     QByteArray ReadUsb(int maxBytes);
 
-    // WiFi side: one datagram in, the reply datagram out (empty: none).
+    // WiFi side: one datagram in, the reply datagram out (empty: none). A
+    // discovery request is answered with wifiAddress, or from the boot loader
+    // with "BOOTLOADER", which answers nothing else.
     QByteArray AnswerDatagram(QByteArray const& datagram);
+    QByteArray wifiAddress;
+    bool bootLoader = false;
 
     // A frame of ours: header bytes 10..25 (16 bytes) and the payload, plain.
     QByteArray BuildFrame(QByteArray const& headerTail, QByteArray const& payload) const;
