@@ -21,7 +21,8 @@ void Tavrex::OpenInterfaces()
     QString report = "Device(s) open :";
     ShowSplashScreen("Opening Device(s)...");
     const bool usb = OpenUsbInterfaces(report);
-    const bool opened = usb;
+    const bool wifi = OpenWifiInterfaces(report);
+    const bool opened = usb || wifi;
     ShowSplashScreen(opened ? report : QString("No connected Device."));
     pSplash->repaint();
     QCoreApplication::processEvents();
@@ -59,12 +60,17 @@ bool Tavrex::OpenUsbDevices(unsigned long productId, QString& report)
 bool Tavrex::OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString& report)
 {
     CUsbDevice* device = deviceManager.OpenUsbDevice(index, ftdiIndex, productId);
+    const bool inBootCode = index >= 0 && index < deviceManager.usbDevices.size() && deviceManager.usbDevices[index]->inBootCode;
+    return ConfigureOpened(device, index, inBootCode, report);
+}
+
+bool Tavrex::ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report)
+{
     if (!device) {
-        if (index >= 0 && index < deviceManager.usbDevices.size() && deviceManager.usbDevices[index]->inBootCode) {
-            report += QString("\n- Device #%1 : %2.").arg(index + 1).arg(CVXTranslate::GetVXWord(276));
-            return true;
-        }
-        return false;
+        if (!inBootCode)
+            return false;
+        report += QString("\n- Device #%1 : %2.").arg(index + 1).arg(CVXTranslate::GetVXWord(276));
+        return true;
     }
     // A record that does not identify is closed and dropped.
     if (!deviceManager.IdentifyInterface(device))
@@ -72,6 +78,72 @@ bool Tavrex::OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QS
     InitDeviceConfig(device);
     report += QString("\n- %1.").arg(device->displayName);
     return true;
+}
+
+bool Tavrex::OpenWifiInterfaces(QString& report)
+{
+    if (!deviceManager.connected) {
+        QString address;
+        bool askAgain = false;
+        bool bind = iniFile.selectNIDevices;
+        if (bind) {
+            if (!iniFile.niDevicesAddress.isEmpty()) {
+                address = iniFile.niDevicesAddress;
+                askAgain = true;
+            } else {
+                address = SelectNetworkInterface(false);
+                if (address.isEmpty())
+                    return false;
+                iniFile.niDevicesAddress = address;
+            }
+        }
+        if (address.isEmpty()) {
+            address = deviceManager.GetIp(false);
+            bind = false;
+        }
+        bool connected = deviceManager.Connect(address, bind);
+        if (!connected && askAgain) {
+            address = SelectNetworkInterface(false);
+            if (address.isEmpty())
+                return false;
+            iniFile.niDevicesAddress = address;
+            connected = deviceManager.Connect(address, bind);
+        }
+        loop.NetworkError(0, !connected);
+        if (!connected)
+            return false;
+    }
+    if (!pSplash)
+        ShowSplashScreen("Opening Device(s)...");
+    deviceManager.SearchWifiDevices();
+    return OpenWifiDevices(report);
+}
+
+bool Tavrex::OpenWifiDevices(QString& report)
+{
+    // Opening takes the entry out of the found list: the last one first
+    // keeps the lower indices valid.
+    bool opened = false;
+    for (int i = deviceManager.GetNumberOfConnectedWifiDevices() - 1; i >= 0; i--)
+        opened = OpenWifiDevice(i, report) || opened;
+    return opened;
+}
+
+bool Tavrex::OpenWifiDevice(int index, QString& report)
+{
+    const QString address = deviceManager.foundAddresses.value(index);
+    CWifiDevice* device = deviceManager.OpenWifiDevice(index);
+    // An interface in its boot loader is listed without a handshake.
+    bool inBootCode = false;
+    for (CWifiDevice* listed : deviceManager.wifiDevices)
+        inBootCode = inBootCode || (listed->ipAddress == address && listed->inBootCode);
+    return ConfigureOpened(device, index, inBootCode, report);
+}
+
+QString Tavrex::GetIp()
+{
+    const QString addresses = deviceManager.GetIp(true);
+    return addresses.isEmpty() ? QString("Undefined...") : addresses;
 }
 
 void Tavrex::SetDmxConfig(CVXDevice* device)
@@ -173,8 +245,10 @@ void Tavrex::StartArtNetServer(bool force)
             iniFile.niArtNetAddress = address;
         }
     }
-    if (address.isEmpty())
+    if (address.isEmpty()) {
+        address = deviceManager.GetIp(false);
         bind = false;
+    }
     bool connected = pArtNetManager->Connect(address, bind);
     if (!connected && askAgain) {
         address = SelectNetworkInterface(true);

@@ -74,6 +74,11 @@ public:
     bool OpenUsbInterfaces(QString& report);
     bool OpenUsbDevices(unsigned long productId, QString& report);
     bool OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString& report) override;
+    bool OpenWifiInterfaces(QString& report);
+    bool OpenWifiDevices(QString& report);
+    bool OpenWifiDevice(int index, QString& report);
+    // One line per private host address, for the options.
+    QString GetIp();
     // The show's port configuration, the port modes the interface reports
     // and the direction byte written to it.
     bool InitDeviceConfig(CVXDevice* device);
@@ -150,6 +155,9 @@ protected:
 private:
     void CreateActions();
     void CreateToolBarAndMenus();
+    // Identifies and configures an interface a transport opened (null: it
+    // did not); the report gets a line for it.
+    bool ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report);
     // The file name of the show as it stands, and the title with it.
     void SyncCurrentFile();
     // A splash screen for a long operation; removed by EndBusy when this

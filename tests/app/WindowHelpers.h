@@ -23,6 +23,7 @@ struct WindowFixture {
         Tavrex::startFolder = dir.path();
         Tavrex::startSecretStore = &secrets;
         Tavrex::startFtdi = &ftdi;
+        WriteSettings(false, QString());
     }
     ~WindowFixture()
     {
@@ -32,14 +33,19 @@ struct WindowFixture {
         QDir::setCurrent(oldFolder);
     }
     QString Path(QString const& name) const { return dir.filePath(name); }
-    // Settings as a previous run left them.
-    void WriteSettings(bool startLastShow, QString const& lastShow)
+    // Settings as a previous run left them. The interfaces' network is the
+    // loopback one, so that the WiFi search never leaves the machine.
+    void WriteSettings(bool startLastShow, QString const& lastShow, QString const& artNetAddress = QString())
     {
         CIniFile ini;
         ini.filePath = Path("Tavrex.ini");
         ini.secretStore = &secrets;
         ini.startLastShow = startLastShow;
         ini.lastShow = lastShow;
+        ini.selectNIDevices = true;
+        ini.niDevicesAddress = "127.0.0.3";
+        ini.selectNIArtNet = !artNetAddress.isEmpty();
+        ini.niArtNetAddress = artNetAddress;
         ini.Write();
     }
     // A readable show file, saved by a window of its own.
@@ -48,7 +54,7 @@ struct WindowFixture {
         auto* window = new Tavrex;
         QVERIFY(window->show.Save(Path(name)));
         delete window;
-        QFile::remove(Path("Tavrex.ini"));
+        WriteSettings(false, QString());
     }
     QString SettingsText() const
     {

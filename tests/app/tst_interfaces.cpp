@@ -20,13 +20,7 @@ struct NodeFixture : WindowFixture {
 
     NodeFixture()
     {
-        CIniFile ini;
-        ini.filePath = Path("Tavrex.ini");
-        ini.secretStore = &secrets;
-        ini.startLastShow = false;
-        ini.selectNIArtNet = true;
-        ini.niArtNetAddress = "127.0.0.2";
-        ini.Write();
+        WriteSettings(false, QString(), "127.0.0.2");
         node.bind(QHostAddress("127.0.0.1"), CArtNetManager::DefaultPort,
             QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
     }

@@ -103,8 +103,8 @@ private slots:
     {
         WindowFixture f;
         f.WriteSettings(false, QString());
-        QFile::remove(f.Path("Tavrex.ini"));
         QPointer<Tavrex> window = new Tavrex;
+        QFile::remove(f.Path("Tavrex.ini"));
         window->QWidget::show();
         CQuitSignals quitSignals;
         QVERIFY(quitSignals.IsInstalled());
