@@ -15,17 +15,7 @@
 #include <QTime>
 #include <cstring>
 
-// ---------------------------------------------------------------- effects seam
-// Regenerating an effect's steps comes with effects applied to scenes; until
-// then the generator takes the copy over (so it is not lost) and no step is
-// added.
 namespace {
-void RebuildEffectSteps(CEffect* effectCopy, CScene* /*scene*/, int /*index*/)
-{
-    if (effectCopy)
-        pShow->effectGenerator.SetEffect(effectCopy);
-}
-
 bool HasFixtures(CEffect* effect)
 {
     return effect->fixtures.count(nullptr) < effect->fixtures.size();
@@ -490,7 +480,7 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures)
         while (first < steps.size() && steps[first]->effect == effect)
             delete steps.takeAt(first);
         if (HasFixtures(effect))
-            RebuildEffectSteps(CopyEffect(effect), this, first);
+            pShow->BuildEffectAndAddToScene(CopyEffect(effect), this, first);
     }
     UpdateLen();
 }
