@@ -129,14 +129,15 @@ void CDeviceManager::CloseAllUsbDevices()
 
 void CDeviceManager::CloseAllWifiDevices()
 {
-    const QList<CWifiDevice*> list = wifiDevices;
-    for (CWifiDevice* device : list) {
-        // A close that times out removes the record itself.
+    // The list is read afresh each time: a close that times out removes its
+    // record itself, and a "RESET" handled during a close's wait removes
+    // another one.
+    while (!wifiDevices.isEmpty()) {
+        CWifiDevice* device = wifiDevices.first();
         if (device->interfaceOpen)
             CloseInterface(device);
         RemoveWifiDevice(device);
     }
-    wifiDevices.clear();
 }
 
 void CDeviceManager::CloseUsbDevice(CUsbDevice* device)
@@ -209,11 +210,6 @@ void CDeviceManager::RemoveAllDevices()
         DeleteRecord(device);
     for (CWifiDevice* device : std::exchange(wifiDevices, {}))
         DeleteRecord(device);
-}
-
-void CDeviceManager::AddDevice(CVXDevice* device)
-{
-    devices.append(device);
 }
 
 void CDeviceManager::Disconnect()
@@ -390,15 +386,6 @@ bool CDeviceManager::CheckDatagram(std::size_t size)
 }
 
 // ---- Send and wait
-
-int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool /*wantReply*/, bool /*useTimeout*/)
-{
-    if (!device->interfaceOpen || !BeginExchange())
-        return NotSent;
-    // The WiFi transport is not built yet: nothing goes out.
-    EndExchange();
-    return NotSent;
-}
 
 bool CDeviceManager::SendReceiveData(CVXDevice* device, bool wantReply, bool useTimeout, bool pause)
 {

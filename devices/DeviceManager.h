@@ -2,10 +2,13 @@
 #include "Aes128.h"
 #include "Ftdi.h"
 #include "VXDevice.h"
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 class QUdpSocket;
@@ -36,7 +39,7 @@ enum {
 };
 enum { DirRead = 0x10, DirWrite = 0x20 };
 enum { GroupDmx = 0x10, GroupDmxStatus = 0x12, GroupConfig = 0x30, GroupFirmware = 0x40, GroupStandAlone = 0x50 };
-enum { CmdOpenInterface = 0x80, CmdCloseInterface = 0x82 };
+enum { CmdOpenInterface = 0x80, CmdCloseInterface = 0x82, CmdDiscovery = 0x91 };
 extern const unsigned char syncBytes[SyncSize];
 // The payload length a frame declares, cut to what the buffers hold.
 int PayloadLength(const unsigned char* frame);
@@ -145,9 +148,34 @@ public:
     bool OpenInterface(CVXDevice* device);
     bool CloseInterface(CVXDevice* device);
 
+    // WiFi transport. One UDP socket on localPort talks to every interface at
+    // its address on devicePort; the waits process events, which is when
+    // ReadWifiData takes the replies.
+    enum { WifiKeyIndex = 1, DiscoveryMs = 2000, DiscoveryResendMs = 200, WifiResendMs = 500, HandshakeTimeoutMs = 10000 };
+    // One address of a host network interface, as GetIp walks them.
+    struct CHostAddress {
+        QString interfaceName;
+        QString address;
+    };
+    // The first private host address, or with list one line
+    // "name : address" per private address.
+    QString GetIp(bool list);
+    bool IsPrivateAddress(QString const& address) const;
+    bool Connect(QString const& address, bool bindToAddress);
+    // Where discovery goes: discoveryAddress, else localAddress with its last
+    // number 255.
+    QString BroadcastAddress() const;
+    void SearchWifiDevices();
+    int GetNumberOfConnectedWifiDevices();
+    // Adds found entry n and takes it out of the found lists; null for an
+    // interface in its boot loader (listed without a handshake) or a failure.
+    CWifiDevice* OpenWifiDevice(int n);
+    bool OpenWifiInterface(CWifiDevice* device);
+    void ReadWifiReply();
     // One universe out of or into a port (0 A, 1 B) of an interface; levels
     // holds 512 bytes. A write with status also brings back the stand-alone
     // trigger inputs into saTriggerStatus. A failed read leaves levels alone.
+    // No pause; at most 512 levels move, whatever channelCount says.
     // Virtual so that the main loop's tests can record the exchanges.
     virtual bool WriteDmxUniverse(CVXDevice* device, int port, bool withStatus, unsigned char* levels);
     virtual bool ReadDmxUniverse(CVXDevice* device, int port, unsigned char* levels);
@@ -161,6 +189,65 @@ public:
     bool BeginExchange();
     void EndExchange();
     int PendingDeletes() const { return int(pendingUsbDeletes.size() + pendingWifiDeletes.size()); }
+
+    // ---- Configuration commands. Each is one exchange with reply and
+    // time-out and a 40 ms pause after success; a reply shorter than what a
+    // command copies fails it and leaves its target alone.
+    enum {
+        CmdReadDefaultConfig = 0x11,
+        CmdWriteSpeed = 0x50,
+        CmdReadSpeed = 0x51,
+        CmdWriteInOut = 0x60,
+        CmdReadInOut = 0x61,
+        CmdWriteProductRef = 0x70,
+        CmdReadProductRef = 0x71,
+        CmdWriteNetwork = 0xA0,
+        CmdWriteAdHoc = 0xC0,
+        CmdWriteRouter = 0xD0,
+        // Group 0x40, at the firmware offset.
+        CmdReadFirmware = 0x41,
+    };
+    enum { ProductRefSize = 16 };
+    bool ReadFirmwareVersion(CVXDevice* device);
+    bool IsFirmwareHigherOrEqual(unsigned char a, unsigned char b, unsigned char c, unsigned char d) const;
+    bool IsStandAloneKV01() const;
+    bool CanUpdateFirmware(CVXDevice* device);
+    eDeviceType GetTypeOfDevice() const;
+    bool ReadDefaultConfig(CVXDevice* device);
+    bool ReadInOutCommand(CVXDevice* device);
+    bool WriteInOutCommand(CVXDevice* device);
+    bool ReadSpeedConfig(CVXDevice* device);
+    bool WriteSpeedConfig(CVXDevice* device);
+    bool ReadProductRef(CVXDevice* device, QString& name);
+    bool WriteProductRef(CVXDevice* device);
+    // The WiFi configurations restart the interface's network: on success
+    // the record is closed and removed.
+    bool WriteAdHocConfig(CWifiDevice* device, QString const& ssid, QString const& key);
+    bool WriteRouterConfig(CWifiDevice* device, QString const& ssid, bool secured, QString const& key);
+    bool WriteNetworkConfig(CWifiDevice* device, QString const& ssid, QString const& key, unsigned char securityType,
+        unsigned char keyIndex, bool dhcp, QString const& ip, QString const& mask, QString const& gateway);
+    // Port modes from the record's configuration code.
+    void CheckDeviceConfig(CVXDevice* device);
+    // Reads, checks and sets up an interface just opened; false when it was
+    // closed and dropped (unreadable or not of our range).
+    bool IdentifyInterface(CVXDevice* device);
+    // The port direction byte for two port modes.
+    static unsigned char InOutByte(int portModeA, int portModeB);
+    // The interfaces' own character code of product references.
+    static void StrToHexa(QString const& text, unsigned char* bytes, int n);
+    static QString HexaToStr(const unsigned char* bytes, int n);
+
+    // ---- The interface list (the DMX exchange is declared above).
+    void SortDevices();
+    // Numbers the ports without a universe round the first universeCount
+    // universes (taken as 1 when lower).
+    void SetDefaultUniverses(int universeCount);
+    int GetNbChannelMax() const;
+    void AddStandAloneConfig(CVXDevice* device);
+    bool IsStandAloneTrigger(CVXDevice* device) const;
+    void ResetNbSaChannels();
+    // A USB interface that is not lost, or a WiFi interface that is open.
+    static bool IsUsable(CVXDevice const* device);
 
     CAes128 decryptKeys[NbKeys];
     CAes128 encryptKeys[NbKeys];
@@ -199,6 +286,14 @@ public:
     bool connected = false;
     QString localAddress;
     bool rawReplyMode = false;
+    // Injected by tests; the defaults serve the program.
+    QString discoveryAddress;
+    QRegularExpression privateAddresses{QRegularExpression::anchoredPattern(
+        QStringLiteral("((192|172|10)(\\.|$))(([0-2]?[0-9][0-9]?)(\\.|$)){3}"))};
+    std::function<QList<CHostAddress>()> hostAddresses;
+
+private slots:
+    void ReadWifiData();
 
 private:
     static unsigned long FrameSum(const unsigned char* frame, int length);
@@ -210,10 +305,26 @@ private:
     void DropUsbDevice(CUsbDevice* device);
     void DeleteRecord(CUsbDevice* device);
     void DeleteRecord(CWifiDevice* device);
+    bool SendWifiDatagram(QHostAddress const& to, const char* data, qint64 size);
+    bool SendTxDatagram(QHostAddress const& to);
+    // Runs the reader over what waits, with no reply expected.
+    void DropWaitingDatagrams();
+    int AwaitWifiReply(CWifiDevice* device, qint64 limitMs);
+    void TakeDiscoveryAnswer();
+    // A read request answered with at least `needed` payload bytes, by an
+    // interface that is still listed.
+    bool ReadReply(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, int needed);
+    // The record may have gone during a WiFi wait (a "RESET" datagram).
+    bool StillListed(CVXDevice* device) const;
+    bool SendWifiConfig(CWifiDevice* device);
 
     std::unique_ptr<CFtdi> ownFtdi;
     CFtdi* ftdi;
     bool exchangeRunning = false;
     QList<CUsbDevice*> pendingUsbDeletes;
     QList<CWifiDevice*> pendingWifiDeletes;
+    // Sender whose frame is the reply to the request waiting; null: none.
+    QHostAddress replyFrom;
+    // The datagram being read.
+    unsigned char datagram[VXFrame::BufferSize];
 };

@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "ExchangeScope.h"
 #include "base/VXSleep.h"
 #include <QByteArray>
 #include <algorithm>
@@ -7,12 +8,6 @@
 using namespace VXFrame;
 
 namespace {
-// Ends the exchange however the USB steps return.
-struct ExchangeScope {
-    CDeviceManager& manager;
-    ~ExchangeScope() { manager.EndExchange(); }
-};
-
 template <std::size_t N>
 void CopyText(char (&to)[N], const char* from)
 {
@@ -89,8 +84,9 @@ CUsbDevice* CDeviceManager::NewUsbDevice(int ftdiIndex, unsigned long productId,
     VXSleep(UsbOpenSettleMs);
     auto* device = new CUsbDevice(ftdiIndex, handle, productId, keyIndex);
     usbDevices.append(device);
-    AddDevice(device);
+    // Placed in the list once its serial number is known.
     GetUsbDeviceInfos(device);
+    AddDevice(device);
     return device;
 }
 

@@ -9,6 +9,7 @@
 
 class CEffect;
 class CCurveEffect;
+class CMatrixMediaEffect;
 
 // Computes one whole effect at once into per-beam step records, one byte per
 // step; nothing is evaluated per tick. One instance lives in the show; the
@@ -109,8 +110,27 @@ public:
     // the records; false when no step may be written (sizing rule).
     bool FillTrichroEffectData(int n);
     bool FillMatrixEffectData(int n);
+    // The first n frames of the matrix generator become the effect's steps
+    // and set its length; no frame (n < 1 or past the budget) gives length 0.
+    void StoreMatrixFrames(int n);
+
+    // Media on a matrix: the raw colours of every pixel record, one step per
+    // picture, GIF frame or recorded video frame scaled to columns x rows,
+    // white 0. Each returns the steps written: 0 for a missing file, a grid
+    // without pixels or steps past the budget.
+    int FillMatrixPictureData(QString const& path);
+    int FillMatrixGifData(QString const& path);
+    int FillMatrixVideoData(CMatrixMediaEffect* media);
 
 private:
+    bool MediaGridFits() const;
+    // Sizes n steps and clears them in every record, so a step a fill leaves
+    // unwritten holds black.
+    bool StartMediaSteps(int n);
+    // Step `step` of every pixel record from an image of exactly the grid's
+    // size; another size writes nothing.
+    void FillMatrixImageStep(QImage const& image, int step);
+    void StoreMediaLength(int n);
     void BuildRecords();
     void DeleteRecords();
 };

@@ -50,6 +50,12 @@ void CEffectGenerator::ComputeMatrixAnimEffect()
     default:
         return;
     }
+    StoreMatrixFrames(n);
+}
+
+void CEffectGenerator::StoreMatrixFrames(int n)
+{
+    auto* e = static_cast<CMatrixColorEffect*>(effect);
     if (n > 0 && FillMatrixEffectData(n)) {
         e->length = FrameStore::Length(e->stepTime, n);
         UpdateEffectIntensity();

@@ -1,8 +1,14 @@
 #pragma once
+#include "EffectKinds.h"
 #include "show/VXColor.h"
+#include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QVector>
+
+class QPainter;
 
 // Builds the frames of matrix animations (and of texts): one colour per
 // pixel and frame, pixel (r, c) of a frame at r x nbCols + c. Each animation
@@ -37,6 +43,42 @@ public:
              bool vertical, QList<CVXColor> const& palette);
     int Wave2(int rows, int cols, int blockSize, int nbColors, int frameSkip, bool direction, bool fade,
               bool comeBack, bool vertical, QList<CVXColor> const& palette);
+
+    // Texts: drawn with the font into an RGB16 image that the frames sample,
+    // so colours inside the image reach the frames reduced to 5-6-5 bits
+    // while points outside it take the background colour unchanged. Text
+    // sets the grid and returns the frame count: 0 for a grid without
+    // pixels, or when an image or the frames would pass the budget (a
+    // stored text may be megabytes long).
+    int Text(int rows, int cols, QString const& text, QFont const& font, int hOffset, int vOffset,
+             eDirection direction, CVXColor const& textColor, CVXColor const& backColor);
+    // One frame; positive offsets move the text right and up.
+    void StaticText(QString const& text, QFont const& font, int hOffset, int vOffset, eDirection,
+                    CVXColor const& textColor, CVXColor const& backColor);
+    // Image width + columns frames; left enters at the right edge, right
+    // plays the same frames backwards. Other directions leave them zero.
+    void HorzText(QString const& text, QFont const& font, int vOffset, eDirection direction,
+                  CVXColor const& textColor, CVXColor const& backColor);
+    // The words (cut at every space) stacked one per line, as high as the
+    // first word's line, rising from the bottom (up) or sinking from the top
+    // (down): total word height + rows frames.
+    void VertText(QString text, QFont const& font, int hOffset, eDirection direction, CVXColor const& textColor,
+                  CVXColor const& backColor);
+    // A new image at least cols wide, and unless tight at least rows high,
+    // filled with the background, the text drawn left-aligned and
+    // vertically centred. False, with a null image, past the budget; an
+    // empty tight text gives a null image (every point outside).
+    bool DrawTextInImage(QString const& text, QFont const& font, CVXColor const& textColor,
+                         CVXColor const& backColor, QImage& image, bool tight);
+    // Where the text lands when drawn left-aligned and vertically centred in
+    // cols x rows.
+    QRect GetTextBoundingRect(QString const& text, QFont const& font) const;
+    // The frame's pixel takes the image colour at (x, y) with white 0, or
+    // the background (all four bytes) for a point outside the image.
+    void SetPixelColor(int frame, int pixel, int x, int y, QImage const& image, CVXColor const& backColor);
+    void AddNewHorzText(bool forward, int, int vOffset, QImage const& image, CVXColor const& backColor);
+    void AddNewVertText(bool forward, int lineHeight, int hOffset, QVector<QImage> const& words,
+                        CVXColor const& backColor);
 
     // The colours a fountain drop leaves behind: its head (colour 1) fading
     // to colour 0 over size entries. A pixel that shows entry j (the first
@@ -75,6 +117,10 @@ public:
     CVXColor const* Frame(int i) const { return frames.constData() + qint64(i) * nbPixels; }
 
 private:
+    void DropFrames();
+    QRect MeasureText(QPainter& painter, QString const& text, QFont const& font) const;
+    bool PaintText(QString const& text, QFont const& font, CVXColor const& textColor, CVXColor const& backColor,
+                   QImage& image, bool tight, QRect const& bounds);
     // Stores size, number and skip of at least 1 and the palette completed
     // to the default colours, number within it.
     void Store(int ringSize, int nbColors, int frameSkip, QList<CVXColor> const& palette);

@@ -1,82 +1,8 @@
-#include "FakeFtdi.h"
-#include "SimInterface.h"
 #include "TestRegistry.h"
-#include "VirtualClock.h"
-#include "base/IniFile.h"
-#include "devices/DeviceManager.h"
+#include "UsbFixture.h"
 #include <QTest>
-#include <memory>
 
-namespace {
 using namespace VXFrame;
-
-// A manager on the fake USB bus, in virtual time. Interfaces answer with
-// the USB key.
-struct UsbFixture {
-    CVirtualClock clock;
-    CIniFile ini;
-    CIniFile* oldIni = pIniFile;
-    CFakeFtdi ftdi;
-    std::vector<std::unique_ptr<CSimInterface>> sims;
-    std::unique_ptr<CDeviceManager> manager;
-
-    UsbFixture()
-    {
-        pIniFile = &ini;
-        manager.reset(new CDeviceManager(&ftdi));
-    }
-    ~UsbFixture()
-    {
-        manager.reset();
-        pIniFile = oldIni;
-    }
-    CDeviceManager& m() { return *manager; }
-
-    CFakeUsbDevice& Plug(QByteArray const& serial, unsigned long productId, unsigned long location,
-        QByteArray const& description = "DMX interface")
-    {
-        sims.emplace_back(new CEchoInterface(ini.aesKeys[0]));
-        return ftdi.AddDevice(serial, description, productId, location, sims.back().get());
-    }
-    static CSimInterface& Sim(CFakeUsbDevice& device) { return *device.sim; }
-
-    // One listing pass as the main window runs it at start.
-    void OpenPass(unsigned long productId)
-    {
-        m().SetPid(productId);
-        const int count = m().GetNumberOfConnectedUsbDevices();
-        for (int i = m().usbDevices.size(); i < count; ++i)
-            m().OpenUsbDevice(i, i, productId);
-    }
-    CUsbDevice* OpenOne(CFakeUsbDevice& device)
-    {
-        m().SetPid(device.productId);
-        return m().OpenUsbDevice(m().usbDevices.size(), 0, device.productId);
-    }
-
-    // A universe write, no reply wanted.
-    int WriteDmx(CUsbDevice* device)
-    {
-        m().InitTransmitBuffer(1, PortOffset, GroupDmx, 512);
-        return m().SendReceiveUsbData(device, false, false);
-    }
-    // A read request with its reply of `length` payload bytes.
-    int Ask(CUsbDevice* device, int length = 0, bool useTimeout = true)
-    {
-        m().InitTransmitBuffer(0x11, ConfigOffset, GroupConfig, length);
-        for (int i = 0; i < length; ++i)
-            m().txBuffer[PayloadOffset + i] = quint8(i);
-        return m().SendReceiveUsbData(device, true, useTimeout);
-    }
-    static int Count(CSimInterface const& sim, int configCommand)
-    {
-        int n = 0;
-        for (CSimRequest const& r : sim.requests)
-            n += r.group == GroupConfig && r.configCommand == configCommand;
-        return n;
-    }
-};
-}
 
 class TestUsb : public QObject {
     Q_OBJECT

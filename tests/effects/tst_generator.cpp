@@ -126,8 +126,8 @@ private slots:
         QCOMPARE(gen.bufferKind, int(CEffectGenerator::bufferColor));
     }
 
-    // Every kind binds, computes (or, until its computation lands, keeps its
-    // length) and is released without leak.
+    // Every kind binds, computes (a preset effect keeps its length) and is
+    // released without leak.
     void everyKindBindsAndComputes()
     {
         ShowFixture f;

@@ -1,5 +1,6 @@
 #include "SimInterface.h"
 #include "base/VXSleep.h"
+#include "devices/DeviceManager.h"
 
 namespace {
 // Wire format: sync(8) length(2, LE) tail(16, enciphered) payload(L) sum(3, BE).
@@ -83,12 +84,71 @@ bool CSimInterface::DecodeFrame(QByteArray const& frame, CSimRequest& request) c
     return true;
 }
 
+QByteArray CSimInterface::EncodeModelName(QString const& name)
+{
+    QByteArray bytes(16, '\0');
+    CDeviceManager::StrToHexa(name, reinterpret_cast<unsigned char*>(bytes.data()), 16);
+    return bytes;
+}
+
 bool CSimInterface::Answer(CSimRequest const& request, QByteArray& headerTail, QByteArray& payload)
 {
-    Q_UNUSED(headerTail)
     payload.clear();
-    // Open and close interface: an empty acknowledgement.
-    return request.group == 0x30 && (request.configCommand == 0x80 || request.configCommand == 0x82);
+    // Header byte 16 and on, in the tail that starts at byte 10.
+    const int configData = 16 - tailStart;
+    const bool read = request.direction == 0x10;
+    if (request.group == 0x40) {
+        payload = firmware;
+        return read && request.firmwareCommand == 0x41;
+    }
+    if (request.group == 0x10 || request.group == 0x12) {
+        if (request.port < 1 || request.port > 2)
+            return false;
+        const int port = request.port - 1;
+        if (read) {
+            payload = inputUniverse[port];
+            return request.group == 0x10;
+        }
+        ++dmxFrames[port];
+        dmxLevels[port] = request.payload;
+        // A plain write wants no reply.
+        payload = triggers;
+        return request.group == 0x12;
+    }
+    if (request.group != 0x30)
+        return false;
+    switch (request.configCommand) {
+    case 0x11:
+        headerTail.replace(configData, 3, defaultConfig.leftJustified(3, '\0', true));
+        return true;
+    case 0x50:
+        speed = request.payload.left(4);
+        return true;
+    case 0x51:
+        payload = speed;
+        return true;
+    case 0x60:
+        inOut = quint8(request.configData[0]);
+        return true;
+    case 0x61:
+        headerTail[configData] = char(inOut);
+        return true;
+    case 0x70:
+        productRef = request.payload.left(16);
+        return true;
+    case 0x71:
+        payload = productRef;
+        return true;
+    // Open and close interface, and the WiFi configurations (recorded).
+    case 0x80:
+    case 0x82:
+    case 0xA0:
+    case 0xC0:
+    case 0xD0:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QByteArray CSimInterface::Reply(CSimRequest const& request)
@@ -187,5 +247,12 @@ QByteArray CSimInterface::AnswerDatagram(QByteArray const& datagram)
         return QByteArray();
     }
     requests.append(request);
-    return Reply(request);
+    if (request.group == 0x30 && request.configCommand == 0x91 && request.direction == 0x10) {
+        if (bootLoader)
+            return "BOOTLOADER";
+        if (faults.noReply)
+            return QByteArray();
+        return BuildFrame(request.frame.mid(tailStart, 16), wifiAddress);
+    }
+    return bootLoader ? QByteArray() : Reply(request);
 }

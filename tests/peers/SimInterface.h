@@ -2,6 +2,7 @@
 #include "devices/Aes128.h"
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 // One request as the simulated interface decoded it (deciphered).
 struct CSimRequest {
@@ -46,8 +47,12 @@ public:
     int UsbBytesWaiting() const;
     QByteArray ReadUsb(int maxBytes);
 
-    // WiFi side: one datagram in, the reply datagram out (empty: none).
+    // WiFi side: one datagram in, the reply datagram out (empty: none). A
+    // discovery request is answered with wifiAddress, or from the boot loader
+    // with "BOOTLOADER", which answers nothing else.
     QByteArray AnswerDatagram(QByteArray const& datagram);
+    QByteArray wifiAddress;
+    bool bootLoader = false;
 
     // A frame of ours: header bytes 10..25 (16 bytes) and the payload, plain.
     QByteArray BuildFrame(QByteArray const& headerTail, QByteArray const& payload) const;
@@ -60,8 +65,27 @@ public:
     QList<CSimRequest> requests;
     int badFrames = 0;   // frames dropped for a bad length or checksum
 
+    // What the configuration commands answer, and what their writes set.
+    QByteArray defaultConfig = QByteArray(3, '\0');
+    QByteArray firmware = QByteArray::fromHex("01000006");
+    unsigned char inOut = 0x30;
+    QByteArray speed = QByteArray::fromHex("58605a00");   // break, mark, period, delay
+    // The model name as the interface stores it, in the product-reference code.
+    QByteArray productRef = EncodeModelName(QStringLiteral("Vextor 512"));
+    void SetModelName(QString const& name) { productRef = EncodeModelName(name); }
+    static QByteArray EncodeModelName(QString const& name);
+
+    // DMX: frames written and their last levels per port (A, B); the
+    // universe a read of each port answers; the trigger inputs (button,
+    // remote, contact) a write with status answers.
+    int dmxFrames[2] = {0, 0};
+    QByteArray dmxLevels[2];
+    QByteArray inputUniverse[2] = {QByteArray(512, '\0'), QByteArray(512, '\0')};
+    QByteArray triggers = QByteArray(3, '\0');
+
 protected:
-    // Fills the reply to a request; false: no answer. Knows open and close.
+    // Fills the reply to a request; false: no answer. Knows open and close,
+    // the configuration commands and DMX.
     virtual bool Answer(CSimRequest const& request, QByteArray& headerTail, QByteArray& payload);
 
 private:

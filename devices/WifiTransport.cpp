@@ -1,0 +1,316 @@
+#include "DeviceManager.h"
+#include "ExchangeScope.h"
+#include "base/VXSleep.h"
+#include <QCoreApplication>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+#include <algorithm>
+#include <cstring>
+
+using namespace VXFrame;
+
+namespace {
+const char bootLoaderText[] = "BOOTLOADER";
+const char resetText[] = "RESET";
+const int bootLoaderSize = sizeof bootLoaderText - 1;
+const int resetSize = sizeof resetText - 1;
+// The longest address text a discovery answer carries.
+const int addressTextSize = 16;
+
+QList<CDeviceManager::CHostAddress> AllHostAddresses()
+{
+    QList<CDeviceManager::CHostAddress> list;
+    for (QNetworkInterface const& item : QNetworkInterface::allInterfaces())
+        for (QNetworkAddressEntry const& entry : item.addressEntries())
+            list.append({item.humanReadableName(), entry.ip().toString()});
+    return list;
+}
+
+QString AddressText(QHostAddress const& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+}
+
+// ---- Host addresses and the socket
+
+bool CDeviceManager::IsPrivateAddress(QString const& address) const
+{
+    return privateAddresses.match(address).hasMatch();
+}
+
+QString CDeviceManager::GetIp(bool list)
+{
+    QString result;
+    for (CHostAddress const& entry : hostAddresses ? hostAddresses() : AllHostAddresses()) {
+        if (!IsPrivateAddress(entry.address))
+            continue;
+        if (!list)
+            return entry.address;
+        if (!result.isEmpty())
+            result += '\n';
+        result += entry.interfaceName + QStringLiteral(" : ") + entry.address;
+    }
+    return result;
+}
+
+bool CDeviceManager::Connect(QString const& address, bool bindToAddress)
+{
+    if (udpSocket) {
+        udpSocket->abort();
+        connected = false;
+    } else {
+        udpSocket = new QUdpSocket(this);
+        connect(udpSocket, &QUdpSocket::readyRead, this, &CDeviceManager::ReadWifiData);
+    }
+    const QHostAddress local = bindToAddress ? QHostAddress(address) : QHostAddress(QHostAddress::AnyIPv4);
+    if (!udpSocket->bind(local, quint16(localPort)))
+        return false;
+    localAddress = address;
+    connected = true;
+    return true;
+}
+
+bool CDeviceManager::SendWifiDatagram(QHostAddress const& to, const char* data, qint64 size)
+{
+    return connected && udpSocket && udpSocket->writeDatagram(data, size, to, quint16(devicePort)) == size;
+}
+
+bool CDeviceManager::SendTxDatagram(QHostAddress const& to)
+{
+    return SendWifiDatagram(to, reinterpret_cast<const char*>(txBuffer), PayloadLength(txBuffer) + Overhead);
+}
+
+// ---- Discovery
+
+QString CDeviceManager::BroadcastAddress() const
+{
+    if (!discoveryAddress.isEmpty())
+        return discoveryAddress;
+    return localAddress.left(localAddress.lastIndexOf('.')) + QStringLiteral(".255");
+}
+
+void CDeviceManager::SearchWifiDevices()
+{
+    // The resends go out of txBuffer: nothing else may use it meanwhile.
+    if (!connected || localAddress.isEmpty() || !BeginExchange())
+        return;
+    ExchangeScope scope{*this};
+    const QHostAddress to(BroadcastAddress());
+    const QByteArray text = localAddress.toLatin1();
+    InitTransmitBuffer(CmdDiscovery, ConfigOffset, GroupConfig, (unsigned short)std::min(text.size(), int(MaxPayload)));
+    txBuffer[DirectionOffset] = DirRead;
+    std::memcpy(txBuffer + PayloadOffset, text.constData(), txLength);
+    EncryptPacket(WifiKeyIndex);
+    SetTxChecksum();
+
+    searching = true;
+    foundAddresses.clear();
+    foundReady.clear();
+    const qint64 start = VXElapsed();
+    while (VXElapsed() - start < DiscoveryMs) {
+        SendTxDatagram(to);
+        VXSleep(DiscoveryResendMs);
+        QCoreApplication::processEvents();
+    }
+}
+
+int CDeviceManager::GetNumberOfConnectedWifiDevices()
+{
+    searching = false;
+    return foundAddresses.size();
+}
+
+void CDeviceManager::TakeDiscoveryAnswer()
+{
+    DecryptPacket(WifiKeyIndex);
+    // The address text ends at a zero byte, and never beyond the payload.
+    const char* text = reinterpret_cast<const char*>(rxBuffer + PayloadOffset);
+    const int limit = std::min(RxLength(), addressTextSize);
+    int size = 0;
+    while (size < limit && text[size])
+        ++size;
+    const QString address = QString::fromLatin1(text, size);
+    if (address == localAddress || !IsPrivateAddress(address) || foundAddresses.contains(address))
+        return;
+    foundAddresses.append(address);
+    foundReady.append(true);
+}
+
+// ---- Opening
+
+CWifiDevice* CDeviceManager::OpenWifiDevice(int n)
+{
+    // Inside another exchange nothing can be sent: the entry stays for later.
+    if (!connected || n < 0 || n >= foundAddresses.size() || ExchangeInProgress())
+        return nullptr;
+    auto* device = new CWifiDevice(foundAddresses[n], WifiKeyIndex);
+    // The address orders the interface list.
+    device->identityText = device->ipAddress;
+    device->inBootCode = !foundReady[n];
+    foundAddresses.removeAt(n);
+    foundReady.removeAt(n);
+    // Left to the firmware upload, which finds it in the lists.
+    if (device->inBootCode) {
+        wifiDevices.append(device);
+        AddDevice(device);
+        return nullptr;
+    }
+    if (!OpenWifiInterface(device)) {
+        delete device;
+        return nullptr;
+    }
+    wifiDevices.append(device);
+    AddDevice(device);
+    return device;
+}
+
+bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
+{
+    if (!BeginExchange())
+        return false;
+    int result = NotSent;
+    {
+        ExchangeScope scope{*this};
+        InitTransmitBuffer(CmdOpenInterface, ConfigOffset, GroupConfig, 0);
+        EncryptPacket(device->keyIndex);
+        SetTxChecksum();
+        DropWaitingDatagrams();
+        result = AwaitWifiReply(device, HandshakeTimeoutMs);
+    }
+    if (result == Sent) {
+        device->interfaceOpen = true;
+        return true;
+    }
+    if (result == NotSent)
+        return false;
+    // Marked open only so that the close command goes out.
+    device->interfaceOpen = true;
+    CloseInterface(device);
+    RemoveWifiDevice(device);
+    return false;
+}
+
+// ---- Exchanges
+
+void CDeviceManager::DropWaitingDatagrams()
+{
+    replyFrom.clear();
+    while (udpSocket && udpSocket->hasPendingDatagrams())
+        ReadWifiData();
+}
+
+int CDeviceManager::AwaitWifiReply(CWifiDevice* device, qint64 limitMs)
+{
+    const QHostAddress to(device->ipAddress);
+    // An open interface that sends "RESET" meanwhile is gone: no use waiting.
+    const bool wasOpen = device->interfaceOpen;
+    replyReceived = false;
+    replyFrom = to;
+    const qint64 start = VXElapsed();
+    int result = NoReply;
+    for (;;) {
+        if (!SendTxDatagram(to)) {
+            result = NotSent;
+            break;
+        }
+        VXSleep(WifiResendMs);
+        QCoreApplication::processEvents();
+        if (replyReceived) {
+            result = Sent;
+            break;
+        }
+        if ((limitMs >= 0 && VXElapsed() - start >= limitMs) || (wasOpen && !device->interfaceOpen))
+            break;
+    }
+    replyFrom.clear();
+    return result;
+}
+
+int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool wantReply, bool useTimeout)
+{
+    if (!device->interfaceOpen || !BeginExchange())
+        return NotSent;
+    ExchangeScope scope{*this};
+    EncryptPacket(device->keyIndex);
+    SetTxChecksum();
+    if (!wantReply)
+        return SendTxDatagram(QHostAddress(device->ipAddress)) ? Sent : NotSent;
+    // Late answers to an earlier request would pass for this one's.
+    DropWaitingDatagrams();
+    if (!device->interfaceOpen)
+        return NotSent;
+    const int result = AwaitWifiReply(device, useTimeout ? ReplyTimeoutMs : -1);
+    if (result == NoReply) {
+        // Deleted once this exchange ends; the caller must not use it then.
+        device->interfaceOpen = false;
+        RemoveWifiDevice(device);
+    }
+    return result;
+}
+
+// ---- Reception
+
+void CDeviceManager::ReadWifiData()
+{
+    while (udpSocket && udpSocket->hasPendingDatagrams()) {
+        QHostAddress sender;
+        const qint64 size = udpSocket->readDatagram(reinterpret_cast<char*>(datagram), sizeof datagram, &sender);
+        if (size < 0)
+            return;
+        if (size == 0)
+            continue;
+        bytesRead = std::size_t(size);
+        if (rawReplyMode) {
+            std::memcpy(rxBuffer, datagram, bytesRead);
+            replyReceived = true;
+            continue;
+        }
+        // Only a datagram that may be the awaited reply, or a discovery
+        // answer, goes to rxBuffer: a reply taken earlier stays there for its
+        // command, whatever arrives after it.
+        if (searching || (!replyFrom.isNull() && replyFrom.isEqual(sender, QHostAddress::TolerantConversion))) {
+            std::memcpy(rxBuffer, datagram, bytesRead);
+            if (CheckDatagram(bytesRead)) {
+                if (searching) {
+                    TakeDiscoveryAnswer();
+                } else {
+                    replyFrom.clear();
+                    DecryptPacket(WifiKeyIndex);
+                    replyReceived = true;
+                }
+                continue;
+            }
+            // A frame cut short or with a bad checksum.
+            if (rxHeaderFound)
+                continue;
+        }
+        if (searching) {
+            const QString address = AddressText(sender);
+            if (bytesRead >= std::size_t(bootLoaderSize) && std::memcmp(datagram, bootLoaderText, bootLoaderSize) == 0
+                && !foundAddresses.contains(address)) {
+                foundAddresses.append(address);
+                foundReady.append(false);
+            }
+            continue;
+        }
+        if (bytesRead < std::size_t(resetSize) || std::memcmp(datagram, resetText, resetSize) != 0)
+            continue;
+        for (CWifiDevice* device : wifiDevices) {
+            if (!QHostAddress(device->ipAddress).isEqual(sender, QHostAddress::TolerantConversion))
+                continue;
+            SendWifiDatagram(sender, resetText, resetSize);
+            device->interfaceOpen = false;
+            RemoveWifiDevice(device);
+            return;
+        }
+    }
+}
+
+void CDeviceManager::ReadWifiReply()
+{
+    DecryptPacket(WifiKeyIndex);
+    replyReceived = true;
+}

@@ -1,0 +1,114 @@
+#include "EffectGenerator.h"
+#include "EffectKinds.h"
+#include "FrameStore.h"
+#include <QFileInfo>
+#include <QMovie>
+
+void CEffectGenerator::ComputeMatrixGifEffect()
+{
+    StoreMediaLength(FillMatrixGifData(static_cast<CMatrixGifEffect*>(effect)->file));
+}
+
+void CEffectGenerator::ComputeMatrixMediaEffect()
+{
+    auto* e = static_cast<CMatrixMediaEffect*>(effect);
+    int n;
+    switch (e->mediaType) {
+    case 1:
+        n = FillMatrixGifData(e->file);
+        break;
+    case 2:
+        n = FillMatrixVideoData(e);
+        break;
+    default:
+        n = FillMatrixPictureData(e->file);
+        break;
+    }
+    StoreMediaLength(n);
+}
+
+void CEffectGenerator::StoreMediaLength(int n)
+{
+    UpdateEffectIntensity();
+    auto* e = static_cast<CMatrixColorEffect*>(effect);
+    e->length = FrameStore::Length(e->stepTime, n);
+}
+
+bool CEffectGenerator::MediaGridFits() const
+{
+    // Rows and columns come from a file: the scaled images must stay within
+    // the budget too.
+    return nbRows > 0 && nbCols > 0 && qint64(nbRows) * nbCols <= maxStepEntries;
+}
+
+bool CEffectGenerator::StartMediaSteps(int n)
+{
+    if (!AllocateEffectMemory(n))
+        return false;
+    for (CColorEffectFixture* rec : colorFixtures)
+        for (QByteArray* a : {&rec->rawR, &rec->rawG, &rec->rawB, &rec->rawW})
+            a->fill(0);
+    return true;
+}
+
+void CEffectGenerator::FillMatrixImageStep(QImage const& image, int step)
+{
+    if (image.width() != nbCols || image.height() != nbRows || step < 0 || step >= nbSteps)
+        return;
+    for (int y = 0; y < nbRows; y++) {
+        for (int x = 0; x < nbCols; x++) {
+            CColorEffectFixture* rec = GetPixelFixture(y, x);
+            if (!rec)
+                continue;
+            const QRgb c = image.pixel(x, y);
+            FrameStore::RawWriter(rec).Put(
+                step, CVXColor((unsigned char)qRed(c), (unsigned char)qGreen(c), (unsigned char)qBlue(c), 0));
+        }
+    }
+}
+
+int CEffectGenerator::FillMatrixPictureData(QString const& path)
+{
+    if (!QFileInfo::exists(path) || !MediaGridFits() || !StartMediaSteps(1))
+        return 0;
+    // A file that does not decode leaves its one step black.
+    const QImage picture(path);
+    if (!picture.isNull())
+        FillMatrixImageStep(picture.scaled(nbCols, nbRows, Qt::IgnoreAspectRatio, Qt::FastTransformation), 0);
+    return 1;
+}
+
+int CEffectGenerator::FillMatrixGifData(QString const& path)
+{
+    if (!QFileInfo::exists(path) || !MediaGridFits())
+        return 0;
+    QMovie movie(path);
+    movie.setScaledSize(QSize(nbCols, nbRows));
+    // k successful jumps give the first k - 1 frames: the last one reached
+    // is not used. Counting stops once the steps would pass the budget.
+    int jumps = 0;
+    while (movie.jumpToFrame(jumps)) {
+        jumps++;
+        if (jumps > 1 && !FitsBudget(jumps - 1))
+            return 0;
+    }
+    const int n = jumps - 1;
+    if (n < 1 || !StartMediaSteps(n))
+        return 0;
+    for (int i = 0; i < n && movie.jumpToFrame(i); i++)
+        FillMatrixImageStep(movie.currentImage(), i);
+    return n;
+}
+
+int CEffectGenerator::FillMatrixVideoData(CMatrixMediaEffect* media)
+{
+    const int n = media ? media->videoFrames.size() : 0;
+    if (n < 1 || !MediaGridFits() || !StartMediaSteps(n))
+        return 0;
+    for (int i = 0; i < n; i++) {
+        QImage const& frame = media->videoFrames[i];
+        if (!frame.isNull())
+            FillMatrixImageStep(frame.scaled(nbCols, nbRows, Qt::IgnoreAspectRatio, Qt::FastTransformation), i);
+    }
+    return n;
+}

@@ -1,0 +1,449 @@
+#include "FakeFtdi.h"
+#include "SimInterface.h"
+#include "SimWifiPeer.h"
+#include "TestRegistry.h"
+#include "VirtualClock.h"
+#include "base/IniFile.h"
+#include "devices/DeviceManager.h"
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+#include <cstring>
+#include <memory>
+
+namespace {
+using namespace VXFrame;
+
+// The manager on loopback in virtual time, with two simulated interfaces at
+// 127.0.0.1 (A) and 127.0.0.2 (B) on one free interface port. They answer
+// every request with its own payload. The manager's local address is a text
+// of neither, and its filter takes the two loopback addresses for private.
+struct WifiFixture {
+    CVirtualClock clock;
+    CIniFile ini;
+    CIniFile* oldIni = pIniFile;
+    CFakeFtdi ftdi;
+    std::unique_ptr<CDeviceManager> manager;
+    CEchoInterface simA{ini.aesKeys[1]};
+    CEchoInterface simB{ini.aesKeys[1]};
+    std::unique_ptr<CSimWifiPeer> peerA;
+    std::unique_ptr<CSimWifiPeer> peerB;
+    QRegularExpression defaultFilter;
+
+    WifiFixture()
+    {
+        pIniFile = &ini;
+        manager.reset(new CDeviceManager(&ftdi));
+        for (int attempt = 0; attempt < 50 && !peerB; ++attempt) {
+            peerA.reset(new CSimWifiPeer(simA, "127.0.0.1"));
+            auto b = std::make_unique<CSimWifiPeer>(simB, "127.0.0.2");
+            if (peerA->Bind(0) && b->Bind(peerA->Port()))
+                peerB = std::move(b);
+        }
+        simA.wifiAddress = "127.0.0.1";
+        simB.wifiAddress = "127.0.0.2";
+        defaultFilter = m().privateAddresses;
+        m().privateAddresses = QRegularExpression(QRegularExpression::anchoredPattern("127\\.0\\.0\\.[12]"));
+        m().localPort = 0;
+        m().devicePort = peerA->Port();
+        m().Connect("10.9.9.9", false);
+    }
+    ~WifiFixture()
+    {
+        if (peerB)
+            peerA->onRequest = peerB->onRequest = nullptr;
+        manager.reset();
+        pIniFile = oldIni;
+    }
+    CDeviceManager& m() { return *manager; }
+    quint16 ManagerPort() const { return manager->udpSocket->localPort(); }
+
+    CWifiDevice* Open(QString const& address)
+    {
+        m().foundAddresses << address;
+        m().foundReady << true;
+        return m().OpenWifiDevice(m().foundAddresses.size() - 1);
+    }
+    int Ask(CWifiDevice* device, QByteArray const& payload, bool useTimeout = true)
+    {
+        m().InitTransmitBuffer(0x11, ConfigOffset, GroupConfig, (unsigned short)payload.size());
+        std::memcpy(m().txBuffer + PayloadOffset, payload.constData(), payload.size());
+        return m().SendReceiveWifiData(device, true, useTimeout);
+    }
+    QByteArray ReplyPayload() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(manager->rxBuffer) + PayloadOffset, manager->RxLength());
+    }
+    // A reply any interface could make, enciphered with the WiFi key.
+    QByteArray Frame(QByteArray const& payload) const { return simA.BuildFrame(QByteArray(16, 0), payload); }
+    static QList<CSimRequest> Requests(CSimInterface const& sim, int configCommand)
+    {
+        QList<CSimRequest> list;
+        for (CSimRequest const& r : sim.requests)
+            if (r.group == GroupConfig && r.configCommand == configCommand)
+                list << r;
+        return list;
+    }
+    // Lets the datagrams on their way arrive.
+    static void Settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+}
+
+class TestWifi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void discovery_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("own address") << QByteArray("10.1.2.3") << QStringList();
+        QTest::newRow("public address") << QByteArray("8.8.8.8") << QStringList();
+        QTest::newRow("ten answers, listed once") << QByteArray("10.1.2.9") << QStringList{"10.1.2.9"};
+        QTest::newRow("text ends at a zero byte") << QByteArray("172.16.0.1\0tail", 15) << QStringList{"172.16.0.1"};
+    }
+    // The request carries the local address and goes to its .255 (here to
+    // interface A); the answer's text, not its sender, gives the address.
+    void discovery()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, found);
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        QVERIFY(f.m().Connect("10.1.2.3", false));
+        QCOMPARE(f.m().BroadcastAddress(), QString("10.1.2.255"));
+        f.m().discoveryAddress = "127.0.0.1";
+        f.m().privateAddresses = f.defaultFilter;
+        f.simA.wifiAddress = answer;
+
+        f.m().SearchWifiDevices();
+        QCOMPARE(f.clock.now, qint64(2000));
+        QVERIFY(!f.m().ExchangeInProgress());
+        const QList<CSimRequest> sent = WifiFixture::Requests(f.simA, CmdDiscovery);
+        QCOMPARE(sent.size(), 10);
+        for (CSimRequest const& r : sent) {
+            QCOMPARE(r.direction, int(DirRead));
+            QCOMPARE(r.payload, QByteArray("10.1.2.3"));
+            QCOMPARE(r.sequence, sent.first().sequence);
+        }
+        QCOMPARE(f.m().foundAddresses, found);
+        QCOMPARE(f.m().foundReady, QVector<bool>(found.size(), true).toList());
+        QVERIFY(f.m().searching);
+        QCOMPARE(f.m().GetNumberOfConnectedWifiDevices(), found.size());
+        QVERIFY(!f.m().searching);
+    }
+
+    // An interface in its boot loader is listed by its sender address and
+    // kept for the firmware upload, without a handshake.
+    void bootLoader()
+    {
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        f.simB.bootLoader = true;
+        f.m().discoveryAddress = "127.0.0.2";
+        f.m().SearchWifiDevices();
+        QCOMPARE(f.m().GetNumberOfConnectedWifiDevices(), 1);
+        QCOMPARE(f.m().foundAddresses, QStringList{"127.0.0.2"});
+        QCOMPARE(f.m().foundReady, QList<bool>{false});
+
+        QVERIFY(!f.m().OpenWifiDevice(0));
+        QVERIFY(f.m().foundAddresses.isEmpty() && f.m().foundReady.isEmpty());
+        QCOMPARE(f.m().wifiDevices.size(), 1);
+        CWifiDevice* device = f.m().wifiDevices.first();
+        QVERIFY(f.m().devices.contains(device));
+        QVERIFY(device->inBootCode && !device->interfaceOpen);
+        QCOMPARE(device->ipAddress, QString("127.0.0.2"));
+        QCOMPARE(device->keyIndex, 1);
+        QVERIFY(WifiFixture::Requests(f.simB, CmdOpenInterface).isEmpty());
+        QVERIFY(!f.m().OpenWifiDevice(0));
+
+        // Nothing goes to it, and closing sends nothing.
+        QCOMPARE(f.Ask(device, "x"), int(CDeviceManager::NotSent));
+        f.m().CloseAllWifiDevices();
+        QVERIFY(f.m().wifiDevices.isEmpty() && f.m().devices.isEmpty());
+        QCOMPARE(f.simB.requests.size(), 10);
+    }
+
+    void handshake_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("first answer in the last wait") << true;
+        QTest::newRow("no answer") << false;
+    }
+    // The open request goes out every 500 ms for 10 s. Without an answer the
+    // close request follows, resent like any request, and no record is left.
+    void handshake()
+    {
+        QFETCH(bool, answers);
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        f.simA.faults.lateMs = 9500;
+        f.simA.faults.noReply = !answers;
+
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(f.m().foundAddresses.isEmpty());
+        const QList<CSimRequest> opens = WifiFixture::Requests(f.simA, CmdOpenInterface);
+        QCOMPARE(opens.size(), 20);
+        QCOMPARE(opens.last().sequence, opens.first().sequence);
+        const QList<CSimRequest> closes = WifiFixture::Requests(f.simA, CmdCloseInterface);
+        if (answers) {
+            QVERIFY(device && device->interfaceOpen);
+            QCOMPARE(device->identityText, QString("127.0.0.1"));
+            QCOMPARE(f.m().wifiDevices, QList<CWifiDevice*>{device});
+            QCOMPARE(f.m().devices.size(), 1);
+            QCOMPARE(f.clock.now, qint64(10000));
+            QVERIFY(closes.isEmpty());
+        } else {
+            QVERIFY(!device);
+            QVERIFY(f.m().wifiDevices.isEmpty() && f.m().devices.isEmpty());
+            QCOMPARE(f.m().PendingDeletes(), 0);
+            QCOMPARE(closes.size(), 10);
+            QCOMPARE(closes.last().sequence, closes.first().sequence);
+            QCOMPARE(f.clock.now, qint64(15000));
+        }
+    }
+
+    // An exchange: one datagram without reply; with reply, resent every
+    // 500 ms; no reply for 5 s gives 3 and removes the record.
+    void exchange()
+    {
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(device);
+        const qint64 opened = f.clock.now;
+        const QByteArray payload = "twenty bytes of data";
+        QCOMPARE(f.Ask(device, payload), int(CDeviceManager::Sent));
+        QCOMPARE(f.ReplyPayload(), payload);
+        QCOMPARE(f.clock.now, opened + 500);
+
+        const int before = f.simA.requests.size();
+        f.m().InitTransmitBuffer(1, PortOffset, GroupDmx, 512);
+        QCOMPARE(f.m().SendReceiveWifiData(device, false, false), int(CDeviceManager::Sent));
+        WifiFixture::Settle();
+        QCOMPARE(f.simA.requests.size(), before + 1);
+        QCOMPARE(f.simA.requests.last().length, 512);
+
+        f.simA.faults.noReply = true;
+        const qint64 start = f.clock.now;
+        QCOMPARE(f.Ask(device, "lost"), int(CDeviceManager::NoReply));
+        QCOMPARE(f.clock.now - start, qint64(5000));
+        QCOMPARE(f.simA.requests.size(), before + 1 + 10);
+        QVERIFY(f.m().wifiDevices.isEmpty() && f.m().devices.isEmpty());
+        QCOMPARE(f.m().PendingDeletes(), 0);
+    }
+
+    // Only the interface asked answers: a valid frame from another host is
+    // ignored, and what waited before the request is dropped.
+    void repliesFromTheAskedInterfaceOnly()
+    {
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(device);
+        f.peerA->Send(f.Frame("stale"), f.ManagerPort());
+        f.peerA->onRequest = [&f](CSimRequest const&) { f.peerB->Send(f.Frame("forged"), f.ManagerPort()); };
+        QCOMPARE(f.Ask(device, "fresh"), int(CDeviceManager::Sent));
+        QCOMPARE(f.ReplyPayload(), QByteArray("fresh"));
+        // The reply stays for its command whatever arrives after it.
+        f.peerA->onRequest = nullptr;
+        f.peerA->Send(f.Frame("late"), f.ManagerPort());
+        f.peerB->Send(f.Frame("later"), f.ManagerPort());
+        WifiFixture::Settle();
+        QCOMPARE(f.ReplyPayload(), QByteArray("fresh"));
+        f.peerA->onRequest = [&f](CSimRequest const&) { f.peerB->Send(f.Frame("forged"), f.ManagerPort()); };
+
+        // Forged answers alone are no reply.
+        f.simA.faults.noReply = true;
+        QCOMPARE(f.Ask(device, "again"), int(CDeviceManager::NoReply));
+        QVERIFY(f.m().wifiDevices.isEmpty());
+    }
+
+    // "RESET" from an unknown address is ignored; from an open interface it
+    // is echoed and removes the record, and during another record's
+    // exchange the record lives on until that exchange ends.
+    void reset()
+    {
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        CWifiDevice* a = f.Open("127.0.0.1");
+        QVERIFY(a);
+        f.peerB->SendReset(f.ManagerPort());
+        WifiFixture::Settle();
+        QCOMPARE(f.m().wifiDevices.size(), 1);
+        QCOMPARE(f.peerB->resets, 0);
+
+        CWifiDevice* b = f.Open("127.0.0.2");
+        QVERIFY(b);
+        // A holds its answer until B's reset is echoed.
+        bool resetSent = false;
+        bool listedMeanwhile = true;
+        int pendingMeanwhile = 0;
+        QString addressMeanwhile;
+        f.peerA->onRequest = [&](CSimRequest const&) {
+            if (!resetSent) {
+                resetSent = true;
+                f.simA.faults.noReply = true;
+                f.peerB->SendReset(f.ManagerPort());
+            } else if (f.peerB->resets > 0 && f.simA.faults.noReply) {
+                f.simA.faults.noReply = false;
+                listedMeanwhile = f.m().wifiDevices.contains(b);
+                pendingMeanwhile = f.m().PendingDeletes();
+                addressMeanwhile = b->ipAddress;
+            }
+        };
+        QCOMPARE(f.Ask(a, "busy"), int(CDeviceManager::Sent));
+        QCOMPARE(f.peerB->resets, 1);
+        QVERIFY(!listedMeanwhile);
+        QCOMPARE(pendingMeanwhile, 1);
+        QCOMPARE(addressMeanwhile, QString("127.0.0.2"));
+        QCOMPARE(f.m().PendingDeletes(), 0);
+        QCOMPARE(f.m().wifiDevices, QList<CWifiDevice*>{a});
+        QCOMPARE(f.m().devices, QList<CVXDevice*>{a});
+
+        // Outside any exchange it goes at once.
+        f.peerA->onRequest = nullptr;
+        f.peerA->SendReset(f.ManagerPort());
+        WifiFixture::Settle();
+        QCOMPARE(f.peerA->resets, 1);
+        QVERIFY(f.m().wifiDevices.isEmpty() && f.m().devices.isEmpty());
+    }
+
+    // Closing everything while an interface resets during another's close.
+    void closeAll()
+    {
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        QVERIFY(f.Open("127.0.0.1") && f.Open("127.0.0.2"));
+        f.peerA->onRequest = [&f](CSimRequest const& r) {
+            if (r.configCommand == CmdCloseInterface)
+                f.peerB->SendReset(f.ManagerPort());
+        };
+        f.m().CloseAllWifiDevices();
+        QVERIFY(f.m().wifiDevices.isEmpty() && f.m().devices.isEmpty());
+        QCOMPARE(f.m().PendingDeletes(), 0);
+        QVERIFY(!WifiFixture::Requests(f.simA, CmdCloseInterface).isEmpty());
+        QVERIFY(WifiFixture::Requests(f.simB, CmdCloseInterface).isEmpty());
+        QCOMPARE(f.peerB->resets, 1);
+    }
+
+    // A timer that fires inside a wait finds the exchange running.
+    void nestedExchange()
+    {
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(device);
+        int nested = -1;
+        int found = -1;
+        f.m().foundAddresses << "127.0.0.2";
+        f.m().foundReady << true;
+        QTimer::singleShot(0, [&] {
+            nested = f.Ask(device, "nested");
+            found = f.m().OpenWifiDevice(0) ? 1 : 0;
+        });
+        const int before = f.simA.requests.size();
+        QCOMPARE(f.Ask(device, "outer"), int(CDeviceManager::Sent));
+        QCOMPARE(nested, int(CDeviceManager::NotSent));
+        QCOMPARE(found, 0);
+        QCOMPARE(f.m().foundAddresses.size(), 1);
+        QCOMPARE(f.simA.requests.size(), before + 1);
+        QCOMPARE(f.simA.requests.last().payload, QByteArray("outer"));
+        QVERIFY(f.simB.requests.isEmpty());
+    }
+
+    // Empty datagrams are consumed; long ones are cut to the buffer.
+    void strayDatagrams()
+    {
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        f.peerB->Send(f.Frame(QByteArray(512, 'x')) + QByteArray(59, 'y'), f.ManagerPort());
+        f.peerB->Send(QByteArray(), f.ManagerPort());
+        WifiFixture::Settle();
+        QCOMPARE(f.m().bytesRead, std::size_t(560));
+        QVERIFY(!f.m().udpSocket->hasPendingDatagrams());
+        QVERIFY(!f.m().replyReceived);
+    }
+
+    // As the main window opens a WiFi interface and its tick feeds it: find,
+    // open, identify, send the port directions, write port A; then the
+    // interface resets and the manager lets it go.
+    void findOpenIdentifyAndFeed()
+    {
+        CIniFile keys;
+        CSimInterface sim(keys.aesKeys[1]);
+        sim.wifiAddress = "127.0.0.1";
+        sim.SetModelName("VXSA-WIFI");
+        WifiFixture f;
+        QVERIFY(f.peerB);
+        f.peerA.reset(new CSimWifiPeer(sim, "127.0.0.1"));
+        QVERIFY(f.peerA->Bind(f.m().devicePort));
+        f.m().discoveryAddress = "127.0.0.1";
+
+        f.m().SearchWifiDevices();
+        QCOMPARE(f.m().GetNumberOfConnectedWifiDevices(), 1);
+        CWifiDevice* d = f.m().OpenWifiDevice(0);
+        QVERIFY(d);
+        QVERIFY(f.m().IdentifyInterface(d));
+        QCOMPARE(d->modelName, QString("VXSA WIFI"));
+        QCOMPARE(d->displayName, QString("VXSA WIFI 127.0.0.1"));
+        QCOMPARE(int(d->family), int(DeviceGen2));
+        f.m().inOutByte = CDeviceManager::InOutByte(d->portModeA, d->portModeB);
+        QVERIFY(f.m().WriteInOutCommand(d));
+        f.m().SortDevices();
+        f.m().SetDefaultUniverses(4);
+        QCOMPARE(d->universeA, 0);
+
+        QByteArray output(512, '\0');
+        for (int i = 0; i < output.size(); ++i)
+            output[i] = char(i * 7);
+        for (int tick = 0; tick < 8; ++tick)
+            QVERIFY(f.m().WriteDmxUniverse(d, 0, false, reinterpret_cast<unsigned char*>(output.data())));
+        WifiFixture::Settle();
+        QCOMPARE(sim.dmxFrames[0], 8);
+        QCOMPARE(sim.dmxLevels[0], output);
+
+        f.peerA->SendReset(f.ManagerPort());
+        WifiFixture::Settle();
+        QCOMPARE(f.peerA->resets, 1);
+        QVERIFY(f.m().devices.isEmpty() && f.m().wifiDevices.isEmpty());
+    }
+
+    void addresses()
+    {
+        WifiFixture f;
+        CDeviceManager& m = f.m();
+        m.privateAddresses = f.defaultFilter;
+        for (const char* text : {"192.0.0.5", "172.200.1.1", "10.0.0.7"})
+            QVERIFY2(m.IsPrivateAddress(text), text);
+        for (const char* text : {"127.0.0.1", "169.254.1.1", "8.8.8.8", "10.0.0.7 ", "fe80::1", ""})
+            QVERIFY2(!m.IsPrivateAddress(text), text);
+
+        m.hostAddresses = [] {
+            return QList<CDeviceManager::CHostAddress>{
+                {"lo", "127.0.0.1"}, {"en0", "192.168.1.5"}, {"en0", "fe80::1"}, {"en1", "10.0.0.7"}};
+        };
+        QCOMPARE(m.GetIp(true), QString("en0 : 192.168.1.5\nen1 : 10.0.0.7"));
+        QCOMPARE(m.GetIp(false), QString("192.168.1.5"));
+        m.hostAddresses = [] { return QList<CDeviceManager::CHostAddress>{{"lo", "127.0.0.1"}}; };
+        QCOMPARE(m.GetIp(true), QString());
+        QCOMPARE(m.GetIp(false), QString());
+
+        // A failed bind keeps the old local address and leaves the socket unbound.
+        QVERIFY(!m.Connect("10.1.2.3", true));
+        QVERIFY(!m.connected);
+        QCOMPARE(m.localAddress, QString("10.9.9.9"));
+        QVERIFY(m.Connect("127.0.0.1", true));
+        QCOMPARE(m.udpSocket->localAddress(), QHostAddress(QHostAddress::LocalHost));
+        m.Disconnect();
+        QVERIFY(!m.connected);
+        QCOMPARE(m.udpSocket->state(), QAbstractSocket::UnconnectedState);
+    }
+};
+
+TAVREX_TEST(TestWifi)
+#include "tst_wifi.moc"

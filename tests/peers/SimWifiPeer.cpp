@@ -1,0 +1,48 @@
+#include "SimWifiPeer.h"
+#include "base/VXSleep.h"
+#include <QNetworkDatagram>
+
+CSimWifiPeer::CSimWifiPeer(CSimInterface& sim, QString const& address)
+    : sim(sim), address(address)
+{
+    QObject::connect(&socket, &QUdpSocket::readyRead, [this] { Read(); });
+}
+
+bool CSimWifiPeer::Bind(quint16 port)
+{
+    return socket.bind(address, port);
+}
+
+void CSimWifiPeer::Send(QByteArray const& bytes, quint16 port, QHostAddress const& to)
+{
+    socket.writeDatagram(bytes, to, port);
+}
+
+void CSimWifiPeer::Read()
+{
+    while (socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket.receiveDatagram();
+        const QByteArray data = datagram.data();
+        const QHostAddress from = datagram.senderAddress();
+        const quint16 port = quint16(datagram.senderPort());
+        const qint64 now = VXElapsed();
+        while (!held.isEmpty() && held.first().readyAt <= now) {
+            Held const h = held.takeFirst();
+            socket.writeDatagram(h.bytes, h.to, h.port);
+        }
+        if (data == "RESET") {
+            ++resets;
+            continue;
+        }
+        CSimRequest request;
+        if (onRequest && sim.DecodeFrame(data, request))
+            onRequest(request);
+        const QByteArray reply = sim.AnswerDatagram(data);
+        if (reply.isEmpty())
+            continue;
+        if (sim.faults.lateMs > 0)
+            held.append({reply, from, port, now + sim.faults.lateMs});
+        else
+            socket.writeDatagram(reply, from, port);
+    }
+}

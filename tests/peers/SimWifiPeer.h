@@ -1,0 +1,40 @@
+#pragma once
+#include "SimInterface.h"
+#include <QHostAddress>
+#include <QList>
+#include <QUdpSocket>
+#include <functional>
+
+// The UDP side of a simulated interface: a socket of its own on a loopback
+// address, one frame per datagram. Every datagram but "RESET" goes to the
+// interface, and its answer back to the sender, held back by the interface's
+// lateMs (VX clock) until a later datagram finds it due.
+class CSimWifiPeer {
+public:
+    CSimWifiPeer(CSimInterface& sim, QString const& address);
+    // port 0: any free one. False when it is taken.
+    bool Bind(quint16 port);
+    quint16 Port() const { return socket.localPort(); }
+    QString Address() const { return address.toString(); }
+
+    void Send(QByteArray const& bytes, quint16 port, QHostAddress const& to = QHostAddress::LocalHost);
+    void SendReset(quint16 port) { Send("RESET", port); }
+
+    CSimInterface& sim;
+    int resets = 0;        // "RESET" datagrams received
+    // Runs for each request decoded, before it is answered.
+    std::function<void(CSimRequest const&)> onRequest;
+
+private:
+    void Read();
+
+    QHostAddress address;
+    QUdpSocket socket;
+    struct Held {
+        QByteArray bytes;
+        QHostAddress to;
+        quint16 port;
+        qint64 readyAt;
+    };
+    QList<Held> held;
+};
