@@ -5,6 +5,7 @@
 #include "BenchShow.h"
 #include "effects/CurveEffect.h"
 #include "effects/EffectKinds.h"
+#include "effects/MatrixGenerator.h"
 #include "show/Matrix.h"
 #include <QGuiApplication>
 #include <QRect>
@@ -86,6 +87,35 @@ void BM_ApplyRainbow_Matrix32x32(benchmark::State& state)
     });
 }
 
+// A text that scrolls left over the matrix in at least 200 frames (the
+// frames follow the text's width, which depends on the fonts installed).
+QString ScrollText(QFont const& font, int& frames)
+{
+    CMatrixGenerator gen;
+    QString text;
+    frames = 0;
+    while (frames < 200 && text.size() < 200) {
+        text += QLatin1Char('x');
+        frames = gen.Text(32, 32, text, font, 0, 0, dirLeft, CVXColor(255, 255, 255, 0), CVXColor());
+    }
+    return text;
+}
+
+void BM_ApplyTextScroll_Matrix32x32(benchmark::State& state)
+{
+    BenchShow bench(6);
+    QList<CFixture*> fixtures;
+    CMatrix* m = MatrixShow(bench, fixtures);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(24);
+    int frames = 0;
+    const QString text = ScrollText(font, frames);
+    RunApply(state, fixtures, [&] {
+        return new CMatrixTextEffect(m, 40, text, font, 0, 0, dirLeft, CVXColor(255, 255, 255, 0), CVXColor());
+    });
+    state.counters["frames"] = frames;
+}
+
 void BM_ApplyCurve200Points_512Dimmers(benchmark::State& state)
 {
     BenchShow bench(1);
@@ -120,6 +150,7 @@ void BM_InitEffectPos_1000Scenes(benchmark::State& state)
 }
 
 BENCHMARK(BM_ApplyRainbow_Matrix32x32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyTextScroll_Matrix32x32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyCurve200Points_512Dimmers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InitEffectPos_1000Scenes)->Unit(benchmark::kMillisecond);
 
