@@ -395,7 +395,7 @@ bool CDeviceManager::GetPacket(CVXDevice* device, unsigned char* buffer, unsigne
         if (reads == BootZeroReads || ReadFromPort(device, &s, 1) != 0)
             return false;
     unsigned char checksum = 0;
-    if (ReadFromPort(device, &checksum, 1) != 0)
+    if (s >= 2 && ReadFromPort(device, &checksum, 1) != 0)
         return false;
     // The whole packet is read, so the next one starts in step; what does
     // not fit the caller's room, or a size below the packet's own two bytes,
