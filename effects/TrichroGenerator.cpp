@@ -20,6 +20,14 @@ int CTrichroGenerator::Sequence(qint64 s, bool comeBack, Build build)
     return Run(s, comeBack, [this](qint64 n) { return Begin(n); }, build);
 }
 
+CVXColor CTrichroGenerator::BandColor(qint64 q, qint64 mid, bool fade) const
+{
+    if (!fade)
+        return colors[1];
+    const float w = float(qAbs(q - mid)) / float(size / 2);
+    return FrameStore::Mix(colors[0], colors[1], w);
+}
+
 // ---------------------------------------------------------------- Rainbow
 
 int CTrichroGenerator::Rainbow(int beams, int blockSize, int nbColors, int frameSkip, bool direction, bool fade,
@@ -66,14 +74,8 @@ void CTrichroGenerator::AddNewWave(int s, bool direction, bool fade)
     const qint64 head = qint64(curFrame) * skip;
     const qint64 end = qMin<qint64>(nbBeams, head);
     const qint64 mid = (2 * head - size) / 2;
-    for (qint64 k = qMax<qint64>(0, head - size); k < end; k++) {
-        if (!fade) {
-            f[k] = colors[1];
-        } else {
-            const float w = float(qAbs(k - mid)) / float(size / 2);
-            f[k] = FrameStore::Mix(colors[0], colors[1], w);
-        }
-    }
+    for (qint64 k = qMax<qint64>(0, head - size); k < end; k++)
+        f[k] = BandColor(k, mid, fade);
     curFrame++;
 }
 
@@ -89,15 +91,8 @@ void CTrichroGenerator::AddNewWave2(int s, bool direction, bool fade)
     const qint64 mid = (2 * head + size) / 2;
     // A band longer than the beams writes some beams more than once; the
     // last position that reaches a beam is the one that stays.
-    for (qint64 q = qMax(head, end - nbBeams); q < end; q++) {
-        CVXColor& beam = f[q % nbBeams];
-        if (!fade) {
-            beam = colors[1];
-        } else {
-            const float w = float(qAbs(q - mid)) / float(size / 2);
-            beam = FrameStore::Mix(colors[0], colors[1], w);
-        }
-    }
+    for (qint64 q = qMax(head, end - nbBeams); q < end; q++)
+        f[q % nbBeams] = BandColor(q, mid, fade);
     curFrame++;
 }
 

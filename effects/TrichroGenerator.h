@@ -39,6 +39,9 @@ private:
     // Run on the beams.
     template <class Build>
     int Sequence(qint64 s, bool comeBack, Build build);
+    // A wave band's colour at beam position q around its middle: the second
+    // colour, or with fade its mix toward the first by the distance.
+    CVXColor BandColor(qint64 q, qint64 mid, bool fade) const;
 
     int wagonLength = 1;
     QVector<bool> taken; // beams lit in the random frame being built
