@@ -31,6 +31,15 @@ void CFrameSequence::FillBackground(int frame, CVXColor const& color)
         f[i] = color;
 }
 
+CVXColor* CFrameSequence::BlankFrame(int s, bool reverse)
+{
+    if (!CanBuild(s))
+        return nullptr;
+    const int frame = Target(s, reverse);
+    FillBackground(frame, colors[0]);
+    return Frame(frame);
+}
+
 void CFrameSequence::InitRandom()
 {
     EffectRandom::Seed();

@@ -38,6 +38,9 @@ protected:
     // The frame a builder writes for s frames when the direction reverses.
     int Target(int s, bool reverse) const { return reverse ? s - 1 - curFrame : curFrame; }
     bool CanBuild(int s) const { return curFrame < nbFrames && s <= nbFrames; }
+    // A builder's next frame of s (its mirror when reverse) filled with the
+    // first colour; null once the frames are built.
+    CVXColor* BlankFrame(int s, bool reverse);
     // Starts s frames (2s with come back) through start(n), builds s of them
     // with build(s) and mirrors the rest. The frame count, 0 when start
     // fails.

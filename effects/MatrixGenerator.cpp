@@ -259,11 +259,9 @@ int CMatrixGenerator::Lines(int rows, int cols, int gap, int nbLines, bool direc
 
 void CMatrixGenerator::AddNewLines(int s, bool direction)
 {
-    if (!CanBuild(s))
+    CVXColor* f = BlankFrame(s, !direction);
+    if (!f)
         return;
-    const int frame = Target(s, !direction);
-    FillBackground(frame, colors[0]);
-    CVXColor* f = Frame(frame);
     const int R = nbRows, C = nbCols;
     const float cx = float(C - 1) / 2.0f;
     const float cy = float(R - 1) / 2.0f;

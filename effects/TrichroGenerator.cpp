@@ -66,11 +66,9 @@ int CTrichroGenerator::Wave(int beams, int blockSize, int frameSkip, bool direct
 
 void CTrichroGenerator::AddNewWave(int s, bool direction, bool fade)
 {
-    if (!CanBuild(s))
+    CVXColor* f = BlankFrame(s, direction);
+    if (!f)
         return;
-    const int frame = Target(s, direction);
-    FillBackground(frame, colors[0]);
-    CVXColor* f = Frame(frame);
     const qint64 head = qint64(curFrame) * skip;
     const qint64 end = qMin<qint64>(nbBeams, head);
     const qint64 mid = (2 * head - size) / 2;
@@ -81,11 +79,9 @@ void CTrichroGenerator::AddNewWave(int s, bool direction, bool fade)
 
 void CTrichroGenerator::AddNewWave2(int s, bool direction, bool fade)
 {
-    if (!CanBuild(s))
+    CVXColor* f = BlankFrame(s, direction);
+    if (!f)
         return;
-    const int frame = Target(s, direction);
-    FillBackground(frame, colors[0]);
-    CVXColor* f = Frame(frame);
     const qint64 head = qint64(curFrame) * skip;
     const qint64 end = head + size;
     const qint64 mid = (2 * head + size) / 2;
