@@ -23,6 +23,9 @@ struct WindowFixture {
         Tavrex::startFolder = dir.path();
         Tavrex::startSecretStore = &secrets;
         Tavrex::startFtdi = &ftdi;
+        // Should the loopback address be taken by another test process, the
+        // interface chooser answers Cancel instead of waiting for a click.
+        Tavrex::execNiDialog = [](QDialog&) { return int(QDialog::Rejected); };
         WriteSettings(false, QString());
     }
     ~WindowFixture()
@@ -30,6 +33,7 @@ struct WindowFixture {
         Tavrex::startFolder.clear();
         Tavrex::startSecretStore = nullptr;
         Tavrex::startFtdi = nullptr;
+        Tavrex::execNiDialog = nullptr;
         QDir::setCurrent(oldFolder);
     }
     QString Path(QString const& name) const { return dir.filePath(name); }
