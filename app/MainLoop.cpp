@@ -293,7 +293,17 @@ void CMainLoop::RecordDeviceDmxLevels(int ms)
         // At most one sample a tick; the rest counts toward the next.
         recordAcc -= ini.recPeriod;
     }
-    ForEachInputPort([&](CVXDevice*, int, int universe) { AddRecordedLevels(scene, nullptr, universe); });
+    // One sample is one period: an input that stayed the same lengthens the
+    // last step once, not once per unchanged universe, and not at all when
+    // the sample recorded a step.
+    bool sampled = false;
+    bool recorded = false;
+    ForEachInputPort([&](CVXDevice*, int, int universe) {
+        sampled = true;
+        recorded = AddRecordedLevels(scene, nullptr, universe) || recorded;
+    });
+    if (sampled && !recorded && lastRecordStep && scene->steps.contains(lastRecordStep))
+        lastRecordStep->wait += ini.recPeriod;
     // The time limit, when set, is the only test.
     bool stop = false;
     if (ini.recStopOnTime)
@@ -304,7 +314,7 @@ void CMainLoop::RecordDeviceDmxLevels(int ms)
         StopRecording();
 }
 
-void CMainLoop::AddRecordedLevels(CScene* scene, CStep* step, int universe)
+bool CMainLoop::AddRecordedLevels(CScene* scene, CStep* step, int universe)
 {
     unsigned char const* input = show.inputLevels[universe];
     unsigned char* last = show.recordLevels[universe];
@@ -312,15 +322,15 @@ void CMainLoop::AddRecordedLevels(CScene* scene, CStep* step, int universe)
         std::memcpy(last, input, 512);
         AddRecordedStep(scene, step, universe);
         recordFirst = false;
-    } else if (std::memcmp(input, last, 512) != 0) {
-        std::memcpy(last, input, 512);
-        AddRecordedStep(scene, step, universe);
-        // The clock starts with the first change.
-        recordTiming = true;
-    } else if (lastRecordStep && scene->steps.contains(lastRecordStep)) {
-        // Only a step the scene still holds: the editor may have deleted it.
-        lastRecordStep->wait += pIniFile->recPeriod;
+        return true;
     }
+    if (std::memcmp(input, last, 512) == 0)
+        return false;
+    std::memcpy(last, input, 512);
+    AddRecordedStep(scene, step, universe);
+    // The clock starts with the first change.
+    recordTiming = true;
+    return true;
 }
 
 void CMainLoop::AddRecordedStep(CScene* scene, CStep* step, int universe)

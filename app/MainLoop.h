@@ -70,7 +70,8 @@ public:
     // Some usable interface has an input port.
     bool HasInputPort() const;
     void RecordDeviceDmxLevels(int ms);
-    void AddRecordedLevels(CScene* scene, CStep* step, int universe);
+    // True when the universe made a step (a first sample, or a change).
+    bool AddRecordedLevels(CScene* scene, CStep* step, int universe);
     void AddRecordedStep(CScene* scene, CStep* step, int universe);
 
     // A long operation runs; ticks only blink the network icons.
