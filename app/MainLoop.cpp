@@ -1,8 +1,12 @@
 #include "MainLoop.h"
 #include "Common/ArtNet/ArtNetManager.h"
+#include "base/IniFile.h"
 #include "base/VXSleep.h"
 #include "devices/DeviceManager.h"
+#include "show/Scene.h"
 #include "show/Show.h"
+#include "show/Step.h"
+#include <cstring>
 
 CMainLoop::CMainLoop(CShow& show, CDeviceManager& devices, CMainLoopHost& host, bool& liveChanged)
     : show(show), devices(devices), host(host), liveChanged(liveChanged)
@@ -77,7 +81,7 @@ void CMainLoop::SendDmx(int ms)
         }
     }
     if (recording)
-        host.RecordDeviceDmxLevels(ms);
+        RecordDeviceDmxLevels(ms);
 }
 
 bool CMainLoop::UniverseInRange(int universe) const
@@ -198,4 +202,146 @@ void CMainLoop::NetworkError(int network, bool error)
     host.ShowNetworkError(network, error);
     netError[network] = error;
     networkError = netError[0] || netError[1];
+}
+
+bool CMainLoop::Usable(CVXDevice* device)
+{
+    if (device->transport == DeviceUsb)
+        return static_cast<CUsbDevice*>(device)->failureCount >= 0;
+    return static_cast<CWifiDevice*>(device)->interfaceOpen;
+}
+
+template <typename F> void CMainLoop::ForEachInputPort(F f)
+{
+    // A copy of the list: an exchange may drop records (time-out, "RESET").
+    const QList<CVXDevice*> snapshot = devices.devices;
+    for (CVXDevice* device : snapshot) {
+        if (!Listed(device) || !Usable(device))
+            continue;
+        for (int port = 0; port < 2 && Listed(device); port++) {
+            const int universe = port == 0 ? device->universeA : device->universeB;
+            const int mode = port == 0 ? device->portModeA : device->portModeB;
+            if (mode == PortInput && UniverseInRange(universe))
+                f(device, port, universe);
+        }
+    }
+}
+
+bool CMainLoop::HasInputPort() const
+{
+    for (CVXDevice* device : devices.devices)
+        if (device->portModeA == PortInput || device->portModeB == PortInput)
+            return true;
+    return false;
+}
+
+void CMainLoop::StartRecording()
+{
+    if (recording)
+        return;
+    for (int u = 0; u < show.nbUniverses; u++)
+        std::memset(show.recordLevels[u], 0, 512);
+    if (pIniFile->recAutoStart) {
+        // Only changes from the present inputs count.
+        recordFirst = false;
+        recordTiming = false;
+        // Started from a dialog, maybe inside a WiFi wait of a tick: no
+        // exchange inside another one; the levels that tick read stand for
+        // the present inputs.
+        const bool nested = devicePass || devices.ExchangeInProgress();
+        devicePass = true;
+        ForEachInputPort([&](CVXDevice* device, int port, int universe) {
+            if (nested)
+                std::memcpy(show.recordLevels[universe], show.inputLevels[universe], 512);
+            else
+                devices.ReadDmxUniverse(device, port, show.recordLevels[universe]);
+        });
+        devicePass = nested;
+    } else {
+        recordFirst = true;
+        recordTiming = true;
+    }
+    recordTime = 0;
+    recordAcc = 0;
+    lastRecordStep = nullptr;
+    recording = true;
+}
+
+void CMainLoop::StopRecording()
+{
+    if (!recording)
+        return;
+    host.StopEditorRecording();
+    recording = false;
+    lastRecordStep = nullptr;
+}
+
+void CMainLoop::RecordDeviceDmxLevels(int ms)
+{
+    CScene* scene = show.recordScene;
+    // The recording scene went (deleted, or another show): nothing to write to.
+    if (!scene) {
+        StopRecording();
+        return;
+    }
+    CIniFile const& ini = *pIniFile;
+    if (recordTiming) {
+        recordTime += ms;
+        recordAcc += ms;
+        if (recordAcc < ini.recPeriod)
+            return;
+        // At most one sample a tick; the rest counts toward the next.
+        recordAcc -= ini.recPeriod;
+    }
+    // One sample is one period: an input that stayed the same lengthens the
+    // last step once, not once per unchanged universe, and not at all when
+    // the sample recorded a step.
+    bool sampled = false;
+    bool recorded = false;
+    ForEachInputPort([&](CVXDevice*, int, int universe) {
+        sampled = true;
+        recorded = AddRecordedLevels(scene, nullptr, universe) || recorded;
+    });
+    if (sampled && !recorded && lastRecordStep && scene->steps.contains(lastRecordStep))
+        lastRecordStep->wait += ini.recPeriod;
+    // The time limit, when set, is the only test.
+    bool stop = false;
+    if (ini.recStopOnTime)
+        stop = recordTime >= qint64(ini.recTime) * 1000;
+    else if (ini.recStopOnSteps)
+        stop = scene->steps.size() >= ini.recSteps;
+    if (stop)
+        StopRecording();
+}
+
+bool CMainLoop::AddRecordedLevels(CScene* scene, CStep* step, int universe)
+{
+    unsigned char const* input = show.inputLevels[universe];
+    unsigned char* last = show.recordLevels[universe];
+    if (recordFirst) {
+        std::memcpy(last, input, 512);
+        AddRecordedStep(scene, step, universe);
+        recordFirst = false;
+        return true;
+    }
+    if (std::memcmp(input, last, 512) == 0)
+        return false;
+    std::memcpy(last, input, 512);
+    AddRecordedStep(scene, step, universe);
+    // The clock starts with the first change.
+    recordTiming = true;
+    return true;
+}
+
+void CMainLoop::AddRecordedStep(CScene* scene, CStep* step, int universe)
+{
+    unsigned char const* input = show.inputLevels[universe];
+    if (step) {
+        step->RecordDmxLevels(scene, universe, input);
+        return;
+    }
+    const int period = pIniFile->recPeriod;
+    const bool fade = pIniFile->recFade;
+    lastRecordStep = new CStep(scene, fade ? period : 0, fade ? 0 : period, universe, input);
+    scene->steps.append(lastRecordStep);
 }

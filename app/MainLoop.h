@@ -3,7 +3,9 @@
 
 class CArtNetManager;
 class CDeviceManager;
+class CScene;
 class CShow;
+class CStep;
 class CVXDevice;
 
 // What the tick needs of the windows and of the interface opening. The main
@@ -26,7 +28,9 @@ public:
     virtual void DmxTriggers(int /*universe*/) {}
     // Stand-alone inputs changed: the fixtures window, then the pages window.
     virtual void SaTriggers(unsigned char /*button*/, unsigned char /*remote*/, unsigned char /*contact*/) {}
-    virtual void RecordDeviceDmxLevels(int /*ms*/) {}
+    // A recording that ends by its limit resets the scene editor's record
+    // controls, when the editor is still there.
+    virtual void StopEditorRecording() {}
     // Reopens a lost USB interface: its index in the manager's USB list (-1
     // when absent), its first driver index and its product id. True when it
     // opened or was reported as not responding.
@@ -59,6 +63,17 @@ public:
     void CheckDmxTriggers(int universe);
     void NetworkError(int network, bool error);
 
+    // DMX recording into the show's recording scene, with the settings'
+    // recording fields. The sampler runs from SendDmx while recording.
+    void StartRecording();
+    void StopRecording();
+    // Some usable interface has an input port.
+    bool HasInputPort() const;
+    void RecordDeviceDmxLevels(int ms);
+    // True when the universe made a step (a first sample, or a change).
+    bool AddRecordedLevels(CScene* scene, CStep* step, int universe);
+    void AddRecordedStep(CScene* scene, CStep* step, int universe);
+
     // A long operation runs; ticks only blink the network icons.
     bool busy = false;
     bool dmxOn = false;
@@ -80,11 +95,25 @@ public:
     unsigned char memRemote = 0;
     unsigned char memContact = 0;
 
+    // Recording: time counted since the clock started, time toward the next
+    // sample, a first sample pending, the clock running, the step that
+    // unchanged samples lengthen.
+    int recordTime = 0;
+    int recordAcc = 0;
+    bool recordFirst = false;
+    bool recordTiming = false;
+    CStep* lastRecordStep = nullptr;
+
 private:
     bool UniverseInRange(int universe) const;
     // False once the exchange took the record out of the list.
     bool ServePort(CVXDevice* device, int port, bool poll);
     bool Listed(CVXDevice* device) const;
+    static bool Usable(CVXDevice* device);
+    // Calls f(device, port, universe) for every input port of a usable
+    // interface with its universe in range, port A before port B; stops
+    // walking an interface that f took out of the list.
+    template <typename F> void ForEachInputPort(F f);
 
     CShow& show;
     CDeviceManager& devices;

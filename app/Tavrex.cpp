@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -20,6 +21,7 @@ Tavrex* Tavrex::instance = nullptr;
 QString Tavrex::startFolder;
 CSecretStore* Tavrex::startSecretStore = nullptr;
 CFtdi* Tavrex::startFtdi = nullptr;
+CMidiBackend* Tavrex::startMidi = nullptr;
 
 Tavrex::Tavrex(QString const& file, QWidget* parent)
     : QMainWindow(parent), strCurFile(file)
@@ -92,8 +94,7 @@ void Tavrex::Init()
         LoadFile(iniFile.lastShow);
     else
         SetCurrentFile(QString());
-    midiManager.SetErrorSink([](QString const& title, QString const& text) { VXCritical(nullptr, title, text); });
-    midiManager.InitMidi();
+    InitMidi();
     // Started last, so no tick runs inside the start-up.
     pTimer = new QTimer(this);
     pTimer->setTimerType(Qt::PreciseTimer);
@@ -171,7 +172,7 @@ void Tavrex::UpdateLanguage()
 
 void Tavrex::UpdateShow()
 {
-    // The windows refresh here as they come.
+    router.UpdateShow();
     if (show.dmxOutputMode != 0)
         StartArtNetServer(false);
 }
@@ -259,4 +260,79 @@ bool Tavrex::AskQuestion(QString const& title, QString const& text)
 void Tavrex::Warning(QString const& title, QString const& text)
 {
     VXWarning(this, title, text);
+}
+
+void Tavrex::InitMidi()
+{
+    // The signals come from the MIDI thread: the automatic connection queues
+    // them into this thread.
+    connect(&midiManager, SIGNAL(noteOn(unsigned char, unsigned char, unsigned char)), this,
+            SLOT(OnNoteOn(unsigned char, unsigned char, unsigned char)));
+    connect(&midiManager, SIGNAL(noteOff(unsigned char, unsigned char, unsigned char)), this,
+            SLOT(OnNoteOff(unsigned char, unsigned char, unsigned char)));
+    connect(&midiManager, SIGNAL(polyKeyPress(unsigned char, unsigned char, unsigned char)), this,
+            SLOT(OnPolyKeyPress(unsigned char, unsigned char, unsigned char)));
+    connect(&midiManager, SIGNAL(controlChange(unsigned char, unsigned char, unsigned char)), this,
+            SLOT(OnControlChange(unsigned char, unsigned char, unsigned char)));
+    connect(&midiManager, SIGNAL(programChange(unsigned char, unsigned char)), this,
+            SLOT(OnProgramChange(unsigned char, unsigned char)));
+    connect(&midiManager, SIGNAL(channelKeyPress(unsigned char, unsigned char)), this,
+            SLOT(OnChannelKeyPress(unsigned char, unsigned char)));
+    connect(&midiManager, SIGNAL(pitchWheel(unsigned char, unsigned char)), this,
+            SLOT(OnPitchWheel(unsigned char, unsigned char)));
+    if (startMidi)
+        midiManager.SetBackend(startMidi);
+    // A MIDI system that fails is reported and the program goes on without it.
+    midiManager.SetErrorSink([](QString const& title, QString const& text) { VXCritical(nullptr, title, text); });
+    midiManager.InitMidi();
+}
+
+void Tavrex::OnNoteOn(unsigned char channel, unsigned char note, unsigned char velocity)
+{
+    router.NoteOn(channel, note, velocity);
+}
+
+void Tavrex::OnNoteOff(unsigned char channel, unsigned char note, unsigned char velocity)
+{
+    router.NoteOff(channel, note, velocity);
+}
+
+void Tavrex::OnControlChange(unsigned char channel, unsigned char controller, unsigned char value)
+{
+    router.ControlChange(channel, controller, value);
+}
+
+void Tavrex::OnProgramChange(unsigned char channel, unsigned char program)
+{
+    router.ProgramChange(channel, program);
+}
+
+// No trigger reacts to pressure or pitch bend.
+void Tavrex::OnPolyKeyPress(unsigned char, unsigned char, unsigned char) {}
+void Tavrex::OnChannelKeyPress(unsigned char, unsigned char) {}
+void Tavrex::OnPitchWheel(unsigned char, unsigned char) {}
+
+void Tavrex::keyPressEvent(QKeyEvent* event)
+{
+    // Control is Command on macOS, where Qt reports it as the Control modifier.
+    router.KeyPress(event->key(), event->modifiers() & Qt::ControlModifier, event->isAutoRepeat());
+}
+
+void Tavrex::keyReleaseEvent(QKeyEvent* event)
+{
+    router.KeyRelease(event->key(), event->isAutoRepeat());
+}
+
+bool Tavrex::AddLiveLevels()
+{
+    return show.HasLiveChannels() && AskQuestion(tr("Marlo DMX 1024"), CVXTranslate::GetVXWord(437));
+}
+
+void CTavrexWindows::EnableAction(Action action, bool enable)
+{
+    // Release Scenes and Release Effects come with the live actions.
+    QAction* act = action == NewAct ? window.pNewAct : action == OpenAct ? window.pOpenAct
+        : action == ImportAct ? window.pImportAct : nullptr;
+    if (act)
+        act->setEnabled(enable);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Common/Midi/MidiManager.h"
 #include "MainLoop.h"
+#include "MainRouter.h"
 #include "base/IniFile.h"
 #include "base/SecretStore.h"
 #include "devices/DeviceManager.h"
@@ -11,12 +12,24 @@
 #include <functional>
 
 class CArtNetManager;
+class Tavrex;
 class QDialog;
 class QMenu;
 class CVXSplashScreen;
 class QAction;
 class QTimer;
 class QToolBar;
+
+// The main window's own part of the windows it routes to: its actions. The
+// tool and editor windows answer here as they come.
+class CTavrexWindows : public CMainWindows {
+public:
+    explicit CTavrexWindows(Tavrex& window) : window(window) {}
+    void EnableAction(Action action, bool enable) override;
+
+private:
+    Tavrex& window;
+};
 
 // The main window: owns the show, the settings, the device and MIDI managers
 // and runs the 25 ms tick. Created on the heap; deletes itself when closed.
@@ -36,6 +49,8 @@ public:
     static CSecretStore* startSecretStore;
     // The USB driver layer of the device manager; null: libftdi1.
     static CFtdi* startFtdi;
+    // The MIDI library; null: the system's.
+    static CMidiBackend* startMidi;
 
     void Init();
     void UpdateTitle();
@@ -55,7 +70,31 @@ public:
     // and saved keeps its time lines.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }
     int GetDmxOutputMode() const override { return loop.artNetMode; }
+    // Refresh hooks of the engine and the editors.
     void UpdateShow() override;
+    void UpdateSelection() override { router.UpdateSelection(); }
+    void ResetUndoType() override { router.ResetUndoType(); }
+    void UpdateDmxLevels() override { router.UpdateDmxLevels(); }
+    void UpdateActivChannels() override { router.UpdateActivChannels(); }
+    void UpdateCurStep(CScene* scene) override { router.UpdateCurStep(scene); }
+    void AddUndoPoint(int type, QString const& text) override { router.AddUndoPoint(type, text); }
+    void StartPlaying(int) override { router.StartPlaying(); }
+    void StopPlaying() override { router.StopPlaying(); }
+    void OnStopPlayingScene() override { router.OnStopPlayingScene(); }
+    void UpdateReleaseScenes(bool force) override { router.UpdateReleaseScenes(force); }
+    void UpdateReleaseEffects() override { router.UpdateReleaseEffects(); }
+    void UpdatePlayingScene(CScene* scene, bool playing) override { router.UpdatePlayingScene(scene, playing); }
+    void SetEditMode(bool edit, bool release) override { router.SetEditMode(edit, release); }
+    void EnableEditDmx() override { router.EnableEditDmx(); }
+    bool AddLiveLevels() override;
+
+    // DMX recording, driven by the scene editor's recording dialog.
+    void StartRecording() override { loop.StartRecording(); }
+    void StopRecording() { loop.StopRecording(); }
+    // Recording is offered while some interface has an input port.
+    void UpdateRecordState() { canRecord = loop.HasInputPort(); }
+
+    void InitMidi();
 
     // File commands. The three that return a flag give false when nothing
     // was saved (cancelled, or the file could not be written).
@@ -96,6 +135,11 @@ public:
     // Tick hooks that have a target here.
     void ShowNetworkError(int network, bool visible) override;
     void SetNetworkIcon(int network, bool off) override;
+    void DmxTriggers(int universe) override { router.DmxTriggers(universe); }
+    void SaTriggers(unsigned char button, unsigned char remote, unsigned char contact) override
+    {
+        router.SaTriggers(button, remote, contact);
+    }
 
 private:
     // The settings the program had before this window (the defaults), given
@@ -114,6 +158,9 @@ public:
     CArtNetManager* pArtNetManager = nullptr;
     // The tick and the flags it reads (busy, DMX on, edit mode, ...).
     CMainLoop loop{show, deviceManager, *this, liveChanged};
+    CTavrexWindows windows{*this};
+    // Where keys, MIDI and refreshes go.
+    CMainRouter router{show, loop, windows, liveChanged, showModified};
     QString strCurFile;
     QTimer* pTimer = nullptr;
     // Output comes back on when the device options page finishes.
@@ -146,11 +193,22 @@ public slots:
     // SIGTERM or SIGINT: closes as the close button does, without a question.
     void QuitNow();
 
+    // The MIDI manager's signals, queued from the MIDI thread.
+    void OnNoteOn(unsigned char channel, unsigned char note, unsigned char velocity);
+    void OnNoteOff(unsigned char channel, unsigned char note, unsigned char velocity);
+    void OnPolyKeyPress(unsigned char channel, unsigned char note, unsigned char pressure);
+    void OnControlChange(unsigned char channel, unsigned char controller, unsigned char value);
+    void OnProgramChange(unsigned char channel, unsigned char program);
+    void OnChannelKeyPress(unsigned char channel, unsigned char pressure);
+    void OnPitchWheel(unsigned char channel, unsigned char value);
+
 signals:
     void artNodeDetected();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void CreateActions();

@@ -3,6 +3,7 @@
 
 static CMainHooks defaultHooks;
 CMainHooks* pMainWnd = &defaultHooks;
+int lastSelectedArea = 0;
 
 void ResetMainHooks()
 {

@@ -29,7 +29,18 @@ public:
     virtual void OnStopPlayingScene() { liveChanged = true; }
     virtual void UpdateReleaseScenes(bool) {}
     virtual void UpdateReleaseEffects() {}
-    virtual void SetEditMode(bool) {}
+    // An editor is shown (edit true) or gone; release: the edited channels
+    // are let go as the editor comes.
+    virtual void SetEditMode(bool /*edit*/, bool /*release*/) {}
+    // The next edit of the scene editor starts a new undo point.
+    virtual void ResetUndoType() {}
+    // The page view started or stopped a scene.
+    virtual void UpdatePlayingScene(CScene*, bool /*playing*/) {}
+    // Switches the output of edited levels on or off.
+    virtual void EnableEditDmx() {}
+    // Whether the live levels go into a new scene: asked only while there
+    // are live channels; without a window nobody answers, so no.
+    virtual bool AddLiveLevels() { return false; }
     virtual void StartRecording() {}
     // The time line's volume; the time line itself is a window.
     virtual void SetTimeLineVolume(int) {}
@@ -81,6 +92,11 @@ public:
     virtual bool AskQuestion(QString const& /*title*/, QString const& /*text*/) { return false; }
     virtual void Warning(QString const& /*title*/, QString const& /*text*/) {}
 };
+
+// The view that took the last selection, which the Delete key acts on:
+// 0 fixture view, 1 time-line blocks, 2 time-line markers, 3 fade-out list,
+// 4 fade-in list.
+extern int lastSelectedArea;
 
 // The main window, or the do-nothing hooks while there is none.
 extern CMainHooks* pMainWnd;

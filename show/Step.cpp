@@ -354,10 +354,10 @@ CStep::CStep(CScene* scene, int stepFade, int stepWait, CEffect* stepEffect)
             fixtureLevels.append(new CFixtureLevels(effect->fixtures[j], scene, read, true));
 }
 
-CStep::CStep(CScene* scene, int stepFade, int stepWait, int universe)
+CStep::CStep(CScene* scene, int stepFade, int stepWait, int universe, unsigned char const* input)
     : fade(stepFade), wait(stepWait)
 {
-    RecordDmxLevels(scene, universe);
+    RecordDmxLevels(scene, universe, input);
 }
 
 CStep::CStep(CScene* scene, CStep* other, CEffect* stepEffect)
@@ -396,17 +396,29 @@ void CStep::ResetDmxLevels()
         levels->levels.fill(0);
 }
 
-void CStep::RecordDmxLevels(CScene* scene, int universe)
+void CStep::RecordDmxLevels(CScene* scene, int universe, unsigned char const* input)
 {
     if (universe < 0 || universe >= pShow->nbUniverses)
         return;
     // Recording into a step again re-reads the records it already has.
     auto record = [&](CFixture* fixture) {
-        if (CFixtureLevels* levels = GetFixtureLevels(fixture))
+        if (!fixture)
+            return;
+        CFixtureLevels* levels = GetFixtureLevels(fixture);
+        if (levels && !input)
             levels->ReadDmxLevels(true);
-        else
-            fixtureLevels.append(new CFixtureLevels(fixture, scene, true, true));
+        if (!levels) {
+            levels = new CFixtureLevels(fixture, scene, !input, true);
+            fixtureLevels.append(levels);
+        }
+        // Input levels are taken as they came, every channel of the record.
+        if (input) {
+            const int n = fixture->GetChannelsInUniverse(levels->nbChannels);
+            for (int k = 0; k < n && k < levels->levels.size(); k++)
+                levels->levels[k] = char(input[fixture->address + k]);
+        }
     };
+    unsigned char const* present = input ? input : pShow->showLevels[universe];
     int c = 0;
     while (c < 512) {
         CFixture* fixture = pShow->globalGroup->GetFixtureFromAddr(universe, c);
@@ -414,7 +426,7 @@ void CStep::RecordDmxLevels(CScene* scene, int universe)
             record(fixture);
             c += std::max(1, fixture->GetNbChannels());
         } else {
-            if (pShow->showLevels[universe][c])
+            if (present[c])
                 record(pShow->GetVirtualFixture(universe, c));
             c++;
         }

@@ -60,7 +60,9 @@ public:
 
     CStep(CScene* scene, bool record, bool selectedOnly);
     CStep(CScene* scene, int fade, int wait, CEffect* effect);
-    CStep(CScene* scene, int fade, int wait, int universe);
+    // A step of the universe's levels; with input given, of those levels
+    // (a DMX recording) instead of the edited ones.
+    CStep(CScene* scene, int fade, int wait, int universe, unsigned char const* input = nullptr);
     CStep(CScene* scene, CStep* other, CEffect* effect);
     ~CStep();
     CStep(CStep const&) = delete;
@@ -71,7 +73,7 @@ public:
 
     CFixtureLevels* GetFixtureLevels(CFixture* fixture) const;
     void ResetDmxLevels();
-    void RecordDmxLevels(CScene* scene, int universe);
+    void RecordDmxLevels(CScene* scene, int universe, unsigned char const* input = nullptr);
     void AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly, bool withPartners);
     void ReadDmxLevels(CScene* scene, bool selectedOnly);
     void ReadFixtureDmxLevels(CScene* scene, CFixture* fixture);

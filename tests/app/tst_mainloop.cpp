@@ -46,8 +46,10 @@ private slots:
         f.loop.dmxLevelsOpen = true;
         f.loop.recording = true;
         f.liveChanged = true;
+        // Recording without a recording scene stops at once.
         QCOMPARE(f.TickLog(37), QStringList({"timeline 37", "pages 37", "fixtures 37", "levels 1", "write UA 200",
-                                             "record 37", "releaselive 0"}));
+                                             "stoprecording", "releaselive 0"}));
+        QVERIFY(!f.loop.recording);
         QVERIFY(!f.liveChanged);
         // Nothing plays, nothing is open, output off: the engine alone.
         f.show.ReleasePlayingScenes();
@@ -144,7 +146,10 @@ private slots:
         f.devices.input = 9;
         f.loop.dmxOn = true;
         f.loop.editMode = edit;
-        f.loop.recording = recording;
+        CScene record("DMX Record");
+        f.show.recordScene = &record;
+        if (recording)
+            f.loop.StartRecording();
         QList<int> pollTicks;
         for (int t = 1; t <= 16; t++) {
             f.Tick(t % 2 ? 25 : 90);
@@ -161,7 +166,10 @@ private slots:
         QCOMPARE(f.host.Count("read SB"), reads);
         QCOMPARE(f.host.Count("dmxtrig 1"), dmxTriggers);
         QCOMPARE(int(f.show.inputLevels[1][0]), reads ? 9 : 0);
-        QCOMPARE(f.host.Count("record"), recording ? 16 : 0);
+        // The first sample records the input read in the same tick.
+        QCOMPARE(f.loop.recording, recording);
+        QCOMPARE(record.steps.size(), recording ? 1 : 0);
+        f.show.recordScene = nullptr;
     }
 
     // A held stand-alone input fires once; back to 0 and pressed again, or

@@ -1,0 +1,188 @@
+#include "LoopHelpers.h"
+#include "TestRegistry.h"
+#include "../show/SceneHelpers.h"
+#include "show/Fixture.h"
+#include "show/Scene.h"
+#include "show/Step.h"
+#include <QtTest>
+
+namespace {
+// Steps as "fade/wait" followed by ":universe.channel=level" per record.
+QString Steps(CScene const& scene)
+{
+    QStringList out;
+    for (CStep* step : scene.steps) {
+        QString text = QString("%1/%2").arg(step->fade).arg(step->wait);
+        for (CFixtureLevels* rec : step->fixtureLevels)
+            text += QString(":%1.%2=%3").arg(rec->fixture->universe).arg(rec->fixture->address).arg(rec->GetLevel(0));
+        out << text;
+    }
+    return out.join(' ');
+}
+
+// A loop whose one interface has input ports on universes 0 and 1, and the
+// recording scene.
+struct RecordFixture : LoopFixture {
+    CScene scene{"DMX Record"};
+    CIniFile& ini = showFixture.ini;
+
+    RecordFixture()
+    {
+        devices.AddUsb("I", PortInput, 0, PortInput, 1);
+        show.recordScene = &scene;
+    }
+    ~RecordFixture() { show.recordScene = nullptr; }
+    // The sampler as SendDmx runs it, with the inputs the interfaces gave.
+    void Sample(int ms, int level0, int level1)
+    {
+        show.inputLevels[0][5] = (unsigned char)level0;
+        show.inputLevels[1][5] = (unsigned char)level1;
+        loop.RecordDeviceDmxLevels(ms);
+    }
+};
+}
+
+class TestRecording : public QObject {
+    Q_OBJECT
+private slots:
+    // Ticks "ms level0 level1" with the settings of the row; the steps, the
+    // tick after which the recording had stopped (-1: still on) and the
+    // counted time.
+    void sampler_data()
+    {
+        QTest::addColumn<QString>("settings"); // period fade autostart stoptime seconds stopsteps steps
+        QTest::addColumn<int>("oldSteps");
+        QTest::addColumn<QStringList>("ticks");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("stopTick");
+        QTest::addColumn<int>("time");
+        const QString defaults = "40 1 0 0 60 0 100";
+        QTest::newRow("defaults: constant, then a change")
+            << defaults << 0 << QStringList{"40 7 0", "40 7 0", "40 7 0", "40 9 0", "40 9 0"}
+            << "40/80:0.5=7 40/40:0.5=9" << -1 << 200;
+        QTest::newRow("first sample of zeros makes a step") << defaults << 0 << QStringList{"40 0 0"} << "40/0" << -1 << 40;
+        QTest::newRow("hold time") << "40 0 0 0 60 0 100" << 0 << QStringList{"40 7 0", "40 7 0"} << "0/80:0.5=7" << -1 << 80;
+        // Nothing counts before the first change; with it the clock starts.
+        QTest::newRow("start on change")
+            << "40 1 1 0 60 0 100" << 0 << QStringList{"25 0 0", "25 0 0", "25 8 0", "25 8 0", "25 8 0"}
+            << "40/40:0.5=8" << -1 << 50;
+        QTest::newRow("60 ms ticks carry 20")
+            << defaults << 0 << QStringList{"60 1 0", "15 2 0", "5 2 0"} << "40/0:0.5=1 40/0:0.5=2" << -1 << 80;
+        QTest::newRow("100 ms tick takes one sample, carries 60")
+            << defaults << 0 << QStringList{"100 1 0", "10 2 0", "5 3 0"} << "40/0:0.5=1 40/0:0.5=2" << -1 << 115;
+        QTest::newRow("scene at the step limit")
+            << "40 1 0 0 60 1 3" << 3 << QStringList{"40 1 0"} << "0/1000 0/1000 0/1000 40/0:0.5=1" << 0 << 40;
+        QTest::newRow("two universes change in one sample")
+            << defaults << 0 << QStringList{"40 1 2", "40 3 4"}
+            << "40/0:0.5=1 40/0:1.5=2 40/0:0.5=3 40/0:1.5=4" << -1 << 80;
+        QTest::newRow("time limit beats the step flag")
+            << "40 1 0 1 60 1 1" << 0 << QStringList{"40 1 0", "59920 1 0", "25 1 0", "15 1 0"}
+            << "40/120:0.5=1" << 3 << 60000;
+    }
+    void sampler()
+    {
+        QFETCH(QString, settings);
+        QFETCH(int, oldSteps);
+        QFETCH(QStringList, ticks);
+        QFETCH(QString, steps);
+        QFETCH(int, stopTick);
+        QFETCH(int, time);
+        RecordFixture f;
+        const QStringList s = settings.split(' ');
+        f.ini.recPeriod = s[0].toInt();
+        f.ini.recFade = s[1] == "1";
+        f.ini.recAutoStart = s[2] == "1";
+        f.ini.recStopOnTime = s[3] == "1";
+        f.ini.recTime = s[4].toInt();
+        f.ini.recStopOnSteps = s[5] == "1";
+        f.ini.recSteps = s[6].toInt();
+        for (int i = 0; i < oldSteps; i++)
+            AddVirtualStep(&f.scene, 0, 1000, {});
+        f.loop.StartRecording();
+        int stoppedAt = -1;
+        for (int i = 0; i < ticks.size(); i++) {
+            const QStringList t = ticks[i].split(' ');
+            f.Sample(t[0].toInt(), t[1].toInt(), t[2].toInt());
+            if (!f.loop.recording) {
+                stoppedAt = i;
+                break;
+            }
+        }
+        QCOMPARE(Steps(f.scene), steps);
+        QCOMPARE(stoppedAt, stopTick);
+        QCOMPARE(f.loop.recordTime, time);
+        // A limit stop resets the editor's record controls once.
+        QCOMPARE(f.host.Count("stoprecording"), stopTick >= 0 ? 1 : 0);
+    }
+
+    // Started twice: the second start changes nothing. Stopped: no more
+    // samples, even from a tick; a scene that went stops the recording.
+    void startStopAndLostScene()
+    {
+        RecordFixture f;
+        f.loop.StartRecording();
+        f.Sample(40, 1, 0);
+        f.loop.StartRecording();
+        f.Sample(40, 1, 0);
+        QCOMPARE(Steps(f.scene), QString("40/40:0.5=1"));
+        f.loop.StopRecording();
+        QCOMPARE(f.host.Count("stoprecording"), 1);
+        f.loop.dmxOn = true;
+        f.Tick(40);
+        QCOMPARE(f.scene.steps.size(), 1);
+
+        f.loop.StartRecording();
+        f.show.recordScene = nullptr;
+        f.Tick(40);
+        QVERIFY(!f.loop.recording);
+        QCOMPARE(f.host.Count("stoprecording"), 2);
+    }
+
+    // A step deleted under the recording is not lengthened any more.
+    void deletedLastStep()
+    {
+        RecordFixture f;
+        f.loop.StartRecording();
+        f.Sample(40, 1, 0);
+        delete f.scene.steps.takeLast();
+        f.Sample(40, 1, 0);
+        QVERIFY(f.scene.steps.isEmpty());
+        f.Sample(40, 2, 0);
+        QCOMPARE(Steps(f.scene), QString("40/0:0.5=2"));
+    }
+
+    // Start on change reads the present inputs through the interfaces; from
+    // inside a running exchange it starts no second one and takes the levels
+    // the tick read last.
+    void startReadsInputs()
+    {
+        RecordFixture f;
+        f.ini.recAutoStart = true;
+        f.devices.input = 6;
+        f.loop.StartRecording();
+        QCOMPARE(f.host.log, QStringList({"read IA", "read IB"}));
+        QCOMPARE(int(f.show.recordLevels[1][100]), 6);
+        f.loop.StopRecording();
+
+        f.show.inputLevels[0][5] = 4;
+        f.loop.dmxOn = true;
+        int started5 = -1, started100 = -1;
+        f.devices.during = [&](CVXDevice*, int port) {
+            if (port != 0 || f.loop.recording)
+                return;
+            f.loop.StartRecording();
+            started5 = f.show.recordLevels[0][5];
+            started100 = f.show.recordLevels[0][100];
+        };
+        f.TickLog(40);
+        QCOMPARE(f.host.Count("read"), 2);
+        QVERIFY(f.loop.recording);
+        QCOMPARE(started5, 4);
+        QCOMPARE(started100, 0);
+        // What the tick read then differs on both universes.
+        QCOMPARE(f.scene.steps.size(), 2);
+    }
+};
+
+TAVREX_TEST(TestRecording)
+#include "tst_recording.moc"
