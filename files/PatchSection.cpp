@@ -128,6 +128,34 @@ void MakeIdsUnique(QList<CFixture*> const& fixtures)
     }
 }
 
+void AddPatchFixture(CShow& show, CFixture* fixture, CMatrix* matrix)
+{
+    show.globalGroup->AddFixture(fixture);
+    // Fixtures beyond the matrix's cells stay plain fixtures.
+    if (matrix && matrix->fixtures.size() < matrix->columns * matrix->rows) {
+        fixture->matrixId = matrix->id;
+        matrix->fixtures.append(fixture);
+        matrix->cells.append(new QRect(MatrixCell(matrix->profile, fixture->GetIniPos(0))));
+    }
+}
+
+void EndPatchEntry(CShow& show, CFixtureProfile* profile, CMatrix* matrix, int fixtures)
+{
+    // The patch is written fixture by fixture: an entry without fixtures
+    // would vanish at the next save, and what names its profile or matrix
+    // would then change meaning. It goes now.
+    if (fixtures == 0) {
+        delete matrix;
+        show.profiles.removeOne(profile);
+        delete profile;
+        return;
+    }
+    if (matrix) {
+        matrix->SortFixtArray();
+        show.globalGroup->matrices.append(matrix);
+    }
+}
+
 void CShow::WriteFixture(CTavrexFile& file, CFixture* fixture)
 {
     file.InsertFixture(fixture->name);
@@ -264,28 +292,10 @@ bool CShow::ReadPatch(CTavrexFile& file)
             CFixture* fixture = ReadFixture(file, profile);
             file.Seek("..", -1);
             maxUniverse = qMax(maxUniverse, fixture->universe);
-            globalGroup->AddFixture(fixture);
-            // Fixtures beyond the matrix's cells stay plain fixtures.
-            if (matrix && matrix->fixtures.size() < columns * rows) {
-                fixture->matrixId = matrixId;
-                matrix->fixtures.append(fixture);
-                matrix->cells.append(new QRect(MatrixCell(profile, fixture->GetIniPos(0))));
-            }
+            AddPatchFixture(*this, fixture, matrix);
         }
         file.Seek("..", -1); // back to VXPatch
-        // The patch is written fixture by fixture: an entry without fixtures
-        // would vanish at the next save, and what names its profile or matrix
-        // would then change meaning. It goes now.
-        if (j == 0) {
-            delete matrix;
-            profiles.removeOne(profile);
-            delete profile;
-            continue;
-        }
-        if (matrix) {
-            matrix->SortFixtArray();
-            globalGroup->matrices.append(matrix);
-        }
+        EndPatchEntry(*this, profile, matrix, j);
     }
 
     MakeIdsUnique(globalGroup->fixtures);

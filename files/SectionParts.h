@@ -10,6 +10,8 @@ class CFixture;
 class CFixtureLevels;
 class CFixtureProfile;
 class CGroup;
+class CMatrix;
+class CShow;
 class CScene;
 class CVXFile;
 struct DeviceConfig;
@@ -31,6 +33,12 @@ QRect MatrixCell(CFixtureProfile const* profile, QPoint const& corner);
 void ReadActiveChannels(CVXFile& file, CScene* scene, int universes);
 // A step's level record of a fixture, zero-filled up to its channel count.
 CFixtureLevels* NewLevelRecord(CFixture* fixture, CScene* scene, QByteArray const& levels);
+
+// A fixture of a patch entry joins group 0 and, while the entry's matrix
+// has a free cell, the matrix. After the entry's fixtures, an entry without
+// any goes with its profile and matrix; otherwise its matrix joins group 0.
+void AddPatchFixture(CShow& show, CFixture* fixture, CMatrix* matrix);
+void EndPatchEntry(CShow& show, CFixtureProfile* profile, CMatrix* matrix, int fixtures);
 
 // Steps and groups name fixtures by id, and -1 names a channel without
 // fixture: a repeated id or -1 takes the smallest free id from 1.

@@ -118,27 +118,10 @@ bool CShow::ReadVextorPatch(CVextorFile& file, bool import)
                 fixture->id = id;
                 importFixtures.append(fixture);
             }
-            globalGroup->AddFixture(fixture);
-            // Fixtures beyond the matrix's cells stay plain fixtures.
-            if (matrix && matrix->fixtures.size() < columns * rows) {
-                fixture->matrixId = matrixId;
-                matrix->fixtures.append(fixture);
-                matrix->cells.append(new QRect(MatrixCell(profile, fixture->GetIniPos(0))));
-            }
+            AddPatchFixture(*this, fixture, matrix);
         }
         file.Seek("..", -1); // back to VXPatch
-        // An entry without fixtures would leave a profile and a matrix that
-        // nothing uses, and that an import could not take back.
-        if (read == 0) {
-            delete matrix;
-            profiles.removeOne(profile);
-            delete profile;
-            continue;
-        }
-        if (matrix) {
-            matrix->SortFixtArray();
-            globalGroup->matrices.append(matrix);
-        }
+        EndPatchEntry(*this, profile, matrix, read);
     }
     // Imported fixtures keep their raised ids: a substitute could be what a
     // later step names.
