@@ -4,8 +4,10 @@
 #include "base/VXSleep.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXMessageBox.h"
+#include "base/widgets/VextorImportDlg.h"
 #include "show/Trigger.h"
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -197,4 +199,15 @@ bool Tavrex::AskQuestion(QString const& title, QString const& text)
 void Tavrex::Warning(QString const& title, QString const& text)
 {
     VXWarning(this, title, text);
+}
+
+bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)
+{
+    LockOnTopWnds();
+    CVextorImportDlg dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    RestoreOnTopWnds();
+    keep = dialog.checkList;
+    newPage = dialog.newPageCheck->isChecked();
+    return accepted;
 }
