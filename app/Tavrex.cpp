@@ -209,5 +209,8 @@ bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)
     RestoreOnTopWnds();
     keep = dialog.checkList;
     newPage = dialog.newPageCheck->isChecked();
+    // Binding the kept scenes to the patch may take a while.
+    if (accepted)
+        ShowSplashScreen("Loading...");
     return accepted;
 }

@@ -78,7 +78,9 @@ public:
 
     // The import dialog over the show's imported scenes, run modally: true
     // when accepted, with one flag per scene (true: kept) and whether the
-    // kept scenes go to a new page. Without a window nobody chooses: Cancel.
+    // kept scenes go to a new page; accepted, "Loading..." stands on the
+    // splash screen until RestoreSplashScreen. Without a window nobody
+    // chooses: Cancel.
     virtual bool RunImportDialog(QList<bool>& /*keep*/, bool& /*newPage*/) { return false; }
 
     // Message boxes of the engine, parent the main window. Without a window
