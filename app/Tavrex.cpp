@@ -4,8 +4,10 @@
 #include "base/VXSleep.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXMessageBox.h"
+#include "base/widgets/VextorImportDlg.h"
 #include "show/Trigger.h"
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -335,4 +337,18 @@ void CTavrexWindows::EnableAction(Action action, bool enable)
         : action == ImportAct ? window.pImportAct : nullptr;
     if (act)
         act->setEnabled(enable);
+}
+
+bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)
+{
+    LockOnTopWnds();
+    CVextorImportDlg dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    RestoreOnTopWnds();
+    keep = dialog.checkList;
+    newPage = dialog.newPageCheck->isChecked();
+    // Binding the kept scenes to the patch may take a while.
+    if (accepted)
+        ShowSplashScreen("Loading...");
+    return accepted;
 }

@@ -66,6 +66,7 @@ public:
     // Message boxes the engine asks for.
     bool AskQuestion(QString const& title, QString const& text) override;
     void Warning(QString const& title, QString const& text) override;
+    bool RunImportDialog(QList<bool>& keep, bool& newPage) override;
     // Kept here until the time-line window holds it, so that a show opened
     // and saved keeps its time lines.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }

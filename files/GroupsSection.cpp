@@ -1,5 +1,6 @@
 // Groups section (VXGroups): group 0 and the further groups with their views,
 // sub-groups and preset configurations.
+#include "SectionParts.h"
 #include "TavrexFile.h"
 #include "show/FixtureProfile.h"
 #include "show/Group.h"
@@ -71,15 +72,21 @@ void ReadGroupSelection(CGroup* group, QString const& text)
 }
 
 // The view attributes stored as they stand.
-void ExchangeView(CVXFile& file, bool reading, CGroup* group)
+void ExchangeLook(CVXFile& file, bool reading, CGroup* group)
 {
-    file.ExchangeParam(reading, "VXScrollX", group->scrollX);
-    file.ExchangeParam(reading, "VXScrollY", group->scrollY);
     file.ExchangeParam(reading, "VXSceneDrawGrid", group->drawGrid);
     file.ExchangeParam(reading, "VXSceneMagnetGrid", group->magnetGrid);
     file.ExchangeParam(reading, "VXSceneColorBack", group->backColor);
     file.ExchangeParam(reading, "VXSceneDrawImageBack", group->drawBackImage);
     file.ExchangeParam(reading, "VXSceneImageBack", group->backImage);
+    file.ExchangeParam(reading, "VXSceneImageMode", group->imageMode);
+}
+
+void ExchangeView(CVXFile& file, bool reading, CGroup* group)
+{
+    file.ExchangeParam(reading, "VXScrollX", group->scrollX);
+    file.ExchangeParam(reading, "VXScrollY", group->scrollY);
+    ExchangeLook(file, reading, group);
 }
 
 // The layout values of a preset control (its keys are written by the builder).
@@ -110,11 +117,26 @@ bool ParseCrop(QString const& text, QRect& rect)
 }
 }
 
+void ReadGroupLook(CVXFile& file, CGroup* group)
+{
+    ExchangeLook(file, true, group);
+    if (group->backImage.isEmpty())
+        group->drawBackImage = false;
+}
+
+QRect ReadSceneRect(CVXFile& file)
+{
+    int width = 0;
+    int height = 0;
+    file.GetParam("VXSceneRectX", width);
+    file.GetParam("VXSceneRectY", height);
+    return width > 0 && height > 0 ? QRect(0, 0, width, height) : QRect();
+}
+
 void CShow::WriteViewParams(CTavrexFile& file, CGroup* group)
 {
     ExchangeView(file, false, group);
     file.AddParam("VXZoom", int(group->zoom * 100.0f));
-    file.AddParam("VXSceneImageMode", group->imageMode);
     if (group == globalGroup) {
         const QRect& r = group->sceneRect;
         file.AddParam("VXSceneRectX", r.right() - r.left() + 1);
@@ -136,26 +158,20 @@ void CShow::WriteViewParams(CTavrexFile& file, CGroup* group)
 
 void CShow::ReadViewParams(CTavrexFile& file, CGroup* group)
 {
-    ExchangeView(file, true, group);
+    file.GetParam("VXScrollX", group->scrollX);
+    file.GetParam("VXScrollY", group->scrollY);
+    ReadGroupLook(file, group);
     int zoom = 0;
     if (file.GetParam("VXZoom", zoom))
         group->zoom = qBound(kMinZoom, float(zoom) / 100.0f, kMaxZoom);
-    file.GetParam("VXSceneImageMode", group->imageMode);
     if (group == globalGroup) {
-        int width = 0;
-        int height = 0;
-        file.GetParam("VXSceneRectX", width);
-        file.GetParam("VXSceneRectY", height);
-        // An empty rectangle lets the fixture view choose its default scene.
-        group->sceneRect = width > 0 && height > 0 ? QRect(0, 0, width, height) : QRect();
+        group->sceneRect = ReadSceneRect(file);
     } else {
         file.GetParam("VXCommonPos", group->commonPositions);
         QString crop;
         if (file.GetParam("VXCropRect", crop))
             ParseCrop(crop, group->cropRect);
     }
-    if (group->backImage.isEmpty())
-        group->drawBackImage = false;
     QString selection;
     if (file.GetParam("VXGrpSel", selection))
         ReadGroupSelection(group, selection);

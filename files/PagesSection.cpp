@@ -1,4 +1,5 @@
 // Pages section (VXPages): pages, their scenes and steps.
+#include "SectionParts.h"
 #include "TavrexFile.h"
 #include "base/IniFile.h"
 #include "show/Fixture.h"
@@ -234,17 +235,7 @@ void CShow::ReadScenes(CTavrexFile& file, CPage* page)
             restartEffects.append(nullptr);
         }
 
-        if (file.Seek("VXActivUniverses", -1)) {
-            for (int k = 0; file.Seek("VXActivUniverse", k); k++) {
-                int u = -1;
-                QString flags;
-                if (file.GetParam("VXUniverse", u) && file.GetParam("VXActivBuffer", flags) && u >= 0
-                    && u < nbUniverses && u < scene->nbUniverses)
-                    CVXFile::ReadBoolBuffer(scene->activChannels[u], flags);
-                file.Seek("..", -1);
-            }
-            file.Seek("..", -1);
-        }
+        ReadActiveChannels(file, scene, nbUniverses);
 
         if (file.Seek("VXSteps", -1)) {
             bool firstStep = true;
@@ -271,7 +262,38 @@ void CShow::ReadScenes(CTavrexFile& file, CPage* page)
     page->SetJumpScenes();
 }
 
+void ReadActiveChannels(CVXFile& file, CScene* scene, int universes)
+{
+    if (!file.Seek("VXActivUniverses", -1))
+        return;
+    for (int k = 0; file.Seek("VXActivUniverse", k); k++) {
+        int u = -1;
+        QString flags;
+        if (file.GetParam("VXUniverse", u) && file.GetParam("VXActivBuffer", flags) && u >= 0 && u < universes
+            && u < scene->nbUniverses)
+            CVXFile::ReadBoolBuffer(scene->activChannels[u], flags);
+        file.Seek("..", -1);
+    }
+    file.Seek("..", -1);
+}
+
+CFixtureLevels* NewLevelRecord(CFixture* fixture, CScene* scene, QByteArray const& levels)
+{
+    CFixtureLevels* record = new CFixtureLevels(fixture, scene, false, true);
+    record->levels = levels;
+    // A short record gets zeros up to its channel count, so nothing that
+    // walks the fixture's channels reads past its bytes.
+    if (record->levels.size() < record->nbChannels)
+        record->levels.append(QByteArray(record->nbChannels - record->levels.size(), 0));
+    return record;
+}
+
 void CShow::ReadStep(CTavrexFile& file, CScene* scene, CStep* step, bool& firstStep)
+{
+    ReadStepData(file, scene, step, firstStep, false);
+}
+
+bool CShow::ReadStepData(CVXFile& file, CScene* scene, CStep* step, bool& firstStep, bool import)
 {
     if (firstStep) {
         fixtArray.clear();
@@ -281,14 +303,14 @@ void CShow::ReadStep(CTavrexFile& file, CScene* scene, CStep* step, bool& firstS
     file.GetParam("VXFade", step->fade);
     file.GetParam("VXWait", step->wait);
     if (!file.Seek("SData", -1))
-        return;
+        return false;
     QString levelText;
     QString idsText;
     const bool hasLevels = file.GetParam("SLvl", levelText);
     const bool hasIds = hasLevels && file.GetParam("SIds", idsText);
     file.Seek("..", -1);
     if (!hasLevels)
-        return;
+        return true;
 
     if (hasIds) {
         QList<int> ids;
@@ -313,7 +335,9 @@ void CShow::ReadStep(CTavrexFile& file, CScene* scene, CStep* step, bool& firstS
                     i++;
                     continue;
                 }
-                fixtArray.append(globalGroup ? globalGroup->GetFixtureFromID(ids[i]) : nullptr);
+                int id = ids[i];
+                const bool named = !import || RaiseImportId(id);
+                fixtArray.append(globalGroup && named ? globalGroup->GetFixtureFromID(id) : nullptr);
                 chanArray.append(std::max(ids[i + 1], 0));
                 i += 2;
             }
@@ -331,15 +355,9 @@ void CShow::ReadStep(CTavrexFile& file, CScene* scene, CStep* step, bool& firstS
     int pos = 0;
     for (int i = 0; i < fixtArray.size(); i++) {
         const int count = std::min(chanArray[i], levels.size() - pos);
-        if (CFixture* fixture = fixtArray[i]) {
-            CFixtureLevels* record = new CFixtureLevels(fixture, scene, false, true);
-            record->levels = levels.mid(pos, count);
-            // A short record gets zeros up to its channel count, so nothing
-            // that walks the fixture's channels reads past its bytes.
-            if (record->levels.size() < record->nbChannels)
-                record->levels.append(QByteArray(record->nbChannels - record->levels.size(), 0));
-            step->fixtureLevels.append(record);
-        }
+        if (CFixture* fixture = fixtArray[i])
+            step->fixtureLevels.append(NewLevelRecord(fixture, scene, levels.mid(pos, count)));
         pos += count;
     }
+    return true;
 }

@@ -1,5 +1,6 @@
 // Show parameters section (VXParams): fixture view lock, interface port
 // configuration and DMX output mode.
+#include "SectionParts.h"
 #include "TavrexFile.h"
 #include "show/MainHooks.h"
 #include "show/Show.h"
@@ -18,9 +19,9 @@ QString ConfigText(DeviceConfig const& c)
         .arg(c.standAloneUniverseA)
         .arg(c.standAloneUniverseB);
 }
+}
 
-// A record of exactly six fields, or false. Fields that are not integers read as 0.
-bool ParseConfig(QString const& text, DeviceConfig& c)
+bool ParseDeviceConfig(QString const& text, DeviceConfig& c)
 {
     const QStringList f = text.split(';');
     if (f.size() != kConfigFields)
@@ -32,7 +33,6 @@ bool ParseConfig(QString const& text, DeviceConfig& c)
     c.standAloneUniverseA = f[4].toInt();
     c.standAloneUniverseB = f[5].toInt();
     return true;
-}
 }
 
 void CShow::WriteParams(CTavrexFile& file)
@@ -55,8 +55,12 @@ void CShow::WriteParams(CTavrexFile& file)
 
 void CShow::ReadParams(CTavrexFile& file)
 {
-    if (!file.SeekParams())
-        return;
+    if (file.SeekParams())
+        ReadSharedParams(file, false);
+}
+
+void CShow::ReadSharedParams(CVXFile& file, bool olderFormat)
+{
     bool dummy = false;
     int locked = 0;
     if (pMainWnd->GetViewLock(dummy) && file.GetParam("VXSceneMoveLocked", locked))
@@ -66,8 +70,13 @@ void CShow::ReadParams(CTavrexFile& file)
     if (file.GetParam("VXDmxConfig", text)) {
         for (QString const& part : text.split('|')) {
             DeviceConfig c;
-            if (ParseConfig(part, c))
-                dmxConfigs.append(c);
+            if (!ParseDeviceConfig(part, c))
+                continue;
+            // The older player kept universes beyond ours; the last one we have stands in.
+            if (olderFormat)
+                for (int* u : {&c.portAUniverse, &c.portBUniverse, &c.standAloneUniverseA, &c.standAloneUniverseB})
+                    *u = qMin(*u, nbUniverses - 1);
+            dmxConfigs.append(c);
         }
     }
     // Records are applied to the interfaces by the main window, which checks

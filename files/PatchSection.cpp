@@ -1,4 +1,5 @@
 // Patch section (VXPatch): the profiles in use with their fixtures and matrices.
+#include "SectionParts.h"
 #include "TavrexFile.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -91,10 +92,17 @@ int CellSize(float beamMax, bool beams)
         return 1;
     return size > float(kMaxMatrixCells * kCellUnits) ? int(kMaxMatrixCells * kCellUnits) : int(size);
 }
+}
 
 bool ValidMatrixSize(int columns, int rows)
 {
     return columns > 0 && rows > 0 && qint64(columns) * rows <= kMaxMatrixCells;
+}
+
+QRect MatrixCell(CFixtureProfile const* profile, QPoint const& corner)
+{
+    const bool beams = profile->beamPositions.size() >= 2;
+    return QRect(corner.x(), corner.y(), CellSize(profile->beamXMax, beams), CellSize(profile->beamYMax, beams));
 }
 
 // Steps and groups name fixtures by id, and -1 names a channel without
@@ -119,6 +127,33 @@ void MakeIdsUnique(QList<CFixture*> const& fixtures)
         used.insert(next);
     }
 }
+
+void AddPatchFixture(CShow& show, CFixture* fixture, CMatrix* matrix)
+{
+    show.globalGroup->AddFixture(fixture);
+    // Fixtures beyond the matrix's cells stay plain fixtures.
+    if (matrix && matrix->fixtures.size() < matrix->columns * matrix->rows) {
+        fixture->matrixId = matrix->id;
+        matrix->fixtures.append(fixture);
+        matrix->cells.append(new QRect(MatrixCell(matrix->profile, fixture->GetIniPos(0))));
+    }
+}
+
+void EndPatchEntry(CShow& show, CFixtureProfile* profile, CMatrix* matrix, int fixtures)
+{
+    // The patch is written fixture by fixture: an entry without fixtures
+    // would vanish at the next save, and what names its profile or matrix
+    // would then change meaning. It goes now.
+    if (fixtures == 0) {
+        delete matrix;
+        show.profiles.removeOne(profile);
+        delete profile;
+        return;
+    }
+    if (matrix) {
+        matrix->SortFixtArray();
+        show.globalGroup->matrices.append(matrix);
+    }
 }
 
 void CShow::WriteFixture(CTavrexFile& file, CFixture* fixture)
@@ -178,6 +213,13 @@ void CShow::WritePatch(CTavrexFile& file)
 
 CFixture* CShow::ReadFixture(CTavrexFile& file, CFixtureProfile* profile)
 {
+    CFixture* fixture = NewFixture(file, profile, ReadDrawType(file));
+    ReadPositions(file, fixture);
+    return fixture;
+}
+
+CFixture* CShow::NewFixture(CVXFile& file, CFixtureProfile* profile, eFixtDrawType drawType)
+{
     QString name;
     int address = 0;
     int universe = 0;
@@ -190,7 +232,6 @@ CFixture* CShow::ReadFixture(CTavrexFile& file, CFixtureProfile* profile)
     file.GetParam("VXId", id);
     file.GetParam("VXInvPan", invertPan);
     file.GetParam("VXInvTilt", invertTilt);
-    const eFixtDrawType drawType = ReadDrawType(file);
 
     // Every channel of a fixture must lie inside its universe's 512-channel
     // buffers: a damaged address is moved in rather than the fixture dropped,
@@ -202,7 +243,6 @@ CFixture* CShow::ReadFixture(CTavrexFile& file, CFixtureProfile* profile)
     address = qBound(0, address, count <= kChannels ? kChannels - count : 0);
 
     CFixture* fixture = new CFixture(address, universe, id, -1, name, profile, invertPan, invertTilt, drawType);
-    ReadPositions(file, fixture);
     if (invertPan || invertTilt) {
         invPanTiltFixtures.append(fixture);
         hasInvPanTilt = true;
@@ -247,41 +287,23 @@ bool CShow::ReadPatch(CTavrexFile& file)
         }
         file.Seek("..", -1); // back to VXFixtures
 
-        const bool beams = profile->beamPositions.size() >= 2;
-        const int cellWidth = CellSize(profile->beamXMax, beams);
-        const int cellHeight = CellSize(profile->beamYMax, beams);
         int j = 0;
         for (; file.Seek("VXFixture", j); j++) {
             CFixture* fixture = ReadFixture(file, profile);
             file.Seek("..", -1);
             maxUniverse = qMax(maxUniverse, fixture->universe);
-            globalGroup->AddFixture(fixture);
-            // Fixtures beyond the matrix's cells stay plain fixtures.
-            if (matrix && matrix->fixtures.size() < columns * rows) {
-                fixture->matrixId = matrixId;
-                const QPoint p = fixture->GetIniPos(0);
-                matrix->fixtures.append(fixture);
-                matrix->cells.append(new QRect(p.x(), p.y(), cellWidth, cellHeight));
-            }
+            AddPatchFixture(*this, fixture, matrix);
         }
         file.Seek("..", -1); // back to VXPatch
-        // The patch is written fixture by fixture: an entry without fixtures
-        // would vanish at the next save, and what names its profile or matrix
-        // would then change meaning. It goes now.
-        if (j == 0) {
-            delete matrix;
-            profiles.removeOne(profile);
-            delete profile;
-            continue;
-        }
-        if (matrix) {
-            matrix->SortFixtArray();
-            globalGroup->matrices.append(matrix);
-        }
+        EndPatchEntry(*this, profile, matrix, j);
     }
 
     MakeIdsUnique(globalGroup->fixtures);
+    return CheckPatchUniverses(maxUniverse);
+}
 
+bool CShow::CheckPatchUniverses(int maxUniverse)
+{
     if (maxUniverse < nbUniverses)
         return true;
     // The buffers are sized at start from the settings: the show can only

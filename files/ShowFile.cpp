@@ -108,13 +108,20 @@ bool CShow::Open(QString const& path)
     }
     if (!read)
         return false;
-    // An older show gets the current suffix; the original stays untouched.
-    if (showFile)
+    if (showFile) {
         SetFileName(path);
-    else if (info.suffix().isEmpty())
-        SetFileName(path + ".kv3");
-    else
-        SetFileName(path.left(path.size() - info.suffix().size()) + "kv3");
+        return true;
+    }
+    // An older show gets the current suffix; the original stays untouched.
+    const QString name = info.suffix().isEmpty() ? path + ".kv3"
+                                                 : path.left(path.size() - info.suffix().size()) + "kv3";
+    SetFileName(name);
+    // A file of that name that was never opened must not go by a plain Save:
+    // the first save asks where to write.
+    if (QFileInfo::exists(name)) {
+        untitled = true;
+        pMainWnd->showModified = true;
+    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 class CPage;
@@ -85,6 +86,13 @@ public:
     virtual void SaveDmxConfig() {}
     // The DMX output mode in use: 0 interfaces, 1 Art-Net, 2 both.
     virtual int GetDmxOutputMode() const { return 0; }
+
+    // The import dialog over the show's imported scenes, run modally: true
+    // when accepted, with one flag per scene (true: kept) and whether the
+    // kept scenes go to a new page; accepted, "Loading..." stands on the
+    // splash screen until RestoreSplashScreen. Without a window nobody
+    // chooses: Cancel.
+    virtual bool RunImportDialog(QList<bool>& /*keep*/, bool& /*newPage*/) { return false; }
 
     // Message boxes of the engine, parent the main window. Without a window
     // nobody can answer: a question returns No.

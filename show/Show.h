@@ -31,6 +31,8 @@ class CMask;
 class QMediaPlayer;
 class CTavrexFile;
 class CVextorFile;
+class CVXFile;
+enum eFixtDrawType : int;
 class CVXPreset;
 
 // Port configuration of one interface, kept with the show: port A mode,
@@ -248,7 +250,9 @@ public:
     // Files
     // Current show file: the path of the open show, or "project%1.kv3" with
     // a running number while untitled. An untitled show has no file a plain
-    // Save could overwrite.
+    // Save could overwrite; an older show whose current-format name is taken
+    // by another file keeps that name but stays untitled, so that the first
+    // save asks.
     QString fileName;
     bool untitled = true;
     int untitledNumber = 1;
@@ -262,7 +266,31 @@ public:
     bool LoadShow(CTavrexFile& file);
     bool ReadShow(CTavrexFile& file);
     void WriteShow(CTavrexFile& file);
+    // Older player-format shows, read only. In import mode no parameters
+    // are read, no matrix is built, fixture ids are raised by 50000 and the
+    // imported fixtures and scenes are noted in importFixtures and
+    // importScenes. False only when the patch needs more universes.
     bool ReadVextorShow(CVextorFile& file, bool import);
+    void ReadVextorParams(CVextorFile& file);
+    bool ReadVextorPatch(CVextorFile& file, bool import);
+    CFixture* ReadVextorFixture(CVextorFile& file, CFixtureProfile* profile);
+    void ReadVextorScenes(CVextorFile& file, bool programs, bool import);
+    void ReadVextorStep(CVextorFile& file, CScene* scene, CStep* step, bool& firstStep, bool import);
+    // Brings the scenes of an older show into the open show, bound by DMX
+    // address to its fixtures; the user chooses them in the import dialog.
+    void Import(QString const& path);
+    void ImportScenes();
+    // Pieces both show formats read alike (the current element is the
+    // element that holds the attributes): the parameters, a new fixture with
+    // its address kept inside its universe, and a step's times and "SData"
+    // (false without it), whose fixture ids are raised when importing; the
+    // first step of a scene starts a new carried layout.
+    void ReadSharedParams(CVXFile& file, bool olderFormat);
+    CFixture* NewFixture(CVXFile& file, CFixtureProfile* profile, eFixtDrawType drawType);
+    bool ReadStepData(CVXFile& file, CScene* scene, CStep* step, bool& firstStep, bool import);
+    // After a patch was read: true when its universes fit the configured
+    // ones; otherwise asks to raise the setting for the next start.
+    bool CheckPatchUniverses(int maxUniverse);
     void ReadParams(CTavrexFile& file);
     void WriteParams(CTavrexFile& file);
     bool ReadPatch(CTavrexFile& file);

@@ -145,20 +145,6 @@ private slots:
         QCOMPARE(ReadRaw(path), content);
     }
 
-    void olderShowIsRefusedUntilReadable()
-    {
-        ShowFixture f;
-        SplashHooks hooks;
-        pMainWnd = &hooks;
-        QTemporaryDir dir;
-        const QString path = dir.filePath("old.kv2");
-        WriteRaw(path, qCompress(QByteArray("<VXFile/>")));
-        QVERIFY(!f.show->Open(path));
-        VerifyEmptyShow(*f.show);
-        QVERIFY(f.show->untitled);
-        QVERIFY(hooks.messages.isEmpty());
-    }
-
     void failedSaveKeepsNameAndReportsFailure()
     {
         ShowFixture f;

@@ -1,12 +1,14 @@
 // libFuzzer entry for the show and profile readers. The first byte picks the
-// document kind (even: a show, odd: a fixture profile), the rest is the XML
-// text of the document, which goes through the decoder as a hex file does.
+// document kind (bit 0: a fixture profile; else bit 1: an older player show;
+// else a show), the rest is the XML text of the document, which goes through
+// the decoder as a hex file does.
 // A show is loaded as Open loads it, saved and loaded again (which must give
 // the same show), played for a few ticks, saved and loaded again. A profile
 // is read, patched twice into an empty show, played, and the show then goes
 // the same way as a loaded one.
 #include "base/IniFile.h"
 #include "files/TavrexFile.h"
+#include "files/VextorFile.h"
 #include "show/FixtureProfile.h"
 #include "show/Group.h"
 #include "show/Show.h"
@@ -101,6 +103,23 @@ void FuzzProfile(QByteArray const& xml)
     SaveAndLoad();
 }
 
+// Read into the empty show as Open reads an older show, then saved in the
+// current format and loaded again.
+void FuzzOlderShow(QByteArray const& xml)
+{
+    CVextorFile file;
+    if (!Parse(file, xml))
+        return;
+    show->New();
+    if (!show->ReadVextorShow(file, false)) {
+        show->New();
+        return;
+    }
+    show->UpdateShow(true, false);
+    Play();
+    SaveAndLoad();
+}
+
 void FuzzShow(QByteArray const& xml)
 {
     CTavrexFile file;
@@ -134,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray xml(reinterpret_cast<const char*>(data + 1), int(size - 1));
     if (data[0] & 1)
         FuzzProfile(xml);
+    else if (data[0] & 2)
+        FuzzOlderShow(xml);
     else
         FuzzShow(xml);
     return 0;

@@ -1,0 +1,505 @@
+#include "TestRegistry.h"
+#include "files/VextorFile.h"
+#include "show/Matrix.h"
+#include "show/Page.h"
+#include "show/Scene.h"
+#include "show/Step.h"
+#include "tests/show/PatchHelpers.h"
+#include "tests/show/ShowFixture.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+using Attrs = QList<QPair<QString, QString>>;
+
+struct OldShowHooks : CMainHooks {
+    bool answer = false;
+    int questions = 0;
+    bool AskQuestion(QString const&, QString const&) override
+    {
+        questions++;
+        return answer;
+    }
+};
+
+// An older player show, element by element as that player laid it out,
+// stored by the document layer according to the suffix.
+struct OldShow {
+    CVXFile file;
+    QDomElement patch;
+    QDomElement sections[2];
+
+    OldShow() { file.Init(); }
+
+    QDomElement Add(QDomElement parent, QString const& tag, Attrs const& attrs = {})
+    {
+        QDomElement e = file.doc.createElement(tag);
+        for (auto const& a : attrs)
+            e.setAttribute(a.first, a.second);
+        parent.appendChild(e);
+        return e;
+    }
+    // A VXFixtures entry with its embedded profile; returns the entry.
+    QDomElement Library(QList<int> const& kinds, int matrixId = -1, int columns = 0, int rows = 0)
+    {
+        if (patch.isNull())
+            patch = Add(file.root, "VXPatch");
+        QDomElement entry = Add(patch, "VXFixtures");
+        QDomElement lib = Add(entry, "VXLibrary", {{"VXMatrixId", QString::number(matrixId)}});
+        if (columns)
+            Add(lib, "VXMatrix",
+                {{"VXMatrixSizeX", QString::number(columns)}, {"VXMatrixSizeY", QString::number(rows)},
+                 {"VXMatrixPosX", "300"}, {"VXMatrixPosY", "400"}});
+        std::unique_ptr<CFixtureProfile> profile(MakeProfile(kinds));
+        profile->path = "Old/Rgb.kvp";
+        file.curElement = lib;
+        file.WriteProfile(profile.get(), true);
+        return entry;
+    }
+    void Fixture(QDomElement entry, int id, int universe, int address, int x = 0, int y = 0)
+    {
+        Add(entry, "VXFixture",
+            {{"VXName", QString("F%1").arg(id)}, {"VXId", QString::number(id)},
+             {"VXUniverse", QString::number(universe)}, {"VXAddress", QString::number(address)},
+             {"VXPosX", QString::number(x)}, {"VXPosY", QString::number(y)}});
+    }
+    QDomElement Scene(bool program, QString const& name, Attrs attrs = {})
+    {
+        QDomElement& section = sections[program];
+        if (section.isNull())
+            section = Add(file.root, program ? "VXPrograms" : "VXScenes");
+        attrs.prepend({"VXName", name});
+        return Add(section, "VXScene", attrs);
+    }
+    QDomElement Step(QDomElement scene, int fade = 0, int wait = 1000)
+    {
+        QDomElement steps = scene.firstChildElement("VXSteps");
+        if (steps.isNull())
+            steps = Add(scene, "VXSteps");
+        return Add(steps, "VXStep", {{"VXFade", QString::number(fade)}, {"VXWait", QString::number(wait)}});
+    }
+    void StepFixt(QDomElement step, int id, QByteArray const& levels, int universe = 0, int address = 0)
+    {
+        QDomElement list = step.firstChildElement("VXStepFixts");
+        if (list.isNull())
+            list = Add(step, "VXStepFixts");
+        QString text;
+        CVXFile::WriteDmxBuffer(levels, text);
+        Attrs attrs{{"VXId", QString::number(id)}, {"VXDmxBuffer", text}};
+        if (id == -1)
+            attrs << qMakePair(QString("VXUniverse"), QString::number(universe))
+                  << qMakePair(QString("VXAddress"), QString::number(address));
+        Add(list, "VXStepFixt", attrs);
+    }
+    // Step data as the current show file stores it; no ids: the layout carries.
+    void StepData(QDomElement step, QList<int> const& ids, QByteArray const& levels)
+    {
+        QString lvl;
+        CVXFile::WriteCompressedDmxBuffer(levels, lvl);
+        Attrs attrs{{"SLvl", lvl}};
+        if (!ids.isEmpty()) {
+            QString text;
+            CVXFile::WriteIntBuffer(ids, text);
+            attrs << qMakePair(QString("SIds"), text);
+        }
+        Add(step, "SData", attrs);
+    }
+    QString Save(QTemporaryDir const& dir, QString const& name)
+    {
+        const QString path = dir.filePath(name);
+        QString error;
+        if (!file.Write(path, error))
+            qWarning() << error;
+        return path;
+    }
+};
+
+const QList<int> kRgb{vxChannelRed, vxChannelGreen, vxChannelBlue};
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+// Levels of a step's records: fixture id, universe, address and bytes.
+QStringList Records(CStep const* step)
+{
+    QStringList out;
+    for (CFixtureLevels const* r : step->fixtureLevels)
+        out << QString("%1@%2.%3:%4")
+                   .arg(r->fixture->id)
+                   .arg(r->fixture->universe)
+                   .arg(r->fixture->address)
+                   .arg(QString(r->levels.toHex()));
+    return out;
+}
+
+// Reads a saved older show in the given mode into the show as Open prepares it.
+bool ReadOld(CShow& s, QString const& path, bool import)
+{
+    CVextorFile file;
+    QString error;
+    if (!file.Read(path, error))
+        return false;
+    return s.ReadVextorShow(file, import);
+}
+
+int ActiveCount(CScene const* scene, int universe)
+{
+    int n = 0;
+    for (int c = 0; c < 512; c++)
+        n += scene->activChannels[universe][c] ? 1 : 0;
+    return n;
+}
+}
+
+class TestVextorShow : public QObject {
+    Q_OBJECT
+private slots:
+    // Only a patch: fixtures and the empty page "Scenes"; one profile per
+    // entry even when two entries embed the same one; every storage kind.
+    void patchOnlyOpensInEveryStorage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hex") << "old.kv1";
+        QTest::newRow("compressed") << "old.kv2";
+        QTest::newRow("offset") << "old.vxs";
+    }
+    void patchOnlyOpensInEveryStorage()
+    {
+        QFETCH(QString, name);
+        ShowFixture f;
+        QTemporaryDir dir;
+        OldShow old;
+        old.Fixture(old.Library(kRgb), 3, 1, 10, 40, 50);
+        old.Fixture(old.Library(kRgb), 4, 0, 20);
+        QDomElement groups = old.Add(old.file.root, "VXGroups");
+        for (int i = 0; i < 50; i++)
+            old.Add(groups, "VXGroup", {{"VXName", "G"}, {"VXFixtures", "3|4"}});
+        CShow& s = *f.show;
+        QVERIFY(s.Open(old.Save(dir, name)));
+
+        QCOMPARE(s.pages.size(), 1);
+        QCOMPARE(s.firstPage->name, QString("Scenes"));
+        QVERIFY(s.firstPage->scenes.isEmpty());
+        QCOMPARE(s.groups.size(), 1);
+        QCOMPARE(s.profiles.size(), 2);
+        QVERIFY(s.profiles[0] != s.profiles[1]);
+        QCOMPARE(s.globalGroup->fixtures.size(), 2);
+        CFixture* a = s.globalGroup->GetFixtureFromID(3);
+        QVERIFY(a);
+        QCOMPARE(a->name, QString("F3"));
+        QCOMPARE(a->universe, 1);
+        QCOMPARE(a->address, 10);
+        QCOMPARE(a->GetNbChannels(), 3);
+        QCOMPARE(a->GetIniPos(0), QPoint(40, 50));
+        QCOMPARE(a->profile, s.profiles[0]);
+        QCOMPARE(s.globalGroup->GetFixtureFromID(4)->profile, s.profiles[1]);
+        QVERIFY(!s.untitled);
+        QCOMPARE(QFileInfo(s.fileName).fileName(), QString("old.kv3"));
+    }
+
+    // A 4 × 3 matrix: the fixtures in grid order with 20 × 20 cells when
+    // opened; an import builds no matrix and raises the ids.
+    void matrixOpenedAndImported()
+    {
+        QTemporaryDir dir;
+        OldShow old;
+        QDomElement entry = old.Library(kRgb, 2, 4, 3);
+        // Written out of grid order.
+        for (int k = 11; k >= 0; k--)
+            old.Fixture(entry, 100 + k, 0, 3 * k, (k % 4) * 20, (k / 4) * 20);
+        const QString path = old.Save(dir, "matrix.kv2");
+        {
+            ShowFixture f;
+            CShow& s = *f.show;
+            QVERIFY(s.Open(path));
+            QCOMPARE(s.globalGroup->matrices.size(), 1);
+            CMatrix* m = s.globalGroup->matrices.first();
+            QCOMPARE(m->id, 2);
+            QCOMPARE(m->columns, 4);
+            QCOMPARE(m->rows, 3);
+            QCOMPARE(m->GetIniPos(0), QPoint(300, 400));
+            QCOMPARE(m->fixtures.size(), 12);
+            for (int k = 0; k < 12; k++) {
+                CFixture* fx = m->fixtures[k];
+                QCOMPARE(fx->id, 100 + k);
+                QCOMPARE(fx->matrixId, 2);
+                QCOMPARE(*m->cells[k], QRect((k % 4) * 20, (k / 4) * 20, 20, 20));
+            }
+        }
+        ShowFixture f;
+        CShow& s = *f.show;
+        s.New();
+        QVERIFY(ReadOld(s, path, true));
+        QVERIFY(s.globalGroup->matrices.isEmpty());
+        QCOMPARE(s.importFixtures.size(), 12);
+        for (CFixture* fx : s.importFixtures) {
+            QCOMPARE(fx->matrixId, -1);
+            QVERIFY(fx->id >= 50100 && fx->id <= 50111);
+        }
+    }
+
+    // Parameters go to group 0 and the port records when opening, and are
+    // not read when importing.
+    void parameters()
+    {
+        QTemporaryDir dir;
+        OldShow old;
+        old.Add(old.file.root, "VXParams",
+                {{"VXSceneRectX", "800"}, {"VXSceneRectY", "600"}, {"VXSceneDrawGrid", "1"},
+                 {"VXSceneColorBack", "255"}, {"VXSceneDrawImageBack", "1"}, {"VXSceneImageBack", ""},
+                 {"VXSceneImageMode", "2"}, {"VXDmxConfig", "2;2;7;9;-1;-1|1;2;3|0;1;0;1;5;-7"},
+                 {"VXDmxMode", "1"}});
+        const QString path = old.Save(dir, "params.kv1");
+        {
+            ShowFixture f;
+            CShow& s = *f.show;
+            QVERIFY(s.Open(path));
+            CGroup* g = s.globalGroup;
+            QCOMPARE(g->sceneRect, QRect(0, 0, 800, 600));
+            QVERIFY(g->drawGrid);
+            QCOMPARE(g->backColor, QColor(255, 0, 0));
+            QVERIFY(!g->drawBackImage);
+            QCOMPARE(g->imageMode, 2);
+            QCOMPARE(s.dmxOutputMode, 1);
+            QCOMPARE(s.dmxConfigs.size(), 2);
+            DeviceConfig const& c = s.dmxConfigs[0];
+            QCOMPARE(QList<int>({c.portAMode, c.portBMode, c.portAUniverse, c.portBUniverse, c.standAloneUniverseA,
+                                 c.standAloneUniverseB}),
+                     QList<int>({2, 2, 3, 3, -1, -1}));
+            QCOMPARE(s.dmxConfigs[1].standAloneUniverseA, 3);
+            QCOMPARE(s.dmxConfigs[1].standAloneUniverseB, -7);
+        }
+        ShowFixture f;
+        CShow& s = *f.show;
+        s.New();
+        QVERIFY(ReadOld(s, path, true));
+        QVERIFY(s.dmxConfigs.isEmpty());
+        QCOMPARE(s.dmxOutputMode, 0);
+        QVERIFY(!s.globalGroup->drawGrid);
+    }
+
+    // A fixture on universe 5 of 4: the question; Yes stores 6 universes for
+    // the next start; the open fails either way.
+    void universeBeyondTheConfiguredOnes_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("yes") << true << 6;
+        QTest::newRow("no") << false << 4;
+    }
+    void universeBeyondTheConfiguredOnes()
+    {
+        QFETCH(bool, answer);
+        QFETCH(int, stored);
+        ShowFixture f;
+        OldShowHooks hooks;
+        hooks.answer = answer;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        OldShow old;
+        QDomElement entry = old.Library(kRgb);
+        old.Fixture(entry, 1, 0, 0);
+        old.Fixture(entry, 2, 5, 0);
+        QDomElement step = old.Step(old.Scene(false, "S"));
+        old.StepFixt(step, 1, Bytes({1, 2, 3}));
+        CShow& s = *f.show;
+        QVERIFY(!s.Open(old.Save(dir, "big.kv2")));
+        QCOMPARE(hooks.questions, 1);
+        QCOMPARE(f.ini.nbUniverses, stored);
+        QVERIFY(s.globalGroup->fixtures.isEmpty());
+        QVERIFY(s.firstPage->scenes.isEmpty());
+        QVERIFY(s.untitled);
+    }
+
+    // Scene attributes, the jump rule, and programs with their own flags.
+    void scenesAndPrograms()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        OldShow old;
+        old.Fixture(old.Library(kRgb), 1, 0, 10);
+        old.Scene(false, "A", {{"VXJump", "1"}, {"VXAutoJump", "1"}, {"VXFade", "480"}, {"VXLoop", "65537"},
+                               {"VXShortCut", "F5"}, {"VXPlaySound", "1"}, {"VXSound", "a.wav"}});
+        old.Scene(false, "B", {{"VXJump", "7"}, {"VXAutoJump", "1"}});
+        old.Scene(false, "C", {{"VXJump", "-1"}, {"VXAutoJump", "1"}});
+        QDomElement program = old.Scene(true, "P", {{"VXJump", "0"}, {"VXSound", "p.wav"}, {"VXLoop", "3"}});
+        QDomElement universes = old.Add(program, "VXActivUniverses");
+        old.Add(universes, "VXActivUniverse", {{"VXUniverse", "9"}, {"VXActivBuffer", "111"}});
+        old.Add(universes, "VXActivUniverse", {{"VXUniverse", "1"}, {"VXActivBuffer", "0101"}});
+        old.StepFixt(old.Step(program), 1, Bytes({9, 9, 9}));
+        CShow& s = *f.show;
+        QVERIFY(s.Open(old.Save(dir, "scenes.kv2")));
+
+        QList<CScene*> const& sc = s.firstPage->scenes;
+        QCOMPARE(sc.size(), 4);
+        QCOMPARE(sc[0]->jumpScene, sc[1]);
+        QVERIFY(!sc[0]->autoJump);
+        QCOMPARE(sc[0]->fadeInTime, 480);
+        QCOMPARE(sc[0]->nbLoops, short(1));
+        QCOMPARE(sc[0]->trigger.shortCut, QString("F5"));
+        QVERIFY(sc[0]->playSound);
+        QCOMPARE(sc[0]->soundPath, QString("a.wav"));
+        QCOMPARE(sc[1]->jumpScene, nullptr);
+        QCOMPARE(sc[1]->jump, -1);
+        QVERIFY(!sc[1]->autoJump);
+        QCOMPARE(sc[2]->jumpScene, nullptr);
+        QVERIFY(sc[2]->autoJump);
+        // Programs: no jump or sound; stored flags only.
+        CScene* p = sc[3];
+        QCOMPARE(p->name, QString("P"));
+        QCOMPARE(p->jumpScene, nullptr);
+        QVERIFY(p->soundPath.isEmpty());
+        QCOMPARE(p->nbLoops, short(3));
+        QCOMPARE(ActiveCount(p, 0), 0);
+        QCOMPARE(ActiveCount(p, 1), 2);
+        QVERIFY(p->activChannels[1][1] && p->activChannels[1][3]);
+    }
+
+    // Step data: carried layout, SData before VXStepFixts, virtual fixtures
+    // only on configured addresses, short records zero-filled.
+    void stepData()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        OldShow old;
+        QDomElement entry = old.Library(kRgb);
+        old.Fixture(entry, 1, 0, 10);
+        old.Fixture(entry, 2, 1, 0);
+        QDomElement scene = old.Scene(false, "S");
+        old.StepData(old.Step(scene, 40, 80), {}, Bytes({5, 5, 5})); // first step without SIds
+        QDomElement second = old.Step(scene);
+        old.StepData(second, {1, 3, -1, 0, 100, -1, 9, 0}, Bytes({1, 2, 3, 4, 5}));
+        old.StepFixt(second, 2, Bytes({7, 7, 7}));
+        old.StepData(old.Step(scene), {}, Bytes({6, 7, 8, 9, 10})); // carries
+        QDomElement fixts = old.Step(scene);
+        old.StepFixt(fixts, 2, Bytes({11}));
+        old.StepFixt(fixts, -1, Bytes({12}), 3, 511);
+        old.StepFixt(fixts, -1, Bytes({13}), 4, 0);
+        old.StepFixt(fixts, -1, Bytes({14}), 0, 512);
+        old.StepFixt(fixts, 99, Bytes({15}));
+        CShow& s = *f.show;
+        QVERIFY(s.Open(old.Save(dir, "steps.kv2")));
+
+        CScene* sc = s.firstPage->scenes.first();
+        QCOMPARE(sc->steps.size(), 4);
+        QCOMPARE(sc->steps[0]->fade, 40);
+        QCOMPARE(sc->steps[0]->wait, 80);
+        QVERIFY(sc->steps[0]->fixtureLevels.isEmpty());
+        QCOMPARE(Records(sc->steps[1]), QStringList({"1@0.10:010203", "-1@0.100:04"}));
+        QCOMPARE(Records(sc->steps[2]), QStringList({"1@0.10:060708", "-1@0.100:09"}));
+        QCOMPARE(Records(sc->steps[3]), QStringList({"2@1.0:0b0000", "-1@3.511:0c"}));
+    }
+
+    // Every channel of every fixture and virtual fixture with a level in any
+    // step is the scene's: started, an RGB scene lights all three channels.
+    void openedRgbScenePlaysAllChannels()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        OldShow old;
+        QDomElement entry = old.Library(kRgb);
+        old.Fixture(entry, 1, 0, 10);
+        old.Fixture(entry, 2, 1, 20);
+        QDomElement scene = old.Scene(false, "Rgb");
+        old.StepFixt(old.Step(scene), 1, Bytes({200, 100, 50}));
+        QDomElement later = old.Step(scene);
+        old.StepFixt(later, 1, Bytes({200, 100, 50}));
+        old.StepFixt(later, 2, Bytes({30, 60, 90}));
+        old.StepFixt(later, -1, Bytes({77}), 0, 0);
+        CShow& s = *f.show;
+        QVERIFY(s.Open(old.Save(dir, "rgb.kv2")));
+        CScene* sc = s.firstPage->scenes.first();
+        QCOMPARE(ActiveCount(sc, 0), 4);
+        QCOMPARE(ActiveCount(sc, 1), 3);
+
+        QVERIFY(s.firstPage->StartPlaying(sc, -1, -1, false, false));
+        s.OnTimer(25);
+        s.WriteDmxLevels();
+        QCOMPARE(int(s.finalLevels[0][10]), 200);
+        QCOMPARE(int(s.finalLevels[0][11]), 100);
+        QCOMPARE(int(s.finalLevels[0][12]), 50);
+        // The second step's fixtures are the scene's too: reached after the first.
+        s.OnTimer(1000);
+        s.OnTimer(25);
+        s.WriteDmxLevels();
+        QCOMPARE(int(s.finalLevels[1][20]), 30);
+        QCOMPARE(int(s.finalLevels[1][22]), 90);
+        QCOMPARE(int(s.finalLevels[0][0]), 77);
+    }
+
+    // Import mode ids: raised by 50000 and kept; a repeated id binds to the
+    // first fixture of group 0, an open-show one included; an id whose raise
+    // overflows or lands on -1 names nothing.
+    void importIds()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        CFixtureProfile* mine = MakeProfile(kRgb);
+        CFixture* open = Patch(s, mine, 100, 0, 50001);
+        s.UpdateShow(true, false);
+
+        OldShow old;
+        QDomElement entry = old.Library(kRgb);
+        old.Fixture(entry, 1, 0, 10);
+        old.Fixture(entry, 2, 0, 20);
+        old.Fixture(entry, 2, 0, 30);
+        old.Fixture(entry, 2147483600, 0, 40);
+        old.Fixture(entry, -50001, 0, 50);
+        QDomElement scene = old.Scene(false, "S");
+        QDomElement step = old.Step(scene);
+        old.StepFixt(step, 1, Bytes({1, 1, 1}));
+        old.StepFixt(step, 2, Bytes({2, 2, 2}));
+        old.StepFixt(step, 2147483600, Bytes({3, 3, 3}));
+        old.StepFixt(step, -50001, Bytes({4, 4, 4}));
+        old.StepData(old.Step(scene), {1, 3, -50001, 3, 2, 3}, Bytes({5, 5, 5, 6, 6, 6, 7, 7, 7}));
+        QVERIFY(ReadOld(s, old.Save(dir, "ids.kv2"), true));
+
+        QCOMPARE(s.importFixtures.size(), 3);
+        QCOMPARE(s.importFixtures[0]->id, 50001);
+        QCOMPARE(s.importFixtures[1]->id, 50002);
+        QCOMPARE(s.importFixtures[2]->id, 50002);
+        QCOMPARE(s.importScenes.size(), 1);
+        CScene* sc = s.importScenes.first();
+        QCOMPARE(s.firstPage->scenes, QList<CScene*>({sc}));
+        // The open-show fixture keeps its record; the file's go to virtual
+        // fixtures at their addresses.
+        QCOMPARE(Records(sc->steps[0]),
+                 QStringList({"50001@0.100:010101", "-1@0.20:02", "-1@0.21:02", "-1@0.22:02"}));
+        QCOMPARE(Records(sc->steps[1]),
+                 QStringList({"50001@0.100:050505", "-1@0.20:07", "-1@0.21:07", "-1@0.22:07"}));
+        QVERIFY(open->profile == mine);
+    }
+
+    // An older show whose current-format name is taken: untitled, so the
+    // first save asks, but named after it.
+    void takenNameMakesFirstSaveAsk()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        OldShow old;
+        const QString path = old.Save(dir, "taken.kv2");
+        QFile other(dir.filePath("taken.kv3"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("keep");
+        other.close();
+        CShow& s = *f.show;
+        QVERIFY(s.Open(path));
+        QVERIFY(s.untitled);
+        QVERIFY(pMainWnd->showModified);
+        QCOMPARE(QFileInfo(s.fileName).fileName(), QString("taken.kv3"));
+        QFile::remove(dir.filePath("taken.kv3"));
+        QVERIFY(s.Open(path));
+        QVERIFY(!s.untitled);
+    }
+};
+TAVREX_TEST(TestVextorShow)
+#include "tst_vextorshow.moc"
