@@ -3,6 +3,7 @@
 #include "FakeSecretStore.h"
 #include "VirtualClock.h"
 #include "app/Tavrex.h"
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
