@@ -352,9 +352,10 @@ void CScene::CheckActivFixtures(CStep* a, CStep* b)
 
 void CScene::CheckActivFixture(CFixture* fixture)
 {
+    // Indexed steps (an edit in progress) answer in constant time.
     for (CStep* step : steps)
         if (!step->GetFixtureLevels(fixture))
-            step->fixtureLevels.append(new CFixtureLevels(fixture, this, false, true));
+            step->AppendFixtureLevels(new CFixtureLevels(fixture, this, false, true));
 }
 
 void CScene::RemoveSelectedSteps(bool deleteSteps)

@@ -373,10 +373,46 @@ void CStep::SetWaitTime(QTime const& time)
 
 CFixtureLevels* CStep::GetFixtureLevels(CFixture* fixture) const
 {
+    if (index)
+        return index->value(fixture, nullptr);
     for (CFixtureLevels* levels : fixtureLevels)
         if (levels->fixture == fixture)
             return levels;
     return nullptr;
+}
+
+void CStep::AppendFixtureLevels(CFixtureLevels* levels)
+{
+    fixtureLevels.append(levels);
+    // The first record of a fixture is the one found, as without the index.
+    if (index && !index->contains(levels->fixture))
+        index->insert(levels->fixture, levels);
+}
+
+void CStep::BuildIndex()
+{
+    index.reset(new QHash<CFixture*, CFixtureLevels*>);
+    index->reserve(fixtureLevels.size());
+    for (CFixtureLevels* levels : fixtureLevels)
+        if (!index->contains(levels->fixture))
+            index->insert(levels->fixture, levels);
+}
+
+CStepIndexScope::CStepIndexScope(CScene* scene)
+{
+    if (!scene)
+        return;
+    for (CStep* step : scene->steps)
+        if (step && !step->IsIndexed()) {
+            step->BuildIndex();
+            indexed.append(step);
+        }
+}
+
+CStepIndexScope::~CStepIndexScope()
+{
+    for (CStep* step : indexed)
+        step->DropIndex();
 }
 
 void CStep::ResetDmxLevels()
@@ -418,7 +454,7 @@ void CStep::AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly
     CFixtureLevels* levels = GetFixtureLevels(fixture);
     if (!levels) {
         levels = new CFixtureLevels(fixture, scene, false, true);
-        fixtureLevels.append(levels);
+        AppendFixtureLevels(levels);
     }
     if (levels->ReadDmxLevels(selectedOnly))
         scene->CheckActivFixture(fixture);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <memory>
 
 class CEffect;
 class CFixture;
@@ -69,7 +71,16 @@ public:
     void SetFadeTime(QTime const& time);
     void SetWaitTime(QTime const& time);
 
+    // The first record of the fixture, null when it has none.
     CFixtureLevels* GetFixtureLevels(CFixture* fixture) const;
+    // Appends a record; the way to add one while the step is indexed.
+    void AppendFixtureLevels(CFixtureLevels* levels);
+    // An edit over many fixtures and steps looks records up by fixture in a
+    // hash instead of scanning the step per fixture. While indexed, records
+    // are added only through AppendFixtureLevels and none is removed.
+    void BuildIndex();
+    void DropIndex() { index.reset(); }
+    bool IsIndexed() const { return index != nullptr; }
     void ResetDmxLevels();
     void RecordDmxLevels(CScene* scene, int universe);
     void AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly, bool withPartners);
@@ -91,4 +102,19 @@ public:
                              unsigned char tiltFine, bool master);
     void SetPanTiltDmxLevel(CScene* scene, CFixture* fixture, unsigned char pan, unsigned char tilt,
                             unsigned char panFine, unsigned char tiltFine, bool master);
+
+private:
+    std::unique_ptr<QHash<CFixture*, CFixtureLevels*>> index;
+};
+
+// Indexes every step of a scene for the length of one edit.
+class CStepIndexScope {
+public:
+    explicit CStepIndexScope(CScene* scene);
+    ~CStepIndexScope();
+    CStepIndexScope(CStepIndexScope const&) = delete;
+    CStepIndexScope& operator=(CStepIndexScope const&) = delete;
+
+private:
+    QList<CStep*> indexed;
 };
