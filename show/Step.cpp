@@ -373,8 +373,8 @@ void CStep::SetWaitTime(QTime const& time)
 
 CFixtureLevels* CStep::GetFixtureLevels(CFixture* fixture) const
 {
-    if (index)
-        return index->value(fixture, nullptr);
+    if (indexed)
+        return index.Find(fixture);
     for (CFixtureLevels* levels : fixtureLevels)
         if (levels->fixture == fixture)
             return levels;
@@ -384,18 +384,69 @@ CFixtureLevels* CStep::GetFixtureLevels(CFixture* fixture) const
 void CStep::AppendFixtureLevels(CFixtureLevels* levels)
 {
     fixtureLevels.append(levels);
-    // The first record of a fixture is the one found, as without the index.
-    if (index && !index->contains(levels->fixture))
-        index->insert(levels->fixture, levels);
+    if (indexed)
+        index.Add(levels);
 }
 
 void CStep::BuildIndex()
 {
-    index.reset(new QHash<CFixture*, CFixtureLevels*>);
-    index->reserve(fixtureLevels.size());
-    for (CFixtureLevels* levels : fixtureLevels)
-        if (!index->contains(levels->fixture))
-            index->insert(levels->fixture, levels);
+    index.Build(fixtureLevels);
+    indexed = true;
+}
+
+// CFixtureLevelsIndex
+
+void CFixtureLevelsIndex::Build(QList<CFixtureLevels*> const& records)
+{
+    size_t size = 16;
+    while (size < size_t(records.size()) * 2 + 2)
+        size *= 2;
+    table.assign(size, nullptr);
+    count = 0;
+    for (CFixtureLevels* levels : records)
+        Add(levels);
+}
+
+size_t CFixtureLevelsIndex::Home(CFixture const* fixture) const
+{
+    // Fibonacci hashing of the address; heap pointers differ in their middle bits.
+    auto key = quint64(quintptr(fixture));
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (table.size() - 1);
+}
+
+CFixtureLevels* CFixtureLevelsIndex::Find(CFixture const* fixture) const
+{
+    for (size_t i = Home(fixture);; i = (i + 1) & (table.size() - 1)) {
+        CFixtureLevels* levels = table[i];
+        if (!levels || levels->fixture == fixture)
+            return levels;
+    }
+}
+
+void CFixtureLevelsIndex::Add(CFixtureLevels* levels)
+{
+    if ((count + 1) * 2 > table.size())
+        Grow();
+    for (size_t i = Home(levels->fixture);; i = (i + 1) & (table.size() - 1)) {
+        if (!table[i]) {
+            table[i] = levels;
+            count++;
+            return;
+        }
+        if (table[i]->fixture == levels->fixture)
+            return;
+    }
+}
+
+void CFixtureLevelsIndex::Grow()
+{
+    std::vector<CFixtureLevels*> old;
+    old.swap(table);
+    table.assign(old.size() * 2, nullptr);
+    count = 0;
+    for (CFixtureLevels* levels : old)
+        if (levels)
+            Add(levels);
 }
 
 CStepIndexScope::CStepIndexScope(CScene* scene)

@@ -1,8 +1,7 @@
 #pragma once
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <memory>
+#include <vector>
 
 class CEffect;
 class CFixture;
@@ -52,6 +51,24 @@ private:
                        unsigned char tiltFine, bool activate);
 };
 
+// A step's records by fixture, for edits over many fixtures and steps: an
+// open-addressing table. A step keeps its table between edits, so that an
+// edit repeated over a large scene fills it again without allocating.
+class CFixtureLevelsIndex {
+public:
+    void Build(QList<CFixtureLevels*> const& records);
+    CFixtureLevels* Find(CFixture const* fixture) const;
+    // Keeps the first record of a fixture, as a scan of the list finds it.
+    void Add(CFixtureLevels* levels);
+
+private:
+    std::vector<CFixtureLevels*> table; // size a power of two, at most half full
+    size_t count = 0;
+
+    size_t Home(CFixture const* fixture) const;
+    void Grow();
+};
+
 // One step of a scene: fade and wait times and at most one level record per fixture.
 class CStep {
 public:
@@ -75,12 +92,12 @@ public:
     CFixtureLevels* GetFixtureLevels(CFixture* fixture) const;
     // Appends a record; the way to add one while the step is indexed.
     void AppendFixtureLevels(CFixtureLevels* levels);
-    // An edit over many fixtures and steps looks records up by fixture in a
-    // hash instead of scanning the step per fixture. While indexed, records
+    // An edit over many fixtures and steps looks records up by fixture in an
+    // index instead of scanning the step per fixture. While indexed, records
     // are added only through AppendFixtureLevels and none is removed.
     void BuildIndex();
-    void DropIndex() { index.reset(); }
-    bool IsIndexed() const { return index != nullptr; }
+    void DropIndex() { indexed = false; }
+    bool IsIndexed() const { return indexed; }
     void ResetDmxLevels();
     void RecordDmxLevels(CScene* scene, int universe);
     void AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly, bool withPartners);
@@ -104,7 +121,8 @@ public:
                             unsigned char panFine, unsigned char tiltFine, bool master);
 
 private:
-    std::unique_ptr<QHash<CFixture*, CFixtureLevels*>> index;
+    CFixtureLevelsIndex index;
+    bool indexed = false;
 };
 
 // Indexes every step of a scene for the length of one edit.
