@@ -28,8 +28,12 @@ public:
     virtual void SaTriggers(unsigned char /*button*/, unsigned char /*remote*/, unsigned char /*contact*/) {}
     virtual void RecordDeviceDmxLevels(int /*ms*/) {}
     // Reopens a lost USB interface: its index in the manager's USB list (-1
-    // when absent), its first driver index and its product id.
-    virtual void OpenUsbDevice(int /*index*/, int /*ftdiIndex*/, unsigned long /*productId*/, QString& /*report*/) {}
+    // when absent), its first driver index and its product id. True when it
+    // opened or was reported as not responding.
+    virtual bool OpenUsbDevice(int /*index*/, int /*ftdiIndex*/, unsigned long /*productId*/, QString& /*report*/)
+    {
+        return false;
+    }
 };
 
 // The 25 ms tick: advances the show, merges the universes and sends them to

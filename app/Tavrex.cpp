@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -17,6 +19,7 @@
 Tavrex* Tavrex::instance = nullptr;
 QString Tavrex::startFolder;
 CSecretStore* Tavrex::startSecretStore = nullptr;
+CFtdi* Tavrex::startFtdi = nullptr;
 
 Tavrex::Tavrex(QString const& file, QWidget* parent)
     : QMainWindow(parent), strCurFile(file)
@@ -77,22 +80,18 @@ void Tavrex::Init()
             "No credential store answers on this computer: the network keys of the WiFi interfaces "
             "are kept until the program ends and are not saved.");
     show.Init(iniFile.nbUniverses);
-    // Interfaces are only counted yet, the way opening them will start.
-    deviceManager.SetPid(CDeviceManager::UsbProductId);
-    usbDeviceCounts[0] = deviceManager.GetNumberOfConnectedUsbDevices();
-    deviceManager.SetPid(CDeviceManager::UsbProductId2);
-    usbDeviceCounts[1] = deviceManager.GetNumberOfConnectedUsbDevices();
     CreateActions();
+    CreateToolBarAndMenus();
+    UpdateLanguage();
+    OpenInterfaces();
     // The given show wins over the last one; a show that cannot be read says
     // why on the splash screen and leaves the untitled empty show.
     if (!strCurFile.isEmpty())
-        show.Open(strCurFile);
+        LoadFile(strCurFile);
     else if (iniFile.startLastShow && !iniFile.lastShow.isEmpty())
-        show.Open(iniFile.lastShow);
+        LoadFile(iniFile.lastShow);
     else
-        show.SetFileName(QString());
-    strCurFile = show.fileName;
-    UpdateTitle();
+        SetCurrentFile(QString());
     midiManager.SetErrorSink([](QString const& title, QString const& text) { VXCritical(nullptr, title, text); });
     midiManager.InitMidi();
     // Started last, so no tick runs inside the start-up.
@@ -105,13 +104,76 @@ void Tavrex::Init()
 
 void Tavrex::CreateActions()
 {
+    const auto action = [this](QString const& icon, QString const& text, char const* slot) {
+        auto* act = new QAction(icon.isEmpty() ? QIcon() : QIcon(":/Tavrex/Images/Icons/" + icon), text, this);
+        connect(act, SIGNAL(triggered()), this, slot);
+        return act;
+    };
+    pNewAct = action("New.png", tr("&New"), SLOT(New()));
+    pNewAct->setShortcuts(QKeySequence::New);
+    pOpenAct = action("Open.png", tr("&Open..."), SLOT(Open()));
+    pOpenAct->setShortcuts(QKeySequence::Open);
+    // Older shows cannot be read yet, so there is nothing to import from.
+    pImportAct = action("Import.png", tr("&Import..."), SLOT(Import()));
+    pImportAct->setEnabled(false);
+    pSaveAct = action("Save.png", tr("&Save"), SLOT(Save()));
+    pSaveAct->setShortcuts(QKeySequence::Save);
+    pSaveAsAct = action(QString(), tr("Save &As..."), SLOT(SaveAs()));
+    // Some desktops bind no key to Save As.
+    const QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    pSaveAsAct->setShortcuts(saveAsKeys.isEmpty() ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")} : saveAsKeys);
+    pCloseAct = action("Close.png", tr("&Close"), SLOT(close()));
+    pCloseAct->setShortcut(QKeySequence(tr("Ctrl+W"), QKeySequence::NativeText));
+
     // The state icons of the two networks, shown only while one is down.
-    pToolBar = addToolBar("Main");
-    pToolBar->setObjectName("MainToolBar");
-    pDeviceNetworkAct = pToolBar->addAction(QIcon(":/Tavrex/Images/Icons/DeviceNetworkOff.png"), QString());
-    pArtNetNetworkAct = pToolBar->addAction(QIcon(":/Tavrex/Images/Icons/ArtNetNetworkOff.png"), QString());
+    pDeviceNetworkAct = new QAction(QIcon(":/Tavrex/Images/Icons/DeviceNetworkOff.png"), QString(), this);
+    pArtNetNetworkAct = new QAction(QIcon(":/Tavrex/Images/Icons/ArtNetNetworkOff.png"), QString(), this);
     pDeviceNetworkAct->setVisible(false);
     pArtNetNetworkAct->setVisible(false);
+}
+
+void Tavrex::CreateToolBarAndMenus()
+{
+    pToolBar = addToolBar(tr("Toolbar"));
+    pToolBar->setObjectName("MainToolBar");
+    pToolBar->setFloatable(false);
+    pToolBar->setMovable(false);
+    pToolBar->setIconSize(QSize(16, 16));
+    pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    menuBar()->setNativeMenuBar(false);
+    pFileMenu = menuBar()->addMenu(tr("&File"));
+    pFileMenu->addActions({pNewAct, pOpenAct, pImportAct, pSaveAct, pSaveAsAct});
+    pFileMenu->addSeparator();
+    pFileMenu->addAction(pCloseAct);
+
+    pToolBar->addActions({pNewAct, pOpenAct, pSaveAct});
+    // The network icons sit at the right end of the bar.
+    auto* spacer = new QWidget(pToolBar);
+    spacer->setFixedHeight(16);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    pToolBar->addWidget(spacer);
+    pToolBar->addActions({pDeviceNetworkAct, pArtNetNetworkAct});
+    auto* end = new QWidget(pToolBar);
+    end->setFixedSize(10, 16);
+    pToolBar->addWidget(end);
+}
+
+void Tavrex::UpdateLanguage()
+{
+    pFileMenu->setTitle(CVXTranslate::GetVXWord(19));
+    for (auto [act, line] : {std::pair<QAction*, int>{pNewAct, 5}, {pOpenAct, 6}, {pImportAct, 135}, {pSaveAct, 7},
+                             {pSaveAsAct, 8}, {pCloseAct, 9}}) {
+        act->setText(CVXTranslate::GetVXWord(line));
+        act->setToolTip(CVXTranslate::GetVXWord(line));
+    }
+}
+
+void Tavrex::UpdateShow()
+{
+    // The windows refresh here as they come.
+    if (show.dmxOutputMode != 0)
+        StartArtNetServer(false);
 }
 
 void Tavrex::OnTimer()
@@ -186,7 +248,7 @@ void Tavrex::QuitNow()
 
 void Tavrex::UpdateTitle()
 {
-    setWindowTitle(QString("%1 - %2").arg("Marlo DMX 1024", QFileInfo(show.fileName).fileName()));
+    setWindowTitle(tr("%1 - %2").arg(tr("Marlo DMX 1024"), QFileInfo(strCurFile).fileName()));
 }
 
 bool Tavrex::AskQuestion(QString const& title, QString const& text)

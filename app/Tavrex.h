@@ -8,8 +8,11 @@
 #include "show/Show.h"
 #include "show/TimeLine.h"
 #include <QMainWindow>
+#include <functional>
 
 class CArtNetManager;
+class QDialog;
+class QMenu;
 class CVXSplashScreen;
 class QAction;
 class QTimer;
@@ -31,9 +34,12 @@ public:
     // null: the executable's folder and the desktop's store.
     static QString startFolder;
     static CSecretStore* startSecretStore;
+    // The USB driver layer of the device manager; null: libftdi1.
+    static CFtdi* startFtdi;
 
     void Init();
     void UpdateTitle();
+    void UpdateLanguage();
 
     // Progress text of a long operation. A caller that finds no splash screen
     // (pSplash null) removes it again with RestoreSplashScreen when done.
@@ -49,6 +55,43 @@ public:
     // and saved keeps its time lines.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }
     int GetDmxOutputMode() const override { return loop.artNetMode; }
+    void UpdateShow() override;
+
+    // File commands. The three that return a flag give false when nothing
+    // was saved (cancelled, or the file could not be written).
+    void LoadFile(QString const& file);
+    void ImportFile(QString const& file);
+    bool SaveFile(QString const& file);
+    void SetCurrentFile(QString const& name);
+    // Save, Discard or Cancel while the show is modified; false when the
+    // command that asked must stop (cancelled, or the save did not happen).
+    bool MaybeSave();
+    static Tavrex* FindMainWindow(QString const& file);
+
+    // Interfaces and Art-Net. The open operations give true when an
+    // interface opened or was reported as not responding.
+    void OpenInterfaces();
+    bool OpenUsbInterfaces(QString& report);
+    bool OpenUsbDevices(unsigned long productId, QString& report);
+    bool OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString& report) override;
+    bool OpenWifiInterfaces(QString& report);
+    bool OpenWifiDevices(QString& report);
+    bool OpenWifiDevice(int index, QString& report);
+    // One line per private host address, for the options.
+    QString GetIp();
+    // The show's port configuration, the port modes the interface reports
+    // and the direction byte written to it.
+    bool InitDeviceConfig(CVXDevice* device);
+    void SetDmxConfig(CVXDevice* device);
+    void SaveDmxConfig() override;
+    void CloseInterfaces();
+    void StartArtNetServer(bool force);
+    void CreateArtNetManager();
+    // A local address for the interfaces' network (artNet false) or Art-Net,
+    // chosen by the user; empty when cancelled or there is none.
+    QString SelectNetworkInterface(bool artNet);
+    // Runs the network interface chooser; tests answer it without a user.
+    static std::function<int(QDialog&)> execNiDialog;
 
     // Tick hooks that have a target here.
     void ShowNetworkError(int network, bool visible) override;
@@ -65,35 +108,62 @@ public:
     // Holds the WiFi network keys of the settings.
     CKeychainStore keychain{"Tavrex"};
     CTimeLineState timeLines;
-    CDeviceManager deviceManager;
+    CDeviceManager deviceManager{startFtdi};
     CMidiManager midiManager;
-    // USB interfaces listed at start: after the first product id, then
-    // after both (the listing filter accumulates).
-    int usbDeviceCounts[2] = {0, 0};
     // Created when Art-Net starts; the loop sends through it.
     CArtNetManager* pArtNetManager = nullptr;
     // The tick and the flags it reads (busy, DMX on, edit mode, ...).
     CMainLoop loop{show, deviceManager, *this, liveChanged};
     QString strCurFile;
     QTimer* pTimer = nullptr;
+    // Output comes back on when the device options page finishes.
+    bool savedDmxOn = false;
+    bool deviceBusy = false;
+    bool canRecord = false;
+    // The next node reply comes from a poll of StartArtNetServer.
+    bool artNetRefresh = false;
+
+    QMenu* pFileMenu = nullptr;
+    QAction* pNewAct = nullptr;
+    QAction* pOpenAct = nullptr;
+    QAction* pImportAct = nullptr;
+    QAction* pSaveAct = nullptr;
+    QAction* pSaveAsAct = nullptr;
+    QAction* pCloseAct = nullptr;
 
     QToolBar* pToolBar = nullptr;
     QAction* pDeviceNetworkAct = nullptr;
     QAction* pArtNetNetworkAct = nullptr;
 
 public slots:
+    void New();
+    void Open();
+    void Import();
+    bool Save();
+    bool SaveAs();
+    void OnArtNodeDetected();
     void OnTimer();
     // SIGTERM or SIGINT: closes as the close button does, without a question.
     void QuitNow();
+
+signals:
+    void artNodeDetected();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateActions();
-    // Save, Discard or Cancel comes with the file commands; until then there
-    // is nothing a close could lose.
-    bool MaybeSave() { return true; }
+    void CreateToolBarAndMenus();
+    // Identifies and configures an interface a transport opened (null: it
+    // did not); the report gets a line for it.
+    bool ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report);
+    // The file name of the show as it stands, and the title with it.
+    void SyncCurrentFile();
+    // A splash screen for a long operation; removed by EndBusy when this
+    // call made it.
+    bool BeginBusy(QString const& message);
+    void EndBusy(bool hadSplash);
 
     static Tavrex* instance;
     bool quitBySignal = false;

@@ -19,10 +19,18 @@ void* __libc_memalign(std::size_t, std::size_t);
 
 namespace {
 std::atomic<long long> g_allocs{0};
+// Set while a simulated peer runs inside the timed code: its allocations
+// are not the code under test's.
+thread_local bool g_allocsPaused = false;
 void Count()
 {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (!g_allocsPaused)
+        g_allocs.fetch_add(1, std::memory_order_relaxed);
 }
+struct AllocPause {
+    AllocPause() { g_allocsPaused = true; }
+    ~AllocPause() { g_allocsPaused = false; }
+};
 }
 
 extern "C" {

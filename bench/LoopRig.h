@@ -1,7 +1,8 @@
 #pragma once
 // The main loop over a playing show (64 RGBW fixtures on 4 universes, 8
 // scenes of 4 steps) sending 8 Art-Net ports to a receiver on 127.0.0.1;
-// shared by the loop benchmark and the cadence tool.
+// shared by the loop benchmark and the cadence tool. The interfaces are
+// reached through the given driver layer (none: the real one).
 #include "BenchShow.h"
 #include "Common/ArtNet/ArtNetManager.h"
 #include "app/MainLoop.h"
@@ -16,7 +17,8 @@ struct LoopRig {
     bool liveChanged = false;
     std::unique_ptr<CMainLoop> loop;
 
-    explicit LoopRig(CMainLoopHost& host)
+    explicit LoopRig(CMainLoopHost& host, CFtdi* ftdi = nullptr)
+        : devices(ftdi)
     {
         CFixtureProfile* rgbw = MakeProfile({25, 26, 27, 31}, {});
         QList<CFixture*> fixtures;
@@ -43,5 +45,4 @@ struct LoopRig {
         loop->artNet = true;
         loop->dmxOn = true;
     }
-    ~LoopRig() { devices.RemoveAllDevices(); }
 };

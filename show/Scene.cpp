@@ -11,21 +11,12 @@
 #include <QBitmap>
 #include <QFile>
 #include <QPainter>
-#include <QSet>
+#include <QHash>
 #include <QTime>
 #include <cstring>
+#include <vector>
 
-// ---------------------------------------------------------------- effects seam
-// Regenerating an effect's steps comes with effects applied to scenes; until
-// then the generator takes the copy over (so it is not lost) and no step is
-// added.
 namespace {
-void RebuildEffectSteps(CEffect* effectCopy, CScene* /*scene*/, int /*index*/)
-{
-    if (effectCopy)
-        pShow->effectGenerator.SetEffect(effectCopy);
-}
-
 bool HasFixtures(CEffect* effect)
 {
     return effect->fixtures.count(nullptr) < effect->fixtures.size();
@@ -327,25 +318,29 @@ void CScene::CheckActivFixtures(CStep* a, CStep* b)
     if (!a || !b)
         return;
     // Same result as CheckActivFixture for each fixture of a, then of b, but
-    // each step's fixtures are hashed once: a matrix effect of 1,000 fixtures
-    // over 200 steps would otherwise cost 200 million record comparisons.
+    // the fixtures are hashed once: a matrix effect of 1,000 fixtures over 200
+    // steps would otherwise cost 200 million record comparisons. A step marks
+    // what it holds in one reused array and allocates only its missing records.
     QVector<CFixture*> fixtures;
-    QSet<CFixture*> seen;
+    QHash<CFixture*, int> number;
     for (CStep* step : {a, b})
         for (CFixtureLevels* rec : step->fixtureLevels)
-            if (!seen.contains(rec->fixture)) {
-                seen.insert(rec->fixture);
+            if (!number.contains(rec->fixture)) {
+                number.insert(rec->fixture, fixtures.size());
                 fixtures.append(rec->fixture);
             }
-    QSet<CFixture*> present;
+    std::vector<char> present(size_t(fixtures.size()));
     for (CStep* step : steps) {
-        present.clear();
-        for (CFixtureLevels* rec : step->fixtureLevels)
-            present.insert(rec->fixture);
-        for (CFixture* fixture : fixtures)
-            if (!present.contains(fixture)) {
-                step->fixtureLevels.append(new CFixtureLevels(fixture, this, false, true));
-                present.insert(fixture);
+        std::fill(present.begin(), present.end(), 0);
+        for (CFixtureLevels* rec : step->fixtureLevels) {
+            auto it = number.constFind(rec->fixture);
+            if (it != number.constEnd())
+                present[size_t(*it)] = 1;
+        }
+        for (int k = 0; k < fixtures.size(); k++)
+            if (!present[size_t(k)]) {
+                step->AppendFixtureLevels(new CFixtureLevels(fixtures[k], this, false, true));
+                present[size_t(k)] = 1;
             }
     }
 }
@@ -491,7 +486,7 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures)
         while (first < steps.size() && steps[first]->effect == effect)
             delete steps.takeAt(first);
         if (HasFixtures(effect))
-            RebuildEffectSteps(CopyEffect(effect), this, first);
+            pShow->BuildEffectAndAddToScene(CopyEffect(effect), this, first);
     }
     UpdateLen();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "ChannelLevel.h"
+#include "Mask.h"
 #include "Trigger.h"
 #include "VXColor.h"
 #include <QList>
@@ -8,6 +10,9 @@
 class CStep;
 class CEffect;
 class CFixture;
+class CFixtureProfile;
+class CVXChannel;
+class CVXProfile;
 class CPlayScene;
 class QTime;
 
@@ -193,17 +198,55 @@ private:
     int EffectRunEnd(int i) const;
 };
 
-// A scene whose steps are computed by an effect; its playing copies and static
-// levels come with the effect scenes.
+// A scene whose steps are computed by an effect: a button of the live effects
+// that plays its effect on the fixtures selected when it starts. The library
+// scene never plays itself; each start plays a copy. Static levels fill in
+// what the effect does not drive, in every step.
 class CEffectScene : public CScene {
 public:
     // A new playing copy waits in the first page's stopping list to join the
     // playing effects, and may fade out as soon as it joins.
     bool pending = false;
     bool fadeOnPlay = false;
-    CEffectScene* sourceScene = nullptr;
+    bool staticLevelsChanged = false; // a static level was added since the editor cleared it
+    CEffectScene* sourceScene = nullptr; // a copy's library scene; null in the library
+    QList<CEffectLevels> profileLevels;  // per profile and mode: (-1, index in the mode, level)
+    QList<channelLevel> staticLevels;    // by address: (universe, channel, level)
+    QList<CFixture*> playFixtures;       // not owned
+    QList<CFixture*> deletedFixtures;    // not owned
+    // Per universe index, the channels a playing copy drives; not unique.
+    QList<QList<int>> playChannels;
 
     explicit CEffectScene(QString const& name) : CScene(name) {}
+    CEffectScene(CEffectScene const& src, bool copyPlayData, bool copyLive, bool copyTrigger, bool copySteps);
     bool IsEffect() const override { return true; }
     bool CanPlay() const override { return !effects.isEmpty(); }
+
+    // Static levels.
+    CEffectLevels* GetEffectLevels(CVXProfile* profile);
+    int GetChannelLevel(CEffectLevels* levels, int channel) const;
+    int GetChannelLevel(int universe, int channel) const;
+    void AddStaticLevel(CFixtureProfile* profile, int channel, unsigned char level);
+    void AddStaticLevel(int universe, int channel, unsigned char level);
+    void RemoveStaticLevel(CFixtureProfile* profile, int channel);
+    void RemoveStaticLevel(int universe, int channel);
+    bool IsActivChannel(CVXProfile* profile, int channel);
+    bool HasStaticLevels() const;
+
+    // Play channels: a fixture's channel counts when it passes the fixture's
+    // selection test and lies inside its universe.
+    void AddPlayChan(int universe, int channel);
+    void AddPlayChannel(CFixture* fixture, CVXChannel* channel);
+    void AddDimmerPlayChannels(CFixture* fixture);
+    void AddDimmerPlayChannel(CFixture* fixture, int index);
+    void AddColorPlayChan(int universe, int r, int g, int b, int w);
+    void AddColorPlayChannels(CFixture* fixture);
+    void AddColorPlayChannel(CFixture* fixture, int index);
+    void AddPanTiltPlayChan(int universe, int pan, int tilt, int panFine, int tiltFine);
+    void AddPanTiltPlayChannels(CFixture* fixture);
+    void AddPanTiltPlayChannel(CFixture* fixture, int index);
+
+private:
+    // Address of the fixture's channel at a mode index, -1 outside its universe.
+    static int ChannelAddress(CFixture* fixture, CVXChannel* channel);
 };

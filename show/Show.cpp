@@ -278,8 +278,7 @@ void CShow::UpdateDmxLevels(bool editStep)
     busy = true;
     if (editStep && editScene) {
         ClearUsedUniverses(editLevels);
-        // The static levels of an edited effect scene are written here, before
-        // the step, once effects stand.
+        UpdateStaticEffectLevels();
         if (editScene->curStep)
             editScene->curStep->WriteDmxLevels(editLevels, true);
     }

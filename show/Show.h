@@ -17,6 +17,13 @@ class CScene;
 class CStep;
 class CEffectScene;
 class CEffect;
+class CGradientEffect;
+class CTrichroEffect;
+class CCurveEffect;
+class CPanTiltEffect;
+class CPresetEffect;
+class CMatrixColorEffect;
+class CFixtureLevels;
 class CFixtureProfile;
 class CFadingButton;
 class CMask;
@@ -204,6 +211,28 @@ public:
 
     // Pictures
     QPixmap GetPresetPixmap(CVXPreset* preset);
+
+    // Effects applied to scenes: the generator's computed effect becomes
+    // ordinary steps; the edited effect is the one bound to effectGenerator.
+    bool CanApplyEffect(CEffect* effect, CFixtureProfile* profile, bool inMatrix, bool colourOnly, bool anyCurve);
+    void UpdateSelectedEffectFixtures(CEffect* effect, bool colourOnly, bool anyCurve);
+    void SelectEffectFixtures(CEffect* effect);
+    // Hands the effect over to the generator, which deletes it later.
+    void BuildEffectAndAddToScene(CEffect* effect, CScene* scene, int index);
+    void AddEffectToScene(CScene* scene, int index);
+    void AddGradientEffect(CGradientEffect* effect, CScene* scene, int index);
+    void AddTrichroEffect(CTrichroEffect* effect, CScene* scene, int index);
+    void AddCurveEffect(CCurveEffect* effect, CScene* scene, int index);
+    void AddPanTiltEffect(CPanTiltEffect* effect, CScene* scene, int index);
+    void AddPresetEffect(CPresetEffect* effect, CScene* scene, int index);
+    void AddMatrixColorEffect(CMatrixColorEffect* effect, CScene* scene, int index);
+    void SetCurveEffect(CEffectScene* effectScene, CCurveEffect* curve, CFixture* fixture, CFixtureLevels* levels,
+                        int fixtureEntry, int point);
+    void AddStaticEffectLevels(CEffectScene* effectScene, CEffect* effect);
+    void ApplyEffect(CScene* scene, bool replace, int mode, int stepIndex, int stepTime);
+    void UpdateStaticEffectLevels();
+    void InitEffectPos(int index);
+    void AddEffectToEffectScene(CEffectScene* effectScene);
 
     // Files
     // Current show file: the path of the open show, or "project%1.kv3" with

@@ -6,6 +6,7 @@
 #include "ProfileRoles.h"
 #include "Scene.h"
 #include "Show.h"
+#include "effects/Effect.h"
 #include <QTime>
 #include <algorithm>
 
@@ -338,9 +339,19 @@ CStep::CStep(CScene* scene, bool record, bool selectedOnly)
                 fixtureLevels.append(new CFixtureLevels(pShow->GetVirtualFixture(u, c), scene, true, false));
 }
 
-CStep::CStep(CScene*, int stepFade, int stepWait, CEffect* stepEffect)
+CStep::CStep(CScene* scene, int stepFade, int stepWait, CEffect* stepEffect)
     : fade(stepFade), wait(stepWait), effect(stepEffect)
 {
+    if (!effect)
+        return;
+    // An effect scene starts from nothing; a scene keeps what is being edited
+    // under the effect.
+    const bool read = !scene->IsEffect();
+    const int n = std::min(effect->fixtures.size(), effect->fixtureFlags.size());
+    fixtureLevels.reserve(n);
+    for (int j = 0; j < n; j++)
+        if (effect->fixtureFlags[j] && effect->fixtures[j])
+            fixtureLevels.append(new CFixtureLevels(effect->fixtures[j], scene, read, true));
 }
 
 CStep::CStep(CScene* scene, int stepFade, int stepWait, int universe)

@@ -54,6 +54,11 @@ int VXQuestion(QWidget* parent, QString const& title, QString const& text)
     return ShowBox(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No);
 }
 
+int VXWarningButtons(QWidget* parent, QString const& title, QString const& text, QMessageBox::StandardButtons buttons)
+{
+    return ShowBox(QMessageBox::Warning, parent, title, text, buttons);
+}
+
 void LockOnTopWnds()
 {
     if (pOnTopWnds)

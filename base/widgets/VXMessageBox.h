@@ -10,6 +10,8 @@ void VXInformation(QWidget* parent, QString const& title, QString const& text);
 void VXCritical(QWidget* parent, QString const& title, QString const& text);
 // QMessageBox::Yes or QMessageBox::No; Escape counts as No.
 int VXQuestion(QWidget* parent, QString const& title, QString const& text);
+// A warning with the given buttons and none as default; the button pressed.
+int VXWarningButtons(QWidget* parent, QString const& title, QString const& text, QMessageBox::StandardButtons buttons);
 
 // Called right before and right after every modal window of the program.
 void LockOnTopWnds();

@@ -28,9 +28,10 @@ struct CRecordingHost : CMainLoopHost {
         log << QString("satrig %1 %2 %3").arg(b).arg(r).arg(c);
     }
     void RecordDeviceDmxLevels(int ms) override { log << QString("record %1").arg(ms); }
-    void OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString&) override
+    bool OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString&) override
     {
         log << QString("reopen %1 %2 %3").arg(index).arg(ftdiIndex).arg(productId, 0, 16);
+        return false;
     }
 
     int Count(QString const& prefix) const

@@ -1,5 +1,6 @@
 #include "LoopHelpers.h"
 #include "TestRegistry.h"
+#include "../devices/UsbFixture.h"
 #include "../show/SceneHelpers.h"
 #include "show/Page.h"
 #include "show/Scene.h"
@@ -14,6 +15,22 @@ CScene* PlayLevel(CShow& show, int channel, int level)
     show.firstPage->StartPlaying(scene, -1, -1, false, false);
     return scene;
 }
+
+// A loop over interfaces of our range on the fake USB bus, opened and
+// identified as the main window does at start.
+struct UsbLoopFixture : UsbFixture {
+    ShowFixture showFixture;
+    CShow& show = *showFixture.show;
+    CRecordingHost host;
+    bool liveChanged = false;
+    CMainLoop loop{show, m(), host, liveChanged};
+
+    void Tick()
+    {
+        clock.Advance(CMainLoop::TickMs);
+        loop.OnTimer();
+    }
+};
 }
 
 class TestMainLoop : public QObject {
@@ -277,6 +294,69 @@ private slots:
         QCOMPARE(frames.size(), 20);
         for (int i = 0; i < frames.size(); i++)
             QCOMPARE(frames[i], qMakePair(i % 2, i % 2 ? 0 : 200));
+    }
+
+    // A fading scene's levels reach both ports of an interface on the USB bus
+    // and an Art-Net receiver on every tick; the inputs polled with port A's
+    // write reach the stand-alone triggers once.
+    void levelsReachInterfaceAndArtNetEveryTick()
+    {
+        UsbLoopFixture f;
+        CSimInterface& sim = *f.PlugInterface("A0000001").sim;
+        sim.SetModelName("VXSA 1024");
+        sim.defaultConfig = QByteArray::fromHex("200000");
+        sim.firmware = QByteArray::fromHex("01010500");
+        sim.triggers = QByteArray::fromHex("000100");
+        f.OpenPass(CDeviceManager::UsbProductId);
+        QCOMPARE(f.m().devices.size(), 1);
+        CUsbDevice* d = f.m().usbDevices[0];
+        QVERIFY(f.m().IdentifyInterface(d));
+        f.m().SortDevices();
+        f.m().SetDefaultUniverses(f.show.nbUniverses);
+        QCOMPARE(d->portModeA, int(PortOutput));
+        QCOMPARE(d->portModeB, int(PortOutput));
+        QCOMPARE(d->universeA, 0);
+        QCOMPARE(d->universeB, 1);
+        QVERIFY(d->saTriggers);
+
+        CScene* fading = f.show.firstPage->AddScene("Fade", false);
+        AddVirtualStep(fading, 0, 25, {{0, 0}});
+        AddVirtualStep(fading, 1000, 100000, {{0, 250}, {511, 90}});
+        CScene* steady = f.show.firstPage->AddScene("Steady", false);
+        AddVirtualStep(steady, 0, 100000, {{2, 77}}, 1);
+        f.show.usedUniverses[0] = f.show.usedUniverses[1] = 1;
+        f.show.firstPage->StartPlaying(fading, -1, -1, false, false);
+        f.show.firstPage->StartPlaying(steady, -1, -1, false, false);
+        ArtNetReceiver rx({0, 1});
+        f.loop.artNetManager = rx.manager.get();
+        f.loop.artNet = true;
+        f.loop.artNetMode = CMainLoop::ArtNetAndDevices;
+        f.loop.dmxOn = true;
+        // Opening took virtual time; the timer starts afterwards.
+        f.loop.StartClock();
+
+        const auto universe = [&f](int u) { return QByteArray(reinterpret_cast<char*>(f.show.finalLevels[u]), 512); };
+        QList<int> sent;
+        for (int t = 1; t <= 10; t++) {
+            f.Tick();
+            QCOMPARE(sim.dmxFrames[0], t);
+            QCOMPARE(sim.dmxFrames[1], t);
+            QCOMPARE(sim.dmxLevels[0], universe(0));
+            QCOMPARE(sim.dmxLevels[1], universe(1));
+            sent << int(f.show.finalLevels[0][0]);
+        }
+        // The fade moves the level on most ticks, so a stale frame would show.
+        QVERIFY(QSet<int>(sent.begin(), sent.end()).size() >= 8);
+        QCOMPARE(int(sim.dmxLevels[1][2]), 77);
+        QCOMPARE(d->failureCount, 0);
+        QCOMPARE(sim.badFrames, 0);
+        QCOMPARE(sim.UsbBytesWaiting(), 0);
+        QCOMPARE(f.host.log.filter("satrig"), QStringList({"satrig 0 1 0"}));
+
+        const QList<QPair<int, int>> frames = rx.Received();
+        QCOMPARE(frames.size(), 20);
+        for (int i = 0; i < frames.size(); i++)
+            QCOMPARE(frames[i], qMakePair(i % 2, i % 2 ? 0 : sent[i / 2]));
     }
 };
 TAVREX_TEST(TestMainLoop)

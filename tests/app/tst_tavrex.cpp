@@ -1,4 +1,4 @@
-#include "FakeSecretStore.h"
+#include "WindowHelpers.h"
 #include "TestRegistry.h"
 #include "VirtualClock.h"
 #include "app/QuitSignals.h"
@@ -11,51 +11,6 @@
 #include <csignal>
 
 namespace {
-// The real main window on a temporary folder, a credential store of its own
-// and the virtual clock (a message held on the splash screen takes no time).
-struct WindowFixture {
-    QTemporaryDir dir;
-    CFakeSecretStore secrets;
-    CVirtualClock clock;
-    QString oldFolder = QDir::currentPath();
-
-    WindowFixture()
-    {
-        Tavrex::startFolder = dir.path();
-        Tavrex::startSecretStore = &secrets;
-    }
-    ~WindowFixture()
-    {
-        Tavrex::startFolder.clear();
-        Tavrex::startSecretStore = nullptr;
-        QDir::setCurrent(oldFolder);
-    }
-    QString Path(QString const& name) const { return dir.filePath(name); }
-    // Settings as a previous run left them.
-    void WriteSettings(bool startLastShow, QString const& lastShow)
-    {
-        CIniFile ini;
-        ini.filePath = Path("Tavrex.ini");
-        ini.secretStore = &secrets;
-        ini.startLastShow = startLastShow;
-        ini.lastShow = lastShow;
-        ini.Write();
-    }
-    // A readable show file, saved by a window of its own.
-    void SaveShow(QString const& name)
-    {
-        auto* window = new Tavrex;
-        QVERIFY(window->show.Save(Path(name)));
-        delete window;
-        QFile::remove(Path("Tavrex.ini"));
-    }
-    QString SettingsText() const
-    {
-        QFile file(dir.filePath("Tavrex.ini"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-};
-
 bool SplashShown()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -148,8 +103,8 @@ private slots:
     {
         WindowFixture f;
         f.WriteSettings(false, QString());
-        QFile::remove(f.Path("Tavrex.ini"));
         QPointer<Tavrex> window = new Tavrex;
+        QFile::remove(f.Path("Tavrex.ini"));
         window->QWidget::show();
         CQuitSignals quitSignals;
         QVERIFY(quitSignals.IsInstalled());

@@ -289,11 +289,14 @@ private slots:
         QVERIFY(!copy.CanRemoveFixtures(gone));
         copy.RemoveFixtures(gone);
         QCOMPARE(copy.effects[0]->fixtures, QList<CFixture*>({b}));
-        QVERIFY(copy.steps.isEmpty());
-        // The regenerated copy went to the show's generator.
+        // The run is regenerated in place for the fixture left, from a copy
+        // handed to the show's generator.
         CEffect* bound = f.show->effectGenerator.effect;
         QVERIFY(bound && bound != copy.effects[0] && bound != effect);
         QCOMPARE(bound->beamFixtures, QList<CFixture*>({b}));
+        QCOMPARE(copy.steps.size(), 1);
+        QCOMPARE(copy.steps[0]->effect, copy.effects.last());
+        QVERIFY(copy.steps[0]->GetFixtureLevels(b) && !copy.steps[0]->GetFixtureLevels(a));
 
         scene.selectedSteps = scene.steps;
         scene.RemoveSelectedSteps(true);

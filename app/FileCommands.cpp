@@ -1,0 +1,159 @@
+// New, Open, Import, Save and Save As of the main window, around the show's
+// own file code.
+#include "Tavrex.h"
+#include "VXSplashScreen.h"
+#include "base/VXSleep.h"
+#include "base/VXTranslate.h"
+#include "base/widgets/VXFileDialog.h"
+#include "base/widgets/VXMessageBox.h"
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const int kWifiSettleMs = 500;
+}
+
+bool Tavrex::BeginBusy(QString const& message)
+{
+    loop.busy = true;
+    const bool hadSplash = pSplash != nullptr;
+    ShowSplashScreen(message);
+    return hadSplash;
+}
+
+void Tavrex::EndBusy(bool hadSplash)
+{
+    if (!hadSplash)
+        RestoreSplashScreen();
+    loop.busy = false;
+}
+
+void Tavrex::SyncCurrentFile()
+{
+    strCurFile = show.fileName;
+    UpdateTitle();
+}
+
+void Tavrex::SetCurrentFile(QString const& name)
+{
+    show.SetFileName(name);
+    SyncCurrentFile();
+}
+
+bool Tavrex::MaybeSave()
+{
+    if (!showModified)
+        return true;
+    const int button = VXWarningButtons(this, tr("Marlo DMX 1024"),
+        QString("%1 %2").arg(CVXTranslate::GetVXWord(79), CVXTranslate::GetVXWord(80)),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (button == QMessageBox::Save)
+        return Save();
+    return button == QMessageBox::Discard;
+}
+
+void Tavrex::New()
+{
+    if (loop.editMode || !MaybeSave())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    // New takes the next untitled number itself.
+    show.New();
+    QApplication::restoreOverrideCursor();
+    SyncCurrentFile();
+}
+
+void Tavrex::Open()
+{
+    if (loop.editMode)
+        return;
+    const QString file = VXGetOpenFileName(this, tr("Open project"), tr("Projects"), tr("Projects (*.kv1 *.kv2 *.kv3)"));
+    if (file.isEmpty())
+        return;
+    if (Tavrex* window = FindMainWindow(file)) {
+        window->QWidget::show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    if (MaybeSave())
+        LoadFile(file);
+}
+
+Tavrex* Tavrex::FindMainWindow(QString const& file)
+{
+    const QString path = QFileInfo(file).canonicalFilePath();
+    if (path.isEmpty())
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<Tavrex*>(widget);
+        if (window && window->strCurFile == path)
+            return window;
+    }
+    return nullptr;
+}
+
+void Tavrex::LoadFile(QString const& file)
+{
+    const bool hadSplash = BeginBusy(QString("Opening project '%1'...").arg(QFileInfo(file).fileName()));
+    // A show that was read is named after its file (an older one with the
+    // current suffix); one that was not stays the untitled empty show, so a
+    // plain Save cannot write it over the file.
+    show.Open(file);
+    if (!hadSplash)
+        RestoreSplashScreen();
+    SyncCurrentFile();
+    if (!deviceManager.wifiDevices.isEmpty())
+        VXSleep(kWifiSettleMs);
+    // The ports follow the loaded show.
+    for (CVXDevice* device : deviceManager.devices)
+        InitDeviceConfig(device);
+    loop.busy = false;
+}
+
+void Tavrex::Import()
+{
+    if (loop.editMode)
+        return;
+    const QString file = VXGetOpenFileName(this, tr("Open project"), tr("Projects"), tr("Projects (*.kv1 *.kv2)"));
+    if (!file.isEmpty())
+        ImportFile(file);
+}
+
+void Tavrex::ImportFile(QString const& file)
+{
+    // Older shows cannot be read yet, so the import action stays disabled.
+    Warning(CVXTranslate::GetVXWord(69),
+        QString("'%1' cannot be imported: shows of the older format are not read yet.").arg(QFileInfo(file).fileName()));
+}
+
+bool Tavrex::Save()
+{
+    return show.untitled ? SaveAs() : SaveFile(strCurFile);
+}
+
+bool Tavrex::SaveAs()
+{
+    const QString proposed = strCurFile.isEmpty() ? QString("Projects/Project.kv3")
+                                                  : QString("Projects/%1.kv3").arg(QFileInfo(strCurFile).completeBaseName());
+    const QString file = VXGetSaveFileName(this, tr("Save project"), proposed, tr("Projects (*.kv3)"));
+    return !file.isEmpty() && SaveFile(file);
+}
+
+bool Tavrex::SaveFile(QString const& file)
+{
+    const bool hadSplash = BeginBusy(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()));
+    QString reason;
+    // A failed write leaves the old file, the name and the modified flag.
+    const bool saved = show.Save(file, &reason);
+    EndBusy(hadSplash);
+    if (!saved) {
+        Warning(CVXTranslate::GetVXWord(69),
+            QString("The project could not be saved to '%1':\n%2").arg(QDir::toNativeSeparators(file), reason));
+        return false;
+    }
+    SyncCurrentFile();
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include "FakeFtdi.h"
+#include "FakeSecretStore.h"
+#include "VirtualClock.h"
+#include "app/Tavrex.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The real main window on a temporary folder, a credential store of its own
+// and the virtual clock (a message held on the splash screen takes no time).
+struct WindowFixture {
+    QTemporaryDir dir;
+    CFakeSecretStore secrets;
+    CVirtualClock clock;
+    // The USB bus: empty unless a test plugs interfaces in.
+    CFakeFtdi ftdi;
+    QString oldFolder = QDir::currentPath();
+
+    WindowFixture()
+    {
+        Tavrex::startFolder = dir.path();
+        Tavrex::startSecretStore = &secrets;
+        Tavrex::startFtdi = &ftdi;
+        WriteSettings(false, QString());
+    }
+    ~WindowFixture()
+    {
+        Tavrex::startFolder.clear();
+        Tavrex::startSecretStore = nullptr;
+        Tavrex::startFtdi = nullptr;
+        QDir::setCurrent(oldFolder);
+    }
+    QString Path(QString const& name) const { return dir.filePath(name); }
+    // Settings as a previous run left them. The interfaces' network is the
+    // loopback one, so that the WiFi search never leaves the machine.
+    void WriteSettings(bool startLastShow, QString const& lastShow, QString const& artNetAddress = QString())
+    {
+        CIniFile ini;
+        ini.filePath = Path("Tavrex.ini");
+        ini.secretStore = &secrets;
+        ini.startLastShow = startLastShow;
+        ini.lastShow = lastShow;
+        ini.selectNIDevices = true;
+        ini.niDevicesAddress = "127.0.0.3";
+        ini.selectNIArtNet = !artNetAddress.isEmpty();
+        ini.niArtNetAddress = artNetAddress;
+        ini.Write();
+    }
+    // A readable show file, saved by a window of its own.
+    void SaveShow(QString const& name)
+    {
+        auto* window = new Tavrex;
+        QVERIFY(window->show.Save(Path(name)));
+        delete window;
+        WriteSettings(false, QString());
+    }
+    QString SettingsText() const
+    {
+        QFile file(dir.filePath("Tavrex.ini"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+

@@ -1,0 +1,235 @@
+#include "TestRegistry.h"
+#include "WindowHelpers.h"
+#include "base/widgets/VXFileDialog.h"
+#include "base/widgets/VXMessageBox.h"
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+// The window shown and active, so that its shortcuts take keys; the file
+// choosers and message boxes answer from the test and record what they got.
+struct FileFixture : WindowFixture {
+    QPointer<Tavrex> window;
+    QStringList choosers;             // "open|save caption dir filter"
+    QStringList answers;              // the next chooser answers, then ""
+    QStringList boxes;                // "title: text"
+    int button = QMessageBox::Cancel; // the answer of the save question
+
+    FileFixture()
+    {
+        WriteSettings(false, QString());
+        SetVXFileDialog([this](bool save, QWidget*, QString const& caption, QString const& dir, QString const& filter) {
+            choosers << QString("%1 %2 %3 %4").arg(save ? "save" : "open", caption, dir, filter);
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+        SetVXMessageBox([this](QMessageBox::Icon, QWidget*, QString const& title, QString const& text,
+                            QMessageBox::StandardButtons buttons) {
+            boxes << title + ": " + text;
+            return buttons & QMessageBox::Save ? button : int(QMessageBox::Ok);
+        });
+        Start();
+    }
+    ~FileFixture()
+    {
+        delete window;
+        SetVXFileDialog({});
+        SetVXMessageBox({});
+    }
+    void Start(QString const& file = QString())
+    {
+        window = new Tavrex(file);
+        window->QWidget::show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    // Long operations show the splash screen, which takes the activation.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key(key), modifiers);
+    }
+    QString Title() const { return window->windowTitle(); }
+    QByteArray Bytes(QString const& name) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+}
+
+class TestFileCommands : public QObject {
+    Q_OBJECT
+private slots:
+    // The File menu in the window's own bar, with its keys.
+    void fileMenu()
+    {
+        FileFixture f;
+        QMenu* menu = f.window->pFileMenu;
+        QCOMPARE(f.window->menuBar()->actions().first(), menu->menuAction());
+        QStringList texts;
+        for (QAction* act : menu->actions())
+            texts << (act->isSeparator() ? "-" : act->text() + " " + act->shortcut().toString());
+        QCOMPARE(texts, QStringList({"New Ctrl+N", "Open Ctrl+O", "Import ", "Save Ctrl+S", "Save as Ctrl+Shift+S", "-",
+                                     "Close Ctrl+W"}));
+        QVERIFY(!f.window->pImportAct->isEnabled());
+        QCOMPARE(f.window->pSaveAct->toolTip(), QString("Save"));
+    }
+
+    // Each New takes the next untitled number; Save on an untitled show asks
+    // for a name in Projects, and Save As writes and names the show.
+    void untitledNamesAndSaveAs()
+    {
+        FileFixture f;
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - project1.kv3"));
+        f.Key(Qt::Key_N);
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - project2.kv3"));
+        f.Key(Qt::Key_N);
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - project3.kv3"));
+        QVERIFY(f.choosers.isEmpty());
+
+        f.Key(Qt::Key_S);
+        QCOMPARE(f.choosers, QStringList({"save Save project Projects/project3.kv3 Projects (*.kv3)"}));
+        QVERIFY(f.window->show.untitled);
+
+        f.answers << f.Path("mine.kv3");
+        f.window->showModified = true;
+        f.Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - mine.kv3"));
+        QCOMPARE(f.window->strCurFile, QFileInfo(f.Path("mine.kv3")).canonicalFilePath());
+        QVERIFY(!f.window->show.untitled);
+        QVERIFY(!f.window->showModified);
+        QVERIFY(!f.Bytes("mine.kv3").isEmpty());
+        QCOMPARE(f.choosers.last(), QString("save Save project Projects/project3.kv3 Projects (*.kv3)"));
+
+        // A named show saves in place, asking nothing; Save As proposes its name.
+        f.choosers.clear();
+        f.window->showModified = true;
+        f.Key(Qt::Key_S);
+        QVERIFY(f.choosers.isEmpty());
+        QVERIFY(!f.window->showModified);
+        f.Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.choosers, QStringList({"save Save project Projects/mine.kv3 Projects (*.kv3)"}));
+    }
+
+    // In edit mode New and Open do nothing; Save still works.
+    void editModeRefusesNewAndOpen()
+    {
+        FileFixture f;
+        f.window->loop.editMode = true;
+        f.answers << f.Path("a.kv3");
+        f.Key(Qt::Key_O);
+        f.Key(Qt::Key_N);
+        QVERIFY(f.choosers.isEmpty());
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - project1.kv3"));
+        f.Key(Qt::Key_S);
+        QCOMPARE(f.choosers.size(), 1);
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - a.kv3"));
+    }
+
+    // A file that cannot be read leaves the untitled show, unmodified: a
+    // plain Save then asks for a name and never writes over the file.
+    void damagedFileUntouched()
+    {
+        FileFixture f;
+        QFile bad(f.Path("bad.kv3"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a show");
+        bad.close();
+        f.answers << f.Path("bad.kv3");
+        f.Key(Qt::Key_O);
+        QCOMPARE(f.choosers, QStringList({"open Open project Projects Projects (*.kv1 *.kv2 *.kv3)"}));
+        QVERIFY(f.window->show.untitled);
+        QVERIFY(!f.window->showModified);
+        QVERIFY(!f.window->loop.busy);
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - project2.kv3"));
+        f.Key(Qt::Key_S);
+        QCOMPARE(f.choosers.size(), 2);
+        QCOMPARE(f.Bytes("bad.kv3"), QByteArray("not a show"));
+
+        // The same at start: a last show that is gone is not taken as the name.
+        delete f.window;
+        f.WriteSettings(true, f.Path("gone.kv3"));
+        f.Start();
+        QVERIFY(f.window->show.untitled);
+        QVERIFY(!f.window->showModified);
+    }
+
+    // A save that cannot be written warns with the reason and keeps the name
+    // and the modified flag; the file saved before stays as it was.
+    void failedSaveKeepsNameAndFlag()
+    {
+        FileFixture f;
+        f.answers << f.Path("good.kv3");
+        f.Key(Qt::Key_S);
+        const QByteArray saved = f.Bytes("good.kv3");
+        QVERIFY(!saved.isEmpty());
+        const QString name = f.window->strCurFile;
+        f.window->showModified = true;
+        f.answers << f.Path("missing/other.kv3");
+        f.Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.boxes.size(), 1);
+        QVERIFY(f.boxes[0].startsWith("Error: The project could not be saved to '"));
+        QVERIFY(f.boxes[0].contains("other.kv3"));
+        QCOMPARE(f.window->strCurFile, name);
+        QVERIFY(f.window->showModified);
+        QVERIFY(!f.window->loop.busy);
+        QCOMPARE(f.Bytes("good.kv3"), saved);
+    }
+
+    // Closing a modified show: Cancel, or Save whose Save As is cancelled or
+    // cannot write, keeps the window and its output; Discard closes.
+    void saveQuestionOnClose_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("saveAs");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << QString() << false;
+        QTest::newRow("save, chooser cancelled") << int(QMessageBox::Save) << QString() << false;
+        QTest::newRow("save, cannot write") << int(QMessageBox::Save) << QString("missing/x.kv3") << false;
+        QTest::newRow("save") << int(QMessageBox::Save) << QString("x.kv3") << true;
+        QTest::newRow("discard") << int(QMessageBox::Discard) << QString() << true;
+    }
+    void saveQuestionOnClose()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, closes);
+        FileFixture f;
+        f.button = button;
+        if (!saveAs.isEmpty())
+            f.answers << f.Path(saveAs);
+        f.window->showModified = true;
+        f.window->loop.dmxOn = true;
+        f.Key(Qt::Key_W);
+        QCOMPARE(f.boxes.value(0), QString("Marlo DMX 1024: The project has been modified. Do you want to save your changes?"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.window.isNull(), closes);
+        if (!closes) {
+            QVERIFY(f.window->isVisible());
+            QVERIFY(f.window->loop.dmxOn);
+            QVERIFY(f.window->showModified);
+        }
+        QCOMPARE(QFile::exists(f.Path("x.kv3")), saveAs == "x.kv3");
+    }
+
+    // Cancel in the question of New or Open keeps the show; opening the
+    // show that is open only raises its window, without a question.
+    void questionBeforeNewAndOpen()
+    {
+        FileFixture f;
+        f.answers << f.Path("mine.kv3");
+        f.Key(Qt::Key_S);
+        f.window->showModified = true;
+        f.Key(Qt::Key_N);
+        QCOMPARE(f.boxes.size(), 1);
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - mine.kv3"));
+        f.answers << f.Path("mine.kv3");
+        f.Key(Qt::Key_O);
+        QCOMPARE(f.boxes.size(), 1);
+        QVERIFY(f.window->showModified);
+        QCOMPARE(Tavrex::FindMainWindow(f.Path("mine.kv3")), f.window.data());
+        QVERIFY(!Tavrex::FindMainWindow(f.Path("other.kv3")));
+    }
+};
+TAVREX_TEST(TestFileCommands)
+#include "tst_filecommands.moc"

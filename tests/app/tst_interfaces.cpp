@@ -1,0 +1,262 @@
+#include "../artnet/ArtNetHelpers.h"
+#include "../show/PatchHelpers.h"
+#include "../show/SceneHelpers.h"
+#include "TestRegistry.h"
+#include "WindowHelpers.h"
+#include "Common/ArtNet/ArtNetManager.h"
+#include "SimInterface.h"
+#include "app/GetNiDlg.h"
+#include "show/Page.h"
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <memory>
+#include <vector>
+
+namespace {
+// A node on 127.0.0.1 at the Art-Net port, for a window bound to 127.0.0.2;
+// both addresses are on the loopback network, so nothing leaves the machine.
+struct NodeFixture : WindowFixture {
+    QUdpSocket node;
+
+    NodeFixture()
+    {
+        WriteSettings(false, QString(), "127.0.0.2");
+        node.bind(QHostAddress("127.0.0.1"), CArtNetManager::DefaultPort,
+            QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    }
+    // One port outputting universe 0, as a node answers a poll.
+    void Reply()
+    {
+        node.writeDatagram(PollReply(0, 1, {0}), QHostAddress("127.0.0.2"), CArtNetManager::DefaultPort);
+    }
+    // Lets the reply reach the window's socket.
+    static void WaitNodes(Tavrex* window, int count)
+    {
+        QTRY_COMPARE(window->pArtNetManager->GetNbNodes(), count);
+    }
+};
+
+// Interfaces of our range on the fake USB bus.
+struct UsbWindowFixture : WindowFixture {
+    std::vector<std::unique_ptr<CSimInterface>> sims;
+
+    CSimInterface& Plug(QByteArray const& serial, unsigned long productId, QString const& model, unsigned char config)
+    {
+        sims.emplace_back(new CSimInterface(CIniFile().aesKeys[0]));
+        CSimInterface& sim = *sims.back();
+        sim.SetModelName(model);
+        sim.defaultConfig[0] = char(config);
+        ftdi.AddDevice(serial, "DMX interface", productId, 0, &sim);
+        return sim;
+    }
+};
+}
+
+class TestInterfaces : public QObject {
+    Q_OBJECT
+private slots:
+    // One interface of each product id: the second pass starts where the
+    // first stopped. The ports follow the show loaded afterwards; a record
+    // with mode 0 and universe -1 leaves the interface as it is.
+    void usbInterfacesWithShowConfig()
+    {
+        UsbWindowFixture f;
+        f.WriteSettings(false, QString());
+        CSimInterface& a = f.Plug("A1", CDeviceManager::UsbProductId, "Vextor 512", 0x11);
+        CSimInterface& b = f.Plug("B1", CDeviceManager::UsbProductId2, "Vextor 1024", 0x01);
+        auto* window = new Tavrex;
+        CDeviceManager& m = window->deviceManager;
+        QCOMPARE(m.usbDevices.size(), 2);
+        QCOMPARE(m.devices.size(), 2);
+        QCOMPARE(m.usbDevices[0]->ftdiIndex, 0);
+        QCOMPARE(m.usbDevices[0]->productId, CDeviceManager::UsbProductId);
+        QCOMPARE(m.usbDevices[1]->ftdiIndex, 1);
+        QCOMPARE(m.usbDevices[1]->productId, CDeviceManager::UsbProductId2);
+        QVERIFY(window->loop.dmxOn);
+        QVERIFY(!window->canRecord);
+        QCOMPARE(int(a.inOut), 0x30);
+        QCOMPARE(int(b.inOut), 0x40);
+
+        m.usbDevices[0]->portModeA = PortInput;
+        m.usbDevices[0]->universeA = 2;
+        m.usbDevices[1]->portModeB = PortInput;
+        m.usbDevices[1]->universeB = 3;
+        QVERIFY(window->SaveFile(f.Path("ports.kv3")));
+        QCOMPARE(window->show.dmxConfigs.size(), 2);
+        delete window;
+        a.inOut = b.inOut = 0;
+
+        window = new Tavrex(f.Path("ports.kv3"));
+        CDeviceManager& m2 = window->deviceManager;
+        CUsbDevice* first = m2.usbDevices[0];
+        CUsbDevice* second = m2.usbDevices[1];
+        QCOMPARE(first->portModeA, int(PortInput));
+        QCOMPARE(first->universeA, 2);
+        QCOMPARE(second->portModeA, int(PortOutput));
+        QCOMPARE(second->portModeB, int(PortInput));
+        QCOMPARE(second->universeB, 3);
+        QCOMPARE(int(a.inOut), int('1'));
+        QCOMPARE(int(b.inOut), int('A'));
+        QVERIFY(window->canRecord);
+
+        window->show.dmxConfigs[m2.devices.indexOf(second)] = DeviceConfig();
+        window->SetDmxConfig(second);
+        QCOMPARE(second->portModeB, int(PortInput));
+        QCOMPARE(second->universeB, 3);
+        delete window;
+    }
+
+    void noInterface()
+    {
+        WindowFixture f;
+        f.WriteSettings(false, QString());
+        const qint64 before = f.clock.now;
+        auto* window = new Tavrex;
+        QVERIFY(window->deviceManager.devices.isEmpty());
+        QVERIFY(!window->loop.dmxOn);
+        // "No connected Device." stays 4 s on the splash screen.
+        QVERIFY(f.clock.now - before >= 4000);
+        delete window;
+    }
+
+    // Whole addresses only, for each network's pattern.
+    void chooserPatterns_data()
+    {
+        QTest::addColumn<bool>("artNet");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("private 192") << false << "192.168.1.10" << true;
+        QTest::newRow("private 10") << false << "10.0.0.1" << true;
+        QTest::newRow("private 172") << false << "172.16.4.2" << true;
+        QTest::newRow("192 with more") << false << "192.168.1.100x" << false;
+        QTest::newRow("ends in 10") << false << "110.0.0.1" << false;
+        QTest::newRow("loopback") << false << "127.0.0.1" << false;
+        QTest::newRow("art-net") << true << "2.0.0.5" << true;
+        QTest::newRow("art-net, not 2") << true << "12.0.0.5" << false;
+        QTest::newRow("art-net, short") << true << "2.0.5" << false;
+        QTest::newRow("private for art-net") << true << "10.0.0.1" << false;
+    }
+    void chooserPatterns()
+    {
+        QFETCH(bool, artNet);
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        QCOMPARE(CGetNiDlg::AcceptsAddress(artNet, address), accepted);
+    }
+
+    // The mode a node reply switches on: the show's saved mode, else 1 when
+    // the user started Art-Net; with the device page busy, output waits.
+    void artNetModes_data()
+    {
+        QTest::addColumn<int>("savedMode");
+        QTest::addColumn<bool>("deviceBusy");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("saved 2") << 2 << false << 2;
+        QTest::newRow("saved 0, started by hand") << 0 << false << 1;
+        QTest::newRow("device page busy") << 1 << true << 1;
+    }
+    void artNetModes()
+    {
+        QFETCH(int, savedMode);
+        QFETCH(bool, deviceBusy);
+        QFETCH(int, mode);
+        NodeFixture f;
+        auto* window = new Tavrex;
+        window->show.dmxOutputMode = savedMode;
+        window->deviceBusy = deviceBusy;
+        window->UpdateShow();
+        QCOMPARE(window->pArtNetManager != nullptr, savedMode != 0);
+        if (savedMode == 0)
+            window->StartArtNetServer(false);
+        QVERIFY(window->pArtNetManager->IsConnected());
+        QSignalSpy detected(window, SIGNAL(artNodeDetected()));
+        f.Reply();
+        f.WaitNodes(window, 1);
+        QCOMPARE(window->loop.artNetMode, mode);
+        QVERIFY(window->loop.artNet);
+        QCOMPARE(window->loop.dmxOn, !deviceBusy);
+        QCOMPARE(window->savedDmxOn, deviceBusy);
+        QCOMPARE(detected.count(), 1);
+        QVERIFY(!window->loop.netError[1]);
+        delete window;
+    }
+
+    // Each load polls again from no node: a node answering once more is
+    // listed once, and gets each universe once per tick.
+    void reloadKeepsOneNode()
+    {
+        NodeFixture f;
+        auto* window = new Tavrex;
+        window->show.dmxOutputMode = 1;
+        window->UpdateShow();
+        f.Reply();
+        f.WaitNodes(window, 1);
+        window->UpdateShow();
+        QCOMPARE(window->pArtNetManager->GetNbNodes(), 0);
+        f.Reply();
+        f.WaitNodes(window, 1);
+        delete window;
+    }
+
+    // A network that cannot be bound: the error icon shows and the saved
+    // mode falls back to the interfaces; no node is polled.
+    void artNetBindFailure()
+    {
+        NodeFixture f;
+        auto* window = new Tavrex;
+        window->iniFile.niArtNetAddress = "192.0.2.1";
+        window->show.dmxOutputMode = 2;
+        window->StartArtNetServer(true);
+        QVERIFY(!window->pArtNetManager->IsConnected());
+        QVERIFY(window->loop.netError[1]);
+        QVERIFY(window->loop.networkError);
+        QCOMPARE(window->show.dmxOutputMode, 0);
+        delete window;
+    }
+
+    // From the show file to the wire: an RGB fixture at address 1 of
+    // universe 1 playing full red, saved with Art-Net output; opened again,
+    // the node that answers gets ArtDmx frames starting 255, 0, 0.
+    void showToArtNetEndToEnd()
+    {
+        NodeFixture f;
+        auto* window = new Tavrex;
+        CShow& show = window->show;
+        CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
+        show.UpdateShow(true, false);
+        CScene* scene = show.firstPage->AddScene("Red", false);
+        auto* step = new CStep(scene, false, false);
+        step->fade = 0;
+        step->wait = 100000;
+        auto* levels = new CFixtureLevels(fixture, scene, false, true);
+        levels->SetLevel(0, 255, true, false);
+        levels->SetLevel(1, 0, true, false);
+        levels->SetLevel(2, 0, true, false);
+        step->fixtureLevels.append(levels);
+        scene->steps.append(step);
+        scene->UpdateLen();
+        show.firstPage->StartPlaying(scene, -1, -1, false, false);
+        window->loop.artNetMode = CMainLoop::ArtNetOnly;
+        QVERIFY(window->SaveFile(f.Path("red.kv3")));
+        delete window;
+
+        window = new Tavrex(f.Path("red.kv3"));
+        QCOMPARE(window->show.dmxOutputMode, 1);
+        QVERIFY(window->pArtNetManager && window->pArtNetManager->IsConnected());
+        f.Reply();
+        f.WaitNodes(window, 1);
+        QVERIFY(window->loop.dmxOn);
+        QVERIFY(window->show.playing);
+        while (f.node.hasPendingDatagrams())
+            f.node.receiveDatagram();
+        f.clock.Advance(25);
+        window->OnTimer();
+        const QByteArray frame = WaitDatagram(f.node);
+        QCOMPARE(frame.size(), 530);
+        QVERIFY(frame.startsWith(QByteArray("Art-Net\0", 8)));
+        QCOMPARE(frame.mid(18, 3), QByteArray("\xff\x00\x00", 3));
+        delete window;
+    }
+};
+TAVREX_TEST(TestInterfaces)
+#include "tst_interfaces.moc"
