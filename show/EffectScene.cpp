@@ -3,6 +3,7 @@
 #include "FixtureProfile.h"
 #include "Scene.h"
 #include "Show.h"
+#include <algorithm>
 
 CEffectScene::CEffectScene(CEffectScene const& src, bool copyPlayData, bool copyLive, bool copyTrigger,
                            bool copySteps)
@@ -204,4 +205,21 @@ void CEffectScene::AddPanTiltPlayChannel(CFixture* fixture, int index)
                        ChannelAddress(fixture, profile->tiltChannels.value(index)),
                        fine ? ChannelAddress(fixture, profile->panFineChannels.value(index)) : -1,
                        fine ? ChannelAddress(fixture, profile->tiltFineChannels.value(index)) : -1);
+}
+
+// ---------------------------------------------------------------- re-patch
+
+void CEffectScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>& newU, QList<int>& newA,
+                                       QList<int>& counts)
+{
+    const int n = std::min({oldU.size(), oldA.size(), newU.size(), newA.size(), counts.size()});
+    for (int k = 0; k < n; k++) {
+        if (oldU[k] < 0 || oldU[k] >= playChannels.size())
+            continue;
+        for (int c = 0; c < counts[k]; c++) {
+            if (playChannels[oldU[k]].removeOne(oldA[k] + c))
+                AddPlayChan(newU[k], newA[k] + c);
+        }
+    }
+    CScene::UpdateActivChannels(oldU, oldA, newU, newA, counts);
 }

@@ -221,6 +221,9 @@ public:
     CEffectScene(CEffectScene const& src, bool copyPlayData, bool copyLive, bool copyTrigger, bool copySteps);
     bool IsEffect() const override { return true; }
     bool CanPlay() const override { return !effects.isEmpty(); }
+    // After a re-patch the play channels follow the moved fixtures too.
+    void UpdateActivChannels(QList<int>& oldUniverses, QList<int>& oldAddresses, QList<int>& newUniverses,
+                             QList<int>& newAddresses, QList<int>& channelCounts) override;
 
     // Static levels.
     CEffectLevels* GetEffectLevels(CVXProfile* profile);

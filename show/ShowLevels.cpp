@@ -17,18 +17,12 @@ namespace {
 // Static levels of an edited effect scene, by profile channel or by address.
 void AddStatic(CScene* scene, CFixtureProfile* profile, int index, unsigned char level)
 {
-    (void)scene;
-    (void)profile;
-    (void)index;
-    (void)level;
+    static_cast<CEffectScene*>(scene)->AddStaticLevel(profile, index, level);
 }
 
 void AddStatic(CScene* scene, int universe, int channel, unsigned char level)
 {
-    (void)scene;
-    (void)universe;
-    (void)channel;
-    (void)level;
+    static_cast<CEffectScene*>(scene)->AddStaticLevel(universe, channel, level);
 }
 
 // The static levels of a colour on the given groups of a profile: red, green,

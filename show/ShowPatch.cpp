@@ -289,6 +289,12 @@ void CShow::RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix)
             for (CFixture* fixture : fixtures)
                 effect->RemoveFixture(fixture);
     }
+    for (QList<CEffectScene*> const* list : {&effectScenes, &playingEffects})
+        for (CEffectScene* scene : *list)
+            for (CFixture* fixture : fixtures) {
+                scene->playFixtures.removeAll(fixture);
+                scene->deletedFixtures.removeAll(fixture);
+            }
     for (CEffect* effect : restartEffects)
         for (CFixture* fixture : fixtures)
             if (effect)

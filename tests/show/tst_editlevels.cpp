@@ -257,6 +257,41 @@ private slots:
         }
     }
 
+    // An edited effect scene keeps what is set as static levels, by profile
+    // channel or by address, with no undo point.
+    void effectSceneStaticLevels()
+    {
+        EditRig r({vxChannelCyan, vxChannelMagenta, vxChannelYellow, vxChannelPan, vxChannelTilt, vxChannelFocus},
+                  3);
+        auto* effectScene = new CEffectScene("E");
+        r.s.effectScenes.append(effectScene);
+        r.s.editScene = effectScene;
+        auto staticOf = [&](int channel) {
+            CEffectLevels* levels = effectScene->GetEffectLevels(r.profile);
+            int i = effectScene->GetChannelLevel(levels, channel);
+            return i < 0 ? -1 : int(levels->levels[i].level);
+        };
+        r.s.UpdateColorPresetLevels(255, 0, 100, 0, false);
+        QCOMPARE(staticOf(0), 0);
+        QCOMPARE(staticOf(1), 255);
+        QCOMPARE(staticOf(2), 155);
+        QCOMPARE(int(r.s.editLevels[0][12]), 155);
+        // Fixtures of one profile share the static levels: the last one wins.
+        r.s.UpdatePanTiltPresetLevels(100, 60, 0, 0, 10, 0, false);
+        QCOMPARE(staticOf(3), 110);
+        QCOMPARE(staticOf(4), 60);
+        r.s.UpdateCommonPresetLevels(r.Channel(5), nullptr, 90, false, true);
+        QCOMPARE(staticOf(5), -1);
+        QCOMPARE(int(r.s.editFlags[0][5]), 0);
+        r.s.UpdateCursorChannelLevel(r.fixtures[2], r.Channel(5), 44);
+        QCOMPARE(staticOf(5), 44);
+        r.s.UpdateCursorChannelLevel(1, 300, 9);
+        QCOMPARE(effectScene->GetChannelLevel(1, 300), 0);
+        QCOMPARE(int(effectScene->staticLevels[0].level), 9);
+        QVERIFY(r.hooks.points.isEmpty());
+        QVERIFY(effectScene->steps.isEmpty());
+    }
+
     // The pan/tilt grid of the effect editor previews into the edit buffers,
     // live or not, and only while edited levels are sent.
     void panTiltEffectPreview()

@@ -302,7 +302,14 @@ private slots:
         QList<int> oldU{0}, oldA{0}, newU{1}, newA{10}, counts{2}, none;
         s.UpdateAddresses(oldU, oldA, newU, none, counts);
         QCOMPARE(int(scene->activChannels[0][0]), 1);
+        // A copy's play channels follow the moved fixture.
+        auto* copy = new CEffectScene("C");
+        s.playingEffects.append(copy);
+        copy->AddPlayChan(0, 1);
+        copy->AddPlayChan(0, 5);
         s.UpdateAddresses(oldU, oldA, newU, newA, counts);
+        QCOMPARE(copy->playChannels.value(0), QList<int>{5});
+        QCOMPARE(copy->playChannels.value(1), QList<int>{11});
         for (CScene* sc : {scene, static_cast<CScene*>(effectScene)}) {
             QCOMPARE(int(sc->activChannels[0][0]), 0);
             QCOMPARE(int(sc->activChannels[1][10]), 1);
