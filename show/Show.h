@@ -312,7 +312,10 @@ private:
     void SetBufferLevel(int universe, int channel, unsigned char level);
     // The selected steps of the edited scene, indexed for the edit.
     template <typename F> void ForEachSelectedStep(F f);
-    void EndLevelEdit();
+    // The follow-up in the edited scene (static levels, or the selected steps
+    // with an undo point), then the refresh; clears busy.
+    template <typename S, typename F>
+    void EndLevelEdit(S addStatic, F setStep, int undoKind, char const* undoText);
     // A matrix about to be deleted leaves every other group and every effect.
     void ForgetMatrix(CMatrix* matrix);
     template <typename F> void ForEachEffect(F f);

@@ -59,11 +59,6 @@ void AddStaticPanTilt(CScene* scene, CFixtureProfile* profile, bool master, unsi
     }
 }
 
-int ModeIndex(CVXChannel const* channel)
-{
-    return channel ? channel->index : -1;
-}
-
 bool IsPlainDimmer(CVXChannel const* channel)
 {
     return channel->type == vxChannelDimmer && !channel->master;
@@ -120,8 +115,20 @@ void CShow::UpdateFixtViewLevels()
     pMainWnd->UpdateFixtViewDmxLevels();
 }
 
-void CShow::EndLevelEdit()
+template <typename S, typename F>
+void CShow::EndLevelEdit(S addStatic, F setStep, int undoKind, char const* undoText)
 {
+    switch (GetEditFollowUp()) {
+    case EditFollowUp::StaticLevels:
+        addStatic();
+        break;
+    case EditFollowUp::Steps:
+        ForEachSelectedStep(setStep);
+        pMainWnd->AddUndoPoint(undoKind, undoText);
+        break;
+    case EditFollowUp::None:
+        break;
+    }
     UpdateFixtViewLevels();
     pMainWnd->showModified = true;
     busy = false;
@@ -136,20 +143,9 @@ void CShow::UpdateCursorChannelLevel(int universe, int channel, unsigned char le
     busy = true;
     usedUniverses[universe] = 1;
     SetBufferLevel(universe, channel, level);
-    switch (GetEditFollowUp()) {
-    case EditFollowUp::StaticLevels:
-        AddStatic(editScene, universe, channel, level);
-        break;
-    case EditFollowUp::Steps: {
-        CFixture* virt = GetVirtualFixture(universe, channel);
-        ForEachSelectedStep([&](CStep* step) { step->ReadFixtureDmxLevels(editScene, virt); });
-        pMainWnd->AddUndoPoint(channel + 7, "DMX Level");
-        break;
-    }
-    case EditFollowUp::None:
-        break;
-    }
-    EndLevelEdit();
+    EndLevelEdit([&] { AddStatic(editScene, universe, channel, level); },
+                 [&](CStep* step) { step->ReadFixtureDmxLevels(editScene, GetVirtualFixture(universe, channel)); },
+                 channel + 7, "DMX Level");
 }
 
 void CShow::UpdateCursorChannelLevel(CFixture* fixture, CVXChannel* channel, unsigned char level)
@@ -163,18 +159,9 @@ void CShow::UpdateCursorChannelLevel(CFixture* fixture, CVXChannel* channel, uns
     // Written straight to the address, whatever beams are selected.
     if (channel->index >= 0 && channel->index < fixture->GetChannelsInUniverse(channel->index + 1))
         SetBufferLevel(fixture->universe, fixture->address + channel->index, level);
-    switch (GetEditFollowUp()) {
-    case EditFollowUp::StaticLevels:
-        AddStatic(editScene, fixture->profile, channel->index, level);
-        break;
-    case EditFollowUp::Steps:
-        ForEachSelectedStep([&](CStep* step) { step->SetCursorDmxLevel(editScene, fixture, channel, level, false); });
-        pMainWnd->AddUndoPoint(channel->index + 7, "DMX Level");
-        break;
-    case EditFollowUp::None:
-        break;
-    }
-    EndLevelEdit();
+    EndLevelEdit([&] { AddStatic(editScene, fixture->profile, channel->index, level); },
+                 [&](CStep* step) { step->SetCursorDmxLevel(editScene, fixture, channel, level, false); },
+                 channel->index + 7, "DMX Level");
 }
 
 void CShow::UpdatePresetLevels(CFixtureProfile* profile, CVXChannel* channel, unsigned char level)
@@ -185,18 +172,9 @@ void CShow::UpdatePresetLevels(CFixtureProfile* profile, CVXChannel* channel, un
     const bool live = !editScene;
     for (CFixture* fixture : curGroup->selectedFixtures)
         fixture->SetShowChannelLevel(channel, level, live);
-    switch (GetEditFollowUp()) {
-    case EditFollowUp::StaticLevels:
-        AddStatic(editScene, profile, channel->index, level);
-        break;
-    case EditFollowUp::Steps:
-        ForEachSelectedStep([&](CStep* step) { step->SetChannelDmxLevel(editScene, channel, level, true); });
-        pMainWnd->AddUndoPoint(channel->index + 6, "Preset");
-        break;
-    case EditFollowUp::None:
-        break;
-    }
-    EndLevelEdit();
+    EndLevelEdit([&] { AddStatic(editScene, profile, channel->index, level); },
+                 [&](CStep* step) { step->SetChannelDmxLevel(editScene, channel, level, true); },
+                 channel->index + 6, "Preset");
 }
 
 void CShow::UpdateCommonPresetLevels(CVXChannel* channel, CVXPreset* preset, unsigned char level, bool allowBeam,
@@ -206,48 +184,39 @@ void CShow::UpdateCommonPresetLevels(CVXChannel* channel, CVXPreset* preset, uns
         return;
     busy = true;
     const bool live = !editScene;
-    const EditFollowUp followUp = GetEditFollowUp();
+    const bool recordStatic = GetEditFollowUp() == EditFollowUp::StaticLevels;
     for (CFixture* fixture : curGroup->selectedFixtures) {
         CFixtureProfile* profile = fixture->profile;
         if (!profile)
             continue;
         const int nbBeams = profile->GetNbBeams();
+        CVXMode* mode = profile->GetCurMode();
         for (CVXChannel* other : profile->otherChannels) {
             if (!other->IsCommonChannel(channel, allowBeam, nbBeams))
                 continue;
             CVXChannel* target = other;
             int value = level;
             if (fine) {
-                target = other->channel16Bits;
-                if (!target) {
-                    CVXMode* mode = profile->GetCurMode();
-                    target = mode && other->index16Bits >= 0 ? mode->GetChannel(other->index16Bits) : nullptr;
-                }
+                target = mode && other->index16Bits >= 0 ? mode->GetChannel(other->index16Bits) : nullptr;
                 if (!target)
                     continue;
             } else if (preset) {
-                auto same = std::find_if(other->presets.begin(), other->presets.end(),
-                                         [&](CVXPreset const* p) { return p->IsSamePreset(preset); });
-                if (same == other->presets.end())
+                value = other->GetSamePresetLevel(preset, level);
+                if (value < 0)
                     continue;
-                int start = (*same)->dmxStart;
-                int end = (*same)->dmxEnd;
-                if (start != 0 || end != 255)
-                    value = start + (end - start) * level / 255;
             }
+            // Buffers and static levels take the same channel and value, in one pass.
             fixture->SetShowChannelLevel(target, (unsigned char)value, live);
-            if (followUp == EditFollowUp::StaticLevels)
-                AddStatic(editScene, profile, ModeIndex(target), (unsigned char)value);
+            if (recordStatic)
+                AddStatic(editScene, profile, target->index, (unsigned char)value);
         }
     }
-    if (followUp == EditFollowUp::Steps) {
-        // The step setter takes the fine flag and the beam flag by meaning.
-        ForEachSelectedStep([&](CStep* step) {
-            step->SetCommonChannelDmxLevel(editScene, channel, preset, level, fine, allowBeam);
-        });
-        pMainWnd->AddUndoPoint(channel->index + 6, "Common Preset");
-    }
-    EndLevelEdit();
+    // The step setter takes the fine flag and the beam flag by their meaning.
+    EndLevelEdit([] {},
+                 [&](CStep* step) {
+                     step->SetCommonChannelDmxLevel(editScene, channel, preset, level, fine, allowBeam);
+                 },
+                 channel->index + 6, "Common Preset");
 }
 
 void CShow::SetColor(CFixture* fixture, int group, unsigned char r, unsigned char g, unsigned char b,
@@ -273,23 +242,17 @@ void CShow::UpdateColorPresetLevels(unsigned char r, unsigned char g, unsigned c
         return;
     busy = true;
     const bool live = !editScene;
-    for (CFixture* fixture : curGroup->selectedFixtures)
+    QList<CFixture*> const& selected = curGroup->selectedFixtures;
+    for (CFixture* fixture : selected)
         if (fixture->profile)
             fixture->SetShowColorLevels(r, g, b, w, master, live);
-    switch (GetEditFollowUp()) {
-    case EditFollowUp::StaticLevels:
-        for (CFixture* fixture : curGroup->selectedFixtures)
-            if (fixture->profile)
-                AddStaticColor(editScene, fixture->profile, master, r, g, b, w);
-        break;
-    case EditFollowUp::Steps:
-        ForEachSelectedStep([&](CStep* step) { step->SetColorDmxLevels(editScene, r, g, b, w, master); });
-        pMainWnd->AddUndoPoint(4, "Color");
-        break;
-    case EditFollowUp::None:
-        break;
-    }
-    EndLevelEdit();
+    EndLevelEdit(
+        [&] {
+            for (CFixture* fixture : selected)
+                if (fixture->profile)
+                    AddStaticColor(editScene, fixture->profile, master, r, g, b, w);
+        },
+        [&](CStep* step) { step->SetColorDmxLevels(editScene, r, g, b, w, master); }, 4, "Color");
 }
 
 void CShow::UpdatePanTiltPresetLevels(unsigned char pan, unsigned char tilt, unsigned char panFine,
@@ -317,28 +280,23 @@ void CShow::UpdatePanTiltPresetLevels(unsigned char pan, unsigned char tilt, uns
     for (int i = 0; i < n; i++)
         if (selected[i]->profile)
             selected[i]->SetShowPanTiltLevels(panOf(i), tiltOf(i), panFine, tiltFine, master, live);
-    switch (GetEditFollowUp()) {
-    case EditFollowUp::StaticLevels:
-        // Fixtures of one profile share its static levels: the last one wins.
-        for (int i = 0; i < n; i++)
-            if (selected[i]->profile)
-                AddStaticPanTilt(editScene, selected[i]->profile, master, panOf(i), tiltOf(i), panFine, tiltFine);
-        break;
-    case EditFollowUp::Steps:
-        ForEachSelectedStep([&](CStep* step) {
+    EndLevelEdit(
+        [&] {
+            // Fixtures of one profile share its static levels: the last one wins.
+            for (int i = 0; i < n; i++)
+                if (selected[i]->profile)
+                    AddStaticPanTilt(editScene, selected[i]->profile, master, panOf(i), tiltOf(i), panFine,
+                                     tiltFine);
+        },
+        [&](CStep* step) {
             if (!spread) {
                 step->SetPanTiltDmxLevels(editScene, pan, tilt, panFine, tiltFine, master);
                 return;
             }
             for (int i = 0; i < n; i++)
                 step->SetPanTiltDmxLevel(editScene, selected[i], panOf(i), tiltOf(i), panFine, tiltFine, master);
-        });
-        pMainWnd->AddUndoPoint(5, "Pan Tilt");
-        break;
-    case EditFollowUp::None:
-        break;
-    }
-    EndLevelEdit();
+        },
+        5, "Pan Tilt");
 }
 
 void CShow::UpdatePanTiltEffectLevels(unsigned char pan, unsigned char tilt, unsigned char panFine,

@@ -597,14 +597,9 @@ void CStep::SetCommonChannelDmxLevel(CScene* scene, CVXChannel* channel, CVXPres
             if (fine) {
                 levels->SetLevel(other->index16Bits, level, true, true);
             } else if (preset) {
-                auto same = std::find_if(other->presets.begin(), other->presets.end(),
-                                         [&](CVXPreset const* p) { return p->IsSamePreset(preset); });
-                if (same == other->presets.end())
-                    continue;
-                int start = (*same)->dmxStart;
-                int end = (*same)->dmxEnd;
-                int value = start == 0 && end == 255 ? level : start + (end - start) * level / 255;
-                levels->SetLevel(other->index, (unsigned char)value, true, true);
+                const int value = other->GetSamePresetLevel(preset, level);
+                if (value >= 0)
+                    levels->SetLevel(other->index, (unsigned char)value, true, true);
             } else {
                 levels->SetLevel(other->index, level, true, true);
             }
