@@ -117,6 +117,10 @@ private slots:
         QCOMPARE(r.StepLevel(r.fixtures[0], 3), 90);
         QCOMPARE(r.StepLevel(r.fixtures[1], 3), 90);
         QCOMPARE(int(r.s.liveFlags[0][3]), 0);
+        // An unpatched address reaches the steps through its virtual fixture.
+        r.s.UpdateCursorChannelLevel(0, 400, 66);
+        QCOMPARE(r.StepLevel(r.s.GetVirtualFixture(0, 400), 0), 66);
+        QCOMPARE(r.hooks.points, (QList<int>{10, 7, 9, 407}));
 
         // Channels the edited effect drives refuse; so does a busy show.
         r.s.colorFxEdit = true;
@@ -132,7 +136,7 @@ private slots:
         QCOMPARE(int(r.s.editFlags[0][1]), 0);
         QCOMPARE(int(r.s.editLevels[0][3]), 90);
         QCOMPARE(int(r.s.editFlags[0][0]), 0);
-        QCOMPARE(r.hooks.points, (QList<int>{10, 7, 9}));
+        QCOMPARE(r.hooks.points, (QList<int>{10, 7, 9, 407}));
 
         // The effect window shown keeps the steps as they are.
         r.s.effectWndShown = true;
@@ -145,7 +149,7 @@ private slots:
         r.s.SetColor(r.fixtures[0], 0, 200, 100, 50, 0);
         QCOMPARE(r.StepLevel(r.fixtures[0], 0), 200);
         QCOMPARE(r.StepLevel(r.fixtures[0], 2), 50);
-        QCOMPARE(r.hooks.points, (QList<int>{10, 7, 9}));
+        QCOMPARE(r.hooks.points, (QList<int>{10, 7, 9, 407}));
     }
 
     void panTiltSpread_data()
