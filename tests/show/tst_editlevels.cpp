@@ -301,6 +301,12 @@ private slots:
     void panTiltEffectPreview()
     {
         EditRig r({vxChannelPan, vxChannelTilt}, 1);
+        // The pan/tilt editor's flag refuses the other position controls,
+        // not its own grid.
+        r.s.panTiltFxEdit = true;
+        r.s.UpdatePanTiltPresetLevels(10, 10, 0, 0, 0, 0, false);
+        r.s.UpdateCursorChannelLevel(r.fixtures[0], r.Channel(1), 10);
+        QCOMPARE(int(r.s.liveFlags[0][0]) + int(r.s.liveFlags[0][1]), 0);
         r.f.ini.sendEditDmx = false;
         r.s.UpdatePanTiltEffectLevels(30, 40, 0, 0);
         QCOMPARE(int(r.s.editFlags[0][0]), 0);
