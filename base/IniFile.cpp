@@ -28,6 +28,11 @@ const unsigned char defaultAesKeys[CIniFile::NbAesKeys][CIniFile::AesKeySize] = 
     {0x5a, 0xe7, 0x30, 0x9b, 0x64, 0x0d, 0xc8, 0x21, 0xb6, 0x4f, 0x83, 0x1c, 0x7e, 0xd9, 0x02, 0x65},
 };
 
+const char* const firmwareRequestCodeName = "Interfaces/Firmware_Update_Request_Code";
+const unsigned char defaultFirmwareRequestCode[CIniFile::AesKeySize] = {
+    0x9e, 0x27, 0xc4, 0x5b, 0x01, 0xf8, 0x6d, 0xa3, 0x4c, 0xb0, 0x17, 0x82, 0xe5, 0x3a, 0xd6, 0x69,
+};
+
 // Numbers read with QString::toInt: a value that is not a decimal integer counts as 0.
 bool ToFlag(QString const& text)
 {
@@ -61,6 +66,7 @@ CIniFile::CIniFile()
     posPresets.fill(QPoint(32767, 32767));
     for (int i = 0; i < NbAesKeys; ++i)
         aesKeys[i] = QByteArray(reinterpret_cast<const char*>(defaultAesKeys[i]), AesKeySize);
+    firmwareRequestCode = QByteArray(reinterpret_cast<const char*>(defaultFirmwareRequestCode), AesKeySize);
 }
 
 CIniFile::~CIniFile() = default;
@@ -118,15 +124,21 @@ void CIniFile::Read()
         ReadSecret(routerKeyName, routerKey);
     for (int i = 0; i < NbAesKeys; ++i)
         ReadAesKey(i);
+    ReadHexSecret(firmwareRequestCodeName, firmwareRequestCode);
 }
 
 void CIniFile::ReadAesKey(int index)
 {
+    ReadHexSecret(AesKeyName(index), aesKeys[index]);
+}
+
+void CIniFile::ReadHexSecret(QString const& name, QByteArray& value)
+{
     static const QRegularExpression hexKey("^[0-9A-Fa-f]{32}$");
     QString text;
-    ReadSecret(AesKeyName(index), text);
+    ReadSecret(name, text);
     if (hexKey.match(text).hasMatch())
-        aesKeys[index] = QByteArray::fromHex(text.toLatin1());
+        value = QByteArray::fromHex(text.toLatin1());
 }
 
 void CIniFile::ReadLine(QString const& line, bool& languageSet)
@@ -348,4 +360,5 @@ void CIniFile::Write()
     WriteSecret(routerKeyName, routerKey);
     for (int i = 0; i < NbAesKeys; ++i)
         WriteSecret(AesKeyName(i), QString::fromLatin1(aesKeys[i].toHex()));
+    WriteSecret(firmwareRequestCodeName, QString::fromLatin1(firmwareRequestCode.toHex()));
 }

@@ -100,6 +100,9 @@ public:
     // credential store, as 32 hex digits, never in the file; a stored value
     // of another form leaves the built-in one.
     std::array<QByteArray, NbAesKeys> aesKeys;
+    // The 16-byte code that lets an interface start its boot loader
+    // ("Interfaces/Firmware_Update_Request_Code"), kept like the cipher keys.
+    QByteArray firmwareRequestCode;
 
     // RecordConfig
     int recPeriod = 40;
@@ -135,6 +138,8 @@ private:
     void ReadSecret(QString const& name, QString& value);
     void WriteSecret(QString const& name, QString const& value);
     void ReadAesKey(int index);
+    // A stored value of 32 hex digits replaces value; anything else leaves it.
+    void ReadHexSecret(QString const& name, QByteArray& value);
 
     // Keys that came in the clear from an older file: they are not looked up.
     bool adHocKeyFromFile = false;

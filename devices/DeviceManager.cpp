@@ -42,6 +42,7 @@ CDeviceManager::~CDeviceManager()
     Disconnect();
     qDeleteAll(pendingUsbDeletes);
     qDeleteAll(pendingWifiDeletes);
+    delete firmwareWnd;
 }
 
 void CDeviceManager::InitData()
@@ -56,6 +57,7 @@ void CDeviceManager::InitData()
     std::memset(defaultConfig, 0, sizeof defaultConfig);
     std::memset(speedConfig, 0, sizeof speedConfig);
     std::memset(saTriggerStatus, 0, sizeof saTriggerStatus);
+    InitSaData();
     InitKeys();
 }
 

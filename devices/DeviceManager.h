@@ -1,7 +1,10 @@
 #pragma once
 #include "Aes128.h"
+#include "FirmwareStatus.h"
 #include "Ftdi.h"
 #include "VXDevice.h"
+#include <QByteArray>
+#include <QDate>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -12,6 +15,7 @@
 #include <memory>
 
 class QUdpSocket;
+class QWidget;
 
 // Frame of the interface packet protocol: an 8-byte sync header, the payload
 // length L (little-endian), a 16-byte enciphered header tail, the payload and
@@ -249,6 +253,189 @@ public:
     // A USB interface that is not lost, or a WiFi interface that is open.
     static bool IsUsable(CVXDevice const* device);
 
+    // ---- Stand-alone memory. Each command moves one packet between a frame
+    // and the staging area below; filling and reading the area is the
+    // caller's business. Every command is one exchange with reply and
+    // time-out (the erase waits without one) and pauses 40 ms after success;
+    // a reply shorter than what a read copies fails it and leaves the area.
+    enum {
+        SaOpen = 0x10, SaClose = 0x80, SaErase = 0xC0, SaReadSize = 0xB0, SaReadStats = 0x90,
+        SaReadClock = 0xA1, SaWriteClock = 0xA0, SaReadConfig = 0x21, SaWriteConfig = 0x20,
+        SaReadDimmer = 0x31, SaWriteDimmer = 0x30, SaReadChannels = 0x33, SaWriteChannels = 0x32,
+        SaRead16Bits = 0x41, SaWrite16Bits = 0x40, SaReadScene = 0x51, SaWriteScene = 0x50,
+        SaReadTrigger = 0x61, SaWriteTrigger = 0x60, SaReadStep = 0x71, SaWriteStep = 0x70,
+    };
+    enum {
+        SaSceneSize = 43, SaTriggerSize = 14, SaClockSize = 5, SaConfigSize = 5, SaDimmerSize = 64,
+        SaChannelsSize = 512, Sa16BitsCount = 256, SaYears = 16, SaFirstYear = 2010, SaNameSize = 32,
+        SaConfigWithDates = SaConfigSize + 4 * SaYears,
+    };
+    // The channel-count tables, indexed by the 4-bit code.
+    static const unsigned short Nb_Full_Sa_Channels[16];
+    static const unsigned short Nb_Sa_Channels[16];
+    static const unsigned short Nb_Sa2_Channels[16];
+    static const unsigned short* SaChannelTable(CVXDevice const* device);
+
+    bool OpenStandAlone(CVXDevice* device);
+    bool CloseStandAlone(CVXDevice* device);
+    bool EraseStandAloneMemory(CVXDevice* device);
+    bool ReadStandAloneMemorySize(CVXDevice* device);
+    bool ReadStandAloneMemoryStats(CVXDevice* device);
+    // Family 2 only; any other interface fails without sending.
+    bool ReadStandAloneClock(CVXDevice* device);
+    bool WriteStandAloneClock(CVXDevice* device);
+    bool ReadStandAloneConfig(CVXDevice* device);
+    bool WriteStandAloneConfig(CVXDevice* device);
+    bool ReadStandAloneDimmer(CVXDevice* device);
+    bool WriteStandAloneDimmer(CVXDevice* device);
+    bool ReadStandAloneChannels(CVXDevice* device);
+    bool WriteStandAloneChannels(CVXDevice* device);
+    bool ReadStandAlone16Bits(CVXDevice* device);
+    bool WriteStandAlone16Bits(CVXDevice* device);
+    bool ReadStandAloneScene(CVXDevice* device, bool extended);
+    bool WriteStandAloneScene(CVXDevice* device, bool extended);
+    bool ReadStandAloneTrigger(CVXDevice* device, bool extended);
+    bool WriteStandAloneTrigger(CVXDevice* device, bool extended);
+    // Step saStepNumber of scene saScene on port 0 (A) or 1 (B); levels
+    // holds the port's channel count (saChannelsA or saChannelsB) of bytes.
+    // A count of 0 moves nothing and succeeds; more than 512 is refused.
+    bool ReadStandAloneStep(CVXDevice* device, int port, unsigned char* levels);
+    bool WriteStandAloneStep(CVXDevice* device, int port, unsigned char* levels);
+
+    void EncodeClockPacket();
+    void DecodeClockPacket();
+    void EncodeSaConfigPacket(CVXDevice* device);
+    void DecodeSaConfigPacket(CVXDevice* device);
+    // Both give the packet's length.
+    int EncodeScenePacket(bool isWifi, bool extended);
+    int DecodeScenePacket(bool isWifi, bool extended);
+    static int ScenePacketSize(bool isWifi, bool extended) { return isWifi ? SaSceneSize : extended ? 12 : 11; }
+    int EncodeTriggerPacket(bool notTrig, bool extended);
+    int DecodeTriggerPacket(bool notTrig, bool extended);
+
+    // Value forms of the stand-alone memory.
+    static unsigned short SetSaDate(QDate const& date);
+    static QDate GetSaDate(unsigned short value);
+    static unsigned short SetSaTime(QTime const& time);
+    static QTime GetSaTime(unsigned short value);
+    static unsigned short SetSaDmxIn(unsigned char first, unsigned char second);
+    static void GetSaDmxIn(unsigned short value, unsigned char& first, unsigned char& second);
+    static unsigned char SetSaDayOfWeek(int day);
+    static unsigned char SetSaDayOfWeek(const bool days[7]);
+    static unsigned short SetSaMonth(const bool months[12]);
+
+    qint64 GetSaMemoryUsed(CVXDevice* device, int channelsA, int channelsB, QList<int>& stepsPerScene);
+    void ChangeHourIfSummerTime(QDate& date, QTime& time, bool add);
+    static void AddHour(QDate& date, QTime& time);
+    static void RemoveHour(QDate& date, QTime& time);
+    void SetDefaultSummerDates();
+    // Clears the decoded scene and trigger fields.
+    void InitSceneData();
+
+    // The staging area.
+    unsigned char saSceneData[SaSceneSize];
+    unsigned char saTriggerData[SaTriggerSize];
+    unsigned char saClockData[SaClockSize];
+    unsigned char saConfigData[SaConfigSize];
+    unsigned char saDimmer[SaDimmerSize];
+    unsigned char saChannels[SaChannelsSize];
+    unsigned short sa16Bits[Sa16BitsCount];
+    unsigned short saSummerStartWords[SaYears];
+    unsigned short saSummerEndWords[SaYears];
+    unsigned short saChannelsA = 0;
+    unsigned short saChannelsB = 0;
+    unsigned char saCodeA = 13;
+    unsigned char saCodeB = 13;
+    unsigned short saClockWord1 = 0;
+    unsigned short saClockWord2 = 0;
+    unsigned char saClockByte = 0;
+    unsigned char saConfigByte1 = 0;
+    unsigned char saConfigByte2 = 1;
+    unsigned char saMode = 0;
+    unsigned char saOption1 = 0;
+    unsigned char saOption2 = 0;
+    unsigned char saOption3 = 0;
+    unsigned char saOption4 = 0;
+    unsigned char saOption5 = 0;
+    unsigned char saOption6 = 0;
+    unsigned char saSummerTime = 0;
+    unsigned char saScene = 0;
+    unsigned short saSceneWord1 = 0;
+    unsigned char saSceneByte1 = 0;
+    unsigned char saSceneByte2 = 0;
+    unsigned char saSceneByte3 = 0;
+    unsigned short saSceneWord2 = 0;
+    unsigned short saSceneWord3 = 0;
+    unsigned char saSceneByte4 = 0;
+    unsigned short saSceneWord4 = 0;
+    unsigned char saSceneByte5 = 0;
+    QString saSceneName;
+    unsigned char saTrigA = 0;
+    unsigned char saTrigB = 0;
+    unsigned short saTrigWord = 0;
+    unsigned char saTrigByte = 0;
+    unsigned short saTrigValue1 = 0;
+    unsigned short saTrigValue2 = 0;
+    unsigned short saTrigValue3 = 0;
+    unsigned short saTrigValue4 = 0;
+    unsigned char saTrigExtra1 = 0;
+    unsigned char saTrigExtra2 = 0;
+    unsigned short saStepNumber = 0;
+    unsigned short saStepWord1 = 0;
+    unsigned short saStepWord2 = 0;
+    qint64 saMemoryStat1 = 0;
+    qint64 saMemoryStat2 = 0;
+    qint64 saMemorySize = 0;
+    // Summer time of the years 2010 to 2025.
+    QDate summerStart[SaYears];
+    QDate summerEnd[SaYears];
+
+    // ---- Firmware upload through the interfaces' serial boot loader. The
+    // image is only read and sent. The status texts go to firmwareWnd, made
+    // by makeFirmwareWnd (the program's dialog; tests record the texts).
+    enum eBootAnswer { BootAck = 0xCC, BootNak = 0x33, BootStatusOk = 0x40 };
+    enum { BootDownload = 0x21, BootGetStatus = 0x23, BootSendData = 0x24, BootReset = 0x25 };
+    enum : unsigned long { UsbLoadAddress = 0x2800, WifiLoadAddress = 0x2C00 };
+    enum { FirmwareChunk = 16, BootTries = 4, BootZeroReads = 65535, WifiBootReplyMs = 1000, WifiBootStepMs = 10,
+        CmdEnterBootLoader = 0x10 };
+    // The USB answer poll: at most this many polls, and never longer than
+    // UsbDriverTimeoutMs (a driver poll may take a USB round trip here).
+    unsigned long usbPollLimit = 1048575;
+    // Largest image accepted.
+    qint64 firmwareSizeLimit = 1 << 20;
+
+    bool UpdateFirmware(CVXDevice* device, QString& error, QWidget* parent);
+    bool UpdateUsbFirmware(CUsbDevice* device, QString& error, QWidget* parent);
+    bool UpdateWifiFirmware(CWifiDevice* device, QString& error, QWidget* parent);
+    // entered: set once the interface was put into (or found in) its boot loader.
+    bool UpdateFlash(CVXDevice* device, QByteArray const& image, unsigned long address, unsigned int chunk,
+        bool* entered = nullptr);
+    bool PutInterfaceInBootCode(CVXDevice* device);
+    bool SendPacket(CVXDevice* device, unsigned char* data, unsigned char n, unsigned long wantAck);
+    bool GetPacket(CVXDevice* device, unsigned char* buffer, unsigned char* size);
+    bool SendDownLoadCommand(CVXDevice* device, unsigned char* data, unsigned char n);
+    bool SendCommand(CVXDevice* device, unsigned char* data, unsigned char n);
+    bool WriteToPort(CVXDevice* device, const unsigned char* bytes, unsigned int count);
+    // 0 read, 2 time-out, -1 error.
+    int ReadFromPort(CVXDevice* device, unsigned char* buffer, unsigned int count);
+    bool AckPacket(CVXDevice* device);
+    bool NakPacket(CVXDevice* device);
+    static unsigned char CheckSum(const unsigned char* data, unsigned char n);
+    bool SetFirmwareVersion(CUsbDevice* device, eFirmwareVersion version);
+    // The image file of an interface, empty when there is none; address:
+    // where it loads.
+    static QString FirmwareFile(CVXDevice const* device, unsigned long* address = nullptr);
+    // Reads a whole image no larger than firmwareSizeLimit from a regular
+    // file; error: the text for the caller.
+    bool ReadFirmwareImage(QString const& name, QByteArray& image, QString& error) const;
+    void ShowFirmwareWnd(QWidget* parent);
+    void CloseFirmwareWnd();
+
+    CFirmwareStatus* firmwareWnd = nullptr;
+    std::function<CFirmwareStatus*(QWidget* parent)> makeFirmwareWnd;
+    // The boot-loader packet being built, command byte first.
+    unsigned char g_ucBuffer[20];
+
     CAes128 decryptKeys[NbKeys];
     CAes128 encryptKeys[NbKeys];
     std::size_t bytesRead = 0;
@@ -307,6 +494,8 @@ private:
     void DeleteRecord(CWifiDevice* device);
     bool SendWifiDatagram(QHostAddress const& to, const char* data, qint64 size);
     bool SendTxDatagram(QHostAddress const& to);
+    // The frame in txBuffer to an interface, without allocating.
+    bool SendTxToDevice(CWifiDevice* device);
     // Runs the reader over what waits, with no reply expected.
     void DropWaitingDatagrams();
     int AwaitWifiReply(CWifiDevice* device, qint64 limitMs);
@@ -318,6 +507,23 @@ private:
     bool StillListed(CVXDevice* device) const;
     bool SendWifiConfig(CWifiDevice* device);
 
+    // Stand-alone frames: the request header, then one exchange.
+    void SaHeader(unsigned char command, unsigned short length);
+    bool SaWrite(CVXDevice* device, unsigned char command, const unsigned char* payload, int length, bool withScene);
+    bool SaRead(CVXDevice* device, unsigned char command, int needed, bool withScene);
+    int SaStepCount(int port) const;
+    void InitSaData();
+    void FirmwareMessage(QString const& text);
+    // A read of the boot-loader answer: 0 read, 2 time-out, -1 error.
+    int ReadUsbBootBytes(CUsbDevice* device, unsigned char* buffer, unsigned int count);
+    int ReadWifiBootBytes(unsigned char* buffer, unsigned int count);
+    // Ends a failed update of an interface that went into its boot loader.
+    void MarkInBootCode(CVXDevice* device);
+
+    // Raw boot-loader answers of the interface at rawReplyFrom, oldest first.
+    QHostAddress rawReplyFrom;
+    QList<QByteArray> rawReplies;
+    enum { MaxRawReplies = 16 };
     std::unique_ptr<CFtdi> ownFtdi;
     CFtdi* ftdi;
     bool exchangeRunning = false;

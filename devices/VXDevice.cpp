@@ -21,6 +21,9 @@ CUsbDevice::CUsbDevice(int ftdiIndex, void* handle, unsigned long productId, int
 }
 
 CWifiDevice::CWifiDevice(QString const& ipAddress, int keyIndex)
-    : CVXDevice(DeviceWifi, keyIndex), ipAddress(ipAddress)
+    : CVXDevice(DeviceWifi, keyIndex), ipAddress(ipAddress), hostAddress(ipAddress)
 {
+    bool isV4 = false;
+    const quint32 v4 = hostAddress.toIPv4Address(&isV4);
+    ipv4 = isV4 ? v4 : 0;
 }

@@ -1,11 +1,14 @@
 #pragma once
 #include <QDate>
+#include <QHostAddress>
 #include <QString>
 #include <QTime>
 
 enum eDeviceCom { DeviceUsb = 0, DeviceWifi = 1 };
 // 0 not identified yet, 1 first generation, 2 second generation (stand-alone capable).
 enum eDeviceType { DeviceUnknown = 0, DeviceGen1 = 1, DeviceGen2 = 2 };
+// Hardware generation chosen for a USB interface found in its boot loader.
+enum eFirmwareVersion { FirmwareGen1 = 1, FirmwareGen1Sa = 2, FirmwareGen1Sa2014 = 3, FirmwareGen2 = 4 };
 // Port modes are plain ints.
 enum { PortNone = 0, PortInput = 1, PortOutput = 2 };
 
@@ -90,4 +93,8 @@ public:
     // The open-interface handshake succeeded.
     bool interfaceOpen = false;
     QString ipAddress;
+    // ipAddress parsed once, so that a send allocates nothing; ipv4 in host
+    // order, 0 when the text is no IPv4 address.
+    QHostAddress hostAddress;
+    quint32 ipv4 = 0;
 };

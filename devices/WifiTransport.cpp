@@ -1,5 +1,6 @@
 #include "DeviceManager.h"
 #include "ExchangeScope.h"
+#include "base/UdpSend.h"
 #include "base/VXSleep.h"
 #include <QCoreApplication>
 #include <QNetworkInterface>
@@ -76,6 +77,16 @@ bool CDeviceManager::Connect(QString const& address, bool bindToAddress)
 bool CDeviceManager::SendWifiDatagram(QHostAddress const& to, const char* data, qint64 size)
 {
     return connected && udpSocket && udpSocket->writeDatagram(data, size, to, quint16(devicePort)) == size;
+}
+
+bool CDeviceManager::SendTxToDevice(CWifiDevice* device)
+{
+    // The tick's path: straight to the descriptor, which allocates nothing.
+    const std::size_t size = std::size_t(PayloadLength(txBuffer)) + Overhead;
+    if (connected && udpSocket && device->ipv4
+        && SendUdpTo(udpSocket->socketDescriptor(), device->ipv4, quint16(devicePort), txBuffer, size))
+        return true;
+    return SendTxDatagram(device->hostAddress);
 }
 
 bool CDeviceManager::SendTxDatagram(QHostAddress const& to)
@@ -204,7 +215,7 @@ void CDeviceManager::DropWaitingDatagrams()
 
 int CDeviceManager::AwaitWifiReply(CWifiDevice* device, qint64 limitMs)
 {
-    const QHostAddress to(device->ipAddress);
+    QHostAddress const& to = device->hostAddress;
     // An open interface that sends "RESET" meanwhile is gone: no use waiting.
     const bool wasOpen = device->interfaceOpen;
     replyReceived = false;
@@ -237,7 +248,7 @@ int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool wantReply, boo
     EncryptPacket(device->keyIndex);
     SetTxChecksum();
     if (!wantReply)
-        return SendTxDatagram(QHostAddress(device->ipAddress)) ? Sent : NotSent;
+        return SendTxToDevice(device) ? Sent : NotSent;
     // Late answers to an earlier request would pass for this one's.
     DropWaitingDatagrams();
     if (!device->interfaceOpen)
@@ -264,7 +275,11 @@ void CDeviceManager::ReadWifiData()
             continue;
         bytesRead = std::size_t(size);
         if (rawReplyMode) {
-            std::memcpy(rxBuffer, datagram, bytesRead);
+            // Only the interface being updated answers for its boot loader.
+            if (rawReplyFrom.isNull() || !rawReplyFrom.isEqual(sender, QHostAddress::TolerantConversion))
+                continue;
+            if (rawReplies.size() < MaxRawReplies)
+                rawReplies.append(QByteArray(reinterpret_cast<const char*>(datagram), int(bytesRead)));
             replyReceived = true;
             continue;
         }
@@ -299,7 +314,7 @@ void CDeviceManager::ReadWifiData()
         if (bytesRead < std::size_t(resetSize) || std::memcmp(datagram, resetText, resetSize) != 0)
             continue;
         for (CWifiDevice* device : wifiDevices) {
-            if (!QHostAddress(device->ipAddress).isEqual(sender, QHostAddress::TolerantConversion))
+            if (!device->hostAddress.isEqual(sender, QHostAddress::TolerantConversion))
                 continue;
             SendWifiDatagram(sender, resetText, resetSize);
             device->interfaceOpen = false;

@@ -110,8 +110,10 @@ public:
     // the records; false when no step may be written (sizing rule).
     bool FillTrichroEffectData(int n);
     bool FillMatrixEffectData(int n);
-    // The first n frames of the matrix generator become the effect's steps
-    // and set its length; no frame (n < 1 or past the budget) gives length 0.
+    // The first n frames of a frame generator, copied by fill, become the
+    // effect's steps of stepTime ms and set its length; no frame (n < 1 or
+    // past the budget) gives length 0.
+    void StoreFrames(int n, int stepTime, bool (CEffectGenerator::*fill)(int));
     void StoreMatrixFrames(int n);
 
     // Media on a matrix: the raw colours of every pixel record, one step per

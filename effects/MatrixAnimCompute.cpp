@@ -53,15 +53,19 @@ void CEffectGenerator::ComputeMatrixAnimEffect()
     StoreMatrixFrames(n);
 }
 
-void CEffectGenerator::StoreMatrixFrames(int n)
+void CEffectGenerator::StoreFrames(int n, int stepTime, bool (CEffectGenerator::*fill)(int))
 {
-    auto* e = static_cast<CMatrixColorEffect*>(effect);
-    if (n > 0 && FillMatrixEffectData(n)) {
-        e->length = FrameStore::Length(e->stepTime, n);
+    if (n > 0 && (this->*fill)(n)) {
+        effect->length = FrameStore::Length(stepTime, n);
         UpdateEffectIntensity();
     } else {
-        e->length = 0;
+        effect->length = 0;
     }
+}
+
+void CEffectGenerator::StoreMatrixFrames(int n)
+{
+    StoreFrames(n, static_cast<CMatrixColorEffect*>(effect)->stepTime, &CEffectGenerator::FillMatrixEffectData);
 }
 
 bool CEffectGenerator::FillMatrixEffectData(int n)

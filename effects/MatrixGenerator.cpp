@@ -1,5 +1,4 @@
 #include "MatrixGenerator.h"
-#include "EffectRandom.h"
 #include "FrameStore.h"
 #include <cmath>
 
@@ -8,14 +7,6 @@ inline quint32 Key(CVXColor const& c)
 {
     return quint32(c.r) | quint32(c.g) << 8 | quint32(c.b) << 16 | quint32(c.w) << 24;
 }
-}
-
-void CMatrixGenerator::Store(int ringSize, int nbColors, int frameSkip, QList<CVXColor> const& palette)
-{
-    size = qMax(1, ringSize);
-    colors = FrameStore::Palette(palette);
-    number = qBound(1, nbColors, colors.size());
-    skip = qMax(1, frameSkip);
 }
 
 bool CMatrixGenerator::StartFrames(int rows, int cols, qint64 n)
@@ -34,59 +25,15 @@ bool CMatrixGenerator::StartFrames(int rows, int cols, qint64 n)
     return false;
 }
 
-bool CMatrixGenerator::AllocateMemory()
-{
-    if (FrameStore::Allocate(frames, nbFrames, nbPixels))
-        return true;
-    nbFrames = 0;
-    return false;
-}
-
-void CMatrixGenerator::FillComeBack()
-{
-    FrameStore::FillComeBack(frames, nbPixels, curFrame, nbFrames);
-}
-
-void CMatrixGenerator::ReleaseMemory()
-{
-    frames.clear();
-    frames.squeeze();
-}
-
 int CMatrixGenerator::GetVerticalPos(int i) const
 {
     return nbRows > 0 ? (i % nbRows) * nbCols + i / nbRows : 0;
 }
 
-void CMatrixGenerator::FillBackground(int frame, CVXColor const& color)
-{
-    if (frame < 0 || frame >= nbFrames)
-        return;
-    CVXColor* f = Frame(frame);
-    for (int i = 0; i < nbPixels; i++)
-        f[i] = color;
-}
-
-void CMatrixGenerator::InitRandom()
-{
-    EffectRandom::Seed();
-}
-
-int CMatrixGenerator::GetRandomValue(unsigned int range)
-{
-    return FrameStore::RandomValue(range);
-}
-
 template <class Build>
 int CMatrixGenerator::Animate(int rows, int cols, qint64 s, bool comeBack, Build build)
 {
-    if (!StartFrames(rows, cols, comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s && curFrame < nbFrames)
-        build(int(s));
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Run(s, comeBack, [&](qint64 n) { return StartFrames(rows, cols, n); }, build);
 }
 
 // ---------------------------------------------------------------- Circles
@@ -312,11 +259,9 @@ int CMatrixGenerator::Lines(int rows, int cols, int gap, int nbLines, bool direc
 
 void CMatrixGenerator::AddNewLines(int s, bool direction)
 {
-    if (!CanBuild(s))
+    CVXColor* f = BlankFrame(s, !direction);
+    if (!f)
         return;
-    const int frame = Target(s, !direction);
-    FillBackground(frame, colors[0]);
-    CVXColor* f = Frame(frame);
     const int R = nbRows, C = nbCols;
     const float cx = float(C - 1) / 2.0f;
     const float cy = float(R - 1) / 2.0f;

@@ -1,6 +1,6 @@
 #pragma once
 #include "EffectKinds.h"
-#include "show/VXColor.h"
+#include "FrameSequence.h"
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -13,19 +13,13 @@ class QPainter;
 // Builds the frames of matrix animations (and of texts): one colour per
 // pixel and frame, pixel (r, c) of a frame at r x nbCols + c. Each animation
 // returns the number of frames, 0 when the frames would pass the
-// computation budget or the grid has no pixel.
-class CMatrixGenerator {
+// computation budget or the grid has no pixel. The fountain's number counts
+// its drops.
+class CMatrixGenerator final : public CFrameSequence {
 public:
-    QVector<CVXColor> frames; // nbFrames x nbPixels, frame after frame
-    int curFrame = 0;
-    int nbFrames = 0;
     int nbRows = 0;
     int nbCols = 0;
     int nbPixels = 0;
-    int size = 0;
-    int number = 0; // colours in use; drops for the fountain
-    int skip = 0;
-    QList<CVXColor> colors;
 
     int Circle(int rows, int cols, int ringSize, int nbColors, int frameSkip, bool direction, bool fade,
                bool comeBack, bool vertical, QList<CVXColor> const& palette);
@@ -103,33 +97,20 @@ public:
     // frames, starting at frame 0. False, with no frame and nbFrames 0,
     // for a grid without pixels or frames past the budget.
     bool StartFrames(int rows, int cols, qint64 n);
-    // nbFrames zeroed frames of nbPixels colours; false past the budget.
-    bool AllocateMemory();
-    void FillComeBack();
-    void ReleaseMemory();
     // Pixel index of the i-th pixel in column-major order.
     int GetVerticalPos(int i) const;
-    void FillBackground(int frame, CVXColor const& color);
-    void InitRandom();
-    int GetRandomValue(unsigned int range);
 
-    CVXColor* Frame(int i) { return frames.data() + qint64(i) * nbPixels; }
-    CVXColor const* Frame(int i) const { return frames.constData() + qint64(i) * nbPixels; }
+protected:
+    int FrameSize() const override { return nbPixels; }
 
 private:
     void DropFrames();
     QRect MeasureText(QPainter& painter, QString const& text, QFont const& font) const;
     bool PaintText(QString const& text, QFont const& font, CVXColor const& textColor, CVXColor const& backColor,
                    QImage& image, bool tight, QRect const& bounds);
-    // Stores size, number and skip of at least 1 and the palette completed
-    // to the default colours, number within it.
-    void Store(int ringSize, int nbColors, int frameSkip, QList<CVXColor> const& palette);
-    // Allocates s frames (2s with come back), builds s of them and
-    // mirrors the rest.
+    // Run on a rows x cols grid.
     template <class Build>
     int Animate(int rows, int cols, qint64 s, bool comeBack, Build build);
-    int Target(int s, bool reverse) const { return reverse ? s - 1 - curFrame : curFrame; }
-    bool CanBuild(int s) const { return curFrame < nbFrames && s <= nbFrames; }
     // Pixel index q on the fountain's entry line.
     int EntryPixel(int q, bool vertical, bool direction) const;
     int EntryLength(bool vertical) const { return vertical ? nbCols : nbRows; }

@@ -35,12 +35,7 @@ void CEffectGenerator::ComputeTrichroEffect()
     default:
         return;
     }
-    if (n > 0 && FillTrichroEffectData(n)) {
-        e->length = FrameStore::Length(e->stepTime, n);
-        UpdateEffectIntensity();
-    } else {
-        e->length = 0;
-    }
+    StoreFrames(n, e->stepTime, &CEffectGenerator::FillTrichroEffectData);
 }
 
 bool CEffectGenerator::FillTrichroEffectData(int n)

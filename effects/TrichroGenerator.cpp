@@ -1,14 +1,10 @@
 #include "TrichroGenerator.h"
-#include "EffectRandom.h"
 #include "FrameStore.h"
 
 void CTrichroGenerator::Store(int beams, int blockSize, int nbColors, int frameSkip, QList<CVXColor> const& palette)
 {
     nbBeams = qMax(0, beams);
-    size = qMax(1, blockSize);
-    colors = FrameStore::Palette(palette);
-    number = qBound(1, nbColors, colors.size());
-    skip = qMax(1, frameSkip);
+    CFrameSequence::Store(blockSize, nbColors, frameSkip, palette);
 }
 
 bool CTrichroGenerator::Begin(qint64 n)
@@ -18,52 +14,18 @@ bool CTrichroGenerator::Begin(qint64 n)
     return nbFrames > 0 && AllocateMemory();
 }
 
-bool CTrichroGenerator::AllocateMemory()
-{
-    if (FrameStore::Allocate(frames, nbFrames, nbBeams))
-        return true;
-    nbFrames = 0;
-    return false;
-}
-
-void CTrichroGenerator::ReleaseMemory()
-{
-    frames.clear();
-    frames.squeeze();
-}
-
-void CTrichroGenerator::FillComeBack()
-{
-    FrameStore::FillComeBack(frames, nbBeams, curFrame, nbFrames);
-}
-
-void CTrichroGenerator::InitRandom()
-{
-    EffectRandom::Seed();
-}
-
-int CTrichroGenerator::GetRandomValue(unsigned int range)
-{
-    return FrameStore::RandomValue(range);
-}
-
-void CTrichroGenerator::Fill(int frame, CVXColor const& color)
-{
-    CVXColor* f = Frame(frame);
-    for (int k = 0; k < nbBeams; k++)
-        f[k] = color;
-}
-
 template <class Build>
 int CTrichroGenerator::Sequence(qint64 s, bool comeBack, Build build)
 {
-    if (!Begin(comeBack ? 2 * s : s))
-        return 0;
-    while (curFrame < s && curFrame < nbFrames)
-        build(int(s));
-    if (comeBack)
-        FillComeBack();
-    return nbFrames;
+    return Run(s, comeBack, [this](qint64 n) { return Begin(n); }, build);
+}
+
+CVXColor CTrichroGenerator::BandColor(qint64 q, qint64 mid, bool fade) const
+{
+    if (!fade)
+        return colors[1];
+    const float w = float(qAbs(q - mid)) / float(size / 2);
+    return FrameStore::Mix(colors[0], colors[1], w);
 }
 
 // ---------------------------------------------------------------- Rainbow
@@ -78,7 +40,7 @@ int CTrichroGenerator::Rainbow(int beams, int blockSize, int nbColors, int frame
 
 void CTrichroGenerator::AddNewRainbow(int s, bool direction, bool fade)
 {
-    if (curFrame >= nbFrames || s > nbFrames)
+    if (!CanBuild(s))
         return;
     CVXColor* f = Frame(Target(s, !direction));
     const qint64 start = qint64(curFrame) * skip;
@@ -104,46 +66,29 @@ int CTrichroGenerator::Wave(int beams, int blockSize, int frameSkip, bool direct
 
 void CTrichroGenerator::AddNewWave(int s, bool direction, bool fade)
 {
-    if (curFrame >= nbFrames || s > nbFrames)
+    CVXColor* f = BlankFrame(s, direction);
+    if (!f)
         return;
-    const int frame = Target(s, direction);
-    Fill(frame, colors[0]);
-    CVXColor* f = Frame(frame);
     const qint64 head = qint64(curFrame) * skip;
     const qint64 end = qMin<qint64>(nbBeams, head);
     const qint64 mid = (2 * head - size) / 2;
-    for (qint64 k = qMax<qint64>(0, head - size); k < end; k++) {
-        if (!fade) {
-            f[k] = colors[1];
-        } else {
-            const float w = float(qAbs(k - mid)) / float(size / 2);
-            f[k] = FrameStore::Mix(colors[0], colors[1], w);
-        }
-    }
+    for (qint64 k = qMax<qint64>(0, head - size); k < end; k++)
+        f[k] = BandColor(k, mid, fade);
     curFrame++;
 }
 
 void CTrichroGenerator::AddNewWave2(int s, bool direction, bool fade)
 {
-    if (curFrame >= nbFrames || s > nbFrames)
+    CVXColor* f = BlankFrame(s, direction);
+    if (!f)
         return;
-    const int frame = Target(s, direction);
-    Fill(frame, colors[0]);
-    CVXColor* f = Frame(frame);
     const qint64 head = qint64(curFrame) * skip;
     const qint64 end = head + size;
     const qint64 mid = (2 * head + size) / 2;
     // A band longer than the beams writes some beams more than once; the
     // last position that reaches a beam is the one that stays.
-    for (qint64 q = qMax(head, end - nbBeams); q < end; q++) {
-        CVXColor& beam = f[q % nbBeams];
-        if (!fade) {
-            beam = colors[1];
-        } else {
-            const float w = float(qAbs(q - mid)) / float(size / 2);
-            beam = FrameStore::Mix(colors[0], colors[1], w);
-        }
-    }
+    for (qint64 q = qMax(head, end - nbBeams); q < end; q++)
+        f[q % nbBeams] = BandColor(q, mid, fade);
     curFrame++;
 }
 
@@ -171,7 +116,7 @@ void CTrichroGenerator::AddNewHalfWave(int half, bool odd)
     const int count = nbBeams;
     qint64 limit = (qint64(curFrame) + 1) * skip < half ? qint64(curFrame) * skip : half - 1;
     limit += count / 2;
-    Fill(curFrame, colors[0]);
+    FillBackground(curFrame, colors[0]);
     CVXColor* f = Frame(curFrame);
     int c1 = 1;
     int c2 = 2 % number;
@@ -225,7 +170,7 @@ void CTrichroGenerator::AddNewRandom(int& colorIndex)
     if (curFrame >= nbFrames)
         return;
     const int count = nbBeams;
-    Fill(curFrame, colors[0]);
+    FillBackground(curFrame, colors[0]);
     CVXColor* f = Frame(curFrame);
     taken.fill(false, count);
     int nbTaken = 0;
@@ -263,7 +208,7 @@ void CTrichroGenerator::AddNewWagons(int nbColors)
     const int count = nbBeams;
     const int L = wagonLength;
     nbColors = qBound(1, nbColors, colors.size());
-    Fill(curFrame, colors[0]);
+    FillBackground(curFrame, colors[0]);
     CVXColor* f = Frame(curFrame);
     const int o = int(qint64(skip) * curFrame % L);
     int c = 1;

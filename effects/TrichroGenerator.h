@@ -1,21 +1,12 @@
 #pragma once
-#include "show/VXColor.h"
-#include <QList>
-#include <QVector>
+#include "FrameSequence.h"
 
 // Builds the frames of a three-colour sequence along a row of beams: one
 // colour per beam and frame. Each mode returns the number of frames, 0 when
 // the frames would pass the computation budget.
-class CTrichroGenerator {
+class CTrichroGenerator final : public CFrameSequence {
 public:
-    QVector<CVXColor> frames; // nbFrames x nbBeams, frame after frame
-    int curFrame = 0;
-    int nbFrames = 0;
     int nbBeams = 0;
-    int size = 0;
-    int number = 0;
-    int skip = 0;
-    QList<CVXColor> colors;
 
     int Rainbow(int beams, int blockSize, int nbColors, int frameSkip, bool direction, bool fade, bool comeBack,
                 bool isContinue, QList<CVXColor> const& palette);
@@ -37,30 +28,20 @@ public:
     void AddNewRandom(int& colorIndex);
     void AddNewWagons(int nbColors);
 
-    // nbFrames zeroed frames of nbBeams colours; false, with no frame and
-    // nbFrames 0, past the budget.
-    bool AllocateMemory();
-    void FillComeBack();
-    void ReleaseMemory();
-    void InitRandom();
-    int GetRandomValue(unsigned int range);
-
-    CVXColor* Frame(int i) { return frames.data() + qint64(i) * nbBeams; }
-    CVXColor const* Frame(int i) const { return frames.constData() + qint64(i) * nbBeams; }
+protected:
+    int FrameSize() const override { return nbBeams; }
 
 private:
-    // Stores the arguments of a mode: a size and skip of at least 1, the
-    // palette completed to the default colours, number within it.
+    // Stores the beams and the arguments of a mode.
     void Store(int beams, int blockSize, int nbColors, int frameSkip, QList<CVXColor> const& palette);
     // Allocates n frames and starts at frame 0; false when none may be built.
     bool Begin(qint64 n);
-    // Allocates s frames (2s with come back), builds s of them and mirrors
-    // the rest.
+    // Run on the beams.
     template <class Build>
     int Sequence(qint64 s, bool comeBack, Build build);
-    // The frame a builder writes for s frames when the direction reverses.
-    int Target(int s, bool reverse) const { return reverse ? s - 1 - curFrame : curFrame; }
-    void Fill(int frame, CVXColor const& color);
+    // A wave band's colour at beam position q around its middle: the second
+    // colour, or with fade its mix toward the first by the distance.
+    CVXColor BandColor(qint64 q, qint64 mid, bool fade) const;
 
     int wagonLength = 1;
     QVector<bool> taken; // beams lit in the random frame being built

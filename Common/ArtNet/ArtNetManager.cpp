@@ -2,11 +2,9 @@
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include "base/UdpSend.h"
 #include <QUdpSocket>
-#include <arpa/inet.h>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 Q_LOGGING_CATEGORY(lcArtNet, "tavrex.artnet")
 
@@ -314,16 +312,8 @@ void CArtNetManager::SendDmx(int node, int port, unsigned char* levels)
     // Straight to the socket: QUdpSocket::writeDatagram allocates on every call.
     bool isV4 = false;
     const quint32 ip = target.host.toIPv4Address(&isV4);
-    const qintptr fd = udpSocket->socketDescriptor();
-    if (fd >= 0 && isV4) {
-        sockaddr_in to {};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(this->port);
-        to.sin_addr.s_addr = htonl(ip);
-        ::sendto(int(fd), dmxPacket, sizeof dmxPacket, 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
-    } else {
+    if (!isV4 || !SendUdpTo(udpSocket->socketDescriptor(), ip, this->port, dmxPacket, sizeof dmxPacket))
         udpSocket->writeDatagram(dmxPacket, sizeof dmxPacket, target.host, this->port);
-    }
 }
 
 void CArtNetManager::IncreaseDmxSeqNumber(bool sync)

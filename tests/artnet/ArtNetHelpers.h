@@ -31,6 +31,13 @@ inline quint16 FreeUdpPort()
     return probe.localPort();
 }
 
+// Binds a simulated node's socket at address; the manager under test may
+// hold the same port.
+inline bool BindNode(QUdpSocket& node, char const* address, quint16 port)
+{
+    return node.bind(QHostAddress(address), port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+}
+
 inline QByteArray WaitDatagram(QUdpSocket& socket)
 {
     if (!socket.hasPendingDatagrams())

@@ -10,8 +10,6 @@ using Replies = QList<Reply>;
 Q_DECLARE_METATYPE(Replies)
 
 namespace {
-constexpr auto Shared = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
-
 QStringList NodeTexts(CArtNetManager& manager)
 {
     QStringList texts;
@@ -164,7 +162,7 @@ private slots:
     {
         const quint16 port = FreeUdpPort();
         QUdpSocket node;
-        QVERIFY(node.bind(QHostAddress("127.0.0.2"), port, Shared));
+        QVERIFY(BindNode(node, "127.0.0.2", port));
         CArtNetManager manager(4, port, QHostAddress("127.0.0.2"));
         QVERIFY(manager.Connect("127.0.0.1", true));
         QCOMPARE(manager.LocalAddress(), QString("127.0.0.1"));
@@ -200,7 +198,7 @@ private slots:
         CArtNetManager manager(4, port, QHostAddress("127.0.0.3"));
         QVERIFY(manager.Connect("127.0.0.1", true));
         QUdpSocket node;
-        QVERIFY(node.bind(QHostAddress("127.0.0.3"), port, Shared));
+        QVERIFY(BindNode(node, "127.0.0.3", port));
         QCOMPARE(node.writeDatagram(PollReply(0, 1, {5}), QHostAddress("127.255.255.255"), port), qint64(239));
         QTRY_COMPARE(manager.GetNbNodes(), 1);
         QCOMPARE(manager.GetNode(0)->ipAddress, QString("127.0.0.3"));

@@ -47,7 +47,7 @@ private slots:
             QSKIP("allocations are counted in the build without sanitizers");
         const quint16 port = FreeUdpPort();
         QUdpSocket node;
-        QVERIFY(node.bind(QHostAddress("127.0.0.2"), port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+        QVERIFY(BindNode(node, "127.0.0.2", port));
         CArtNetManager manager(4, port, QHostAddress("127.0.0.2"));
         QVERIFY(manager.Connect("127.0.0.1", true));
         CArtNetNode target("127.0.0.2", "0", "N", "Node", true);

@@ -117,7 +117,7 @@ private slots:
         // Capture both packets as a node receives them.
         const quint16 port = FreeUdpPort();
         QUdpSocket node;
-        QVERIFY(node.bind(QHostAddress("127.0.0.2"), port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+        QVERIFY(BindNode(node, "127.0.0.2", port));
         CArtNetManager manager(4, port, QHostAddress("127.0.0.2"));
         QVERIFY(manager.Connect("127.0.0.1", false));
         manager.DetectNodes();

@@ -23,6 +23,20 @@ inline CVXColor RawAt(CEffectGenerator const& gen, int k, int s)
     return CVXColor(at(rec->rawR), at(rec->rawG), at(rec->rawB), at(rec->rawW));
 }
 
+// Binds a matrix effect with one record per pixel and computes it.
+template <class Effect>
+void Compute(CEffectGenerator& gen, Effect* e)
+{
+    BindBeams(gen, e, e->rows * e->columns);
+    gen.ComputeEffect();
+}
+
+// The raw colour of pixel (r, c) at step s.
+inline CVXColor Pixel(CEffectGenerator const& gen, int r, int c, int s)
+{
+    return RawAt(gen, r * gen.nbCols + c, s);
+}
+
 // A draw of the random source that lands on position q of a range of n.
 inline int DrawFor(int q, int n)
 {

@@ -17,18 +17,6 @@ CMatrixAnimEffect* Anim(eMatrixEffect type, int rows, int cols, int size, int nu
     e->fade = false;
     return e;
 }
-
-// Binds an animation with one record per pixel and computes it.
-void Compute(CEffectGenerator& gen, CMatrixAnimEffect* e)
-{
-    BindBeams(gen, e, e->rows * e->columns);
-    gen.ComputeEffect();
-}
-
-CVXColor Pixel(CEffectGenerator const& gen, int r, int c, int s)
-{
-    return RawAt(gen, r * gen.nbCols + c, s);
-}
 }
 
 class TestMatrixAnim : public QObject {

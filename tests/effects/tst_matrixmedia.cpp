@@ -19,19 +19,6 @@ CMatrixTextEffect* TextEffect(int rows, int cols, QString const& text, eDirectio
     return e;
 }
 
-// Binds the effect with one record per pixel and computes it.
-template <class Effect>
-void Compute(CEffectGenerator& gen, Effect* e)
-{
-    BindBeams(gen, e, e->rows * e->columns);
-    gen.ComputeEffect();
-}
-
-CVXColor Pixel(CEffectGenerator const& gen, int r, int c, int s)
-{
-    return RawAt(gen, r * gen.nbCols + c, s);
-}
-
 bool StepIs(CEffectGenerator const& gen, int s, CVXColor const& color)
 {
     for (int k = 0; k < gen.colorFixtures.size(); k++)

@@ -1,6 +1,7 @@
 #include "SimInterface.h"
 #include "base/VXSleep.h"
 #include "devices/DeviceManager.h"
+#include <utility>
 
 namespace {
 // Wire format: sync(8) length(2, LE) tail(16, enciphered) payload(L) sum(3, BE).
@@ -115,6 +116,24 @@ bool CSimInterface::Answer(CSimRequest const& request, QByteArray& headerTail, Q
         payload = triggers;
         return request.group == 0x12;
     }
+    if (request.group == 0x50) {
+        switch (request.saCommand) {
+        case 0x10: saOpen = true; return true;
+        case 0x80: saOpen = false; return true;
+        case 0xC0: saMemory.clear(); ++saErases; return true;
+        case 0xB0: payload = saSizeReply; return read;
+        case 0x90: payload = saStatsReply; return read;
+        default: break;
+        }
+        const quint64 key = quint64(request.saCommand & 0xFE) << 40 | quint64(request.port) << 32
+            | quint64(request.saScene) << 16 | quint64(request.saStep);
+        if (request.saCommand & 1) {
+            payload = saMemory.value(key);
+            return read;
+        }
+        saMemory[key] = request.payload;
+        return !read;
+    }
     if (request.group != 0x30)
         return false;
     switch (request.configCommand) {
@@ -177,8 +196,97 @@ void CSimInterface::WriteUsb(QByteArray const& bytes)
     ParseUsb();
 }
 
+bool CSimInterface::EntersBootLoader(CSimRequest const& request)
+{
+    if (request.group != 0x40 || request.direction != 0x20 || request.firmwareCommand != 0x10)
+        return false;
+    if (request.payload != requestCode || requestCode.isEmpty())
+        return false;
+    bootLoader = true;
+    return true;
+}
+
+QByteArray CSimInterface::BootPacket(QByteArray const& packet, bool usb)
+{
+    bootPackets.append(packet);
+    const QByteArray ack = usb ? QByteArray::fromHex("00cc") : QByteArray::fromHex("cc");
+    const QByteArray nak = usb ? QByteArray::fromHex("0033") : QByteArray::fromHex("33");
+    const int size = quint8(packet[0]);
+    const QByteArray data = packet.mid(2);
+    if (size < 3 || size != packet.size() || quint8(Sum(data, data.size())) != quint8(packet[1]))
+        return nak;
+    const char answer = bootScript.isEmpty() ? 'A' : bootScript[0];
+    if (!bootScript.isEmpty())
+        bootScript.remove(0, 1);
+    if (answer == 'S')
+        return QByteArray();
+    if (answer == 'N')
+        return nak;
+    auto long32 = [&data](int at) {
+        return quint32(quint8(data[at])) << 24 | quint32(quint8(data[at + 1])) << 16 | quint32(quint8(data[at + 2])) << 8
+            | quint8(data[at + 3]);
+    };
+    switch (quint8(data[0])) {
+    case 0x21:
+        if (data.size() < 9)
+            return nak;
+        bootAddress = long32(1);
+        bootSize = long32(5);
+        bootImage.clear();
+        return ack;
+    case 0x24:
+        if (usb) {
+            bootImage.append(data.mid(1));
+        } else if (data.size() >= 2) {
+            bootToggles.append(quint8(data[1]));
+            bootImage.append(data.mid(2));
+        }
+        return ack;
+    case 0x23:
+        if (!usb)
+            return ack;
+        ++awaitedAcks;
+        if (!rawStatus.isEmpty())
+            return ack + std::exchange(rawStatus, QByteArray());
+        return ack + QByteArray(1, 3) + char(bootStatus) + char(bootStatus);
+    case 0x25:
+        bootLoader = false;
+        ++bootResets;
+        return QByteArray();
+    default:
+        return nak;
+    }
+}
+
+void CSimInterface::ParseBootUsb()
+{
+    while (bootLoader && !usbIn.isEmpty()) {
+        const int first = quint8(usbIn[0]);
+        if (awaitedAcks > 0 && (first == 0xCC || first == 0x33)) {
+            --awaitedAcks;
+            ++(first == 0xCC ? hostAcks : hostNaks);
+            usbIn.remove(0, 1);
+            continue;
+        }
+        if (first == 0) {
+            usbIn.remove(0, 1);
+            continue;
+        }
+        if (usbIn.size() < first)
+            return;
+        const QByteArray answer = BootPacket(usbIn.left(first), true);
+        usbIn.remove(0, first);
+        if (!answer.isEmpty())
+            usbOut.append({answer, VXElapsed() + faults.lateMs});
+    }
+}
+
 void CSimInterface::ParseUsb()
 {
+    if (bootLoader) {
+        ParseBootUsb();
+        return;
+    }
     for (;;) {
         const int at = usbIn.indexOf(sync);
         if (at < 0) {
@@ -205,6 +313,10 @@ void CSimInterface::ParseUsb()
         }
         usbIn.remove(0, length + frameExtra);
         requests.append(request);
+        if (EntersBootLoader(request)) {
+            ParseBootUsb();
+            return;
+        }
         const QByteArray reply = Reply(request);
         if (!reply.isEmpty())
             usbOut.append({reply, VXElapsed() + faults.lateMs});
@@ -242,11 +354,17 @@ QByteArray CSimInterface::ReadUsb(int maxBytes)
 QByteArray CSimInterface::AnswerDatagram(QByteArray const& datagram)
 {
     CSimRequest request;
-    if (!DecodeFrame(datagram, request)) {
+    const bool frame = DecodeFrame(datagram, request);
+    const bool discovery = frame && request.group == 0x30 && request.configCommand == 0x91 && request.direction == 0x10;
+    if (bootLoader && !discovery)
+        return datagram.isEmpty() ? QByteArray() : BootPacket(datagram, false);
+    if (!frame) {
         ++badFrames;
         return QByteArray();
     }
     requests.append(request);
+    if (EntersBootLoader(request))
+        return announceBootLoader ? QByteArray(1, char(bootStatus)) : QByteArray();
     if (request.group == 0x30 && request.configCommand == 0x91 && request.direction == 0x10) {
         if (bootLoader)
             return "BOOTLOADER";

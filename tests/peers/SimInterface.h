@@ -2,6 +2,7 @@
 #include "devices/Aes128.h"
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // One request as the simulated interface decoded it (deciphered).
@@ -83,6 +84,36 @@ public:
     QByteArray inputUniverse[2] = {QByteArray(512, '\0'), QByteArray(512, '\0')};
     QByteArray triggers = QByteArray(3, '\0');
 
+    // Stand-alone memory: a write keeps its payload under its kind, port,
+    // scene and step, and the read of the same kind returns it (nothing when
+    // never written); the erase empties it.
+    QMap<quint64, QByteArray> saMemory;
+    QByteArray saSizeReply = QByteArray::fromHex("00020000");
+    QByteArray saStatsReply = QByteArray::fromHex("00000400fffffffe");
+    bool saOpen = false;
+    int saErases = 0;
+
+    // Boot loader. The enter-boot-loader frame carrying requestCode starts
+    // it (on UDP it then sends its status, unless announceBootLoader is
+    // off); it takes packets of size, checksum and data. Each packet is
+    // answered by the next letter of bootScript: 'A' ACK, 'N' NAK, 'S'
+    // nothing (the packet is lost); past the script, ACK. A reset leaves it.
+    QByteArray requestCode;
+    QByteArray bootScript;
+    bool announceBootLoader = true;
+    unsigned char bootStatus = 0x40;
+    QList<QByteArray> bootPackets;   // every packet received, whole
+    QList<int> bootToggles;          // UDP data packets
+    QByteArray bootImage;
+    quint32 bootAddress = 0;
+    quint32 bootSize = 0;
+    int bootResets = 0;
+    int hostAcks = 0;                // acknowledgements of our status packets
+    int hostNaks = 0;
+    // USB: sent after the ACK of the next get-status packet in place of a
+    // well-formed status packet.
+    QByteArray rawStatus;
+
 protected:
     // Fills the reply to a request; false: no answer. Knows open and close,
     // the configuration commands and DMX.
@@ -91,6 +122,12 @@ protected:
 private:
     QByteArray Reply(CSimRequest const& request);
     void ParseUsb();
+    void ParseBootUsb();
+    // True when the frame enters the boot loader.
+    bool EntersBootLoader(CSimRequest const& request);
+    // One boot-loader packet; gives the answer (the bytes for the wire).
+    QByteArray BootPacket(QByteArray const& packet, bool usb);
+    int awaitedAcks = 0;
 
     CAes128 encrypt;
     CAes128 decrypt;

@@ -2,6 +2,7 @@
 // corners; the message box at the top left and the title box at the bottom
 // right stay light so that black text reads), the window icon, and the state
 // icons of the interfaces' network and of Art-Net.
+#include "Draw.h"
 #include <QImage>
 #include <QLinearGradient>
 #include <QList>
@@ -16,16 +17,6 @@ namespace {
 const QColor amber(255, 176, 56);
 const QColor body(58, 62, 70);
 const QColor steel(120, 126, 134);
-
-template <typename F> QImage Draw(int size, F paint)
-{
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    return image;
-}
 
 // A spot lamp pointing along the x axis, its lens at the origin, r its radius.
 void Lamp(QPainter& p, qreal r)

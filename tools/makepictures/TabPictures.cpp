@@ -1,5 +1,6 @@
 // Pictures of the tab strips: the add and close buttons, the scroll arrows
 // with their pressed forms, and the icons of the tool tabs. All 16 x 16.
+#include "Draw.h"
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,16 +14,6 @@ const QColor dark(50, 50, 50);
 const QColor light(235, 235, 228);
 const QColor orange(229, 121, 72);
 
-template <typename F> QImage Draw16(F paint)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    return image;
-}
-
 QPen Stroke(QColor const& c, qreal w)
 {
     return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -30,7 +21,7 @@ QPen Stroke(QColor const& c, qreal w)
 
 QImage AddTab()
 {
-    return Draw16([](QPainter& p) {
+    return Draw(16, [](QPainter& p) {
         p.setPen(Stroke(dark, 2.2));
         p.drawLine(QPointF(8, 3.5), QPointF(8, 12.5));
         p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
@@ -39,7 +30,7 @@ QImage AddTab()
 
 QImage CloseTab()
 {
-    return Draw16([](QPainter& p) {
+    return Draw(16, [](QPainter& p) {
         p.setPen(Stroke(QColor(90, 90, 88), 1));
         p.setBrush(QColor(220, 220, 215));
         p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
@@ -51,7 +42,7 @@ QImage CloseTab()
 
 QImage Arrow(bool left, bool pressed)
 {
-    return Draw16([=](QPainter& p) {
+    return Draw(16, [=](QPainter& p) {
         QPolygonF tri;
         if (left)
             tri << QPointF(4, 8) << QPointF(12, 3) << QPointF(12, 13);
@@ -66,7 +57,7 @@ QImage Arrow(bool left, bool pressed)
 // Presets: a colour disc with three coloured spots.
 QImage PresetsIcon()
 {
-    return Draw16([](QPainter& p) {
+    return Draw(16, [](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.setBrush(light);
         p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
@@ -83,7 +74,7 @@ QImage PresetsIcon()
 // Faders: three tracks with their knobs at different heights.
 QImage CursorsIcon()
 {
-    return Draw16([](QPainter& p) {
+    return Draw(16, [](QPainter& p) {
         const qreal knobs[3] = {10, 5, 8};
         for (int i = 0; i < 3; i++) {
             const qreal x = 3.5 + 4.5 * i;
@@ -99,7 +90,7 @@ QImage CursorsIcon()
 // Commands: a block of four buttons, one lit.
 QImage CommandsIcon()
 {
-    return Draw16([](QPainter& p) {
+    return Draw(16, [](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         for (int i = 0; i < 4; i++) {
             p.setBrush(i == 1 ? orange : light);
@@ -111,7 +102,7 @@ QImage CommandsIcon()
 // Fading: one level falling while the other rises.
 QImage FadingIcon()
 {
-    return Draw16([](QPainter& p) {
+    return Draw(16, [](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.drawLine(QPointF(1.5, 14.5), QPointF(14.5, 14.5));
         p.setPen(Stroke(orange, 2));
@@ -124,7 +115,7 @@ QImage FadingIcon()
 // Time line: two tracks of blocks and the play cursor.
 QImage TimelineIcon()
 {
-    return Draw16([](QPainter& p) {
+    return Draw(16, [](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.setBrush(light);
         p.drawRect(QRectF(1.5, 3.5, 6, 4));

@@ -4,6 +4,7 @@
 // resources/images/ with their .qrc, preset kinds into data/System/Presets/.
 // Simple shapes and text only, so the output is the same on every run with the
 // same fonts.
+#include "Draw.h"
 #include "FaderPictures.h"
 #include "show/VXTypes.h"
 #include <QDir>
@@ -387,17 +388,6 @@ Picture PresetPicture(int kind)
         {gFrost, mPulse, {}}, {gZoom, mPulse, {}},
     };
     return table[kind];
-}
-
-// A transparent square picture, painted antialiased by paint(painter).
-template <typename F> QImage Draw(int size, F paint)
-{
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    return image;
 }
 
 void Tile(QPainter& p, int size)

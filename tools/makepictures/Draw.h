@@ -1,0 +1,14 @@
+#pragma once
+#include <QImage>
+#include <QPainter>
+
+// A transparent size x size picture, painted antialiased by paint(painter).
+template <typename F> QImage Draw(int size, F paint)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return image;
+}
