@@ -2,39 +2,13 @@
 // effect's computation included, and counts the allocations it makes; and
 // times placing new effect scenes on free button positions.
 #include "AllocCount.h"
-#include "BenchShow.h"
+#include "BenchMatrix.h"
 #include "effects/CurveEffect.h"
 #include "effects/EffectKinds.h"
-#include "effects/MatrixGenerator.h"
-#include "show/Matrix.h"
 #include <QGuiApplication>
-#include <QRect>
 #include <benchmark/benchmark.h>
 
 namespace {
-// 32 x 32 RGB fixtures, 170 to a universe: six universes, all selected with
-// their matrix.
-CMatrix* MatrixShow(BenchShow& bench, QList<CFixture*>& fixtures)
-{
-    CFixtureProfile* rgb = MakeProfile({25, 26, 27}, {});
-    auto* m = new CMatrix(rgb, 1, 32, 32, eFixtDrawSymbol);
-    for (int i = 0; i < 1024; i++) {
-        CFixture* fixture = pShow->AddFixture((i % 170) * 3, i / 170, i + 1, 1, QString("M%1").arg(i), rgb, false,
-                                              false, &bench.items[size_t(i)]);
-        pShow->usedUniverses[i / 170] = 1;
-        for (bool& beam : fixture->selectedBeams)
-            beam = true;
-        m->fixtures.append(fixture);
-        m->cells.append(new QRect((i % 32) * 20, (i / 32) * 20, 20, 20));
-        fixtures.append(fixture);
-    }
-    m->SortFixtArray();
-    pShow->globalGroup->AddMatrix(m);
-    pShow->curGroup->selectedFixtures = fixtures;
-    pShow->curGroup->selectedMatrices = {m};
-    return m;
-}
-
 QList<CFixture*> DimmerShow()
 {
     CFixtureProfile* dimmer = MakeProfile({7}, {});
@@ -85,20 +59,6 @@ void BM_ApplyRainbow_Matrix32x32(benchmark::State& state)
         e->animType = matrixRainbow;
         return e;
     });
-}
-
-// A text that scrolls left over the matrix in at least 200 frames (the
-// frames follow the text's width, which depends on the fonts installed).
-QString ScrollText(QFont const& font, int& frames)
-{
-    CMatrixGenerator gen;
-    QString text;
-    frames = 0;
-    while (frames < 200 && text.size() < 200) {
-        text += QLatin1Char('x');
-        frames = gen.Text(32, 32, text, font, 0, 0, dirLeft, CVXColor(255, 255, 255, 0), CVXColor());
-    }
-    return text;
 }
 
 void BM_ApplyTextScroll_Matrix32x32(benchmark::State& state)

@@ -1,9 +1,13 @@
 // Effect scenes: static levels and the channels a playing copy drives.
 #include "Fixture.h"
 #include "FixtureProfile.h"
+#include "Group.h"
 #include "Scene.h"
 #include "Show.h"
-#include <algorithm>
+#include "Step.h"
+#include "effects/Effect.h"
+#include <QSet>
+#include <cstring>
 
 CEffectScene::CEffectScene(CEffectScene const& src, bool copyPlayData, bool copyLive, bool copyTrigger,
                            bool copySteps)
@@ -207,18 +211,171 @@ void CEffectScene::AddPanTiltPlayChannel(CFixture* fixture, int index)
                        fine ? ChannelAddress(fixture, profile->tiltFineChannels.value(index)) : -1);
 }
 
-// ---------------------------------------------------------------- re-patch
+// ---------------------------------------------------------------- playing
+
+bool CEffectScene::StartPlaying(int startStep, int startTime, bool notPlaying, bool custom, bool fromTimeLine)
+{
+    CGroup* group = pShow ? pShow->curGroup : nullptr;
+    if (effects.isEmpty() || !group || group->selectedFixtures.isEmpty())
+        return false;
+    CEffect* e = effects.first();
+    CMatrix* matrix = pShow->selection.hasColor && group->selectedMatrices.size() == 1
+                          ? group->selectedMatrices.first()
+                          : nullptr;
+    if (e->IsMatrixEffect()) {
+        if (!matrix)
+            return false;
+        static_cast<CMatrixColorEffect*>(e)->SetMatrix(matrix);
+    } else if (e->matrix != matrix) {
+        e->ReleaseMatrix();
+        e->matrix = matrix;
+    }
+    pShow->UpdateSelectedEffectFixtures(e, true, false);
+    if (e->beamFixtures.isEmpty())
+        return false;
+    const QSet<CFixture*> driven(e->fixtures.cbegin(), e->fixtures.cend());
+    playFixtures.clear();
+    for (CFixture* fixture : group->selectedFixtures)
+        if (driven.contains(fixture))
+            playFixtures.append(fixture);
+    RebuildSteps();
+    return CScene::StartPlaying(startStep, startTime, notPlaying, custom, fromTimeLine);
+}
+
+bool CEffectScene::UpdatePlaying(int startStep, int startTime)
+{
+    if (effects.isEmpty() || !pShow)
+        return false;
+    CEffect* e = effects.first();
+    if ((e->IsMatrixEffect() && !e->matrix) || e->beamFixtures.isEmpty())
+        return false;
+    RebuildSteps();
+    return CScene::StartPlaying(startStep, startTime, false, false, false);
+}
+
+void CEffectScene::RebuildSteps()
+{
+    // The effect itself goes to the generator; the build adds its copy back.
+    CEffect* e = effects.takeFirst();
+    qDeleteAll(effects);
+    effects.clear();
+    qDeleteAll(steps);
+    steps.clear();
+    selectedSteps.clear();
+    curStep = nullptr;
+    for (int u = 0; u < nbUniverses; u++)
+        memset(activChannels[u], 0, 512);
+    pShow->BuildEffectAndAddToScene(e, this, 0);
+    UpdateLen();
+}
+
+void CEffectScene::UpdateDeletedFixtures(CGroup* group)
+{
+    if (group)
+        deletedFixtures = group->selectedFixtures;
+    else
+        deletedFixtures.clear();
+}
+
+bool CEffectScene::RemoveEffectFixtures(CEffectScene* other)
+{
+    if (!other || steps.isEmpty() || other->deletedFixtures.isEmpty() || !pShow || !pShow->effectChanMarks)
+        return false;
+    // A record goes when both copies drive one of its fixture's channels:
+    // the two channel lists are marked once, each taken fixture is tested
+    // once and noted at its address, and each step's records are walked once.
+    const int nbU = pShow->nbUniverses;
+    unsigned char** marks = pShow->effectChanMarks;
+    CFixture*** taken = pShow->effectFixtMarks;
+    auto mark = [&](QList<QList<int>> const& lists, unsigned char bit) {
+        for (int u = 0; u < lists.size() && u < nbU; u++)
+            for (int c : lists[u])
+                if (c >= 0 && c < 512)
+                    marks[u][c] |= bit;
+    };
+    mark(other->playChannels, 1);
+    mark(playChannels, 2);
+    // A fixture outside the address table (or two taken fixtures at one
+    // address) is found in the list instead.
+    bool listed = false;
+    int nbTaken = 0;
+    for (CFixture* f : other->deletedFixtures) {
+        const int u = f->universe;
+        if (u < 0 || u >= nbU)
+            continue;
+        CVXMode* mode = f->profile ? f->profile->GetCurMode() : nullptr;
+        const int n = mode ? mode->channels.size() : 0;
+        bool goes = false;
+        for (int k = 0; k < n && !goes; k++) {
+            const int c = f->address + k;
+            goes = c >= 0 && c < 512 && marks[u][c] == 3;
+        }
+        if (!goes)
+            continue;
+        nbTaken++;
+        if (f->address < 0 || f->address >= 512 || (taken[u][f->address] && taken[u][f->address] != f))
+            listed = true;
+        else
+            taken[u][f->address] = f;
+    }
+    auto goes = [&](CFixture* f) {
+        const int u = f->universe;
+        if (u < 0 || u >= nbU)
+            return false;
+        if (f->address >= 0 && f->address < 512 && taken[u][f->address] == f)
+            return true;
+        if (!listed || !other->deletedFixtures.contains(f))
+            return false;
+        // Tested again: the rare fixture that shares its address.
+        CVXMode* mode = f->profile ? f->profile->GetCurMode() : nullptr;
+        const int n = mode ? mode->channels.size() : 0;
+        for (int k = 0; k < n; k++) {
+            const int c = f->address + k;
+            if (c >= 0 && c < 512 && marks[u][c] == 3)
+                return true;
+        }
+        return false;
+    };
+    if (nbTaken > 0) {
+        for (int s = 0; s < steps.size(); s++) {
+            QList<CFixtureLevels*>& records = steps[s]->fixtureLevels;
+            int kept = 0;
+            for (int r = 0; r < records.size(); r++) {
+                CFixtureLevels* rec = records[r];
+                if (!rec->fixture || !goes(rec->fixture)) {
+                    records[kept++] = rec;
+                    continue;
+                }
+                if (s == 0) {
+                    rec->fixture->RemovePlayingScene(this);
+                    playFixtures.removeOne(rec->fixture);
+                }
+                delete rec;
+            }
+            records.erase(records.begin() + kept, records.end());
+        }
+    }
+    for (int u = 0; u < nbU; u++) {
+        memset(marks[u], 0, 512);
+        std::fill(taken[u], taken[u] + 512, nullptr);
+    }
+    return steps.first()->fixtureLevels.isEmpty();
+}
 
 void CEffectScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>& newU, QList<int>& newA,
                                        QList<int>& counts)
 {
-    const int n = std::min({oldU.size(), oldA.size(), newU.size(), newA.size(), counts.size()});
+    const int n = qMin(qMin(oldU.size(), oldA.size()), qMin(qMin(newU.size(), newA.size()), counts.size()));
     for (int k = 0; k < n; k++) {
         if (oldU[k] < 0 || oldU[k] >= playChannels.size())
             continue;
         for (int c = 0; c < counts[k]; c++) {
-            if (playChannels[oldU[k]].removeOne(oldA[k] + c))
-                AddPlayChan(newU[k], newA[k] + c);
+            QList<int>& list = playChannels[oldU[k]];
+            const int i = list.indexOf(oldA[k] + c);
+            if (i < 0)
+                continue;
+            list.removeAt(i);
+            AddPlayChan(newU[k], newA[k] + c);
         }
     }
     CScene::UpdateActivChannels(oldU, oldA, newU, newA, counts);

@@ -406,9 +406,13 @@ void CPage::StopScene(CScene* scene, bool remove)
 {
     if (CPlayScene* record = GetPlayScene(scene)) {
         if (scene->IsEffect()) {
-            // Playing effect copies leave through the show's playing-effect
-            // list, which comes with the effect scenes.
-            (void)remove;
+            // A removed copy goes; otherwise it loses its deleted fixtures
+            // and plays on with the others.
+            auto* copy = static_cast<CEffectScene*>(scene);
+            if (remove)
+                pShow->RemovePlayingEffects(copy);
+            else
+                pShow->RemovePlayingEffectFixtures(copy);
         } else {
             if (scene->customFade) {
                 pMainWnd->StopFading(scene);
@@ -441,29 +445,9 @@ bool CPage::StartMidiScene(CScene* scene, eMidiCmdType type, int value)
 {
     if (!scene)
         return false;
-    const bool playing = IsPlaying(scene);
-    auto start = [&] { return !playing && StartPlaying(scene, -1, -1, false, false); };
-    auto stop = [&] {
-        if (playing)
-            StopPlaying(scene, false, false, true, true);
-        return false;
-    };
-    switch (type) {
-    case midiProgram:
-        return playing ? stop() : start();
-    case midiNote:
-        if (scene->trigger.autoRelease)
-            return value ? start() : stop();
-        if (!value)
-            return false;
-        return playing ? stop() : start();
-    case midiControl:
-        if (value >= scene->trigger.midi.min && value <= scene->trigger.midi.max)
-            return start();
-        return stop();
-    default:
-        return false;
-    }
+    return MidiStartRule(
+        scene->trigger, type, value, IsPlaying(scene), [&] { return StartPlaying(scene, -1, -1, false, false); },
+        [&] { StopPlaying(scene, false, false, true, true); });
 }
 
 void CPage::UpdateDimmer(CScene* scene)
@@ -502,8 +486,20 @@ bool CPage::StopPlayingTimer()
         CScene* scene = stopScenes[i];
         const bool remove = stopRemoveFlags[i];
         if (scene->IsEffect() && static_cast<CEffectScene*>(scene)->pending) {
-            // A queued effect copy joins the playing effects here once the
-            // effect scenes stand; until then it waits in the list.
+            // A new copy joins the playing effects one tick after its start,
+            // taking its fixtures from older copies only now.
+            auto* copy = static_cast<CEffectScene*>(scene);
+            stopScenes.removeAt(i);
+            stopRemoveFlags.removeAt(i);
+            pShow->RemovePlayingEffectFixtures(copy);
+            pShow->PlayEffect(copy);
+            if (copy->fadeOnPlay) {
+                // A part split off for a fade-out fades from the levels of
+                // the tick it was made in.
+                copy->fadeOnPlay = false;
+                pShow->RestoreEffectFadeLevels();
+                StopPlaying(copy, remove, false, true, true);
+            }
             continue;
         }
         if (remove || scene == pShow->editScene || scene->IsFadingOutFinished()) {

@@ -89,6 +89,38 @@ private:
     void JumpHandOver(CScene* scene, CScene* target);
 };
 
+// The MIDI rules of a scene button, given whether it plays and how it starts
+// and stops: a program change toggles; a note with auto release starts on
+// note on and stops on note off, without it note on toggles; a control
+// change starts inside the trigger's range and stops outside. True only for
+// a successful start.
+template <class Start, class Stop>
+bool MidiStartRule(CVXTrigger const& trigger, eMidiCmdType type, int value, bool playing, Start start, Stop stop)
+{
+    auto begin = [&] { return !playing && start(); };
+    auto end = [&] {
+        if (playing)
+            stop();
+        return false;
+    };
+    switch (type) {
+    case midiProgram:
+        return playing ? end() : begin();
+    case midiNote:
+        if (trigger.autoRelease)
+            return value ? begin() : end();
+        if (!value)
+            return false;
+        return playing ? end() : begin();
+    case midiControl:
+        if (value >= trigger.midi.min && value <= trigger.midi.max)
+            return begin();
+        return end();
+    default:
+        return false;
+    }
+}
+
 // The scene whose sound the show's player plays, and whether one plays.
 extern CScene* g_pSoundScene;
 extern bool g_bSoundPlaying;

@@ -14,6 +14,7 @@ class CFixtureProfile;
 class CVXChannel;
 class CVXProfile;
 class CPlayScene;
+class CGroup;
 class QTime;
 
 // A scene: ordered timed steps plus how it plays and is released.
@@ -219,11 +220,26 @@ public:
 
     explicit CEffectScene(QString const& name) : CScene(name) {}
     CEffectScene(CEffectScene const& src, bool copyPlayData, bool copyLive, bool copyTrigger, bool copySteps);
+    ~CEffectScene() override = default;
     bool IsEffect() const override { return true; }
     bool CanPlay() const override { return !effects.isEmpty(); }
-    // After a re-patch the play channels follow the moved fixtures too.
+    // Rebuilds the steps for the current selection, then starts like a scene.
+    bool StartPlaying(int startStep, int startTime, bool notPlaying, bool custom, bool fromTimeLine) override;
     void UpdateActivChannels(QList<int>& oldUniverses, QList<int>& oldAddresses, QList<int>& newUniverses,
                              QList<int>& newAddresses, QList<int>& channelCounts) override;
+
+    // Playing copies.
+    bool StartPlayingScene(int startStep, int startTime, bool notPlaying, bool custom, bool fromTimeLine)
+    {
+        return CScene::StartPlaying(startStep, startTime, notPlaying, custom, fromTimeLine);
+    }
+    // Rebuilds the steps of a copy after its effect changed, on the same fixtures.
+    bool UpdatePlaying(int startStep, int startTime);
+    void UpdateDeletedFixtures(CGroup* group);
+    // Takes other's deletedFixtures out of this copy's steps where both
+    // copies drive one of their channels; true when the first step is left
+    // without any record.
+    bool RemoveEffectFixtures(CEffectScene* other);
 
     // Static levels.
     CEffectLevels* GetEffectLevels(CVXProfile* profile);
@@ -252,4 +268,6 @@ public:
 private:
     // Address of the fixture's channel at a mode index, -1 outside its universe.
     static int ChannelAddress(CFixture* fixture, CVXChannel* channel);
+    // Steps 5, 7 and 8 of a start: the steps rebuilt from the first effect.
+    void RebuildSteps();
 };

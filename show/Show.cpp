@@ -60,11 +60,13 @@ void CShow::InitDmxArrays()
     finalLevels = AllocUniverseBuffers(nbUniverses);
     inputLevels = AllocUniverseBuffers(nbUniverses);
     recordLevels = AllocUniverseBuffers(nbUniverses);
+    effectChanMarks = AllocUniverseBuffers(nbUniverses);
+    effectFadeLevels = AllocUniverseBuffers(nbUniverses);
     virtualFixtures = new CFixture**[nbUniverses];
+    effectFixtMarks = new CFixture**[nbUniverses];
     for (int u = 0; u < nbUniverses; u++) {
-        virtualFixtures[u] = new CFixture*[512];
-        for (int c = 0; c < 512; c++)
-            virtualFixtures[u][c] = nullptr;
+        virtualFixtures[u] = new CFixture*[512]();
+        effectFixtMarks[u] = new CFixture*[512]();
     }
 }
 
@@ -81,10 +83,16 @@ void CShow::FreeDmxArrays()
     FreeUniverseBuffers(finalLevels, nbUniverses);
     FreeUniverseBuffers(inputLevels, nbUniverses);
     FreeUniverseBuffers(recordLevels, nbUniverses);
-    for (int u = 0; u < nbUniverses; u++)
+    FreeUniverseBuffers(effectChanMarks, nbUniverses);
+    FreeUniverseBuffers(effectFadeLevels, nbUniverses);
+    for (int u = 0; u < nbUniverses; u++) {
         delete[] virtualFixtures[u];
+        delete[] effectFixtMarks[u];
+    }
     delete[] virtualFixtures;
     virtualFixtures = nullptr;
+    delete[] effectFixtMarks;
+    effectFixtMarks = nullptr;
     delete[] usedUniverses;
     usedUniverses = nullptr;
 }
@@ -94,7 +102,19 @@ void CShow::Release()
     effectGenerator.Release(true);
     restartPages.clear();
     restartScenes.clear();
+    // The restart list's effect copies belong to nobody else.
+    qDeleteAll(restartEffects);
     restartEffects.clear();
+    // Copies still waiting to join sit only in firstPage's stopping list.
+    if (firstPage)
+        for (int i = firstPage->stopScenes.size() - 1; i >= 0; i--) {
+            CScene* scene = firstPage->stopScenes[i];
+            if (scene->IsEffect() && static_cast<CEffectScene*>(scene)->pending) {
+                firstPage->stopScenes.removeAt(i);
+                firstPage->stopRemoveFlags.removeAt(i);
+                delete scene;
+            }
+        }
     qDeleteAll(profiles);
     profiles.clear();
     editedProfiles.clear();

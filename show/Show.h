@@ -1,6 +1,7 @@
 #pragma once
 #include "VXColor.h"
 #include "Selection.h"
+#include "Trigger.h"
 #include "effects/EffectGenerator.h"
 #include <QList>
 #include <QMap>
@@ -87,6 +88,14 @@ public:
     unsigned char** inputLevels = nullptr;
     unsigned char** recordLevels = nullptr;
     CFixture*** virtualFixtures = nullptr;
+    // Scratch of CEffectScene::RemoveEffectFixtures, per universe 512
+    // entries kept zeroed between calls: play-channel marks of the two
+    // copies, and the taken fixture at its address.
+    unsigned char** effectChanMarks = nullptr;
+    CFixture*** effectFixtMarks = nullptr;
+    // The show levels when a part of a playing copy started to fade out; its
+    // fade-out starts from them when it joins on the next tick.
+    unsigned char** effectFadeLevels = nullptr;
 
     QList<CPage*> pages;
     QList<CGroup*> groups;
@@ -161,6 +170,7 @@ public:
     void ReleasePlayingScenes();
     bool IsSelectionPlaying(CScene* scene) const;
     bool IsSameChannelsPlaying(CScene* scene) const;
+    CEffectScene* IsSelectionEffectPlaying(CEffectScene* scene);
     // Takes a scene that is about to be deleted out of everything of the show
     // and its windows that points to it.
     void ForgetScene(CScene* scene);
@@ -233,6 +243,38 @@ public:
     void UpdateStaticEffectLevels();
     void InitEffectPos(int index);
     void AddEffectToEffectScene(CEffectScene* effectScene);
+
+    // Effect scenes: the library (effectScenes) and its playing copies
+    // (playingEffects), which all play in firstPage. A started copy waits in
+    // firstPage's stopping list and joins on the next tick.
+    CEffectScene* AddEffectScene();
+    bool RemoveEffectScene(int index);
+    void DeleteEffectScene(int index);
+    bool GetEffectId(int id) const;
+    CEffectScene* GetEffectFromId(int id) const;
+    bool StartPlayingEffect(int index);
+    bool StartPlaying(CEffectScene* scene, int step, int time);
+    void PlayEffect(CEffectScene* copy);
+    bool StopPlaying(CEffectScene* scene, bool allCopies);
+    bool StopPlayingEffect(int index);
+    bool StartEffectFading(CEffectScene* copy, bool remove);
+    void ReleasePlayingEffects();
+    bool ShortCut(CEffectScene* scene, bool canStart, bool canStop);
+    bool StartMidiEffect(CEffectScene* scene, eMidiCmdType type, int value);
+    void RemovePlayingEffect(int index, CEffectScene* copy);
+    void RemovePlayingEffects(CEffectScene* copy);
+    void RemovePlayingEffectFixtures(CEffectScene* copy);
+    bool RemoveEffectFixtures(CEffectScene* copy, CEffectScene* other);
+    bool UpdatePlayingEffect(int index, int step, int time);
+    void UpdatePlayingEffects(CEffectScene* scene, bool startNew, int step, int time);
+    void UpdatePlayingEffectsLiveOpts(CEffectScene* scene, bool dimmerOnly);
+    void UpdatePlayingPresetEffects(CEffectScene* scene, bool forSelection);
+    void UpdatePlayingPresetEffectLevel(CPresetEffect* effect, CEffectScene* copy);
+    int GetPlayingEffectCurStep(CEffectScene* scene);
+    // Whether a copy of the scene plays in firstPage.
+    bool IsEffectPlaying(CEffectScene* scene) const;
+    // The fade-out of a joining part starts from the levels saved when it was made.
+    void RestoreEffectFadeLevels();
 
     // Files
     // Current show file: the path of the open show, or "project%1.kv3" with

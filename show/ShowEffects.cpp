@@ -655,7 +655,7 @@ void CShow::AddStaticEffectLevels(CEffectScene* effectScene, CEffect* effect)
 
 // ---------------------------------------------------------------- applying
 
-void CShow::ApplyEffect(CScene* scene, bool replace, int /*mode*/, int /*stepIndex*/, int /*stepTime*/)
+void CShow::ApplyEffect(CScene* scene, bool replace, int mode, int stepIndex, int stepTime)
 {
     CEffect* edited = effectGenerator.effect;
     if (!scene || !edited) {
@@ -682,6 +682,17 @@ void CShow::ApplyEffect(CScene* scene, bool replace, int /*mode*/, int /*stepInd
         if (CEffect* copy = CopyEffect(edited))
             scene->effects.append(copy);
         effectGenerator.Release(true);
+        // The close action decides what plays: a new copy for the selection,
+        // or the playing copies rebuilt from the changed effect.
+        auto* effectScene = static_cast<CEffectScene*>(scene);
+        if (mode == 0) {
+            if (curGroup && !curGroup->selectedFixtures.isEmpty())
+                StartPlaying(effectScene, stepIndex, stepTime);
+        } else if (mode > 0) {
+            for (int i = 0; i < playingEffects.size(); i++)
+                if (playingEffects[i]->sourceScene == effectScene)
+                    UpdatePlayingEffect(i, stepIndex, stepTime);
+        }
         return;
     }
 

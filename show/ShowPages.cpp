@@ -118,6 +118,31 @@ bool CShow::IsSameChannelsPlaying(CScene* scene) const
     });
 }
 
+CEffectScene* CShow::IsSelectionEffectPlaying(CEffectScene* scene)
+{
+    if (!scene || scene->effects.isEmpty() || !curGroup)
+        return nullptr;
+    CEffect* effect = scene->effects.first();
+    QList<CFixture*> const& selection = curGroup->selectedFixtures;
+    for (CEffectScene* copy : playingEffects) {
+        if (copy->sourceScene != scene)
+            continue;
+        bool any = false;
+        bool covered = true;
+        for (CFixture* fixture : selection) {
+            if (copy->playFixtures.contains(fixture))
+                any = true;
+            else if (CanApplyEffect(effect, fixture->profile, fixture->matrixId >= 0, true, false))
+                covered = false;
+            if (!covered)
+                break;
+        }
+        if (any && covered)
+            return copy;
+    }
+    return nullptr;
+}
+
 void CShow::ForgetScene(CScene* scene)
 {
     if (!scene)
@@ -132,7 +157,7 @@ void CShow::ForgetScene(CScene* scene)
             if (i < restartPages.size())
                 restartPages.removeAt(i);
             if (i < restartEffects.size())
-                restartEffects.removeAt(i);
+                delete restartEffects.takeAt(i);
         }
     importScenes.removeAll(scene);
     if (editScene == scene)

@@ -45,12 +45,29 @@ void CShow::UpdateShow(bool sortGroups, bool startScenes)
         for (int i = restartScenes.size() - 1; i >= 0; i--) {
             CPage* page = restartPages.value(i);
             CScene* scene = restartScenes[i];
-            // Effect scenes restart with the effects engine.
+            if (scene && scene->IsEffect()) {
+                // The restart copy's fixtures become the selection the copy
+                // is made for; the restart copy itself is used up.
+                auto* effectScene = static_cast<CEffectScene*>(scene);
+                CEffect* restart = restartEffects.value(i);
+                if (restart) {
+                    SelectEffectFixtures(restart);
+                    UpdateFixturesSelection();
+                }
+                if (!IsEffectPlaying(effectScene) && StartPlaying(effectScene, -1, -1))
+                    pMainWnd->UpdateReleaseEffects();
+                continue;
+            }
             if (!page || page->IsPlaying(scene))
                 continue;
             if (page->StartPlaying(scene, -1, -1, false, false))
                 pMainWnd->UpdateReleaseScenes(true);
         }
+    }
+    // The restart copies are used up; the entries stay, without them.
+    for (CEffect*& restart : restartEffects) {
+        delete restart;
+        restart = nullptr;
     }
     // Restarted scenes may have changed group 0's selection; the one the
     // show was saved with wins.

@@ -1,0 +1,421 @@
+#include "EffectHelpers.h"
+#include "TestRegistry.h"
+#include "tests/show/SceneHelpers.h"
+#include "show/Page.h"
+#include "show/PlayScene.h"
+#include "show/Scene.h"
+#include "show/Step.h"
+#include <QTest>
+#include <algorithm>
+
+namespace {
+void Select(ShowFixture& f, QList<CFixture*> const& fixtures)
+{
+    f.show->curGroup->selectedFixtures = fixtures;
+    for (CFixture* fixture : fixtures)
+        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+    f.show->UpdateFixturesSelection();
+}
+
+// A library effect scene of a two-peg dynamic gradient: grey 10, then 20.
+CEffectScene* GradientScene(ShowFixture& f)
+{
+    CEffectScene* scene = f.show->AddEffectScene();
+    auto* g = new CGradientEffect(1000);
+    g->gradientType = 1;
+    g->pegColors = {CVXColor(10, 10, 10, 0), CVXColor(20, 20, 20, 0)};
+    g->pegPositions = {0.0, 1.0};
+    scene->effects.append(g);
+    return scene;
+}
+
+// Four RGBW fixtures on universe 0, at 0, 4, 8 and 12.
+QList<CFixture*> Fixtures(ShowFixture& f)
+{
+    QList<CFixture*> list;
+    for (int i = 0; i < 4; i++)
+        list.append(PatchColorFixture(f, i * 4, i + 1));
+    f.show->usedUniverses[0] = 1;
+    return list;
+}
+
+QList<CEffectScene*> CopiesOf(ShowFixture& f, CEffectScene* scene)
+{
+    QList<CEffectScene*> copies;
+    for (CEffectScene* copy : f.show->playingEffects)
+        if (copy->sourceScene == scene)
+            copies.append(copy);
+    return copies;
+}
+
+void Tick(ShowFixture& f, int n = 1)
+{
+    for (int i = 0; i < n; i++) {
+        f.show->OnTimer(25);
+        f.show->WriteDmxLevels();
+    }
+}
+
+// The fixtures that hold a record in every step of the copy.
+QList<CFixture*> StepFixtures(CEffectScene* copy)
+{
+    QList<CFixture*> fixtures;
+    for (CFixtureLevels* rec : copy->steps.first()->fixtureLevels)
+        fixtures.append(rec->fixture);
+    for (CStep* step : copy->steps) {
+        if (step->fixtureLevels.size() != fixtures.size())
+            return {};
+        for (CFixture* fixture : fixtures)
+            if (!step->GetFixtureLevels(fixture))
+                return {};
+    }
+    return fixtures;
+}
+}
+
+class TestPlayEffects : public QObject {
+    Q_OBJECT
+private slots:
+    void startNeedsSelection()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        QCOMPARE(scene->name, QString("Effect 1"));
+        QVERIFY(!f.show->StartPlaying(scene, -1, -1));
+        // A matrix effect without a selected matrix.
+        CEffectScene* matrixScene = f.show->AddEffectScene();
+        matrixScene->effects.append(new CMatrixAnimEffect(nullptr, 40));
+        Select(f, fx);
+        QVERIFY(!f.show->StartPlaying(matrixScene, -1, -1));
+        QVERIFY(f.show->firstPage->stopScenes.isEmpty());
+        Tick(f);
+        QVERIFY(f.show->playingEffects.isEmpty());
+        // The library scene itself never plays.
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        QVERIFY(scene->steps.isEmpty());
+        QVERIFY(!f.show->IsPlaying(scene));
+        Tick(f);
+        QVERIFY(f.show->IsPlaying(scene) && f.show->IsEffectPlaying(scene));
+    }
+
+    void copiesTakeFixturesOnJoin()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        Select(f, {fx[0], fx[1]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f);
+        CEffectScene* first = CopiesOf(f, scene).value(0);
+        QVERIFY(first);
+        QCOMPARE(first->playFixtures, QList<CFixture*>({fx[0], fx[1]}));
+        QCOMPARE(int(f.show->finalLevels[0][0]), 10);
+
+        // Same fixtures: the new copy waits a tick, then the old one goes.
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        QCOMPARE(CopiesOf(f, scene).size(), 1);
+        QCOMPARE(first->playFixtures.size(), 2);
+        Tick(f);
+        QCOMPARE(CopiesOf(f, scene).size(), 1);
+        QVERIFY(CopiesOf(f, scene)[0] != first);
+        QCOMPARE(f.show->firstPage->playScenes.size(), 1);
+
+        // Disjoint fixtures: both play; overlapping: the older keeps the rest.
+        Select(f, {fx[2], fx[3]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f);
+        QCOMPARE(CopiesOf(f, scene).size(), 2);
+        Select(f, {fx[1], fx[2]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f);
+        QList<CEffectScene*> copies = CopiesOf(f, scene);
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(StepFixtures(copies[0]), QList<CFixture*>({fx[0]}));
+        QCOMPARE(copies[0]->playFixtures, QList<CFixture*>({fx[0]}));
+        QCOMPARE(StepFixtures(copies[1]), QList<CFixture*>({fx[3]}));
+        QCOMPARE(StepFixtures(copies[2]), QList<CFixture*>({fx[1], fx[2]}));
+        for (int i = 0; i < 4; i++)
+            QCOMPARE(int(f.show->finalLevels[0][i * 4]), 10);
+        QCOMPARE(f.show->GetPlayingEffectCurStep(scene), copies[2]->steps.indexOf(copies[2]->curStep));
+        QVERIFY(copies[0]->curStep != copies[2]->curStep);
+        QCOMPARE(f.show->IsSelectionEffectPlaying(scene), copies[2]);
+        Select(f, {fx[0], fx[1]});
+        QVERIFY(!f.show->IsSelectionEffectPlaying(scene));
+    }
+
+    void stopHalfOfACopy_data()
+    {
+        QTest::addColumn<int>("fadeOut");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("fade 1000") << 1000;
+    }
+    void stopHalfOfACopy()
+    {
+        QFETCH(int, fadeOut);
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        scene->fadeOutTime = fadeOut;
+        Select(f, {fx[0], fx[1]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f, 3);
+        CEffectScene* copy = CopiesOf(f, scene).value(0);
+        QVERIFY(copy);
+        // An open editor's levels are its own.
+        f.show->editLevels[0][0] = 77;
+        Select(f, {fx[0]});
+        const int stepIndex = copy->steps.indexOf(copy->curStep);
+        const int timeInStep = copy->timeInStep;
+        QVERIFY(f.show->StopPlaying(scene, false));
+        QCOMPARE(int(f.show->editLevels[0][0]), 77);
+        if (fadeOut > 0) {
+            auto* part = static_cast<CEffectScene*>(f.show->firstPage->stopScenes.last());
+            QVERIFY(part != copy && part->pending && part->fadeOnPlay);
+            QCOMPARE(part->playFixtures, QList<CFixture*>({fx[0]}));
+            QCOMPARE(part->steps.indexOf(part->curStep), stepIndex);
+            QCOMPARE(part->timeInStep, timeInStep);
+        }
+        Tick(f);
+        QCOMPARE(StepFixtures(copy), QList<CFixture*>({fx[1]}));
+        QCOMPARE(copy->playFixtures, QList<CFixture*>({fx[1]}));
+        if (fadeOut == 0) {
+            QCOMPARE(CopiesOf(f, scene), QList<CEffectScene*>({copy}));
+            QCOMPARE(int(f.show->finalLevels[0][0]), 0);
+            QVERIFY(int(f.show->finalLevels[0][4]) > 0);
+            return;
+        }
+        QList<CEffectScene*> copies = CopiesOf(f, scene);
+        QCOMPARE(copies.size(), 2);
+        CEffectScene* part = copies[1];
+        QVERIFY(part->fadingOut);
+        QCOMPARE(StepFixtures(part), QList<CFixture*>({fx[0]}));
+        Tick(f, 20);
+        const int half = f.show->finalLevels[0][0];
+        QVERIFY(half > 0 && half < 10);
+        Tick(f, 22);
+        QCOMPARE(CopiesOf(f, scene), QList<CEffectScene*>({copy}));
+        QCOMPARE(int(f.show->finalLevels[0][0]), 0);
+        QVERIFY(int(f.show->finalLevels[0][4]) > 0);
+        QCOMPARE(int(f.show->editLevels[0][0]), 77);
+    }
+
+    void releaseAndRemove()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        CPage* second = f.show->AddPage("Two");
+        CScene* plain = second->AddScene("P", false);
+        AddVirtualStep(plain, 0, 1000, {{100, 50}});
+        CScene* own = f.show->firstPage->AddScene("O", false);
+        AddVirtualStep(own, 0, 1000, {{101, 60}});
+        QVERIFY(second->StartPlaying(plain, -1, -1, false, false));
+        QVERIFY(f.show->firstPage->StartPlaying(own, -1, -1, false, false));
+        Select(f, {fx[0]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f);
+        Select(f, {fx[1]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f);
+        QCOMPARE(f.show->playingEffects.size(), 2);
+        f.show->ReleasePlayingEffects();
+        Tick(f);
+        QVERIFY(f.show->playingEffects.isEmpty());
+        QVERIFY(second->IsPlaying(plain) && f.show->firstPage->IsPlaying(own));
+        QCOMPARE(f.show->firstPage->playScenes.size(), 1);
+
+        // A removed scene takes its pending and its playing copies with it.
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f);
+        Select(f, {fx[2]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        QVERIFY(f.show->RemoveEffectScene(0));
+        QVERIFY(!f.show->firstPage->stopScenes.contains(nullptr));
+        Tick(f, 2);
+        QVERIFY(f.show->playingEffects.isEmpty());
+        QVERIFY(f.show->firstPage->IsPlaying(own));
+        QVERIFY(!f.show->RemoveEffectScene(0));
+
+        // Release deletes a copy still waiting to join (ASan sees the rest).
+        CEffectScene* other = GradientScene(f);
+        QVERIFY(f.show->StartPlaying(other, -1, -1));
+        f.show->Release();
+    }
+
+    void liveOptionsReachCopies()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        Select(f, fx);
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f);
+        CEffectScene* copy = CopiesOf(f, scene)[0];
+        scene->speed = 80;
+        scene->pause = true;
+        scene->blackOut = true;
+        scene->beamOn = true;
+        scene->dimmer = 20;
+        scene->liveColor = true;
+        f.show->UpdatePlayingEffectsLiveOpts(scene, false);
+        QCOMPARE(copy->speed, 80);
+        QVERIFY(copy->pause && copy->blackOut && copy->beamOn);
+        QCOMPARE(copy->dimmer, 50);
+        QVERIFY(!copy->liveColor);
+        f.show->UpdatePlayingEffectsLiveOpts(scene, true);
+        QCOMPARE(copy->dimmer, 20);
+    }
+
+    void presetCursor_data()
+    {
+        QTest::addColumn<bool>("percentMode");
+        QTest::addColumn<int>("plain");
+        QTest::addColumn<int>("preset");
+        // Percent 0..100 at 50: 127 and the middle of 40..60; DMX 100..200 at
+        // 50: 150, clamped into 40..60.
+        QTest::newRow("percent") << true << 127 << 50;
+        QTest::newRow("dmx") << false << 150 << 60;
+    }
+    void presetCursor()
+    {
+        QFETCH(bool, percentMode);
+        QFETCH(int, plain);
+        QFETCH(int, preset);
+        ShowFixture f;
+        auto* profile = new CFixtureProfile;
+        for (int k = 0; k < 2; k++) {
+            auto* channel = new CVXChannel;
+            channel->type = k == 0 ? vxChannelGoboWheel : vxChannelFocus;
+            channel->index = k;
+            if (k == 0) {
+                auto* p = new CVXPreset;
+                p->type = vxPresetGobo;
+                p->dmxStart = 40;
+                p->dmxEnd = 60;
+                channel->presets.append(p);
+            }
+            profile->modes[0]->channels.append(channel);
+        }
+        profile->Update();
+        CFixture* a = Patch(*f.show, profile, 0, 0, 1);
+        f.show->usedUniverses[0] = 1;
+        CEffectScene* scene = f.show->AddEffectScene();
+        auto* e = new CPresetEffect;
+        e->percentMode = percentMode;
+        e->value = 0;
+        e->dmxMin = 100;
+        e->dmxMax = 200;
+        e->presetTypes = {vxPresetGobo};
+        e->presetEffectTypes = {-1};
+        e->channelTypes = {vxChannelFocus};
+        scene->effects.append(e);
+        Select(f, {a});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        Tick(f);
+        CEffectScene* copy = CopiesOf(f, scene).value(0);
+        QVERIFY(copy);
+        e->value = 50;
+        // With a selection, only a cursor for the selection moves levels.
+        f.show->UpdatePlayingPresetEffects(scene, false);
+        QCOMPARE(LevelOf(copy->steps[0], a, 1), percentMode ? 0 : 100);
+        f.show->UpdatePlayingPresetEffects(scene, true);
+        QCOMPARE(LevelOf(copy->steps[0], a, 1), plain);
+        QCOMPARE(LevelOf(copy->steps[0], a, 0), preset);
+        Tick(f);
+        QCOMPARE(int(f.show->finalLevels[0][1]), plain);
+
+        // Back from the levels: the first matching channel is the gobo preset.
+        e->value = 0;
+        f.show->UpdatePlayingPresetEffectLevel(e, copy);
+        QCOMPARE(e->value, percentMode ? 50 : -40);
+        // Zero widths leave the value alone.
+        e->value = 33;
+        e->percentMax = e->percentMin;
+        e->dmxMax = e->dmxMin;
+        f.show->UpdatePlayingPresetEffectLevel(e, copy);
+        QCOMPARE(e->value, 33);
+    }
+
+    void restartList_data()
+    {
+        QTest::addColumn<bool>("startScenes");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void restartList()
+    {
+        QFETCH(bool, startScenes);
+        ShowFixture f;
+        f.ini.startScenes = startScenes;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        CScene* plain = f.show->firstPage->AddScene("P", false);
+        AddVirtualStep(plain, 0, 1000, {{100, 50}});
+        // The restart copy carries the fixtures the saved copy played on.
+        CEffect* restart = CopyEffect(scene->effects[0]);
+        restart->fixtures = {fx[1], fx[2]};
+        restart->fixtureFlags = {true, true};
+        restart->beamIndexes = {0, 0};
+        restart->beamFixtures = {fx[1], fx[2]};
+        restart->beamFlags = {true, true};
+        f.show->restartPages = {nullptr, f.show->firstPage};
+        f.show->restartScenes = {scene, plain};
+        f.show->restartEffects = {restart, nullptr};
+        f.show->UpdateShow(true, true);
+        QCOMPARE(f.show->restartEffects, QList<CEffect*>({nullptr, nullptr}));
+        Tick(f);
+        QCOMPARE(f.show->firstPage->IsPlaying(plain), startScenes);
+        QCOMPARE(f.show->IsEffectPlaying(scene), startScenes);
+        if (startScenes)
+            QCOMPARE(CopiesOf(f, scene)[0]->playFixtures, QList<CFixture*>({fx[1], fx[2]}));
+    }
+
+    void applyStartsOrRebuilds()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        Select(f, {fx[0]});
+        auto edit = [&](unsigned char grey) {
+            auto* g = new CGradientEffect(1000);
+            g->gradientType = 0;
+            g->pegColors = {CVXColor(grey, grey, grey, 0), CVXColor(grey, grey, grey, 0)};
+            g->pegPositions = {0.0, 1.0};
+            f.show->UpdateSelectedEffectFixtures(g, false, false);
+            f.show->effectGenerator.SetEffect(g);
+        };
+        edit(30);
+        f.show->ApplyEffect(scene, true, 0, -1, -1);
+        Tick(f, 2);
+        QCOMPARE(CopiesOf(f, scene).size(), 1);
+        QCOMPARE(int(f.show->finalLevels[0][0]), 30);
+        edit(90);
+        f.show->ApplyEffect(scene, true, 1, -1, -1);
+        Tick(f);
+        QCOMPARE(CopiesOf(f, scene).size(), 1);
+        QCOMPARE(CopiesOf(f, scene)[0]->playFixtures, QList<CFixture*>({fx[0]}));
+        QCOMPARE(int(f.show->finalLevels[0][0]), 90);
+    }
+
+    void triggersToggle()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        Select(f, fx);
+        QVERIFY(f.show->ShortCut(scene, true, true));
+        Tick(f);
+        QVERIFY(!f.show->ShortCut(scene, true, true));
+        Tick(f);
+        QVERIFY(!f.show->IsEffectPlaying(scene));
+        QVERIFY(f.show->StartMidiEffect(scene, midiProgram, 0));
+        Tick(f);
+        QVERIFY(!f.show->StartMidiEffect(scene, midiProgram, 0));
+        Tick(f);
+        QVERIFY(!f.show->IsEffectPlaying(scene));
+    }
+};
+
+TAVREX_TEST(TestPlayEffects)
+#include "tst_playeffects.moc"
