@@ -21,6 +21,8 @@ public:
 
     virtual void UpdateShow() {}
     virtual void UpdateDmxLevels() {}
+    // The fixture view repaints its symbols from the final levels.
+    virtual void UpdateFixtViewDmxLevels() {}
     virtual void UpdateActivChannels() { liveChanged = true; }
     virtual void UpdateSelection() {}
     virtual void UpdateCurStep(CScene*) {}

@@ -339,7 +339,7 @@ void CScene::CheckActivFixtures(CStep* a, CStep* b)
         }
         for (int k = 0; k < fixtures.size(); k++)
             if (!present[size_t(k)]) {
-                step->fixtureLevels.append(new CFixtureLevels(fixtures[k], this, false, true));
+                step->AppendFixtureLevels(new CFixtureLevels(fixtures[k], this, false, true));
                 present[size_t(k)] = 1;
             }
     }
@@ -347,9 +347,10 @@ void CScene::CheckActivFixtures(CStep* a, CStep* b)
 
 void CScene::CheckActivFixture(CFixture* fixture)
 {
+    // Indexed steps (an edit in progress) answer in constant time.
     for (CStep* step : steps)
         if (!step->GetFixtureLevels(fixture))
-            step->fixtureLevels.append(new CFixtureLevels(fixture, this, false, true));
+            step->AppendFixtureLevels(new CFixtureLevels(fixture, this, false, true));
 }
 
 void CScene::RemoveSelectedSteps(bool deleteSteps)

@@ -34,6 +34,7 @@ class CVextorFile;
 class CVXFile;
 enum eFixtDrawType : int;
 class CVXPreset;
+class CVXChannel;
 
 // Port configuration of one interface, kept with the show: port A mode,
 // port B mode (0 none, 1 input, 2 output), port A and B universes (-1 none),
@@ -186,9 +187,39 @@ public:
     bool IsAddrFree(int universe, int channel) const;
     void UpdateShow(bool sortGroups, bool startScenes);
     void UpdateFixturesSelection();
+    void UpdateAddresses(QList<int>& oldUniverses, QList<int>& oldAddresses, QList<int>& newUniverses,
+                         QList<int>& newAddresses, QList<int>& channelCounts);
+    QString GetFreeProfilePath() const;
+    CGroup* AddGroup(QString const& name);
+    void AddSelectedToGroup(int index);
+    void RemoveGroup(int index);
     CFixture* AddFixture(int address, int universe, int id, int matrixId, QString const& name,
                          CFixtureProfile* profile, bool invertPan, bool invertTilt, CFixtureItem* item);
+    bool CanRemoveFixtures(QList<CFixture*>& fixtures);
+    void RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix);
+    void PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures);
     CMatrix* AddMatrix(CFixtureProfile* profile, int id, int columns, int rows, CMatrixItem* item);
+    void RemoveMatrix(CMatrix* matrix);
+    void RemoveInvPanTiltFixture(CFixture* fixture);
+    void SetDefaultDmxLevels();
+
+    // Editing levels: into the edit buffers (and the edited scene) while a
+    // scene is edited, else into the live buffers.
+    void UpdateCursorChannelLevel(int universe, int channel, unsigned char level);
+    void UpdateCursorChannelLevel(CFixture* fixture, CVXChannel* channel, unsigned char level);
+    void UpdatePresetLevels(CFixtureProfile* profile, CVXChannel* channel, unsigned char level);
+    void UpdateCommonPresetLevels(CVXChannel* channel, CVXPreset* preset, unsigned char level, bool allowBeam,
+                                  bool fine);
+    void SetColor(CFixture* fixture, int group, unsigned char r, unsigned char g, unsigned char b, unsigned char w);
+    void UpdateColorPresetLevels(unsigned char r, unsigned char g, unsigned char b, unsigned char w, bool master);
+    void UpdatePanTiltPresetLevels(unsigned char pan, unsigned char tilt, unsigned char panFine,
+                                   unsigned char tiltFine, unsigned char panSpread, unsigned char tiltSpread,
+                                   bool master);
+    void UpdatePanTiltEffectLevels(unsigned char pan, unsigned char tilt, unsigned char panFine,
+                                   unsigned char tiltFine);
+    // The output follows the buffers at once while nothing plays; the
+    // fixture view repaints.
+    void UpdateFixtViewLevels();
 
     // Pictures
     QPixmap GetPresetPixmap(CVXPreset* preset);
@@ -343,6 +374,21 @@ private:
     QList<int> chanArray;
 
     template <typename F> void ForEachPlayingScene(F f);
+    // Where a level edit goes after the buffers.
+    enum class EditFollowUp { None, StaticLevels, Steps };
+    EditFollowUp GetEditFollowUp() const;
+    bool IsEditScenePlayingHere() const;
+    // One channel into the edit buffers, or the live ones without edit scene.
+    void SetBufferLevel(int universe, int channel, unsigned char level);
+    // The selected steps of the edited scene, indexed for the edit.
+    template <typename F> void ForEachSelectedStep(F f);
+    // The follow-up in the edited scene (static levels, or the selected steps
+    // with an undo point), then the refresh; clears busy.
+    template <typename S, typename F>
+    void EndLevelEdit(S addStatic, F setStep, int undoKind, char const* undoText);
+    // A matrix about to be deleted leaves every other group and every effect.
+    void ForgetMatrix(CMatrix* matrix);
+    template <typename F> void ForEachEffect(F f);
     // Turns the live colour on with the current colour, in every playing scene too.
     void ApplyLiveColor();
     bool IsEditOutput() const;

@@ -384,10 +384,97 @@ void CStep::SetWaitTime(QTime const& time)
 
 CFixtureLevels* CStep::GetFixtureLevels(CFixture* fixture) const
 {
+    if (indexed)
+        return index.Find(fixture);
     for (CFixtureLevels* levels : fixtureLevels)
         if (levels->fixture == fixture)
             return levels;
     return nullptr;
+}
+
+void CStep::AppendFixtureLevels(CFixtureLevels* levels)
+{
+    fixtureLevels.append(levels);
+    if (indexed)
+        index.Add(levels);
+}
+
+void CStep::BuildIndex()
+{
+    index.Build(fixtureLevels);
+    indexed = true;
+}
+
+// CFixtureLevelsIndex
+
+void CFixtureLevelsIndex::Build(QList<CFixtureLevels*> const& records)
+{
+    size_t size = 16;
+    while (size < size_t(records.size()) * 2 + 2)
+        size *= 2;
+    table.assign(size, nullptr);
+    count = 0;
+    for (CFixtureLevels* levels : records)
+        Add(levels);
+}
+
+size_t CFixtureLevelsIndex::Home(CFixture const* fixture) const
+{
+    // Fibonacci hashing of the address; heap pointers differ in their middle bits.
+    auto key = quint64(quintptr(fixture));
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (table.size() - 1);
+}
+
+CFixtureLevels* CFixtureLevelsIndex::Find(CFixture const* fixture) const
+{
+    for (size_t i = Home(fixture);; i = (i + 1) & (table.size() - 1)) {
+        CFixtureLevels* levels = table[i];
+        if (!levels || levels->fixture == fixture)
+            return levels;
+    }
+}
+
+void CFixtureLevelsIndex::Add(CFixtureLevels* levels)
+{
+    if ((count + 1) * 2 > table.size())
+        Grow();
+    for (size_t i = Home(levels->fixture);; i = (i + 1) & (table.size() - 1)) {
+        if (!table[i]) {
+            table[i] = levels;
+            count++;
+            return;
+        }
+        if (table[i]->fixture == levels->fixture)
+            return;
+    }
+}
+
+void CFixtureLevelsIndex::Grow()
+{
+    std::vector<CFixtureLevels*> old;
+    old.swap(table);
+    table.assign(old.size() * 2, nullptr);
+    count = 0;
+    for (CFixtureLevels* levels : old)
+        if (levels)
+            Add(levels);
+}
+
+CStepIndexScope::CStepIndexScope(CScene* scene)
+{
+    if (!scene)
+        return;
+    for (CStep* step : scene->steps)
+        if (step && !step->IsIndexed()) {
+            step->BuildIndex();
+            indexed.append(step);
+        }
+}
+
+CStepIndexScope::~CStepIndexScope()
+{
+    for (CStep* step : indexed)
+        step->DropIndex();
 }
 
 void CStep::ResetDmxLevels()
@@ -441,7 +528,7 @@ void CStep::AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly
     CFixtureLevels* levels = GetFixtureLevels(fixture);
     if (!levels) {
         levels = new CFixtureLevels(fixture, scene, false, true);
-        fixtureLevels.append(levels);
+        AppendFixtureLevels(levels);
     }
     if (levels->ReadDmxLevels(selectedOnly))
         scene->CheckActivFixture(fixture);
@@ -522,14 +609,9 @@ void CStep::SetCommonChannelDmxLevel(CScene* scene, CVXChannel* channel, CVXPres
             if (fine) {
                 levels->SetLevel(other->index16Bits, level, true, true);
             } else if (preset) {
-                auto same = std::find_if(other->presets.begin(), other->presets.end(),
-                                         [&](CVXPreset const* p) { return p->IsSamePreset(preset); });
-                if (same == other->presets.end())
-                    continue;
-                int start = (*same)->dmxStart;
-                int end = (*same)->dmxEnd;
-                int value = start == 0 && end == 255 ? level : start + (end - start) * level / 255;
-                levels->SetLevel(other->index, (unsigned char)value, true, true);
+                const int value = other->GetSamePresetLevel(preset, level);
+                if (value >= 0)
+                    levels->SetLevel(other->index, (unsigned char)value, true, true);
             } else {
                 levels->SetLevel(other->index, level, true, true);
             }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <vector>
 
 class CEffect;
 class CFixture;
@@ -50,6 +51,24 @@ private:
                        unsigned char tiltFine, bool activate);
 };
 
+// A step's records by fixture, for edits over many fixtures and steps: an
+// open-addressing table. A step keeps its table between edits, so that an
+// edit repeated over a large scene fills it again without allocating.
+class CFixtureLevelsIndex {
+public:
+    void Build(QList<CFixtureLevels*> const& records);
+    CFixtureLevels* Find(CFixture const* fixture) const;
+    // Keeps the first record of a fixture, as a scan of the list finds it.
+    void Add(CFixtureLevels* levels);
+
+private:
+    std::vector<CFixtureLevels*> table; // size a power of two, at most half full
+    size_t count = 0;
+
+    size_t Home(CFixture const* fixture) const;
+    void Grow();
+};
+
 // One step of a scene: fade and wait times and at most one level record per fixture.
 class CStep {
 public:
@@ -71,7 +90,16 @@ public:
     void SetFadeTime(QTime const& time);
     void SetWaitTime(QTime const& time);
 
+    // The first record of the fixture, null when it has none.
     CFixtureLevels* GetFixtureLevels(CFixture* fixture) const;
+    // Appends a record; the way to add one while the step is indexed.
+    void AppendFixtureLevels(CFixtureLevels* levels);
+    // An edit over many fixtures and steps looks records up by fixture in an
+    // index instead of scanning the step per fixture. While indexed, records
+    // are added only through AppendFixtureLevels and none is removed.
+    void BuildIndex();
+    void DropIndex() { indexed = false; }
+    bool IsIndexed() const { return indexed; }
     void ResetDmxLevels();
     void RecordDmxLevels(CScene* scene, int universe, unsigned char const* input = nullptr);
     void AddFixtureLevels(CFixture* fixture, CScene* scene, bool selectedOnly, bool withPartners);
@@ -93,4 +121,20 @@ public:
                              unsigned char tiltFine, bool master);
     void SetPanTiltDmxLevel(CScene* scene, CFixture* fixture, unsigned char pan, unsigned char tilt,
                             unsigned char panFine, unsigned char tiltFine, bool master);
+
+private:
+    CFixtureLevelsIndex index;
+    bool indexed = false;
+};
+
+// Indexes every step of a scene for the length of one edit.
+class CStepIndexScope {
+public:
+    explicit CStepIndexScope(CScene* scene);
+    ~CStepIndexScope();
+    CStepIndexScope(CStepIndexScope const&) = delete;
+    CStepIndexScope& operator=(CStepIndexScope const&) = delete;
+
+private:
+    QList<CStep*> indexed;
 };

@@ -285,6 +285,18 @@ bool CVXChannel::IsCommonChannel(CVXChannel const* other, bool allowBeam, int nb
     return allowBeam && (beams.size() == 1 || nbBeams == 1);
 }
 
+int CVXChannel::GetSamePresetLevel(CVXPreset const* preset, unsigned char level) const
+{
+    for (CVXPreset const* own : presets) {
+        if (!own->IsSamePreset(preset))
+            continue;
+        const int start = own->dmxStart;
+        const int end = own->dmxEnd;
+        return start == 0 && end == 255 ? level : start + (end - start) * level / 255;
+    }
+    return -1;
+}
+
 bool CVXChannel::SamePresets(CVXChannel const* other) const
 {
     if (!other || other->presets.size() != presets.size())

@@ -91,6 +91,9 @@ public:
     bool IsBeamChannel(int nbBeams) const;
     bool IsCommonChannel(CVXChannel const* other, bool allowBeam, int nbBeams) const;
     bool SamePresets(CVXChannel const* other) const;
+    // A level of a preset scaled into this channel's own preset equal to it
+    // (its first one); -1 when the channel has none.
+    int GetSamePresetLevel(CVXPreset const* preset, unsigned char level) const;
 
     CVXPreset* GetPresetFromDmx(unsigned char level) const;
     CVXPreset* Get2RangePresetFromDmx(unsigned char level, unsigned char selector) const;
