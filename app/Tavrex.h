@@ -277,6 +277,8 @@ private:
     // The page and tool tab of the previous run, and back into the settings.
     void RestoreWindowParams();
     void StoreWindowParams();
+    // A drag of the split bar asked for the other layout.
+    bool layoutSwitchPending = false;
     // Identifies and configures an interface a transport opened (null: it
     // did not); the report gets a line for it.
     bool ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report);

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTimer>
 
 namespace {
 const int kSplitBarSize = 9;
@@ -101,6 +102,10 @@ void Tavrex::SetHorzSplitConfig()
         iniFile.splitterSizes = {screenArea.width() / 2, screenArea.width() / 2};
     pSplitBar->bVertical = false;
     pHorzLeftSplitter = NewSplitter(Qt::Vertical, this, pPagesWnd, pSplitBar);
+    // The window is lower than the screen: the pages window gives up the
+    // difference, the bar keeps its 9 pixels.
+    pHorzLeftSplitter->setStretchFactor(0, 1);
+    pHorzLeftSplitter->setStretchFactor(1, 0);
     connect(pHorzLeftSplitter, SIGNAL(splitterMoved(int, int)), this, SLOT(OnSplitterMoved(int, int)));
     pHorzRightSplitter = NewSplitter(Qt::Vertical, this, pFixturesWnd, pToolsWnd);
     pHorzSplitter = NewSplitter(Qt::Horizontal, this, pHorzLeftSplitter, pHorzRightSplitter);
@@ -139,20 +144,24 @@ void Tavrex::OnSplitterMoved(int, int)
 {
     // A drag that began before a switch still moves the old layout's handle.
     QSplitter* const barSplitter = iniFile.bVertLayout ? pVertBottomSplitter : pHorzLeftSplitter;
-    if (sender() && sender() != barSplitter)
+    if (layoutSwitchPending || (sender() && sender() != barSplitter))
         return;
-    if (iniFile.bVertLayout) {
-        // The bar may widen up to the pages window's width before the layout turns.
-        if (pVertBottomSplitter->sizes().value(0) <= pVertTopSplitter->sizes().value(0))
-            pVertBottomSplitter->restoreState(splitterState);
-        else
-            SetHorzSplitConfig();
-    } else {
-        if (pHorzLeftSplitter->sizes().value(1) <= pHorzRightSplitter->sizes().value(1))
-            pHorzLeftSplitter->restoreState(splitterState);
-        else
-            SetVertSplitConfig();
+    // The bar may grow up to the pages window's width (vertical layout) or
+    // the tool area's height (horizontal layout) before the layout turns.
+    const bool snapBack = iniFile.bVertLayout
+                              ? pVertBottomSplitter->sizes().value(0) <= pVertTopSplitter->sizes().value(0)
+                              : pHorzLeftSplitter->sizes().value(1) <= pHorzRightSplitter->sizes().value(1);
+    if (snapBack) {
+        barSplitter->restoreState(splitterState);
+        return;
     }
+    // The other layout takes the bar out of this splitter, which deletes the
+    // handle whose drag is reporting: the switch waits for the event loop.
+    layoutSwitchPending = true;
+    QTimer::singleShot(0, this, [this] {
+        layoutSwitchPending = false;
+        OnVxSplitPressed(iniFile.bVertLayout);
+    });
 }
 
 void Tavrex::SetCurrentTab(eDisplayTab tab, QWidget* wnd, Qt::Alignment alignment, Qt::ScrollBarPolicy policy)
