@@ -274,6 +274,8 @@ private:
     void ShowTab(int tab);
     // Copies the main columns' sizes, when laid out, into the settings.
     void KeepColumnSizes(QSplitter* columns);
+    // Those of the layout being replaced (null: none), else two halves of the screen.
+    void InitColumnSizes(QSplitter* replaced);
     // The page and tool tab of the previous run, and back into the settings.
     void RestoreWindowParams();
     void StoreWindowParams();

@@ -73,13 +73,19 @@ void Tavrex::KeepColumnSizes(QSplitter* columns)
         iniFile.splitterSizes = sizes;
 }
 
+void Tavrex::InitColumnSizes(QSplitter* replaced)
+{
+    // The columns keep their widths from one layout to the other.
+    if (replaced)
+        KeepColumnSizes(replaced);
+    const int width = screen()->availableGeometry().width();
+    if (iniFile.splitterSizes.isEmpty())
+        iniFile.splitterSizes = {width / 2, width / 2};
+}
+
 void Tavrex::SetVertSplitConfig()
 {
-    const QRect screenArea = screen()->availableGeometry();
-    if (pHorzSplitter)
-        KeepColumnSizes(pHorzSplitter);
-    if (iniFile.splitterSizes.isEmpty())
-        iniFile.splitterSizes = {screenArea.width() / 2, screenArea.width() / 2};
+    InitColumnSizes(pHorzSplitter);
     pSplitBar->bVertical = true;
     pVertTopSplitter = NewSplitter(Qt::Horizontal, this, pPagesWnd, pFixturesWnd);
     pVertBottomSplitter = NewSplitter(Qt::Horizontal, this, pSplitBar, pToolsWnd);
@@ -95,11 +101,7 @@ void Tavrex::SetVertSplitConfig()
 
 void Tavrex::SetHorzSplitConfig()
 {
-    const QRect screenArea = screen()->availableGeometry();
-    if (pVertTopSplitter)
-        KeepColumnSizes(pVertTopSplitter);
-    if (iniFile.splitterSizes.isEmpty())
-        iniFile.splitterSizes = {screenArea.width() / 2, screenArea.width() / 2};
+    InitColumnSizes(pVertTopSplitter);
     pSplitBar->bVertical = false;
     pHorzLeftSplitter = NewSplitter(Qt::Vertical, this, pPagesWnd, pSplitBar);
     // The window is lower than the screen: the pages window gives up the

@@ -20,11 +20,6 @@ const QColor blue(50, 90, 235);
 const QColor green(40, 160, 70);
 const QColor red(210, 40, 40);
 
-QPen Stroke(QColor const& c, qreal w)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // A sheet with a folded corner.
 void Sheet(QPainter& p)
 {
