@@ -13,7 +13,7 @@ namespace {
 void TakeMainPalette(QDialog* dialog)
 {
     if (Tavrex* main = Tavrex::Instance())
-        dialog->setPalette(main->palette());
+        dialog->setPalette(main->palette);
     dialog->setAutoFillBackground(true);
 }
 

@@ -6,6 +6,7 @@
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VextorImportDlg.h"
 #include "show/Trigger.h"
+#include "ui/timeline/TimeLineWnd.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -47,6 +48,7 @@ Tavrex::~Tavrex()
     loop.artNetManager = nullptr;
     delete pArtNetManager;
     pArtNetManager = nullptr;
+    StoreWindowParams();
     // An untitled show has no file: naming it would fail the next start.
     iniFile.lastShow = show.untitled ? QString() : show.fileName;
     iniFile.Write();
@@ -86,7 +88,9 @@ void Tavrex::Init()
     show.Init(iniFile.nbUniverses);
     CreateActions();
     CreateToolBarAndMenus();
+    CreateWindows();
     UpdateLanguage();
+    UpdateThemeColor();
     OpenInterfaces();
     // The given show wins over the last one; a show that cannot be read says
     // why on the splash screen and leaves the untitled empty show.
@@ -97,79 +101,13 @@ void Tavrex::Init()
     else
         SetCurrentFile(QString());
     InitMidi();
+    RestoreWindowParams();
     // Started last, so no tick runs inside the start-up.
     pTimer = new QTimer(this);
     pTimer->setTimerType(Qt::PreciseTimer);
     connect(pTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
     pTimer->start(CMainLoop::TickMs);
     loop.StartClock();
-}
-
-void Tavrex::CreateActions()
-{
-    const auto action = [this](QString const& icon, QString const& text, char const* slot) {
-        auto* act = new QAction(icon.isEmpty() ? QIcon() : QIcon(":/Tavrex/Images/Icons/" + icon), text, this);
-        connect(act, SIGNAL(triggered()), this, slot);
-        return act;
-    };
-    pNewAct = action("New.png", tr("&New"), SLOT(New()));
-    pNewAct->setShortcuts(QKeySequence::New);
-    pOpenAct = action("Open.png", tr("&Open..."), SLOT(Open()));
-    pOpenAct->setShortcuts(QKeySequence::Open);
-    // Older shows cannot be read yet, so there is nothing to import from.
-    pImportAct = action("Import.png", tr("&Import..."), SLOT(Import()));
-    pImportAct->setEnabled(false);
-    pSaveAct = action("Save.png", tr("&Save"), SLOT(Save()));
-    pSaveAct->setShortcuts(QKeySequence::Save);
-    pSaveAsAct = action(QString(), tr("Save &As..."), SLOT(SaveAs()));
-    // Some desktops bind no key to Save As.
-    const QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
-    pSaveAsAct->setShortcuts(saveAsKeys.isEmpty() ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")} : saveAsKeys);
-    pCloseAct = action("Close.png", tr("&Close"), SLOT(close()));
-    pCloseAct->setShortcut(QKeySequence(tr("Ctrl+W"), QKeySequence::NativeText));
-
-    // The state icons of the two networks, shown only while one is down.
-    pDeviceNetworkAct = new QAction(QIcon(":/Tavrex/Images/Icons/DeviceNetworkOff.png"), QString(), this);
-    pArtNetNetworkAct = new QAction(QIcon(":/Tavrex/Images/Icons/ArtNetNetworkOff.png"), QString(), this);
-    pDeviceNetworkAct->setVisible(false);
-    pArtNetNetworkAct->setVisible(false);
-}
-
-void Tavrex::CreateToolBarAndMenus()
-{
-    pToolBar = addToolBar(tr("Toolbar"));
-    pToolBar->setObjectName("MainToolBar");
-    pToolBar->setFloatable(false);
-    pToolBar->setMovable(false);
-    pToolBar->setIconSize(QSize(16, 16));
-    pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-
-    menuBar()->setNativeMenuBar(false);
-    pFileMenu = menuBar()->addMenu(tr("&File"));
-    pFileMenu->addActions({pNewAct, pOpenAct, pImportAct, pSaveAct, pSaveAsAct});
-    pFileMenu->addSeparator();
-    pFileMenu->addAction(pCloseAct);
-
-    pToolBar->addActions({pNewAct, pOpenAct, pSaveAct});
-    // The network icons sit at the right end of the bar.
-    auto* spacer = new QWidget(pToolBar);
-    spacer->setFixedHeight(16);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    pToolBar->addWidget(spacer);
-    pToolBar->addActions({pDeviceNetworkAct, pArtNetNetworkAct});
-    auto* end = new QWidget(pToolBar);
-    end->setFixedSize(10, 16);
-    pToolBar->addWidget(end);
-}
-
-void Tavrex::UpdateLanguage()
-{
-    pFileMenu->setTitle(CVXTranslate::GetVXWord(19));
-    for (auto [act, line] : {std::pair<QAction*, int>{pNewAct, 5}, {pOpenAct, 6}, {pImportAct, 135}, {pSaveAct, 7},
-                             {pSaveAsAct, 8}, {pCloseAct, 9}}) {
-        act->setText(CVXTranslate::GetVXWord(line));
-        act->setToolTip(CVXTranslate::GetVXWord(line));
-    }
 }
 
 void Tavrex::UpdateShow()
@@ -238,7 +176,7 @@ void Tavrex::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // The time line stops here once its window exists.
+    pTimeLineWnd->Stop();
     loop.dmxOn = false;
     event->accept();
 }

@@ -13,10 +13,21 @@
 
 class CArtNetManager;
 class Tavrex;
+class CCursorsWnd;
+class CFadingWnd;
+class CFixturesWnd;
+class CLiveCommandsWnd;
+class CPagesWnd;
+class CPresetsWnd;
+class CTimeLineWnd;
+class CToolsWnd;
+class CVXSlider;
+class CVXSplitBar;
 class QDialog;
 class QMenu;
 class CVXSplashScreen;
 class QAction;
+class QSplitter;
 class QTimer;
 class QToolBar;
 
@@ -30,6 +41,8 @@ public:
 private:
     Tavrex& window;
 };
+// The tool window shown in the tool area.
+enum eDisplayTab { TabPresets, TabCursors, TabCommands, TabFading, TabTimeLine, NbDisplayTabs };
 
 // The main window: owns the show, the settings, the device and MIDI managers
 // and runs the 25 ms tick. Created on the heap; deletes itself when closed.
@@ -54,7 +67,10 @@ public:
 
     void Init();
     void UpdateTitle();
+    // Menus, actions, then every child window, in the current language.
     void UpdateLanguage();
+    // The window palette from the settings' theme colour.
+    void UpdateThemeColor();
 
     // Progress text of a long operation. A caller that finds no splash screen
     // (pSplash null) removes it again with RestoreSplashScreen when done.
@@ -171,17 +187,76 @@ public:
     // The next node reply comes from a poll of StartArtNetServer.
     bool artNetRefresh = false;
 
+    // Given to the program's dialogs.
+    QPalette palette;
+
+    // Actions, menus and the tool bar (Actions.cpp).
     QMenu* pFileMenu = nullptr;
+    QMenu* pToolsMenu = nullptr;
+    QMenu* pHelpMenu = nullptr;
     QAction* pNewAct = nullptr;
     QAction* pOpenAct = nullptr;
     QAction* pImportAct = nullptr;
     QAction* pSaveAct = nullptr;
     QAction* pSaveAsAct = nullptr;
+    QAction* pPrintAct = nullptr;
+    QAction* pPrintPreviewAct = nullptr;
+    QAction* pSavePatchAct = nullptr;
     QAction* pCloseAct = nullptr;
-
-    QToolBar* pToolBar = nullptr;
+    QAction* pOptionsAct = nullptr;
+    QAction* pAboutAct = nullptr;
+    QAction* pShortCutsAct = nullptr;
+    enum { NbManuals = 10 };
+    QAction* pManualActs[NbManuals] = {};
+    QAction* pAddSceneAct = nullptr;
+    QAction* pReleaseScenesAct = nullptr;
+    QAction* pReleaseEffectsAct = nullptr;
+    QAction* pReleaseLiveAct = nullptr;
+    QAction* pDmxLevelsAct = nullptr;
+    QAction* pVolumeAct = nullptr;
+    // The tab actions in tab order: presets, cursors, commands, fading, time line.
+    QAction* pTabActs[NbDisplayTabs] = {};
     QAction* pDeviceNetworkAct = nullptr;
     QAction* pArtNetNetworkAct = nullptr;
+    QToolBar* pToolBar = nullptr;
+    CVXSlider* pVolumeSlider = nullptr;
+
+    // Child windows and layout (WindowLayout.cpp). The tool windows are in
+    // tab order; those not shown are hidden children of the main window.
+    CPagesWnd* pPagesWnd = nullptr;
+    CFixturesWnd* pFixturesWnd = nullptr;
+    CVXSplitBar* pSplitBar = nullptr;
+    CToolsWnd* pToolsWnd = nullptr;
+    CPresetsWnd* pPresetsWnd = nullptr;
+    CCursorsWnd* pCursorsWnd = nullptr;
+    CLiveCommandsWnd* pLiveCommandsWnd = nullptr;
+    CFadingWnd* pFadingWnd = nullptr;
+    CTimeLineWnd* pTimeLineWnd = nullptr;
+    int nCurTab = TabPresets;
+    // The splitter that holds the split bar, as the layout built it.
+    QByteArray splitterState;
+    // Only the splitters of the layout shown are set.
+    QSplitter* pVertSplitter = nullptr;
+    QSplitter* pVertTopSplitter = nullptr;
+    QSplitter* pVertBottomSplitter = nullptr;
+    QSplitter* pHorzSplitter = nullptr;
+    QSplitter* pHorzLeftSplitter = nullptr;
+    QSplitter* pHorzRightSplitter = nullptr;
+    // The level to go back to when the sound comes on again.
+    int nVolume = 100;
+    bool bSoundOn = true;
+
+    void CreateWindows();
+    void SetVertSplitConfig();
+    void SetHorzSplitConfig();
+    void SetVertSplitSizes();
+    void SetHorzSplitSizes();
+    void SetCurrentTab(eDisplayTab tab, QWidget* wnd, Qt::Alignment alignment, Qt::ScrollBarPolicy policy);
+    void ShowPresets();
+    void ShowCursors();
+    void ShowCommands();
+    void ShowFading();
+    void ShowTimeLine();
 
 public slots:
     void New();
@@ -202,6 +277,42 @@ public slots:
     void OnProgramChange(unsigned char channel, unsigned char program);
     void OnChannelKeyPress(unsigned char channel, unsigned char pressure);
     void OnPitchWheel(unsigned char channel, unsigned char value);
+    void OnOptions();
+    void OnVxSplitPressed(bool vertical);
+    void OnSplitterMoved(int pos, int index);
+    void OnTabChanged(int tab);
+    void OnPresets();
+    void OnCursors();
+    void OnCommands();
+    void OnFading();
+    void OnTimeLine();
+    void OnVolume();
+    void OnVolumeChanged(int volume);
+    void Minimize();
+    void Maximize();
+
+    // Commands whose code comes with their own work; until then they do
+    // nothing (PendingCommands.cpp).
+    void Print();
+    void PrintPreview();
+    void SavePatch();
+    void About();
+    void OnShortCuts();
+    void OnManual1();
+    void OnManual2();
+    void OnManual3();
+    void OnManual4();
+    void OnManual5();
+    void OnManual6();
+    void OnManual7();
+    void OnManual8();
+    void OnManual9();
+    void OnManual10();
+    void AddScene();
+    void ReleaseScenes();
+    void ReleaseEffects();
+    void ReleaseLive();
+    void DmxLevels();
 
 signals:
     void artNodeDetected();
@@ -214,6 +325,19 @@ protected:
 private:
     void CreateActions();
     void CreateToolBarAndMenus();
+    // A tab chosen by its action or at start: the tab bar follows, then the tool area.
+    void SelectTab(int tab);
+    // Window i of the tool area, and how the scroll area shows it.
+    void ShowTab(int tab);
+    // Copies the main columns' sizes, when laid out, into the settings.
+    void KeepColumnSizes(QSplitter* columns);
+    // Those of the layout being replaced (null: none), else two halves of the screen.
+    void InitColumnSizes(QSplitter* replaced);
+    // The page and tool tab of the previous run, and back into the settings.
+    void RestoreWindowParams();
+    void StoreWindowParams();
+    // A drag of the split bar asked for the other layout.
+    bool layoutSwitchPending = false;
     // Identifies and configures an interface a transport opened (null: it
     // did not); the report gets a line for it.
     bool ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report);

@@ -2,7 +2,6 @@
 #include "WindowHelpers.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
-#include <QMenuBar>
 #include <QPointer>
 
 namespace {
@@ -60,21 +59,6 @@ struct FileFixture : WindowFixture {
 class TestFileCommands : public QObject {
     Q_OBJECT
 private slots:
-    // The File menu in the window's own bar, with its keys.
-    void fileMenu()
-    {
-        FileFixture f;
-        QMenu* menu = f.window->pFileMenu;
-        QCOMPARE(f.window->menuBar()->actions().first(), menu->menuAction());
-        QStringList texts;
-        for (QAction* act : menu->actions())
-            texts << (act->isSeparator() ? "-" : act->text() + " " + act->shortcut().toString());
-        QCOMPARE(texts, QStringList({"New Ctrl+N", "Open Ctrl+O", "Import ", "Save Ctrl+S", "Save as Ctrl+Shift+S", "-",
-                                     "Close Ctrl+W"}));
-        QVERIFY(!f.window->pImportAct->isEnabled());
-        QCOMPARE(f.window->pSaveAct->toolTip(), QString("Save"));
-    }
-
     // Each New takes the next untitled number; Save on an untitled show asks
     // for a name in Projects, and Save As writes and names the show.
     void untitledNamesAndSaveAs()

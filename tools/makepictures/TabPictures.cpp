@@ -14,11 +14,6 @@ const QColor dark(50, 50, 50);
 const QColor light(235, 235, 228);
 const QColor orange(229, 121, 72);
 
-QPen Stroke(QColor const& c, qreal w)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 QImage AddTab()
 {
     return Draw(16, [](QPainter& p) {

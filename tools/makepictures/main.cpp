@@ -553,6 +553,7 @@ bool Save(QImage const& image, QString const& root, QString const& file, QString
 
 bool MakeTabPictures(std::function<bool(QImage const&, QString const&)> const& save);
 QList<QPair<QString, QImage>> OemPictures();
+QList<QPair<QString, QImage>> ActionPictures();
 
 int main(int argc, char** argv)
 {
@@ -602,6 +603,8 @@ int main(int argc, char** argv)
 
     ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });
     for (auto const& picture : OemPictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
+    for (auto const& picture : ActionPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));

@@ -1,0 +1,6 @@
+#include "FadingWnd.h"
+
+CFadingWnd::CFadingWnd(QWidget* parent)
+    : CPendingWnd("CFadingWnd", parent)
+{
+}

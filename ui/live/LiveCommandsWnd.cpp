@@ -1,0 +1,6 @@
+#include "LiveCommandsWnd.h"
+
+CLiveCommandsWnd::CLiveCommandsWnd(QWidget* parent)
+    : CPendingWnd("CLiveCommandsWnd", parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "PagesWnd.h"
+
+CPagesWnd::CPagesWnd(QWidget* parent)
+    : CPendingWnd("CPagesWnd", parent)
+{
+}

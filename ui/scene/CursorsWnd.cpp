@@ -1,0 +1,6 @@
+#include "CursorsWnd.h"
+
+CCursorsWnd::CCursorsWnd(QWidget* parent)
+    : CPendingWnd("CCursorsWnd", parent)
+{
+}

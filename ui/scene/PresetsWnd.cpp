@@ -1,0 +1,6 @@
+#include "PresetsWnd.h"
+
+CPresetsWnd::CPresetsWnd(QWidget* parent)
+    : CPendingWnd("CPresetsWnd", parent)
+{
+}

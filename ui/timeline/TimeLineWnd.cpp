@@ -1,0 +1,6 @@
+#include "TimeLineWnd.h"
+
+CTimeLineWnd::CTimeLineWnd(QWidget* parent)
+    : CPendingWnd("CTimeLineWnd", parent)
+{
+}
