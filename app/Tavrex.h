@@ -11,7 +11,10 @@
 #include <functional>
 
 class CArtNetManager;
+class CFixture;
 class QDialog;
+class QPainter;
+class QPrinter;
 class QMenu;
 class CVXSplashScreen;
 class QAction;
@@ -93,6 +96,23 @@ public:
     // Runs the network interface chooser; tests answer it without a user.
     static std::function<int(QDialog&)> execNiDialog;
 
+    // The patch list: title and header row, and one row per fixture, in the
+    // printer's device units.
+    void DrawPatchTitle(QPainter* painter, QRect const& rect);
+    void DrawPatchLine(QPainter* painter, QRect const& rect, CFixture* fixture);
+    static QString StrippedName(QString const& fullFileName);
+
+    // Manuals: the file name of manual 0..9 in the current language, and the
+    // command that opens it (or the English one) from Manuals/.
+    QString GetManual(int number);
+    void StartManual(int number);
+    // Opens a local file in the desktop's viewer; tests open nothing.
+    static std::function<void(QString const& path)> openManual;
+
+    // Runs the print, preview, About and shortcut dialogs; tests answer them
+    // without a user. Empty: exec().
+    static std::function<int(QDialog&)> execFrameDialog;
+
     // Tick hooks that have a target here.
     void ShowNetworkError(int network, bool visible) override;
     void SetNetworkIcon(int network, bool off) override;
@@ -146,6 +166,28 @@ public slots:
     // SIGTERM or SIGINT: closes as the close button does, without a question.
     void QuitNow();
 
+    void Print();
+    void PrintPreview();
+    void PrintPatch(QPrinter* printer);
+    // Writes the patch list as text; a file that cannot be written is named
+    // in a warning and an existing one stays as it was.
+    void SavePatch();
+    void About();
+    void OnShortCuts();
+    void OnManual1();
+    void OnManual2();
+    void OnManual3();
+    void OnManual4();
+    void OnManual5();
+    void OnManual6();
+    void OnManual7();
+    void OnManual8();
+    void OnManual9();
+    void OnManual10();
+    // A show file handed over by a later start: loaded unless an editor is
+    // open or the user keeps the current show.
+    void handleMessage(QString const& message);
+
 signals:
     void artNodeDetected();
 
@@ -164,6 +206,8 @@ private:
     // call made it.
     bool BeginBusy(QString const& message);
     void EndBusy(bool hadSplash);
+    // A frame dialog run modally between LockOnTopWnds and RestoreOnTopWnds.
+    int RunFrameDialog(QDialog& dialog);
 
     static Tavrex* instance;
     bool quitBySignal = false;
