@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-namespace {
 void TakeMainPalette(QDialog* dialog)
 {
     if (Tavrex* main = Tavrex::Instance())
@@ -17,6 +16,7 @@ void TakeMainPalette(QDialog* dialog)
     dialog->setAutoFillBackground(true);
 }
 
+namespace {
 QDialogButtonBox* OkCancel(QDialog* dialog)
 {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);

@@ -3,6 +3,10 @@
 #include <QStringList>
 
 class QComboBox;
+
+// Frame dialogs take the main window's theme palette on a filled background.
+void TakeMainPalette(QDialog* dialog);
+
 class QLineEdit;
 
 // Chooses the local address of the network for the interfaces (private

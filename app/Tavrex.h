@@ -23,7 +23,10 @@ class CTimeLineWnd;
 class CToolsWnd;
 class CVXSlider;
 class CVXSplitBar;
+class CFixture;
 class QDialog;
+class QPainter;
+class QPrinter;
 class QMenu;
 class CVXSplashScreen;
 class QAction;
@@ -148,6 +151,23 @@ public:
     QString SelectNetworkInterface(bool artNet);
     // Runs the network interface chooser; tests answer it without a user.
     static std::function<int(QDialog&)> execNiDialog;
+
+    // The patch list: title and header row, and one row per fixture, in the
+    // printer's device units.
+    void DrawPatchTitle(QPainter* painter, QRect const& rect);
+    void DrawPatchLine(QPainter* painter, QRect const& rect, CFixture* fixture);
+    static QString StrippedName(QString const& fullFileName);
+
+    // Manuals: the file name of manual 0..9 in the current language, and the
+    // command that opens it (or the English one) from Manuals/.
+    QString GetManual(int number);
+    void StartManual(int number);
+    // Opens a local file in the desktop's viewer; tests open nothing.
+    static std::function<void(QString const& path)> openManual;
+
+    // Runs the print, preview, About and shortcut dialogs; tests answer them
+    // without a user. Empty: exec().
+    static std::function<int(QDialog&)> execFrameDialog;
 
     // Tick hooks that have a target here.
     void ShowNetworkError(int network, bool visible) override;
@@ -291,10 +311,11 @@ public slots:
     void Minimize();
     void Maximize();
 
-    // Commands whose code comes with their own work; until then they do
-    // nothing (PendingCommands.cpp).
     void Print();
     void PrintPreview();
+    void PrintPatch(QPrinter* printer);
+    // Writes the patch list as text; a file that cannot be written is named
+    // in a warning and an existing one stays as it was.
     void SavePatch();
     void About();
     void OnShortCuts();
@@ -308,6 +329,11 @@ public slots:
     void OnManual8();
     void OnManual9();
     void OnManual10();
+    // A show file handed over by a later start: loaded unless an editor is
+    // open or the user keeps the current show.
+    void handleMessage(QString const& message);
+    // Commands whose code comes with their own work; until then they do
+    // nothing (PendingCommands.cpp).
     void AddScene();
     void ReleaseScenes();
     void ReleaseEffects();
@@ -347,6 +373,8 @@ private:
     // call made it.
     bool BeginBusy(QString const& message);
     void EndBusy(bool hadSplash);
+    // A frame dialog run modally between LockOnTopWnds and RestoreOnTopWnds.
+    int RunFrameDialog(QDialog& dialog);
 
     static Tavrex* instance;
     bool quitBySignal = false;

@@ -4,10 +4,39 @@
 #include "VirtualClock.h"
 #include "app/Tavrex.h"
 #include <QDialog>
+#include "base/widgets/VXFileDialog.h"
+#include "base/widgets/VXMessageBox.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+// The file choosers and message boxes answer from the test and record what
+// they got, while this lives.
+struct DialogRecorder {
+    QStringList choosers;             // "open|save caption dir filter"
+    QStringList answers;              // the next chooser answers, then ""
+    QStringList boxes;                // "title: text"
+    int button = QMessageBox::Cancel; // the answer of the save question
+
+    DialogRecorder()
+    {
+        SetVXFileDialog([this](bool save, QWidget*, QString const& caption, QString const& dir, QString const& filter) {
+            choosers << QString("%1 %2 %3 %4").arg(save ? "save" : "open", caption, dir, filter);
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+        SetVXMessageBox([this](QMessageBox::Icon, QWidget*, QString const& title, QString const& text,
+                            QMessageBox::StandardButtons buttons) {
+            boxes << title + ": " + text;
+            return buttons & QMessageBox::Save ? button : int(QMessageBox::Ok);
+        });
+    }
+    ~DialogRecorder()
+    {
+        SetVXFileDialog({});
+        SetVXMessageBox({});
+    }
+};
 
 // The real main window on a temporary folder, a credential store of its own
 // and the virtual clock (a message held on the splash screen takes no time).

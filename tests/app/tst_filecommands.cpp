@@ -7,33 +7,15 @@
 namespace {
 // The window shown and active, so that its shortcuts take keys; the file
 // choosers and message boxes answer from the test and record what they got.
-struct FileFixture : WindowFixture {
+struct FileFixture : WindowFixture, DialogRecorder {
     QPointer<Tavrex> window;
-    QStringList choosers;             // "open|save caption dir filter"
-    QStringList answers;              // the next chooser answers, then ""
-    QStringList boxes;                // "title: text"
-    int button = QMessageBox::Cancel; // the answer of the save question
 
     FileFixture()
     {
         WriteSettings(false, QString());
-        SetVXFileDialog([this](bool save, QWidget*, QString const& caption, QString const& dir, QString const& filter) {
-            choosers << QString("%1 %2 %3 %4").arg(save ? "save" : "open", caption, dir, filter);
-            return answers.isEmpty() ? QString() : answers.takeFirst();
-        });
-        SetVXMessageBox([this](QMessageBox::Icon, QWidget*, QString const& title, QString const& text,
-                            QMessageBox::StandardButtons buttons) {
-            boxes << title + ": " + text;
-            return buttons & QMessageBox::Save ? button : int(QMessageBox::Ok);
-        });
         Start();
     }
-    ~FileFixture()
-    {
-        delete window;
-        SetVXFileDialog({});
-        SetVXMessageBox({});
-    }
+    ~FileFixture() { delete window; }
     void Start(QString const& file = QString())
     {
         window = new Tavrex(file);
