@@ -7,6 +7,7 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include <QAction>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -257,6 +258,54 @@ private slots:
 
     // The manual of the current language, else the English one, else a
     // notice; the language is the same afterwards.
+    // Each menu command reaches its own slot: the dialog it runs, the chooser
+    // it asks, or the manual it opens (the last one is missing on disk).
+    void menuCommands()
+    {
+        FrameFixture f;
+        QStringList dialogs;
+        f.onDialog = [&](QDialog& dialog) {
+            dialogs << dialog.metaObject()->className();
+            return int(QDialog::Rejected);
+        };
+        Tavrex& w = *f.window;
+        const struct {
+            QAction* action;
+            char const* dialog;
+            char const* chooser;
+        } commands[] = {
+            {w.pPrintAct, "QPrintDialog", nullptr},
+            {w.pPrintPreviewAct, "QPrintPreviewDialog", nullptr},
+            {w.pAboutAct, "CAboutDlg", nullptr},
+            {w.pShortCutsAct, "CShortCutsDlg", nullptr},
+            {w.pSavePatchAct, nullptr, "save Save Patch Projects/StagePatch.txt Text files (*.txt)"},
+        };
+        for (auto const& command : commands) {
+            dialogs.clear();
+            f.choosers.clear();
+            command.action->trigger();
+            const QString name = command.action->text();
+            QVERIFY2(dialogs == (command.dialog ? QStringList{command.dialog} : QStringList()), qPrintable(name));
+            QVERIFY2(f.choosers == (command.chooser ? QStringList{command.chooser} : QStringList()), qPrintable(name));
+        }
+        QVERIFY(f.boxes.isEmpty());
+
+        QStringList expected;
+        for (int i = 0; i < Tavrex::NbManuals - 1; i++) {
+            const QString file = "Manuals/En/" + w.GetManual(i);
+            QVERIFY(QDir(f.dir.path()).mkpath("Manuals/En"));
+            QVERIFY(QFile(f.Path(file)).open(QIODevice::WriteOnly));
+            expected << file;
+        }
+        dialogs.clear();
+        f.choosers.clear();
+        for (QAction* act : w.pManualActs)
+            act->trigger();
+        QCOMPARE(f.opened, expected);
+        QCOMPARE(f.boxes, QStringList{"Info: There is no manual..."});
+        QVERIFY(dialogs.isEmpty() && f.choosers.isEmpty());
+    }
+
     void manuals_data()
     {
         QTest::addColumn<int>("language");
