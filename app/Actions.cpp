@@ -30,9 +30,7 @@ void Tavrex::CreateActions()
     pNewAct->setShortcuts(QKeySequence::New);
     pOpenAct = action("Open.png", tr("&Open..."), SLOT(Open()));
     pOpenAct->setShortcuts(QKeySequence::Open);
-    // Older shows cannot be read yet, so there is nothing to import from.
     pImportAct = action("Import.png", tr("&Import..."), SLOT(Import()));
-    pImportAct->setEnabled(false);
     pSaveAct = action("Save.png", tr("&Save"), SLOT(Save()));
     pSaveAct->setShortcuts(QKeySequence::Save);
     pSaveAsAct = action(QString(), tr("Save &As..."), SLOT(SaveAs()));

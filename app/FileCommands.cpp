@@ -124,9 +124,9 @@ void Tavrex::Import()
 
 void Tavrex::ImportFile(QString const& file)
 {
-    // Older shows cannot be read yet, so the import action stays disabled.
-    Warning(CVXTranslate::GetVXWord(69),
-        QString("'%1' cannot be imported: shows of the older format are not read yet.").arg(QFileInfo(file).fileName()));
+    const bool hadSplash = BeginBusy(QString("Importing scenes from '%1'...").arg(QFileInfo(file).fileName()));
+    show.Import(file);
+    EndBusy(hadSplash);
 }
 
 bool Tavrex::Save()

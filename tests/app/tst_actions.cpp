@@ -48,8 +48,7 @@ private slots:
         const QList<Row> rows = {
             {w.pNewAct, "New", "Ctrl+N", true, false, true},
             {w.pOpenAct, "Open", "Ctrl+O", true, false, true},
-            // Older shows are not read yet.
-            {w.pImportAct, "Import", "", false, false, true},
+            {w.pImportAct, "Import", "", true, false, true},
             {w.pSaveAct, "Save", "Ctrl+S", true, false, true},
             {w.pSaveAsAct, "Save as", "Ctrl+Shift+S", true, false, true},
             {w.pPrintAct, "Print...", "Ctrl+P", true, false, true},

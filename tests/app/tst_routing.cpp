@@ -316,7 +316,7 @@ private slots:
         pMainWnd->SetEditMode(true, false);
         QVERIFY(!w->showModified);
         pMainWnd->SetEditMode(false, false);
-        QVERIFY(w->pNewAct->isEnabled() && w->pOpenAct->isEnabled());
+        QVERIFY(w->pNewAct->isEnabled() && w->pOpenAct->isEnabled() && w->pImportAct->isEnabled());
         QVERIFY(w->showModified);
         QVERIFY(!w->AddLiveLevels());
         delete w;

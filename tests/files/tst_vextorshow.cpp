@@ -149,6 +149,54 @@ bool ReadOld(CShow& s, QString const& path, bool import)
     return s.ReadVextorShow(file, import);
 }
 
+// Answers the import dialog as a user would, and records what the import shows.
+struct ImportHooks : OldShowHooks {
+    bool accept = true;
+    QList<bool> keep; // empty: every row stays checked
+    bool newPage = false;
+    QStringList dialogRows;
+    QStringList splashMessages;
+    int updates = 0;
+    bool RunImportDialog(QList<bool>& k, bool& n) override
+    {
+        dialogRows.clear();
+        for (CScene* scene : pShow->importScenes)
+            dialogRows << scene->name;
+        k = keep;
+        n = newPage;
+        return accept;
+    }
+    void ShowSplashMessage(QString const& text, int) override { splashMessages << text; }
+    void UpdateShow() override { updates++; }
+};
+
+// Scenes S1 (jumping to S2) and S2 and a program P flagging channel 500,
+// with levels for an RGB fixture on universe 0, channels 10 to 12.
+QString OldRgbShow(QTemporaryDir const& dir)
+{
+    OldShow old;
+    old.Fixture(old.Library(kRgb), 1, 0, 10);
+    old.file.root.firstChildElement("VXPatch").firstChildElement("VXFixtures").firstChildElement("VXFixture")
+        .setAttribute("VXInvPan", "1");
+    old.StepFixt(old.Step(old.Scene(false, "S1", {{"VXJump", "1"}})), 1, Bytes({1, 2, 3}));
+    old.StepFixt(old.Step(old.Scene(false, "S2")), 1, Bytes({4, 5, 6}));
+    QDomElement program = old.Scene(true, "P");
+    QByteArray flags(501, '0');
+    flags[500] = '1';
+    old.Add(old.Add(program, "VXActivUniverses"), "VXActivUniverse",
+            {{"VXUniverse", "0"}, {"VXActivBuffer", QString::fromLatin1(flags)}});
+    old.StepFixt(old.Step(program), 1, Bytes({9, 9, 9}));
+    return old.Save(dir, "old.kv2");
+}
+
+QStringList Names(CPage const* page)
+{
+    QStringList names;
+    for (CScene const* scene : page->scenes)
+        names << scene->name;
+    return names;
+}
+
 int ActiveCount(CScene const* scene, int universe)
 {
     int n = 0;
@@ -499,6 +547,142 @@ private slots:
         QFile::remove(dir.filePath("taken.kv3"));
         QVERIFY(s.Open(path));
         QVERIFY(!s.untitled);
+    }
+
+    // The levels of a file fixture on universe 0, channels 10 to 12, move into
+    // an open-show fixture on those channels, or stay on virtual fixtures.
+    void importBindsByAddress_data()
+    {
+        QTest::addColumn<bool>("fixtureThere");
+        QTest::newRow("open-show fixture") << true;
+        QTest::newRow("free channels") << false;
+    }
+    void importBindsByAddress()
+    {
+        QFETCH(bool, fixtureThere);
+        ShowFixture f;
+        ImportHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        if (fixtureThere)
+            Patch(s, MakeProfile({vxChannelDimmer, vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelDimmer,
+                                  vxChannelDimmer}),
+                  10, 0, 7);
+        s.UpdateShow(true, false);
+        const int profiles = s.profiles.size();
+        hooks.updates = 0;
+        s.Import(OldRgbShow(dir));
+
+        QCOMPARE(hooks.dialogRows, QStringList({"S1", "S2", "P"}));
+        QCOMPARE(s.pages.size(), 1);
+        QCOMPARE(s.firstPage->scenes.size(), 3);
+        QCOMPARE(s.globalGroup->fixtures.size(), fixtureThere ? 1 : 0);
+        QCOMPARE(s.profiles.size(), profiles);
+        QVERIFY(s.importFixtures.isEmpty() && s.importScenes.isEmpty());
+        QCOMPARE(Records(s.firstPage->scenes[0]->steps[0]),
+                 fixtureThere ? QStringList({"7@0.10:010203000000"}) : QStringList({"-1@0.10:01", "-1@0.11:02", "-1@0.12:03"}));
+        QVERIFY(pMainWnd->showModified);
+        QCOMPARE(hooks.updates, 1);
+    }
+
+    // Which scenes stay and where: all unchecked on a new page gives an empty
+    // page "New"; all checked on the first page appends scenes, then
+    // programs with their stored flags, again on a second import.
+    void importChoices()
+    {
+        ShowFixture f;
+        ImportHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        s.firstPage->AddScene("Mine", true);
+        const QString path = OldRgbShow(dir);
+
+        hooks.keep = {false, false, false};
+        hooks.newPage = true;
+        s.Import(path);
+        QCOMPARE(s.pages.size(), 2);
+        QCOMPARE(s.pages[1]->name, QString("New"));
+        QCOMPARE(s.curPage, s.pages[1]);
+        QVERIFY(s.pages[1]->scenes.isEmpty());
+        QCOMPARE(s.firstPage->scenes.size(), 1);
+
+        hooks.keep = {true, false, true};
+        s.Import(path);
+        QCOMPARE(s.pages.size(), 3);
+        QCOMPARE(Names(s.pages[2]), QStringList({"S1", "P"}));
+
+        hooks.keep.clear();
+        hooks.newPage = false;
+        s.Import(path);
+        s.Import(path);
+        QCOMPARE(Names(s.firstPage), QStringList({"Mine", "S1", "S2", "P", "S1", "S2", "P"}));
+        CScene* program = s.firstPage->scenes[3];
+        QCOMPARE(ActiveCount(program, 0), 1);
+        QVERIFY(program->activChannels[0][500]);
+        // Jumps follow the scenes, not the page's older ones.
+        QCOMPARE(s.firstPage->scenes[1]->jumpScene, s.firstPage->scenes[2]);
+        QCOMPARE(s.firstPage->scenes[4]->jumpScene, s.firstPage->scenes[5]);
+    }
+
+    // Cancel, a current-format path, an unreadable file and a patch beyond
+    // the universes leave fixtures, profiles, pages and scenes as they were.
+    void importThatKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("kv3 path") << "kv3";
+        QTest::newRow("unreadable") << "unreadable";
+        QTest::newRow("universe 5 of 4") << "universe";
+    }
+    void importThatKeepsNothing()
+    {
+        QFETCH(QString, kind);
+        ShowFixture f;
+        ImportHooks hooks;
+        hooks.accept = false;
+        hooks.answer = true;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        CFixture* mine = Patch(s, MakeProfile(kRgb), 10, 0, 7);
+        CScene* scene = s.firstPage->AddScene("Mine", true);
+        s.UpdateShow(true, false);
+        const QList<CFixtureProfile*> profiles = s.profiles;
+
+        QString path = OldRgbShow(dir);
+        if (kind == "kv3") {
+            QVERIFY(QFile::copy(path, dir.filePath("old.kv3")));
+            path = dir.filePath("old.kv3");
+        } else if (kind == "unreadable") {
+            QFile bad(path);
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write("not a show");
+        } else if (kind == "universe") {
+            OldShow old;
+            QDomElement entry = old.Library(kRgb);
+            old.Fixture(entry, 1, 5, 0);
+            old.Fixture(entry, 2, 0, 100);
+            old.StepFixt(old.Step(old.Scene(false, "S")), 1, Bytes({1, 2, 3}));
+            path = old.Save(dir, "big.kv1");
+        }
+        hooks.updates = 0;
+        s.Import(path);
+
+        QCOMPARE(hooks.dialogRows.size(), kind == "cancel" ? 3 : 0);
+        QCOMPARE(hooks.splashMessages.size(), kind == "unreadable" ? 1 : 0);
+        QCOMPARE(hooks.questions, kind == "universe" ? 1 : 0);
+        QCOMPARE(s.globalGroup->fixtures, QList<CFixture*>({mine}));
+        QCOMPARE(s.profiles, profiles);
+        QCOMPARE(s.pages.size(), 1);
+        QCOMPARE(s.firstPage->scenes, QList<CScene*>({scene}));
+        QVERIFY(s.importFixtures.isEmpty() && s.importScenes.isEmpty());
+        QVERIFY(!s.hasInvPanTilt);
+        QCOMPARE(hooks.updates, 0);
     }
 };
 TAVREX_TEST(TestVextorShow)
