@@ -1,39 +1,7 @@
+#include "AllocCounter.h"
 #include "TestRegistry.h"
 #include "WifiFixture.h"
 #include <QTest>
-#include <cstdlib>
-
-// Counts heap allocations of this executable while `counting` is set (glibc).
-// The sanitizers own malloc, so the count is left to the plain build there.
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVREX_COUNT_ALLOCATIONS 0
-#else
-#define TAVREX_COUNT_ALLOCATIONS 1
-#endif
-namespace {
-thread_local bool counting = false;
-thread_local int allocations = 0;
-}
-#if TAVREX_COUNT_ALLOCATIONS
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void* malloc(size_t n)
-{
-    allocations += counting ? 1 : 0;
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t size)
-{
-    allocations += counting ? 1 : 0;
-    return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, size_t n)
-{
-    allocations += counting ? 1 : 0;
-    return __libc_realloc(p, n);
-}
-#endif
 
 // A universe write to a WiFi interface runs for every port on every tick.
 class TestWifiSendAlloc : public QObject {
