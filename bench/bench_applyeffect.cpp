@@ -7,8 +7,16 @@
 #include "effects/EffectKinds.h"
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 QList<CFixture*> DimmerShow()
 {
     CFixtureProfile* dimmer = MakeProfile({7}, {});
@@ -26,6 +34,7 @@ void RunApply(benchmark::State& state, QList<CFixture*> const& fixtures, MakeEff
 {
     CShow* show = pShow;
     long long allocs = 0;
+    long long faults = 0;
     int added = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -35,11 +44,13 @@ void RunApply(benchmark::State& state, QList<CFixture*> const& fixtures, MakeEff
         show->UpdateSelectedEffectFixtures(effect, false, false);
         show->effectGenerator.SetEffect(effect);
         const long long before = g_allocs.load();
+        const long faultsBefore = MinorFaults();
         state.ResumeTiming();
         show->effectGenerator.ComputeEffect();
         show->ApplyEffect(scene, false, -1, 0, 0);
         state.PauseTiming();
         allocs += g_allocs.load() - before;
+        faults += MinorFaults() - faultsBefore;
         added = scene->steps.size() - 100;
         show->firstPage->scenes.removeAll(scene);
         delete scene;
@@ -47,6 +58,7 @@ void RunApply(benchmark::State& state, QList<CFixture*> const& fixtures, MakeEff
     }
     state.counters["allocs_per_apply"] = double(allocs) / double(state.iterations());
     state.counters["steps_added"] = added;
+    state.counters["page_faults_per_apply"] = double(faults) / double(state.iterations());
 }
 
 void BM_ApplyRainbow_Matrix32x32(benchmark::State& state)

@@ -9,6 +9,7 @@
 #include "effects/Effect.h"
 #include <QTime>
 #include <algorithm>
+#include <memory>
 
 namespace {
 // Channel kinds that blackout and beam on act on.
@@ -59,6 +60,81 @@ unsigned char DimLevel(int v, int d)
 }
 
 // CFixtureLevels
+
+namespace {
+// Equal slots carved from slabs; a freed slot is the next one handed out.
+// The pool keeps its slabs: a scene's records freed make room for the next
+// scene's without the heap growing (and faulting fresh pages in) again.
+// Records are made and freed on the engine's thread only. Sanitized builds
+// use the heap, which checks each record's lifetime.
+class CRecordPool {
+public:
+    void* Take()
+    {
+        if (!freeSlots)
+            AddSlab();
+        Slot* slot = freeSlots;
+        freeSlots = slot->next;
+        return slot;
+    }
+
+    void Give(void* p)
+    {
+        auto* slot = static_cast<Slot*>(p);
+        slot->next = freeSlots;
+        freeSlots = slot;
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(CFixtureLevels) unsigned char bytes[sizeof(CFixtureLevels)];
+    };
+    static constexpr size_t slabSlots = 2048;
+
+    Slot* freeSlots = nullptr;
+    std::vector<std::unique_ptr<Slot[]>> slabs;
+
+    void AddSlab()
+    {
+        slabs.emplace_back(new Slot[slabSlots]);
+        Slot* slab = slabs.back().get();
+        for (size_t i = 0; i < slabSlots; i++)
+            slab[i].next = i + 1 < slabSlots ? &slab[i + 1] : freeSlots;
+        freeSlots = slab;
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolRecords = false;
+#else
+constexpr bool kPoolRecords = true;
+#endif
+
+// Never destroyed: records may outlive static destruction order.
+CRecordPool& RecordPool()
+{
+    static auto* pool = new CRecordPool;
+    return *pool;
+}
+}
+
+void* CFixtureLevels::operator new(size_t size)
+{
+    if (!kPoolRecords || size != sizeof(CFixtureLevels))
+        return ::operator new(size);
+    return RecordPool().Take();
+}
+
+void CFixtureLevels::operator delete(void* p, size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (!kPoolRecords || size != sizeof(CFixtureLevels))
+        ::operator delete(p);
+    else
+        RecordPool().Give(p);
+}
 
 CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, bool read, bool selectedOnly)
     : fixture(levelsFixture), profile(levelsFixture->profile), scene(levelsScene)

@@ -26,6 +26,10 @@ public:
     ~CFixtureLevels() = default;
     CFixtureLevels(CFixtureLevels const&) = delete;
     CFixtureLevels& operator=(CFixtureLevels const&) = delete;
+    // Records come and go by the hundred thousand (an effect applied to a
+    // large matrix): they take slots of a pool instead of the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 
     bool ReadDmxLevels(bool selectedOnly);
     void UpdateActivChannels(int k, bool withPartners);
