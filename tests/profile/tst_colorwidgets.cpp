@@ -302,10 +302,12 @@ private slots:
         // Slots past the settings' 16 are kept by the row alone.
         CColorPresetBar wide(20, true, false, &p.picker);
         const auto before = pIniFile->clrPresets;
+        const auto positions = pIniFile->posPresets;
         wide.m_nPressed = 17;
         wide.OnSaveColor();
         QCOMPARE(wide.m_colors[17], QColor(10, 20, 30));
         QVERIFY(pIniFile->clrPresets == before);
+        QVERIFY(pIniFile->posPresets == positions);
     }
 
     void colourDrags()

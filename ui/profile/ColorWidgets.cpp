@@ -288,10 +288,10 @@ CColorPicker::CColorPicker(bool dragEnabled, QWidget* parent) : QWidget(parent)
     connect(m_pGCtrl, SIGNAL(valueChanged(int)), this, SLOT(OnGValueChanged(int)));
     connect(m_pBCtrl, SIGNAL(valueChanged(int)), this, SLOT(OnBValueChanged(int)));
 
-    static const QColor standard[16] = {
-        {255, 0, 0},   {255, 0, 255}, {0, 0, 255},   {0, 255, 255},   {0, 255, 0},   {255, 255, 0},
-        {255, 255, 255}, {192, 192, 192}, {128, 0, 0}, {128, 0, 128}, {0, 0, 128}, {0, 128, 128},
-        {0, 128, 0},   {128, 128, 0}, {160, 160, 164}, {128, 128, 128}};
+    static const Qt::GlobalColor standard[16] = {
+        Qt::red,     Qt::magenta,     Qt::blue,     Qt::cyan,     Qt::green,     Qt::yellow,
+        Qt::white,   Qt::lightGray,   Qt::darkRed,  Qt::darkMagenta, Qt::darkBlue, Qt::darkCyan,
+        Qt::darkGreen, Qt::darkYellow, Qt::gray,    Qt::darkGray};
     m_pStdPresets = new CColorPresetBar(16, false, dragEnabled, this);
     for (int i = 0; i < 16; i++)
         m_pStdPresets->m_colors[i] = standard[i];

@@ -109,12 +109,12 @@ public:
     // The user row from the settings' colour presets.
     void UpdateColorPresets();
 
-    CColorCircle* m_pColorCircle;
-    CSliderCtrl* m_pRCtrl;
-    CSliderCtrl* m_pGCtrl;
-    CSliderCtrl* m_pBCtrl;
-    CColorPresetBar* m_pStdPresets;
-    CColorPresetBar* m_pUserPresets;
+    CColorCircle* m_pColorCircle = nullptr;
+    CSliderCtrl* m_pRCtrl = nullptr;
+    CSliderCtrl* m_pGCtrl = nullptr;
+    CSliderCtrl* m_pBCtrl = nullptr;
+    CColorPresetBar* m_pStdPresets = nullptr;
+    CColorPresetBar* m_pUserPresets = nullptr;
 
 signals:
     void colorChanged(unsigned char red, unsigned char green, unsigned char blue);
