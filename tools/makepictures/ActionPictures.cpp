@@ -243,6 +243,7 @@ QList<QPair<QString, QImage>> ActionPictures()
         {QStringLiteral("Icons/Open.png"), Open()},
         {QStringLiteral("Icons/Import.png"), Import()},
         {QStringLiteral("Icons/Save.png"), Save()},
+        {QStringLiteral("Patch/Save.png"), Save()},
         {QStringLiteral("Icons/Close.png"), Close()},
         {QStringLiteral("Icons/Options.png"), Options()},
         {QStringLiteral("Icons/About.png"), Letter(QStringLiteral("i"), blue)},

@@ -555,6 +555,7 @@ bool MakeTabPictures(std::function<bool(QImage const&, QString const&)> const& s
 QList<QPair<QString, QImage>> OemPictures();
 QList<QPair<QString, QImage>> ActionPictures();
 QList<QPair<QString, QImage>> LogoPictures();
+QList<QPair<QString, QImage>> PatchPictures();
 
 int main(int argc, char** argv)
 {
@@ -605,7 +606,7 @@ int main(int argc, char** argv)
     ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });
     for (auto const& picture : OemPictures() + LogoPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : ActionPictures())
+    for (auto const& picture : ActionPictures() + PatchPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));
