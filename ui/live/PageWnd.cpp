@@ -397,7 +397,9 @@ void CPageWnd::StartDrag(int index, QPoint const& pos)
     drag.setPixmap(effectMode ? effectImage : sceneImage);
     drag.setHotSpot(pos - butRects[index].topLeft());
     UpdateBackground();
+    ownDrag = true;
     const Qt::DropAction result = execDrag ? execDrag(drag) : drag.exec(Qt::MoveAction);
+    ownDrag = false;
     if (result != Qt::MoveAction)
         ResetDrag();
 }
@@ -411,7 +413,7 @@ void CPageWnd::ResetDrag()
 
 void CPageWnd::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasFormat(SceneButMime) || event->source() != this) {
+    if (!event->mimeData()->hasFormat(SceneButMime) || !ownDrag) {
         event->ignore();
         return;
     }
@@ -422,7 +424,7 @@ void CPageWnd::dragEnterEvent(QDragEnterEvent* event)
 
 void CPageWnd::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasFormat(SceneButMime) && event->source() == this) {
+    if (event->mimeData()->hasFormat(SceneButMime) && ownDrag) {
         dropTarget = TargetSquare(event->pos());
         event->setDropAction(Qt::MoveAction);
         event->accept();
@@ -442,8 +444,8 @@ void CPageWnd::dragLeaveEvent(QDragLeaveEvent* event)
 void CPageWnd::dropEvent(QDropEvent* event)
 {
     // A button moves only within the view it was pressed in: the current
-    // item of another view names nothing here.
-    if (!event->mimeData()->hasFormat(SceneButMime) || event->source() != this) {
+    // item names nothing for a drag from elsewhere.
+    if (!event->mimeData()->hasFormat(SceneButMime) || !ownDrag) {
         ResetDrag();
         event->ignore();
         return;

@@ -96,6 +96,8 @@ private:
     bool AutoRelease(int index) const;
     void StartDrag(int index, QPoint const& pos);
     void ResetDrag();
+    // A button is being dragged from this view: only then is a button drop taken.
+    bool ownDrag = false;
 
     // Faces (PageWndDraw.cpp).
     void DrawScene(QPainter* painter, int index, bool playing);
@@ -113,5 +115,17 @@ QString FormatButtonTime(int ms);
 // Whether a scene's face shows a fade-in mark: the custom times for a run of
 // the fading window, else its own fade-in.
 bool ShowsFadeIn(CScene const* scene);
-// The preset value from an x position on the slider of a button at x0.
+// The preset value from an x position on the slider of a button at x0, and
+// the left of the cursor of a value.
 int PresetSliderValue(int x0, int px);
+int PresetCursorX(int x0, int value);
+// Where the bottom line of a face puts its marks (-1: not shown), from the
+// line's left edge; custom: the fading window's times count for a custom run.
+struct FaceMarks {
+    int fadeIn = -1;
+    int fadeOut = -1;
+    int jump = -1;
+    int loop = -1;
+    int count = -1;
+};
+FaceMarks GetFaceMarks(CScene const* scene, int left, bool custom, bool jump);

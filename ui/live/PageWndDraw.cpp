@@ -157,27 +157,45 @@ void CPageWnd::DrawNameAndTrigger(QPainter* painter, CScene* scene, QRect const&
     }
 }
 
+FaceMarks GetFaceMarks(CScene const* scene, int left, bool custom, bool jump)
+{
+    FaceMarks marks;
+    int x = left;
+    if (custom ? ShowsFadeIn(scene) : scene->fadeInTime > 0) {
+        marks.fadeIn = x;
+        x += 20;
+    }
+    if (custom ? ShowsFadeOut(scene) : scene->fadeOutTime > 0) {
+        marks.fadeOut = x;
+        x += 20;
+    }
+    if (jump && (scene->autoJump || scene->jump >= 0)) {
+        marks.jump = x;
+        x += 20;
+    }
+    marks.loop = x;
+    marks.count = x + 16;
+    return marks;
+}
+
+int PresetCursorX(int x0, int value)
+{
+    return x0 + 7 + 104 * value / 100;
+}
+
 void CPageWnd::DrawMarks(QPainter* painter, CScene* scene, int i, bool custom, bool jump)
 {
     painter->setFont(F().infoFont);
-    QRect r = bottomRects[i];
-    const bool fadeIn = custom ? ShowsFadeIn(scene) : scene->fadeInTime > 0;
-    const bool fadeOut = custom ? ShowsFadeOut(scene) : scene->fadeOutTime > 0;
-    if (fadeIn) {
-        painter->drawPixmap(r.topLeft(), F().fadeIn);
-        r.setLeft(r.left() + 20);
-    }
-    if (fadeOut) {
-        painter->drawPixmap(r.topLeft(), F().fadeOut);
-        r.setLeft(r.left() + 20);
-    }
-    if (jump && (scene->autoJump || scene->jump >= 0)) {
-        painter->drawPixmap(r.topLeft(), F().jump);
-        r.setLeft(r.left() + 20);
-    }
-    painter->drawPixmap(r.topLeft(), F().loop);
-    r.setLeft(r.left() + 16);
-    painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+    const QRect& r = bottomRects[i];
+    const FaceMarks marks = GetFaceMarks(scene, r.left(), custom, jump);
+    if (marks.fadeIn >= 0)
+        painter->drawPixmap(marks.fadeIn, r.top(), F().fadeIn);
+    if (marks.fadeOut >= 0)
+        painter->drawPixmap(marks.fadeOut, r.top(), F().fadeOut);
+    if (marks.jump >= 0)
+        painter->drawPixmap(marks.jump, r.top(), F().jump);
+    painter->drawPixmap(marks.loop, r.top(), F().loop);
+    painter->drawText(QRect(QPoint(marks.count, r.top()), r.bottomRight()), Qt::AlignLeft | Qt::AlignVCenter,
                       scene->nbLoops >= 1 ? QString::number(scene->nbLoops) : QStringLiteral("oo"));
 }
 
@@ -273,7 +291,7 @@ void CPageWnd::DrawSliderCursor(QPainter* painter, int i, CPresetEffect* preset)
     const int x = but.x();
     const int y = but.y();
     const int v = preset->value;
-    const int pos = 104 * v / 100;
+    const int pos = PresetCursorX(x, v) - x - 7;
     painter->drawPixmap(x + 7 + pos, y + 30, F().cursor);
     const QString text = preset->percentMode ? QString("%1 %").arg(v) : QString::number(v);
     QRect track(QPoint(x + 19, y + 30), QPoint(x + 122, y + 53));
