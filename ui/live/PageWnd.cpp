@@ -91,9 +91,10 @@ void CPageWnd::SetEffectMode()
 
 void CPageWnd::Update()
 {
-    // A removed scene may have been the pressed one.
+    // A removed scene may have been the pressed one or the popup's.
     if (curItem >= SceneCount())
         curItem = -1;
+    CloseLiveOptWnd();
     if (effectMode)
         SetEffectMode();
     else
