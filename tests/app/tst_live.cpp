@@ -27,7 +27,8 @@ class TestLive : public QObject {
 private slots:
     // Played live in the shown main window: a click on the scene's button
     // brings the red level up on the Art-Net node, a second click fades it
-    // out; the scene's key does the same.
+    // out, a scene started on the same channel releases it; the scene's key
+    // does the same.
     void clickAndKeyReachArtNet()
     {
         NodeFixture f;
@@ -35,17 +36,21 @@ private slots:
         CShow& show = window->show;
         CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
         show.UpdateShow(true, false);
-        CScene* scene = show.firstPage->AddScene("Red", false);
-        auto* step = new CStep(scene, false, false);
-        step->fade = 0;
-        step->wait = 100000;
-        auto* levels = new CFixtureLevels(fixture, scene, false, true);
-        levels->SetLevel(0, 255, true, false);
-        step->fixtureLevels.append(levels);
-        scene->steps.append(step);
-        scene->UpdateLen();
-        scene->fadeOutTime = 100;
-        scene->trigger.SetShortCut("R");
+        // Two scenes on the red channel, so that starting one releases the other.
+        CScene* scenes[2];
+        for (int i = 0; i < 2; i++) {
+            CScene* scene = scenes[i] = show.firstPage->AddScene(i ? "Half" : "Red", false);
+            auto* step = new CStep(scene, false, false);
+            step->fade = 0;
+            step->wait = 100000;
+            auto* levels = new CFixtureLevels(fixture, scene, false, true);
+            levels->SetLevel(0, i ? 100 : 255, true, false);
+            step->fixtureLevels.append(levels);
+            scene->steps.append(step);
+            scene->UpdateLen();
+            scene->fadeOutTime = 100;
+        }
+        scenes[0]->trigger.SetShortCut("R");
         show.dmxOutputMode = 1;
         window->UpdateShow();
         f.Reply();
@@ -69,6 +74,19 @@ private slots:
             NextRed(f, window);
         QCOMPARE(NextRed(f, window), 0);
         QVERIFY(view->marks.isEmpty());
+
+        // Another scene on the same channel releases the first with its fade-out.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[0].center());
+        QCOMPARE(NextRed(f, window), 255);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[1].center());
+        for (int i = 0; i < 8; i++)
+            NextRed(f, window);
+        QCOMPARE(NextRed(f, window), 100);
+        QCOMPARE(view->marks, QList<int>{1});
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[1].center());
+        for (int i = 0; i < 8; i++)
+            NextRed(f, window);
+        QCOMPARE(NextRed(f, window), 0);
 
         QTest::keyClick(window, Qt::Key_R);
         QCOMPARE(NextRed(f, window), 255);
