@@ -154,6 +154,27 @@ private slots:
         QCOMPARE(view->butRects.size(), 1);
     }
 
+    // Between a new show and the window's refresh, a paint and a click find
+    // no page; the refresh shows the Effects tab.
+    void newShowBeforeRefresh()
+    {
+        LiveFixture f;
+        f.Scene(1, "S");
+        f.Open();
+        f.ChooseTab(2);
+        QTest::mouseClick(f.View(), Qt::LeftButton, Qt::NoModifier, Centre(f.View(), 0));
+        f.show->firstPage->ReleasePlayingScenes();
+        f.show->pages[1]->ReleasePlayingScenes();
+        f.show->OnTimer(25);
+        f.show->New();
+        QVERIFY(!f.View()->grab().isNull());
+        QVERIFY(!f.View()->GetCurScene());
+        QTest::mouseClick(f.View(), Qt::LeftButton, Qt::NoModifier, QPoint(70, 30));
+        f.pages->UpdateShow();
+        QVERIFY(f.View()->effectMode);
+        QCOMPARE(f.pages->nCurTab, 0);
+    }
+
     // Shift-drag within the view: onto another button swaps, onto an empty
     // cell moves (the view grows), onto its own cell changes nothing.
     void drops()

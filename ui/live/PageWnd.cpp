@@ -31,9 +31,13 @@ CPageWnd::CPageWnd(QWidget* parent) : QWidget(parent)
 
 int CPageWnd::SceneCount() const
 {
+    if (!pShow)
+        return 0;
     if (effectMode)
-        return pShow ? pShow->effectScenes.size() : 0;
-    return page ? page->scenes.size() : 0;
+        return pShow->effectScenes.size();
+    // Between a show's release and the window's UpdateShow the page is gone;
+    // a paint meanwhile shows no button.
+    return page && pShow->pages.contains(page) ? page->scenes.size() : 0;
 }
 
 CScene* CPageWnd::SceneAt(int index) const
@@ -98,7 +102,7 @@ void CPageWnd::Update()
     if (effectMode)
         SetEffectMode();
     else
-        SetCurPage(page);
+        SetCurPage(pShow->pages.contains(page) ? page : pShow->curPage);
     pMainWnd->showModified = true;
 }
 
