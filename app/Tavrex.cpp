@@ -56,6 +56,8 @@ Tavrex::~Tavrex()
     // The child windows may read the show and the managers as they go, so
     // they go first, not after the members with the QMainWindow base.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    // The show's release below must not reach the deleted page view.
+    pPagesWnd = nullptr;
     show.Release();
     pShow = nullptr;
     pIniFile = oldIniFile;

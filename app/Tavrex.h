@@ -41,6 +41,17 @@ public:
     explicit CTavrexWindows(Tavrex& window) : window(window) {}
     void EnableAction(Action action, bool enable) override;
 
+    // The pages window and its page view (LiveWindows.cpp).
+    bool Shown(Wnd wnd) const override;
+    bool PageViewEffectMode() const override;
+    void UpdateShow(Wnd wnd) override;
+    void UpdateSelection(Wnd wnd) override;
+    bool KeyPressed(Wnd wnd, int key, bool ctrl) override;
+    void KeyReleased(Wnd wnd, int key) override;
+    void MidiEvent(Wnd wnd, int kind, int channel, int number, int value) override;
+    void CheckDmxTriggers(Wnd wnd, int universe) override;
+    void CheckSaTriggers(Wnd wnd, unsigned char button, unsigned char remote, unsigned char contact) override;
+
 private:
     Tavrex& window;
 };
@@ -107,6 +118,12 @@ public:
     void SetEditMode(bool edit, bool release) override { router.SetEditMode(edit, release); }
     void EnableEditDmx() override { router.EnableEditDmx(); }
     bool AddLiveLevels() override;
+    // The page view's playing marks, while the pages window shows it
+    // (LiveWindows.cpp).
+    void StartPlayingScene(CPage* page, CScene* scene) override;
+    void StopPlayingScene(CPage* page, CScene* scene) override;
+    void UpdatePageView() override;
+    void PagesTick(int ms) override;
 
     // DMX recording, driven by the scene editor's recording dialog.
     void StartRecording() override { loop.StartRecording(); }

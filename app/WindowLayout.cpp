@@ -8,6 +8,7 @@
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/LiveCommandsWnd.h"
+#include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/CursorsWnd.h"
 #include "ui/scene/PresetsWnd.h"
@@ -35,6 +36,8 @@ QSplitter* NewSplitter(Qt::Orientation orientation, QWidget* parent, QWidget* fi
 void Tavrex::CreateWindows()
 {
     pPagesWnd = new CPagesWnd(this);
+    // A scene drag's format follows the tool tab shown.
+    CPageWnd::displayTab = [] { return Tavrex::Instance() ? Tavrex::Instance()->nCurTab : int(TabPresets); };
     pFixturesWnd = new CFixturesWnd(this);
     pToolsWnd = new CToolsWnd(this);
     pPresetsWnd = new CPresetsWnd(this);

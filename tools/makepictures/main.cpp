@@ -556,6 +556,7 @@ QList<QPair<QString, QImage>> OemPictures();
 QList<QPair<QString, QImage>> ActionPictures();
 QList<QPair<QString, QImage>> LogoPictures();
 QList<QPair<QString, QImage>> PatchPictures();
+QList<QPair<QString, QImage>> LivePictures();
 
 int main(int argc, char** argv)
 {
@@ -607,6 +608,8 @@ int main(int argc, char** argv)
     for (auto const& picture : OemPictures() + LogoPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : ActionPictures() + PatchPictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
+    for (auto const& picture : LivePictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));

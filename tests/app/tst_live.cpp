@@ -1,0 +1,103 @@
+#include "../show/PatchHelpers.h"
+#include "NodeFixture.h"
+#include "TestRegistry.h"
+#include "show/Page.h"
+#include "show/Scene.h"
+#include "show/Step.h"
+#include "ui/live/PageWnd.h"
+#include "ui/live/PagesWnd.h"
+#include <QNetworkDatagram>
+#include <QtTest>
+
+namespace {
+// The red level of universe 0 in the frame the node gets for the next tick.
+int NextRed(NodeFixture& f, Tavrex* window)
+{
+    while (f.node.hasPendingDatagrams())
+        f.node.receiveDatagram();
+    f.clock.Advance(25);
+    window->OnTimer();
+    const QByteArray frame = WaitDatagram(f.node);
+    return frame.size() == 530 ? (unsigned char)frame[18] : -1;
+}
+}
+
+class TestLive : public QObject {
+    Q_OBJECT
+private slots:
+    // Played live in the shown main window: a click on the scene's button
+    // brings the red level up on the Art-Net node, a second click fades it
+    // out, a scene started on the same channel releases it; the scene's key
+    // does the same.
+    void clickAndKeyReachArtNet()
+    {
+        NodeFixture f;
+        auto* window = new Tavrex;
+        CShow& show = window->show;
+        CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
+        show.UpdateShow(true, false);
+        // Two scenes on the red channel, so that starting one releases the other.
+        CScene* scenes[2];
+        for (int i = 0; i < 2; i++) {
+            CScene* scene = scenes[i] = show.firstPage->AddScene(i ? "Half" : "Red", false);
+            auto* step = new CStep(scene, false, false);
+            step->fade = 0;
+            step->wait = 100000;
+            auto* levels = new CFixtureLevels(fixture, scene, false, true);
+            levels->SetLevel(0, i ? 100 : 255, true, false);
+            step->fixtureLevels.append(levels);
+            scene->steps.append(step);
+            scene->UpdateLen();
+            scene->fadeOutTime = 100;
+        }
+        scenes[0]->trigger.SetShortCut("R");
+        show.dmxOutputMode = 1;
+        window->UpdateShow();
+        f.Reply();
+        f.WaitNodes(window, 1);
+        window->pPagesWnd->SetCurPage(0);
+        window->resize(1200, 800);
+        window->QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CPageWnd* view = window->pPagesWnd->ShownPageView();
+        QVERIFY(view);
+        QTRY_VERIFY(!view->butRects.isEmpty());
+        QCOMPARE(NextRed(f, window), 0);
+
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[0].center());
+        QCOMPARE(view->marks, QList<int>{0});
+        QCOMPARE(NextRed(f, window), 255);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[0].center());
+        const int fading = NextRed(f, window);
+        QVERIFY2(fading > 0 && fading < 255, qPrintable(QString::number(fading)));
+        for (int i = 0; i < 8; i++)
+            NextRed(f, window);
+        QCOMPARE(NextRed(f, window), 0);
+        QVERIFY(view->marks.isEmpty());
+
+        // Another scene on the same channel releases the first with its fade-out.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[0].center());
+        QCOMPARE(NextRed(f, window), 255);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[1].center());
+        for (int i = 0; i < 8; i++)
+            NextRed(f, window);
+        QCOMPARE(NextRed(f, window), 100);
+        QCOMPARE(view->marks, QList<int>{1});
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[1].center());
+        for (int i = 0; i < 8; i++)
+            NextRed(f, window);
+        QCOMPARE(NextRed(f, window), 0);
+
+        QTest::keyClick(window, Qt::Key_R);
+        QCOMPARE(NextRed(f, window), 255);
+        QCOMPARE(view->marks, QList<int>{0});
+        QTest::keyClick(window, Qt::Key_R);
+        for (int i = 0; i < 8; i++)
+            NextRed(f, window);
+        QCOMPARE(NextRed(f, window), 0);
+        QVERIFY(view->marks.isEmpty());
+        delete window;
+    }
+};
+TAVREX_TEST(TestLive)
+#include "tst_live.moc"

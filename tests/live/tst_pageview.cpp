@@ -1,0 +1,316 @@
+#include "LiveHelpers.h"
+#include "TestRegistry.h"
+#include "effects/EffectKinds.h"
+#include <QDrag>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+QPoint Centre(CPageWnd* view, int i)
+{
+    return view->butRects[i].center();
+}
+
+// Runs a scene drag as the user would drop it at a point of the view; null
+// point: cancelled. Records the formats the drag offered.
+struct DragRecorder {
+    QStringList formats;
+    QPoint dropAt;
+    int drags = 0;
+
+    explicit DragRecorder(CPageWnd* view)
+    {
+        CPageWnd::execDrag = [this, view](QDrag& drag) {
+            drags++;
+            formats = drag.mimeData()->formats();
+            if (dropAt.isNull())
+                return Qt::IgnoreAction;
+            QDragEnterEvent enter(dropAt, Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &enter);
+            QDragMoveEvent move(dropAt, Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+            QDropEvent drop(dropAt, Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &drop);
+            return drop.isAccepted() ? Qt::MoveAction : Qt::IgnoreAction;
+        };
+    }
+    ~DragRecorder()
+    {
+        CPageWnd::execDrag = nullptr;
+        CPageWnd::displayTab = nullptr;
+    }
+};
+}
+
+class TestPageView : public QObject {
+    Q_OBJECT
+private slots:
+    // Cells are 140 x 60; positions are cell indexes, so the buttons reflow
+    // with the column count. A position from a file outside the grid's range
+    // is taken as unplaced and gets a free cell.
+    void layout()
+    {
+        LiveFixture f;
+        const int positions[] = {0, 1, 3, -1, 2000000000, -7};
+        for (int i = 0; i < 6; i++)
+            f.Scene(0, QString("S%1").arg(i))->position = positions[i];
+        f.Open();
+        f.ChooseTab(1);
+        CPageWnd* view = f.View();
+        view->resize(419, 400);
+        view->UpdateRects();
+        const QList<CScene*>& scenes = f.show->firstPage->scenes;
+        QCOMPARE(scenes[3]->position, 2);
+        QCOMPARE(scenes[4]->position, 4);
+        QCOMPARE(scenes[5]->position, 5);
+        QCOMPARE(view->butRects[3], QRect(0, 60, 140, 60));
+        QCOMPARE(view->butRects[2], QRect(140, 60, 140, 60));
+        QCOMPARE(view->nameRects[0], QRect(8, 6, 124, 16));
+        QCOMPARE(view->iconRects[2], QRect(248, 88, 26, 26));
+        QCOMPARE(view->minimumHeight(), 180);
+        view->resize(420, 400);
+        view->UpdateRects();
+        QCOMPARE(view->butRects[3], QRect(280, 0, 140, 60));
+        QCOMPARE(view->butRects[2], QRect(0, 60, 140, 60));
+        QCOMPARE(view->minimumHeight(), 120);
+    }
+
+    void targetCells_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QRect>("cell");
+        QTest::newRow("first") << QPoint(0, 0) << QRect(0, 0, 140, 60);
+        QTest::newRow("second row") << QPoint(150, 70) << QRect(140, 60, 140, 60);
+        QTest::newRow("partial column") << QPoint(290, 10) << QRect();
+        QTest::newRow("partial row") << QPoint(10, 125) << QRect();
+        QTest::newRow("outside") << QPoint(-5, 10) << QRect();
+    }
+    // In a view 300 x 130 only the two full columns and rows take drops.
+    void targetCells()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QRect, cell);
+        LiveFixture f;
+        f.Open();
+        f.View()->resize(300, 130);
+        QCOMPARE(f.View()->TargetSquare(point), cell);
+    }
+
+    // A click starts the scene and marks it, the next releases it; Control
+    // edits and starts nothing; auto release plays while the button is held.
+    void presses()
+    {
+        LiveFixture f;
+        f.Scene(0, "S0");
+        CScene* held = f.Scene(0, "S1");
+        held->trigger.autoRelease = true;
+        f.Open();
+        f.ChooseTab(1);
+        CPageWnd* view = f.View();
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(view, 0));
+        QCOMPARE(view->marks, QList<int>{0});
+        QCOMPARE(f.Playing(), QString("S0"));
+        QVERIFY(f.hooks.showModified);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(view, 0));
+        QCOMPARE(f.Playing(), QString());
+        QVERIFY(view->marks.isEmpty());
+
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Centre(view, 1));
+        QCOMPARE(f.Playing(), QString("S1"));
+        QCOMPARE(view->marks, QList<int>{1});
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Centre(view, 1));
+        QVERIFY(view->marks.isEmpty());
+        QCOMPARE(f.Playing(), QString());
+
+        QSignalSpy edits(view, SIGNAL(editScene(int)));
+        DragRecorder drags(view);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, Centre(view, 1));
+        QCOMPARE(edits.count(), 1);
+        QCOMPARE(edits.at(0).at(0).toInt(), 1);
+        QCOMPARE(drags.drags, 0);
+        QCOMPARE(f.Playing(), QString());
+        // The live-options icon and a press outside every button start nothing.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->iconRects[0].center());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 300));
+        QCOMPARE(view->curItem, -1);
+        QCOMPARE(f.Playing(), QString());
+    }
+
+    // The scene under the current item, or null once it names no scene.
+    void currentScene()
+    {
+        LiveFixture f;
+        f.Scene(0, "S0");
+        CScene* last = f.Scene(0, "S1");
+        f.Open();
+        f.ChooseTab(1);
+        CPageWnd* view = f.View();
+        QVERIFY(!view->GetCurScene());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, Centre(view, 1));
+        QCOMPARE(view->GetCurScene(), last);
+        f.show->firstPage->RemoveScene(last);
+        QVERIFY(!view->GetCurScene());
+        QCOMPARE(view->butRects.size(), 1);
+    }
+
+    // Between a new show and the window's refresh, a paint and a click find
+    // no page; the refresh shows the Effects tab.
+    void newShowBeforeRefresh()
+    {
+        LiveFixture f;
+        f.Scene(1, "S");
+        f.Open();
+        f.ChooseTab(2);
+        QTest::mouseClick(f.View(), Qt::LeftButton, Qt::NoModifier, Centre(f.View(), 0));
+        f.show->firstPage->ReleasePlayingScenes();
+        f.show->pages[1]->ReleasePlayingScenes();
+        f.show->OnTimer(25);
+        f.show->New();
+        QVERIFY(!f.View()->grab().isNull());
+        QVERIFY(!f.View()->GetCurScene());
+        QTest::mouseClick(f.View(), Qt::LeftButton, Qt::NoModifier, QPoint(70, 30));
+        f.pages->UpdateShow();
+        QVERIFY(f.View()->effectMode);
+        QCOMPARE(f.pages->nCurTab, 0);
+    }
+
+    // Shift-drag within the view: onto another button swaps, onto an empty
+    // cell moves (the view grows), onto its own cell changes nothing.
+    void drops()
+    {
+        LiveFixture f;
+        CScene* a = f.Scene(0, "A");
+        CScene* b = f.Scene(0, "B");
+        f.Open();
+        f.ChooseTab(1);
+        CPageWnd* view = f.View();
+        DragRecorder drags(view);
+        drags.dropAt = Centre(view, 1);
+        QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, Centre(view, 0));
+        QCOMPARE(drags.formats, QStringList{"image/vx-scenebut"});
+        QCOMPARE(a->position, 1);
+        QCOMPARE(b->position, 0);
+        QCOMPARE(view->dragMode, 0);
+        QCOMPARE(f.Playing(), QString());
+
+        drags.dropAt = QPoint(150, 250);
+        QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, Centre(view, 0));
+        QCOMPARE(a->position, 4 * 4 + 1);
+        QCOMPARE(view->minimumHeight(), 300);
+
+        f.hooks.showModified = false;
+        drags.dropAt = Centre(view, 1);
+        QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, Centre(view, 1));
+        QCOMPARE(b->position, 0);
+        QVERIFY(f.hooks.showModified);
+
+        // A cancelled drag leaves everything; a drop that did not start here
+        // is refused.
+        drags.dropAt = QPoint();
+        QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, Centre(view, 1));
+        QCOMPARE(b->position, 0);
+        QCOMPARE(view->dragMode, 0);
+        QMimeData data;
+        data.setData("image/vx-scenebut", QByteArray());
+        QDropEvent foreign(QPoint(290, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &foreign);
+        QVERIFY(!foreign.isAccepted());
+        QCOMPARE(b->position, 0);
+    }
+
+    void dragFormats_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("effects");
+        QTest::addColumn<int>("drags");
+        QTest::addColumn<QStringList>("formats");
+        QTest::newRow("cursors") << 1 << false << 1 << QStringList{"image/vx-scenebut"};
+        QTest::newRow("fading") << 3 << false << 1 << QStringList{"image/vx-scenefade"};
+        QTest::newRow("time line") << 4 << false << 1 << QStringList{"image/vx-sceneline"};
+        QTest::newRow("commands") << 2 << false << 1 << QStringList();
+        QTest::newRow("effects on fading") << 3 << true << 0 << QStringList();
+        QTest::newRow("effects on time line") << 4 << true << 1 << QStringList();
+    }
+    // The drag's format follows the tool tab shown.
+    void dragFormats()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, effects);
+        QFETCH(int, drags);
+        QFETCH(QStringList, formats);
+        LiveFixture f;
+        f.Scene(0, "A");
+        f.show->AddEffectScene();
+        f.Open();
+        f.ChooseTab(effects ? 0 : 1);
+        DragRecorder recorder(f.View());
+        CPageWnd::displayTab = [tab] { return tab; };
+        QTest::mousePress(f.View(), Qt::LeftButton, Qt::ShiftModifier, Centre(f.View(), 0));
+        QCOMPARE(recorder.drags, drags);
+        QCOMPARE(recorder.formats, formats);
+    }
+
+    // What the faces show, computed as they draw it.
+    void faceNumbers()
+    {
+        LiveFixture f;
+        CScene* scene = f.Page(0)->AddScene("S", false);
+        AddVirtualStep(scene, 500, 1000, {{0, 255}});
+        QCOMPARE(FormatButtonTime(scene->loopLen), QString("00:01:50"));
+        QCOMPARE(FormatButtonTime(61230), QString("01:01:23"));
+
+        const int x = 140;
+        FaceMarks marks = GetFaceMarks(scene, x + 8, true, true);
+        QCOMPARE(marks.fadeIn, -1);
+        QCOMPARE(marks.loop, x + 8);
+        scene->fadeInTime = 200;
+        scene->fadeOutTime = 400;
+        scene->jump = 0;
+        marks = GetFaceMarks(scene, x + 8, true, true);
+        QCOMPARE(marks.fadeIn, x + 8);
+        QCOMPARE(marks.fadeOut, x + 28);
+        QCOMPARE(marks.jump, x + 48);
+        QCOMPARE(marks.loop, x + 68);
+        QCOMPARE(marks.count, x + 84);
+        // A custom run of the fading window shows its own times; effect faces
+        // show no jump.
+        scene->customFade = true;
+        marks = GetFaceMarks(scene, x + 8, true, false);
+        QCOMPARE(marks.fadeIn, -1);
+        QCOMPARE(marks.loop, x + 8);
+        scene->customFadeInTime = 80;
+        QCOMPARE(GetFaceMarks(scene, x + 8, true, false).fadeIn, x + 8);
+        QCOMPARE(GetFaceMarks(scene, x + 8, false, false).fadeOut, x + 28);
+
+        // The preset slider's ends and its cursor.
+        const int values[][2] = {{18, 0}, {19, 0}, {71, 50}, {122, 99}, {123, 100}};
+        for (auto const& v : values)
+            QCOMPARE(PresetSliderValue(x, x + v[0]), v[1]);
+        QCOMPARE(PresetCursorX(x, 100), x + 111);
+        QCOMPARE(PresetCursorX(x, 0), x + 7);
+    }
+
+    // A preset effect's slider sets its value from a right click, which also
+    // starts the effect; faces of every kind render.
+    void presetSlider()
+    {
+        LiveFixture f;
+        CEffectScene* scene = f.show->AddEffectScene();
+        auto* preset = new CPresetEffect;
+        scene->effects.append(preset);
+        f.show->AddEffectScene();
+        f.Open();
+        CPageWnd* view = f.View();
+        QVERIFY(view->effectMode);
+        QCOMPARE(view->GetPresetEffectSliderRect(0, true), QRect(6, 30, 129, 24));
+        QCOMPARE(view->GetPresetEffectSliderRect(0, false), QRect(19, 30, 104, 24));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(71, 40));
+        QCOMPARE(preset->value, 50);
+        QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, QPoint(123, 40));
+        QCOMPARE(preset->value, 100);
+        QVERIFY(!view->grab().isNull());
+    }
+};
+TAVREX_TEST(TestPageView)
+#include "tst_pageview.moc"

@@ -1,0 +1,131 @@
+#pragma once
+#include <QList>
+#include <QPixmap>
+#include <QRect>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class CPage;
+class CScene;
+class CPresetEffect;
+class QDrag;
+
+// The scene buttons of one page (or, in effect mode, the show's effect
+// scenes) on a grid of 140 x 60 cells; plays, stops, edits and moves them.
+// Button faces are rendered into one cached picture; a paint copies it and
+// draws only the running times, slider cursors and the drop cell.
+class CPageWnd : public QWidget {
+    Q_OBJECT
+public:
+    enum { CellWidth = 140, CellHeight = 60, MaxPosition = 4096 };
+    // The drag formats: a button within this view, a scene for the fade lists
+    // or for a time line.
+    static const char* const SceneButMime;
+    static const char* const SceneFadeMime;
+    static const char* const SceneLineMime;
+
+    explicit CPageWnd(QWidget* parent = nullptr);
+
+    void SetCurPage(CPage* page);
+    void SetEffectMode();
+    // After a scene was removed from the shown page.
+    void Update();
+    void UpdateLanguage() {}
+    void UpdateSelection(bool redraw);
+    void UpdateRects();
+    void UpdateBackground();
+    // Null while the current item names no button.
+    CScene* GetCurScene() const;
+    void StartPlayingScene(int index);
+    void StopPlayingScene(int index);
+    void StartPlayingScene(CPage* page, CScene* scene);
+    void StopPlayingScene(CPage* page, CScene* scene);
+    int FindItem(QRect const& rect) const;
+    QRect TargetSquare(QPoint const& pt) const;
+    QRect GetPresetEffectSliderRect(int index, bool wide) const;
+    void UpdatePresetSliderValue(int index, int x);
+    // The scene menu and the live options popup come with their own windows;
+    // until then the menu opens nothing and there is no popup to close.
+    void ShowSceneMenu(int, QPoint const&) {}
+    void CloseLiveOptWnd() {}
+
+    // The first effect of effect scene index when it is a preset effect.
+    CPresetEffect* GetPresetEffect(int index) const;
+
+    int curItem = -1;
+    bool sliderDrag = false;
+    int dragMode = 0;
+    QRect dropTarget;
+    QList<QRect> butRects;
+    QList<QRect> nameRects;
+    QList<QRect> middleRects;
+    QList<QRect> bottomRects;
+    QList<QRect> iconRects;
+    bool effectMode = true;
+    CPage* page = nullptr;
+    QList<int> marks;
+    QPixmap background;
+    // Per button, the paints since the fading mark last came back.
+    QVector<int> blink;
+
+    // The tool tab the main window shows (0 presets .. 4 time line), read as a
+    // scene drag starts; unset: presets.
+    static std::function<int()> displayTab;
+    // Runs a scene drag; tests answer it without a drag loop. Unset: exec.
+    static std::function<Qt::DropAction(QDrag&)> execDrag;
+
+signals:
+    void editScene(int index);
+    void editEffect(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    int SceneCount() const;
+    CScene* SceneAt(int index) const;
+    bool AutoRelease(int index) const;
+    void StartDrag(int index, QPoint const& pos);
+    void ResetDrag();
+    // A button is being dragged from this view: only then is a button drop taken.
+    bool ownDrag = false;
+
+    // Faces (PageWndDraw.cpp).
+    void DrawScene(QPainter* painter, int index, bool playing);
+    void DrawEffect(QPainter* painter, int index, bool playing);
+    void DrawPresetEffect(QPainter* painter, CPresetEffect* effect, int index, bool playing);
+    void DrawCurTime(QPainter* painter, int index);
+    void DrawSliderCursor(QPainter* painter, int index, CPresetEffect* effect);
+    void DrawNameAndTrigger(QPainter* painter, CScene* scene, QRect const& rect);
+    // The fade, jump and loop marks of the bottom line; jump only for scenes.
+    void DrawMarks(QPainter* painter, CScene* scene, int index, bool custom, bool jump);
+};
+
+// "%.2d:%.2d:%.2d" of minutes, seconds and hundredths.
+QString FormatButtonTime(int ms);
+// Whether a scene's face shows a fade-in mark: the custom times for a run of
+// the fading window, else its own fade-in.
+bool ShowsFadeIn(CScene const* scene);
+// The preset value from an x position on the slider of a button at x0, and
+// the left of the cursor of a value.
+int PresetSliderValue(int x0, int px);
+int PresetCursorX(int x0, int value);
+// Where the bottom line of a face puts its marks (-1: not shown), from the
+// line's left edge; custom: the fading window's times count for a custom run.
+struct FaceMarks {
+    int fadeIn = -1;
+    int fadeOut = -1;
+    int jump = -1;
+    int loop = -1;
+    int count = -1;
+};
+FaceMarks GetFaceMarks(CScene const* scene, int left, bool custom, bool jump);

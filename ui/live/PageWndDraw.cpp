@@ -1,0 +1,331 @@
+// How the page view paints its buttons: faces into the cached background,
+// running times, slider cursors and the drop cell on every paint.
+#include "PageWnd.h"
+#include "base/IniFile.h"
+#include "effects/EffectKinds.h"
+#include "effects/PanTiltEffect.h"
+#include "show/Page.h"
+#include "show/Scene.h"
+#include "show/Show.h"
+#include "show/VXTypes.h"
+#include <QPainter>
+
+namespace {
+// Pictures and fonts, loaded once and shared by every button.
+struct Faces {
+    QPixmap scene{":/Tavrex/Images/Live/ButScene.png"};
+    QPixmap effect{":/Tavrex/Images/Live/ButEffect.png"};
+    QPixmap selected{":/Tavrex/Images/Live/ButSelected.png"};
+    QPixmap gridOff{":/Tavrex/Images/Live/ButGridOff.png"};
+    QPixmap gridOn{":/Tavrex/Images/Live/ButGridOn.png"};
+    QPixmap autoRelease{":/Tavrex/Images/Live/AutoRelease.png"};
+    QPixmap sliders{":/Tavrex/Images/Live/Sliders.png"};
+    QPixmap fadeIn{":/Tavrex/Images/Live/FadeIn.png"};
+    QPixmap fadeOut{":/Tavrex/Images/Live/FadeOut.png"};
+    QPixmap jump{":/Tavrex/Images/Live/Jump.png"};
+    QPixmap loop{":/Tavrex/Images/Live/Loop.png"};
+    QPixmap fadingIn{":/Tavrex/Images/Live/FadingIn.png"};
+    QPixmap fadingOut{":/Tavrex/Images/Live/FadingOut.png"};
+    QPixmap sliderLeft{":/Tavrex/Images/Sliders/EffectSlider/SliderLeft.png"};
+    QPixmap sliderRight{":/Tavrex/Images/Sliders/EffectSlider/SliderRight.png"};
+    QPixmap sliderCenter{":/Tavrex/Images/Sliders/EffectSlider/SliderCenter.png"};
+    QPixmap cursor{":/Tavrex/Images/Sliders/EffectSlider/Cursor.png"};
+    QFont textFont{"Arial", 9};
+    QFont infoFont{"Arial", 8};
+};
+
+Faces& F()
+{
+    static Faces faces;
+    return faces;
+}
+
+const QColor effectPen(40, 90, 220);
+
+QString EffectIcon(CEffect* effect)
+{
+    static const char* const shapes[] = {"XYRandom", "XYLines", "XYCircle", "XYStar", "XYCross", "XYFlower", "XYVortex"};
+    static const char* const media[] = {"Picture", "Gif", "Video"};
+    switch (effect->kind) {
+    case effectGradient: return "Gradient";
+    case effectTrichro: return "Color";
+    case effectCurve: return "Curve";
+    case effectPanTilt: {
+        const int shape = static_cast<CPanTiltEffect*>(effect)->shape;
+        return shape >= 0 && shape < 7 ? shapes[shape] : "PanTilt";
+    }
+    case effectMatrixAnim: return "Matrix";
+    case effectMatrixGif: return "Gif";
+    case effectMatrixMedia: {
+        const int type = static_cast<CMatrixMediaEffect*>(effect)->mediaType;
+        return type >= 0 && type < 3 ? media[type] : QString();
+    }
+    case effectMatrixText: return "Text";
+    default: return QString();
+    }
+}
+
+// Small icons by name, loaded on first use.
+QPixmap const& SmallIcon(QString const& name)
+{
+    static QHash<QString, QPixmap> icons;
+    auto it = icons.find(name);
+    if (it == icons.end())
+        it = icons.insert(name, QPixmap(":/Tavrex/Images/Effects/Small/" + name + ".png"));
+    return *it;
+}
+}
+
+QString FormatButtonTime(int ms)
+{
+    if (ms < 0)
+        ms = 0;
+    return QString::asprintf("%.2d:%.2d:%.2d", ms / 60000, (ms % 60000) / 1000, (ms % 1000) / 10);
+}
+
+bool ShowsFadeIn(CScene const* scene)
+{
+    if (scene->customFade)
+        return scene->delayInTime > 0 || scene->customFadeInTime > 0;
+    return scene->fadeInTime > 0;
+}
+
+namespace {
+bool ShowsFadeOut(CScene const* scene)
+{
+    if (scene->customFade)
+        return scene->delayOutTime > 0 || scene->customFadeOutTime > 0;
+    return scene->fadeOutTime > 0;
+}
+}
+
+void CPageWnd::UpdateBackground()
+{
+    background = QPixmap(size().expandedTo(QSize(1, 1)));
+    background.fill(pIniFile ? pIniFile->themeColor : QColor(175, 175, 170));
+    QPainter painter(&background);
+    if (dragMode == 1 && width() >= CellWidth)
+        for (int r = 0; r < height() / CellHeight; r++)
+            for (int c = 0; c < width() / CellWidth; c++)
+                painter.drawPixmap(c * CellWidth, r * CellHeight, F().gridOff);
+    const int count = butRects.size();
+    if (count == SceneCount()) {
+        for (int i = 0; i < count; i++) {
+            if (effectMode)
+                DrawEffect(&painter, i, marks.contains(i));
+            else
+                DrawScene(&painter, i, marks.contains(i));
+        }
+    }
+    painter.end();
+    update();
+}
+
+void CPageWnd::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!background.isNull())
+        painter.drawPixmap(0, 0, background);
+    if (dragMode == 1 && dropTarget.isValid())
+        painter.drawPixmap(dropTarget.topLeft(), F().gridOn);
+    if (butRects.size() != SceneCount())
+        return;
+    if (!effectMode) {
+        for (int i : marks)
+            if (i >= 0 && i < butRects.size())
+                DrawCurTime(&painter, i);
+        return;
+    }
+    painter.setFont(F().textFont);
+    painter.setPen(effectPen);
+    for (int i = 0; i < butRects.size(); i++) {
+        CPresetEffect* preset = GetPresetEffect(i);
+        if (preset && preset->hasCursor)
+            DrawSliderCursor(&painter, i, preset);
+    }
+}
+
+void CPageWnd::DrawNameAndTrigger(QPainter* painter, CScene* scene, QRect const& rect)
+{
+    if (scene->HasLiveTrigger()) {
+        painter->setFont(F().infoFont);
+        painter->drawText(rect.translated(0, -3), Qt::AlignCenter, scene->name);
+        painter->drawText(rect.translated(0, 6), Qt::AlignCenter, scene->trigger.GetStrTrigger());
+    } else {
+        painter->setFont(F().textFont);
+        painter->drawText(rect, Qt::AlignCenter, scene->name);
+    }
+}
+
+FaceMarks GetFaceMarks(CScene const* scene, int left, bool custom, bool jump)
+{
+    FaceMarks marks;
+    int x = left;
+    if (custom ? ShowsFadeIn(scene) : scene->fadeInTime > 0) {
+        marks.fadeIn = x;
+        x += 20;
+    }
+    if (custom ? ShowsFadeOut(scene) : scene->fadeOutTime > 0) {
+        marks.fadeOut = x;
+        x += 20;
+    }
+    if (jump && (scene->autoJump || scene->jump >= 0)) {
+        marks.jump = x;
+        x += 20;
+    }
+    marks.loop = x;
+    marks.count = x + 16;
+    return marks;
+}
+
+int PresetCursorX(int x0, int value)
+{
+    return x0 + 7 + 104 * value / 100;
+}
+
+void CPageWnd::DrawMarks(QPainter* painter, CScene* scene, int i, bool custom, bool jump)
+{
+    painter->setFont(F().infoFont);
+    const QRect& r = bottomRects[i];
+    const FaceMarks marks = GetFaceMarks(scene, r.left(), custom, jump);
+    if (marks.fadeIn >= 0)
+        painter->drawPixmap(marks.fadeIn, r.top(), F().fadeIn);
+    if (marks.fadeOut >= 0)
+        painter->drawPixmap(marks.fadeOut, r.top(), F().fadeOut);
+    if (marks.jump >= 0)
+        painter->drawPixmap(marks.jump, r.top(), F().jump);
+    painter->drawPixmap(marks.loop, r.top(), F().loop);
+    painter->drawText(QRect(QPoint(marks.count, r.top()), r.bottomRight()), Qt::AlignLeft | Qt::AlignVCenter,
+                      scene->nbLoops >= 1 ? QString::number(scene->nbLoops) : QStringLiteral("oo"));
+}
+
+void CPageWnd::DrawScene(QPainter* painter, int i, bool playing)
+{
+    CScene* scene = page->scenes[i];
+    const QRect& but = butRects[i];
+    if (!scene->useDefaultButPic && !scene->butPic.isNull())
+        painter->drawPixmap(but, playing ? scene->butPicHighlighted : scene->butPic);
+    else
+        painter->drawPixmap(but.topLeft(), playing ? F().selected : F().scene);
+    QRect name = nameRects[i];
+    if (scene->trigger.autoRelease) {
+        painter->drawPixmap(but.x() + 113, but.y() + 7, F().autoRelease);
+        name.setRight(name.right() - 30);
+    }
+    painter->drawPixmap(iconRects[i].topLeft(), F().sliders);
+    painter->setPen(Qt::black);
+    if (scene->HasLiveTrigger()) {
+        painter->setFont(F().infoFont);
+        painter->drawText(name, Qt::AlignTop | Qt::AlignLeft, scene->name + " - " + scene->trigger.GetStrTrigger());
+    } else {
+        painter->setFont(F().textFont);
+        painter->drawText(name, Qt::AlignTop | Qt::AlignLeft, scene->name);
+    }
+    if (!playing) {
+        painter->setFont(F().textFont);
+        painter->drawText(middleRects[i], Qt::AlignCenter, FormatButtonTime(scene->loopLen));
+    }
+    DrawMarks(painter, scene, i, true, true);
+}
+
+void CPageWnd::DrawEffect(QPainter* painter, int i, bool playing)
+{
+    CScene* scene = pShow->effectScenes[i];
+    const QRect& but = butRects[i];
+    painter->drawPixmap(but.topLeft(), playing ? F().selected : F().effect);
+    const QRect kindBox(but.x() + 10, but.y() + 8, 24, 24);
+    if (!scene->CanPlay()) {
+        painter->setPen(QColor(100, 100, 100));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(kindBox.adjusted(0, 0, -1, -1));
+    } else {
+        CEffect* effect = scene->effects.first();
+        if (effect->kind == effectPreset) {
+            DrawPresetEffect(painter, static_cast<CPresetEffect*>(effect), i, playing);
+            return;
+        }
+        const QString icon = EffectIcon(effect);
+        if (!icon.isEmpty())
+            painter->drawPixmap(kindBox, SmallIcon(icon));
+    }
+    QRect name = nameRects[i];
+    name.setLeft(but.x() + 38);
+    if (scene->trigger.autoRelease) {
+        painter->drawPixmap(but.x() + 113, but.y() + 7, F().autoRelease);
+        name.setRight(name.right() - 30);
+    }
+    painter->drawPixmap(iconRects[i].topLeft(), F().sliders);
+    painter->setPen(effectPen);
+    DrawNameAndTrigger(painter, scene, name);
+    DrawMarks(painter, scene, i, false, false);
+}
+
+void CPageWnd::DrawPresetEffect(QPainter* painter, CPresetEffect* preset, int i, bool)
+{
+    CScene* scene = pShow->effectScenes[i];
+    const QRect& but = butRects[i];
+    const QRect iconBox(but.x() + 10, but.y() + 8, 16, 16);
+    if (!preset->presetTypes.isEmpty())
+        painter->drawPixmap(iconBox, QPixmap(GetPresetIconPath(preset->presetTypes.first(), "System/Presets/")));
+    else if (!preset->channelTypes.isEmpty())
+        painter->drawPixmap(iconBox,
+                            QPixmap(GetChannelIconPath(preset->channelTypes.first(), ":/Tavrex/Images/Channels/")));
+    QRect name = nameRects[i];
+    name.setLeft(but.x() + 30);
+    painter->setPen(effectPen);
+    DrawNameAndTrigger(painter, scene, name);
+    if (!preset->hasCursor)
+        return;
+    const QRect& m = middleRects[i];
+    const int x3 = m.left();
+    const int y3 = m.top();
+    const int x3r = m.right() + 1;
+    painter->drawPixmap(x3 - 2, y3 + 8, F().sliderLeft);
+    painter->drawPixmap(x3r - 7, y3 + 8, F().sliderRight);
+    painter->drawPixmap(QRect(x3 + 8, y3 + 8, x3r - x3 - 14, 24), F().sliderCenter);
+}
+
+void CPageWnd::DrawSliderCursor(QPainter* painter, int i, CPresetEffect* preset)
+{
+    const QRect& but = butRects[i];
+    const int x = but.x();
+    const int y = but.y();
+    const int v = preset->value;
+    const int pos = PresetCursorX(x, v) - x - 7;
+    painter->drawPixmap(x + 7 + pos, y + 30, F().cursor);
+    const QString text = preset->percentMode ? QString("%1 %").arg(v) : QString::number(v);
+    QRect track(QPoint(x + 19, y + 30), QPoint(x + 122, y + 53));
+    // The text keeps to the side of the cursor with more room.
+    if (x + 19 + pos > (x + 19 + x + 122) / 2)
+        track.setRight(x + 7 + pos);
+    else
+        track.setLeft(x + 31 + pos);
+    painter->drawText(track, Qt::AlignCenter, text);
+}
+
+void CPageWnd::DrawCurTime(QPainter* painter, int i)
+{
+    CScene* scene = page->scenes[i];
+    if (blink.size() != butRects.size())
+        blink.fill(0, butRects.size());
+    int& counter = blink[i];
+    const QRect& bottom = bottomRects[i];
+    int time;
+    if (scene->fadingIn || scene->fadingOut) {
+        counter++;
+        time = scene->fadingIn ? scene->fadeInElapsed : scene->fadeOutElapsed;
+        if (counter <= 4) {
+            if (scene->fadingIn)
+                painter->drawPixmap(bottom.topLeft(), F().fadingIn);
+            else
+                painter->drawPixmap(bottom.left() + (ShowsFadeIn(scene) ? 20 : 0), bottom.top(), F().fadingOut);
+        }
+        if (counter >= 10)
+            counter = 0;
+    } else {
+        time = scene->loopTime;
+    }
+    painter->setFont(F().textFont);
+    painter->setPen(Qt::black);
+    painter->drawText(middleRects[i], Qt::AlignCenter, FormatButtonTime(time));
+}

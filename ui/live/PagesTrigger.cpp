@@ -1,0 +1,213 @@
+// The one dispatcher of live inputs: page switches, scenes, effect scenes.
+#include "PageWnd.h"
+#include "PagesWnd.h"
+#include "show/Page.h"
+#include "show/Scene.h"
+#include "show/Show.h"
+
+namespace {
+enum { KeyPress = 0, KeyRelease = 1, DmxInput = 2, Midi = 3, StandAlone = 4 };
+
+bool SaMatch(CVXTrigger const& t, unsigned char const* sa)
+{
+    for (int k = 0; k < 3; k++)
+        if (t.saInputs[k] != 0 && t.saInputs[k] == sa[k])
+            return true;
+    return false;
+}
+
+bool MidiIdentity(CVXTrigger const& t, eMidiCmdType type, int channel, int number)
+{
+    return t.midi.type == type && t.midi.channel == channel && t.midi.number == number;
+}
+}
+
+void CPagesWnd::KeyPressedEvent(int key, bool ctrl)
+{
+    switch (nShownView) {
+    case CLiveEditor::PageView:
+        Trigger(KeyPress, key, -1, midiNone, -1, -1, -1, 0, 0, 0);
+        break;
+    case CLiveEditor::MasksEditor:
+        break;
+    default:
+        if (editors[nShownView])
+            editors[nShownView]->KeyPressedEvent(key, ctrl);
+        break;
+    }
+}
+
+void CPagesWnd::KeyReleaseEvent(int key)
+{
+    Trigger(KeyRelease, key, -1, midiNone, -1, -1, -1, 0, 0, 0);
+}
+
+void CPagesWnd::CheckDmxTriggers(int universe)
+{
+    if (universe < 0 || universe >= pShow->nbUniverses || !pShow->inputLevels)
+        return;
+    Trigger(DmxInput, -1, universe, midiNone, -1, -1, -1, 0, 0, 0);
+}
+
+void CPagesWnd::MidiEvent(eMidiCmdType type, int channel, int number, int value)
+{
+    Trigger(Midi, -1, -1, type, channel, number, value, 0, 0, 0);
+}
+
+void CPagesWnd::CheckSaTriggers(unsigned char sa1, unsigned char sa2, unsigned char sa3)
+{
+    Trigger(StandAlone, -1, -1, midiNone, -1, -1, -1, sa1, sa2, sa3);
+}
+
+void CPagesWnd::Trigger(int kind, int key, int universe, eMidiCmdType type, int channel, int number, int value,
+                        unsigned char sa1, unsigned char sa2, unsigned char sa3)
+{
+    // No trigger acts while an editor is open.
+    CPageWnd* view = ShownPageView();
+    if (!view)
+        return;
+    CShow* show = pShow;
+    unsigned char** inputs = show->inputLevels;
+    const unsigned char sa[3] = {sa1, sa2, sa3};
+    bool on = false;
+
+    // Pages: the first match switches; later pages wait for the next call.
+    for (int i = 0; i < show->pages.size(); i++) {
+        CVXTrigger& t = show->pages[i]->trigger;
+        bool match = false;
+        switch (kind) {
+        case KeyPress:
+            match = t.keyCode >= 0 && t.keyCode == key;
+            break;
+        case DmxInput:
+            match = GetDmxTriggerState(&t.dmx, universe, inputs, on) && on;
+            break;
+        case Midi:
+            match = MidiIdentity(t, type, channel, number) && GetMidiTriggerState(&t.midi, value, on) && on;
+            break;
+        case StandAlone:
+            match = SaMatch(t, sa);
+            break;
+        default:
+            break;
+        }
+        if (match) {
+            SelectPage(i);
+            break;
+        }
+    }
+
+    // Scenes, with the page the first step left current.
+    CPage* curPage = show->curPage;
+    const bool effectMode = view->effectMode;
+    for (CPage* page : show->pages) {
+        const bool inTab = page == curPage && !effectMode;
+        for (int s = 0; s < page->scenes.size(); s++) {
+            CScene* scene = page->scenes[s];
+            CVXTrigger& t = scene->trigger;
+            const bool reachable = scene->playInAllPages || inTab;
+            switch (kind) {
+            case KeyPress:
+                if (!scene->IsShortCut(key, inTab) || key < 0)
+                    break;
+                if (t.autoRelease) {
+                    if (page->ShortCut(scene, true, false, false))
+                        view->StartPlayingScene(page, scene);
+                } else if (page->IsPlaying(scene)) {
+                    page->ShortCut(scene, false, true, false);
+                    view->StopPlayingScene(page, scene);
+                } else if (page->StartPlaying(scene, -1, -1, false, false)) {
+                    view->StartPlayingScene(page, scene);
+                }
+                break;
+            case KeyRelease:
+                if (key >= 0 && scene->IsShortCut(key, inTab) && t.autoRelease) {
+                    page->ShortCut(scene, false, true, false);
+                    view->StopPlayingScene(page, scene);
+                }
+                break;
+            case DmxInput:
+                // Every scene's trigger follows the input, reachable or not.
+                if (!GetDmxTriggerState(&t.dmx, universe, inputs, on) || !reachable)
+                    break;
+                if (on) {
+                    if (page->ShortCut(scene, true, false, false))
+                        view->StartPlayingScene(page, scene);
+                } else {
+                    page->ShortCut(scene, false, true, false);
+                    view->StopPlayingScene(page, scene);
+                }
+                break;
+            case Midi:
+                if (scene->IsMidiTrigger(type, channel, number, inTab) && page->StartMidiScene(scene, type, value))
+                    view->StartPlayingScene(page, scene);
+                break;
+            case StandAlone:
+                if (!scene->IsSaTrigger(sa1, sa2, sa3, inTab))
+                    break;
+                if (page->IsPlaying(scene)) {
+                    page->ShortCut(scene, false, true, false);
+                    view->StopPlayingScene(page, scene);
+                } else if (page->ShortCut(scene, true, false, false)) {
+                    view->StartPlayingScene(page, scene);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // Effect scenes, only on the Effects tab (a page switch above ended it).
+    if (view->effectMode) {
+        for (int n = 0; n < show->effectScenes.size(); n++) {
+            CEffectScene* effect = show->effectScenes[n];
+            CVXTrigger& t = effect->trigger;
+            const bool playing = view->marks.contains(n);
+            switch (kind) {
+            case KeyPress:
+                if (key < 0 || t.keyCode != key)
+                    break;
+                if (t.autoRelease) {
+                    if (show->ShortCut(effect, true, false))
+                        view->StartPlayingScene(view->page, effect);
+                } else if (playing) {
+                    show->ShortCut(effect, false, true);
+                } else {
+                    show->StartPlayingEffect(n);
+                }
+                break;
+            case KeyRelease:
+                if (key >= 0 && t.keyCode == key && t.autoRelease && playing)
+                    show->ShortCut(effect, false, true);
+                break;
+            case DmxInput:
+                if (!GetDmxTriggerState(&t.dmx, universe, inputs, on))
+                    break;
+                if (on) {
+                    if (show->ShortCut(effect, true, false))
+                        view->StartPlayingScene(view->page, effect);
+                } else if (playing) {
+                    show->ShortCut(effect, false, true);
+                }
+                break;
+            case Midi:
+                if (MidiIdentity(t, type, channel, number) && show->StartMidiEffect(effect, type, value))
+                    view->StartPlayingScene(view->page, effect);
+                break;
+            case StandAlone:
+                if (!SaMatch(t, sa))
+                    break;
+                if (playing)
+                    show->ShortCut(effect, false, true);
+                else
+                    show->StartPlayingEffect(n);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    // The live commands act on the scene of a visible live options popup;
+    // until that popup stands there is none, and they act on nothing.
+}
