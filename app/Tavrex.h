@@ -40,6 +40,11 @@ class CTavrexWindows : public CMainWindows {
 public:
     explicit CTavrexWindows(Tavrex& window) : window(window) {}
     void EnableAction(Action action, bool enable) override;
+    void UpdateShow(Wnd wnd) override;
+    void UpdateDmxLevels(Wnd wnd) override;
+    void StartPlaying(Wnd wnd) override;
+    void StopPlaying(Wnd wnd) override;
+    void Repaint(Wnd wnd) override;
 
 private:
     Tavrex& window;
@@ -90,6 +95,12 @@ public:
     // and saved keeps its time lines.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }
     int GetDmxOutputMode() const override { return loop.artNetMode; }
+    // The fixtures window: its group state, its lock, its live repaint.
+    void SaveCurGroupState() override;
+    bool GetViewLock(bool& locked) const override;
+    void SetViewLock(bool locked) override;
+    void UpdateFixtViewDmxLevels() override;
+    void FixturesTick(int ms) override;
     // Refresh hooks of the engine and the editors.
     void UpdateShow() override;
     void UpdateSelection() override { router.UpdateSelection(); }
