@@ -6,6 +6,8 @@
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VextorImportDlg.h"
 #include "show/Trigger.h"
+#include "ui/fixtures/FixturesView.h"
+#include "ui/fixtures/FixturesWnd.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include <QAction>
 #include <QCheckBox>
@@ -277,6 +279,68 @@ void CTavrexWindows::EnableAction(Action action, bool enable)
         : action == ImportAct ? window.pImportAct : nullptr;
     if (act)
         act->setEnabled(enable);
+}
+
+void CTavrexWindows::UpdateShow(Wnd wnd)
+{
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->UpdateShow();
+}
+
+void CTavrexWindows::UpdateDmxLevels(Wnd wnd)
+{
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->UpdateDmxLevels();
+}
+
+void CTavrexWindows::StartPlaying(Wnd wnd)
+{
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->StartPlaying();
+}
+
+void CTavrexWindows::StopPlaying(Wnd wnd)
+{
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->StopPlaying();
+}
+
+void CTavrexWindows::Repaint(Wnd wnd)
+{
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->view->update();
+}
+
+void Tavrex::SaveCurGroupState()
+{
+    if (pFixturesWnd)
+        pFixturesWnd->SaveCurGroupState();
+}
+
+bool Tavrex::GetViewLock(bool& locked) const
+{
+    if (!pFixturesWnd)
+        return false;
+    locked = pFixturesWnd->view->locked;
+    return true;
+}
+
+void Tavrex::SetViewLock(bool locked)
+{
+    if (pFixturesWnd)
+        pFixturesWnd->view->locked = locked;
+}
+
+void Tavrex::UpdateFixtViewDmxLevels()
+{
+    if (pFixturesWnd)
+        pFixturesWnd->UpdateDmxLevels();
+}
+
+void Tavrex::FixturesTick(int ms)
+{
+    if (pFixturesWnd)
+        pFixturesWnd->OnTimer(ms);
 }
 
 bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)

@@ -40,6 +40,11 @@ class CTavrexWindows : public CMainWindows {
 public:
     explicit CTavrexWindows(Tavrex& window) : window(window) {}
     void EnableAction(Action action, bool enable) override;
+    void UpdateShow(Wnd wnd) override;
+    void UpdateDmxLevels(Wnd wnd) override;
+    void StartPlaying(Wnd wnd) override;
+    void StopPlaying(Wnd wnd) override;
+    void Repaint(Wnd wnd) override;
 
     // The pages window and its page view (LiveWindows.cpp).
     bool Shown(Wnd wnd) const override;
@@ -101,6 +106,12 @@ public:
     // and saved keeps its time lines.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }
     int GetDmxOutputMode() const override { return loop.artNetMode; }
+    // The fixtures window: its group state, its lock, its live repaint.
+    void SaveCurGroupState() override;
+    bool GetViewLock(bool& locked) const override;
+    void SetViewLock(bool locked) override;
+    void UpdateFixtViewDmxLevels() override;
+    void FixturesTick(int ms) override;
     // Refresh hooks of the engine and the editors.
     void UpdateShow() override;
     void UpdateSelection() override { router.UpdateSelection(); }

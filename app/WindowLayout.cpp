@@ -5,6 +5,7 @@
 #include "VXSplitBar.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXTabs.h"
+#include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/LiveCommandsWnd.h"
@@ -39,6 +40,7 @@ void Tavrex::CreateWindows()
     // A scene drag's format follows the tool tab shown.
     CPageWnd::displayTab = [] { return Tavrex::Instance() ? Tavrex::Instance()->nCurTab : int(TabPresets); };
     pFixturesWnd = new CFixturesWnd(this);
+    pFixtView = pFixturesWnd->view;
     pToolsWnd = new CToolsWnd(this);
     pPresetsWnd = new CPresetsWnd(this);
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Presets.png");

@@ -1,21 +1,23 @@
-// Times one refresh of the fixture view in live mode: 1,024 single RGB
-// fixtures and one 32 x 32 RGB matrix drawn into a 1,920 x 1,080 image at
-// zoom 1. Every heap allocation is counted, Qt's own included, by wrapping
+// Times the fixture view in live mode: its whole painting (background copy,
+// 1,024 single RGB fixtures and one 32 x 32 RGB matrix) into an image at
+// zoom 1 and 2, a rubber band over every item and a fill of the whole
+// matrix. Every heap allocation is counted, Qt's own included, by wrapping
 // the C allocator.
 #include "AllocCount.h"
 #include "base/IniFile.h"
 #include "show/Fixture.h"
 #include "show/FixtureItems.h"
 #include "show/FixtureProfile.h"
+#include "show/Group.h"
 #include "show/Matrix.h"
 #include "show/Show.h"
-#include <QGuiApplication>
+#include "ui/fixtures/FixturesView.h"
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-#include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace {
 CFixtureProfile* RgbProfile()
@@ -24,6 +26,7 @@ CFixtureProfile* RgbProfile()
     for (int kind : {vxChannelRed, vxChannelGreen, vxChannelBlue}) {
         auto* channel = new CVXChannel;
         channel->type = kind;
+        channel->index = profile->GetCurMode()->channels.size();
         profile->GetCurMode()->channels.append(channel);
     }
     profile->Update();
@@ -34,28 +37,30 @@ CFixtureProfile* RgbProfile()
 // 1,024 fixtures in a 32 x 32 grid on the left, the matrix on the right;
 // 6,144 channels over 12 universes of pseudo-random levels.
 struct ViewBench {
-    std::vector<std::unique_ptr<CFixtureItem>> items; // the view's items outlive the show
-    std::unique_ptr<CMatrixItem> matrixItem;
     std::unique_ptr<CShow> show;
     CIniFile ini;
-    QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    std::unique_ptr<CFixturesView> view; // goes before the show: its items point into it
+    CMatrix* matrix = nullptr;
+    QImage image;
 
-    ViewBench()
+    explicit ViewBench(float zoom)
         : show(new CShow)
     {
         pShow = show.get();
         pIniFile = &ini;
         show->Init(12);
+        view.reset(new CFixturesView);
         CFixtureProfile* rgb = RgbProfile();
         for (int i = 0; i < 1024; i++) {
             CFixture* f = show->AddFixture((i % 170) * 3, i / 170, i + 1, -1, QString("F%1").arg(i + 1), rgb, false,
                                            false, nullptr);
             f->drawType = eFixtDrawColors;
-            items.emplace_back(new CFixtureItem(f, false));
-            f->SetItem(items.back().get());
-            f->SetPos((i % 32) * 30, (i / 32) * 30);
+            auto* item = new CFixtureItem(f, false);
+            f->SetItem(item);
+            item->rect.moveTo(10 + (i % 32) * 22, 10 + (i / 32) * 22);
+            view->AddFixtureItem(item);
         }
-        CMatrix* matrix = show->AddMatrix(rgb, 1, 32, 32, nullptr);
+        matrix = show->AddMatrix(rgb, 1, 32, 32, nullptr);
         matrix->drawType = eFixtDrawColors;
         for (int i = 0; i < 1024; i++) {
             CFixture* f = show->AddFixture((i % 170) * 3, 6 + i / 170, 2000 + i, 1, QString("M%1").arg(i + 1), rgb,
@@ -63,75 +68,97 @@ struct ViewBench {
             matrix->fixtures.append(f);
             matrix->cells.append(new QRect((i % 32) * 20, (i / 32) * 20, 20, 20));
         }
-        matrixItem.reset(new CMatrixItem(matrix));
-        matrix->SetItem(matrixItem.get());
-        matrix->SetPos(1000, 0);
+        auto* matrixItem = new CMatrixItem(matrix);
+        matrix->SetItem(matrixItem);
+        matrixItem->rect.moveTo(730, 10);
+        view->AddMatrixItem(matrixItem);
+        view->SetSceneRect(QRect(0, 0, 1380, 720));
+        view->SetZoom(zoom);
+        show->UpdateShow(false, false);
         unsigned v = 12345u;
         for (int u = 0; u < show->nbUniverses; u++)
             for (int c = 0; c < 512; c++) {
                 v = v * 1103515245u + 12345u;
                 show->finalLevels[u][c] = (unsigned char)(v >> 16);
             }
+        image = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
     }
     ~ViewBench()
     {
+        view.reset();
         show.reset();
         pShow = nullptr;
     }
 
     void Frame()
     {
-        static const CVXColor noPaint;
-        image.fill(Qt::white);
         QPainter p(&image);
-        for (auto const& item : items)
-            item->Draw(&p, 1);
-        matrixItem->Draw(&p, 1, false, noPaint);
+        view->Paint(p);
+    }
+    void Mouse(QEvent::Type type, QPoint const& pos)
+    {
+        QMouseEvent e(type, pos, pos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &e);
     }
 };
 
-void BM_LiveView_1024Fixtures_32x32Matrix(benchmark::State& state)
+void Count(benchmark::State& state, long long before)
 {
-    ViewBench bench;
+    state.counters["allocs_per_iteration"] = double(g_allocs.load() - before) / double(state.iterations());
+}
+
+void BM_ViewPaint_1024Fixtures_32x32Matrix(benchmark::State& state)
+{
+    ViewBench bench(float(state.range(0)));
     bench.Frame();
     const long long before = g_allocs.load();
     for (auto _ : state) {
         bench.Frame();
         benchmark::DoNotOptimize(bench.image.constBits());
     }
-    state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
+    Count(state, before);
 }
 
-// The colour computation of the same 2,048 fixtures alone, without drawing.
-void BM_LivePass_2048Fixtures(benchmark::State& state)
+// A band dragged from an empty corner over every item, released.
+void BM_ViewBand_AllItems(benchmark::State& state)
 {
-    ViewBench bench;
-    QList<CFixturePainter*> painters;
-    for (auto const& item : bench.items)
-        painters.append(&item->painter);
-    CFixturePainter& cell = bench.matrixItem->painter;
-    CMatrix* matrix = bench.matrixItem->matrix;
+    ViewBench bench(1);
+    const QPoint from(2, 2), to(bench.view->width() - 10, bench.view->height() - 10);
     const long long before = g_allocs.load();
     for (auto _ : state) {
-        for (CFixturePainter* painter : painters)
-            painter->ComputeLiveColors();
-        for (CFixture* f : matrix->fixtures) {
-            cell.fixture = f;
-            cell.ComputeLiveColors();
-        }
-        benchmark::DoNotOptimize(cell.beamColors[0]);
+        bench.Mouse(QEvent::MouseButtonPress, from);
+        bench.Mouse(QEvent::MouseMove, to);
+        bench.Mouse(QEvent::MouseButtonRelease, to);
     }
-    state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
+    Count(state, before);
+}
+
+// The whole 32 x 32 matrix filled, in turn red and blue, with the output
+// rebuilt after each fill.
+void BM_ViewFill_32x32Matrix(benchmark::State& state)
+{
+    ViewBench bench(1);
+    bench.view->paintTool = paintToolFill;
+    bool red = true;
+    const long long before = g_allocs.load();
+    for (auto _ : state) {
+        bench.view->paintColor = red ? CVXColor(255, 0, 0) : CVXColor(0, 0, 255);
+        bench.view->Fill(QPoint(740, 20));
+        red = !red;
+    }
+    Count(state, before);
 }
 }
 
-BENCHMARK(BM_LiveView_1024Fixtures_32x32Matrix)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LivePass_2048Fixtures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewPaint_1024Fixtures_32x32Matrix)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewBand_AllItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFill_32x32Matrix)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 static CMainHooks defaultHooks;
 CMainHooks* pMainWnd = &defaultHooks;
 int lastSelectedArea = 0;
+CFixturesView* pFixtView = nullptr;
 
 void ResetMainHooks()
 {

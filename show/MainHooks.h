@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 
+class CFixturesView;
 class CPage;
 class CScene;
 class CStep;
@@ -79,6 +80,9 @@ public:
     virtual CTimeLineState* GetTimeLineState() { return nullptr; }
     // The fixture view stores its state of the shown group into the group.
     virtual void SaveCurGroupState() {}
+    // The fixture view gives its paint tool up: the colour preset control
+    // unchecks its tool button.
+    virtual void ResetPaintTool() {}
 
     // Show parameters. The fixture view's lock flag: false from the getter
     // while there is no fixture view, whose flag then is neither read nor set.
@@ -107,6 +111,9 @@ public:
 // 0 fixture view, 1 time-line blocks, 2 time-line markers, 3 fade-out list,
 // 4 fade-in list.
 extern int lastSelectedArea;
+
+// The fixture view of the fixtures window; null while there is none.
+extern CFixturesView* pFixtView;
 
 // The main window, or the do-nothing hooks while there is none.
 extern CMainHooks* pMainWnd;
