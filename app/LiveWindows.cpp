@@ -26,12 +26,6 @@ bool CTavrexWindows::PageViewEffectMode() const
     return view && view->effectMode;
 }
 
-void CTavrexWindows::UpdateShow(Wnd wnd)
-{
-    if (wnd == Pages && window.pPagesWnd)
-        window.pPagesWnd->UpdateShow();
-}
-
 void CTavrexWindows::UpdateSelection(Wnd wnd)
 {
     if (!window.pPagesWnd)

@@ -8,6 +8,7 @@
 #include "show/Trigger.h"
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
+#include "ui/live/PagesWnd.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include <QAction>
 #include <QCheckBox>
@@ -285,6 +286,8 @@ void CTavrexWindows::UpdateShow(Wnd wnd)
 {
     if (wnd == Fixtures && window.pFixturesWnd)
         window.pFixturesWnd->UpdateShow();
+    else if (wnd == Pages && window.pPagesWnd)
+        window.pPagesWnd->UpdateShow();
 }
 
 void CTavrexWindows::UpdateDmxLevels(Wnd wnd)

@@ -49,7 +49,6 @@ public:
     // The pages window and its page view (LiveWindows.cpp).
     bool Shown(Wnd wnd) const override;
     bool PageViewEffectMode() const override;
-    void UpdateShow(Wnd wnd) override;
     void UpdateSelection(Wnd wnd) override;
     bool KeyPressed(Wnd wnd, int key, bool ctrl) override;
     void KeyReleased(Wnd wnd, int key) override;
