@@ -193,8 +193,16 @@ void Tavrex::UpdateThemeColor()
 void Tavrex::OnOptions()
 {
     LockOnTopWnds();
-    COptionsDlg dlg(this);
-    if (dlg.exec() == QDialog::Accepted)
-        dlg.ApplyPages();
+    {
+        COptionsDlg dlg(*this, this);
+        if ((execFrameDialog ? execFrameDialog(dlg) : dlg.exec()) == QDialog::Accepted)
+            dlg.ApplyPages();
+    }
     RestoreOnTopWnds();
+}
+
+void Tavrex::SetOutputMode(int mode)
+{
+    loop.artNetMode = mode;
+    showModified = true;
 }

@@ -268,6 +268,11 @@ bool Tavrex::AddLiveLevels()
     return show.HasLiveChannels() && AskQuestion(tr("Marlo DMX 1024"), CVXTranslate::GetVXWord(437));
 }
 
+bool CTavrexWindows::Shown(Wnd wnd) const
+{
+    return wnd == TriggerDlg && window.pTriggerDlg;
+}
+
 void CTavrexWindows::EnableAction(Action action, bool enable)
 {
     // Release Scenes and Release Effects come with the live actions.
