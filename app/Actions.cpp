@@ -201,6 +201,19 @@ void Tavrex::OnOptions()
     RestoreOnTopWnds();
 }
 
+void Tavrex::BeginOutputPause()
+{
+    savedDmxOn = loop.dmxOn;
+    loop.dmxOn = false;
+    deviceBusy = true;
+}
+
+void Tavrex::EndOutputPause()
+{
+    loop.dmxOn = savedDmxOn;
+    deviceBusy = false;
+}
+
 void Tavrex::SetOutputMode(int mode)
 {
     loop.artNetMode = mode;

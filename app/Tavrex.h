@@ -114,7 +114,7 @@ public:
     void StartRecording() override { loop.StartRecording(); }
     void StopRecording() { loop.StopRecording(); }
     // Recording is offered while some interface has an input port.
-    void UpdateRecordState() { canRecord = loop.HasInputPort(); }
+    void UpdateRecordState() override { canRecord = loop.HasInputPort(); }
 
     void InitMidi();
 
@@ -182,6 +182,9 @@ public:
     int GetOutputMode() const override { return loop.artNetMode; }
     void SetOutputMode(int mode) override;
     void SetTriggerEditor(QDialog* editor) override { pTriggerDlg = editor; }
+    void BeginOutputPause() override;
+    void EndOutputPause() override;
+    void SetShowModified() override { showModified = true; }
     // The trigger editor running modally; MIDI goes to it meanwhile.
     QDialog* pTriggerDlg = nullptr;
 
@@ -216,7 +219,8 @@ public:
     CMainRouter router{show, loop, windows, liveChanged, showModified};
     QString strCurFile;
     QTimer* pTimer = nullptr;
-    // Output comes back on when the device options page finishes.
+    // The output flag held by an output pause of the device options page,
+    // and whether one runs.
     bool savedDmxOn = false;
     bool deviceBusy = false;
     bool canRecord = false;

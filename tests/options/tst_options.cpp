@@ -260,11 +260,14 @@ class TestNetworkPage : public QObject {
 private slots:
     // Built from the settings without acting; a check without an address
     // restarts nothing; the device network's icon follows its socket,
-    // bound on loopback at start.
+    // bound on loopback.
     void buildAndCheckWithoutAddress()
     {
         OptionsFixture f;
         OptionsWindow& w = f.Start();
+        // A port of its own, as other test programs may hold the usual one.
+        w.deviceManager.localPort = 0;
+        QVERIFY(w.deviceManager.Connect("127.0.0.3", true));
         w.deviceManager.hostAddresses = [] {
             return QList<CDeviceManager::CHostAddress>{{"lo", "127.0.0.1"}};
         };

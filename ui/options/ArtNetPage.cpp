@@ -1,5 +1,6 @@
 #include "ArtNetPage.h"
 #include "OptionsHost.h"
+#include "PageWidgets.h"
 #include "Common/ArtNet/ArtNetManager.h"
 #include "base/VXTranslate.h"
 #include <QComboBox>
@@ -14,13 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* RightLabel(QString const& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 QLineEdit* ShowField(QWidget* parent)
 {
     auto* field = new QLineEdit(parent);

@@ -1,5 +1,6 @@
 #include "NetworkPage.h"
 #include "OptionsHost.h"
+#include "PageWidgets.h"
 #include "Common/ArtNet/ArtNetManager.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -53,8 +54,7 @@ QString ButtonText(bool use, QString const& address)
 CNetworkPage::CNetworkPage(COptionsHost& host, QWidget* parent)
     : QWidget(parent), host(host)
 {
-    auto* ipLabel = new QLabel("IP :", this);
-    ipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLabel* ipLabel = RightLabel("IP :", this);
     pAddressField = new QLineEdit(host.GetIp(), this);
     pAddressField->setAlignment(Qt::AlignCenter);
     pAddressField->setReadOnly(true);

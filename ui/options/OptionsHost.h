@@ -38,6 +38,17 @@ public:
     virtual int GetOutputMode() const = 0;
     virtual void SetOutputMode(int mode) = 0;
 
+    // Commands to an interface run inside an output pause: DMX output off,
+    // and a node discovery meanwhile only remembered; the end gives output
+    // back as it was.
+    virtual void BeginOutputPause() = 0;
+    virtual void EndOutputPause() = 0;
+    // The interfaces' port configuration into the show, and whether DMX
+    // recording is possible.
+    virtual void SaveDmxConfig() = 0;
+    virtual void UpdateRecordState() = 0;
+    virtual void SetShowModified() = 0;
+
     // The trigger editor that runs modally, null when none: MIDI goes to it
     // instead of firing triggers.
     virtual void SetTriggerEditor(QDialog* editor) = 0;
