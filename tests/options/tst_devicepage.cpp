@@ -515,7 +515,12 @@ private slots:
         QCOMPARE(page.pDeviceList->currentRow(), 0);
         QCOMPARE(page.nCurDevice, 0);
         QVERIFY(w.loop.dmxOn);
+        // The key goes to the credential store at exit, not into the file.
+        delete f.window;
+        f.window = nullptr;
+        QVERIFY(f.SettingsText().contains("Stage"));
         QVERIFY(!f.SettingsText().contains("0123456789"));
+        QVERIFY(f.secrets.values.values().contains("0123456789"));
     }
 
     // Router, WPA: no key index to choose, the stored one goes out; with
