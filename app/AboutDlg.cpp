@@ -4,6 +4,7 @@
 #include "GetNiDlg.h"
 #include "Tavrex.h"
 #include "VXSplashScreen.h"
+#include "base/Product.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "devices/VXDevice.h"
@@ -21,7 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kProductName = "Marlo DMX 1024";
 const char* const kWebSite = "https://tavrex.example.org";
 const char* const kCopyright = "Copyright \u00a9 2024 the Tavrex developers. All rights reserved.";
 
@@ -38,24 +38,6 @@ QPushButton* CloseButton(QDialog* dialog)
     QObject::connect(button, SIGNAL(pressed()), dialog, SLOT(accept()));
     return button;
 }
-}
-
-void SetProductRef(QString& text)
-{
-    static const char* const names[][2] = {
-        {"Rondel DMX", "Marlo DMX 1024"},
-        {"Vextor 512", "Quorra Desk 512"},
-        {"Vextor 1024", "Quorra Desk 1024"},
-        {"VX 128", "Quorra Desk 128"},
-        {"VXSA TRIG", "Quorra Desk 128"},
-        {"VXSA 512", "Quorra Solo 512"},
-        {"VXSA 1024", "Quorra Solo 1024"},
-        {"SKEIN16", "Quorra Desk Artnet/DMX"},
-        {"SKEIN32", "Quorra Desk Artnet/DMX"},
-        {"VXSA WIFI", "Quorra Solo WIFI"},
-    };
-    for (auto const& row : names)
-        text.replace(QLatin1String(row[0]), QLatin1String(row[1]), Qt::CaseSensitive);
 }
 
 QString AboutDevicesText(QList<CVXDevice*> const& devices)

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Product.h"
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -6,9 +7,6 @@
 class CVXDevice;
 class QLabel;
 class QTableWidget;
-
-// Renames the interfaces' model names in the text to this edition's names.
-void SetProductRef(QString& text);
 
 // The interface lines of the About box, one per connected or not responding
 // interface, numbered by list position.

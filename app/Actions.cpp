@@ -193,8 +193,29 @@ void Tavrex::UpdateThemeColor()
 void Tavrex::OnOptions()
 {
     LockOnTopWnds();
-    COptionsDlg dlg(this);
-    if (dlg.exec() == QDialog::Accepted)
-        dlg.ApplyPages();
+    {
+        COptionsDlg dlg(*this, this);
+        if ((execFrameDialog ? execFrameDialog(dlg) : dlg.exec()) == QDialog::Accepted)
+            dlg.ApplyPages();
+    }
     RestoreOnTopWnds();
+}
+
+void Tavrex::BeginOutputPause()
+{
+    savedDmxOn = loop.dmxOn;
+    loop.dmxOn = false;
+    deviceBusy = true;
+}
+
+void Tavrex::EndOutputPause()
+{
+    loop.dmxOn = savedDmxOn;
+    deviceBusy = false;
+}
+
+void Tavrex::SetOutputMode(int mode)
+{
+    loop.artNetMode = mode;
+    showModified = true;
 }

@@ -5,6 +5,8 @@
 
 bool CTavrexWindows::Shown(Wnd wnd) const
 {
+    if (wnd == TriggerDlg)
+        return window.pTriggerDlg != nullptr;
     CPagesWnd* pages = window.pPagesWnd;
     if (!pages)
         return false;

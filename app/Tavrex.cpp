@@ -282,6 +282,12 @@ void CTavrexWindows::EnableAction(Action action, bool enable)
         act->setEnabled(enable);
 }
 
+void Tavrex::UpdateFrameRate()
+{
+    if (pFixturesWnd)
+        pFixturesWnd->UpdateFrameRate();
+}
+
 void CTavrexWindows::UpdateShow(Wnd wnd)
 {
     if (wnd == Fixtures && window.pFixturesWnd)

@@ -8,6 +8,7 @@
 #include "show/MainHooks.h"
 #include "show/Show.h"
 #include "show/TimeLine.h"
+#include "ui/options/OptionsHost.h"
 #include <QMainWindow>
 #include <functional>
 
@@ -64,7 +65,7 @@ enum eDisplayTab { TabPresets, TabCursors, TabCommands, TabFading, TabTimeLine, 
 
 // The main window: owns the show, the settings, the device and MIDI managers
 // and runs the 25 ms tick. Created on the heap; deletes itself when closed.
-class Tavrex : public QMainWindow, public CMainHooks, public CMainLoopHost {
+class Tavrex : public QMainWindow, public CMainHooks, public CMainLoopHost, public COptionsHost {
     Q_OBJECT
 public:
     explicit Tavrex(QString const& file = QString(), QWidget* parent = nullptr);
@@ -86,7 +87,7 @@ public:
     void Init();
     void UpdateTitle();
     // Menus, actions, then every child window, in the current language.
-    void UpdateLanguage();
+    void UpdateLanguage() override;
     // The window palette from the settings' theme colour.
     void UpdateThemeColor();
 
@@ -139,7 +140,7 @@ public:
     void StartRecording() override { loop.StartRecording(); }
     void StopRecording() { loop.StopRecording(); }
     // Recording is offered while some interface has an input port.
-    void UpdateRecordState() { canRecord = loop.HasInputPort(); }
+    void UpdateRecordState() override { canRecord = loop.HasInputPort(); }
 
     void InitMidi();
 
@@ -164,18 +165,18 @@ public:
     bool OpenWifiDevices(QString& report);
     bool OpenWifiDevice(int index, QString& report);
     // One line per private host address, for the options.
-    QString GetIp();
+    QString GetIp() override;
     // The show's port configuration, the port modes the interface reports
     // and the direction byte written to it.
     bool InitDeviceConfig(CVXDevice* device);
     void SetDmxConfig(CVXDevice* device);
     void SaveDmxConfig() override;
     void CloseInterfaces();
-    void StartArtNetServer(bool force);
+    void StartArtNetServer(bool force) override;
     void CreateArtNetManager();
     // A local address for the interfaces' network (artNet false) or Art-Net,
     // chosen by the user; empty when cancelled or there is none.
-    QString SelectNetworkInterface(bool artNet);
+    QString SelectNetworkInterface(bool artNet) override;
     // Runs the network interface chooser; tests answer it without a user.
     static std::function<int(QDialog&)> execNiDialog;
 
@@ -195,6 +196,23 @@ public:
     // Runs the print, preview, About and shortcut dialogs; tests answer them
     // without a user. Empty: exec().
     static std::function<int(QDialog&)> execFrameDialog;
+
+    // What the options pages use.
+    QPalette const& OptionsPalette() const override { return palette; }
+    CDeviceManager& OptionsDevices() override { return deviceManager; }
+    CMidiManager& OptionsMidi() override { return midiManager; }
+    CArtNetManager* OptionsArtNet() override { return pArtNetManager; }
+    QObject* ArtNetNotifier() override { return this; }
+    // The fixture view takes the settings' repaint period.
+    void UpdateFrameRate() override;
+    int GetOutputMode() const override { return loop.artNetMode; }
+    void SetOutputMode(int mode) override;
+    void SetTriggerEditor(QDialog* editor) override { pTriggerDlg = editor; }
+    void BeginOutputPause() override;
+    void EndOutputPause() override;
+    void SetShowModified() override { showModified = true; }
+    // The trigger editor running modally; MIDI goes to it meanwhile.
+    QDialog* pTriggerDlg = nullptr;
 
     // Tick hooks that have a target here.
     void ShowNetworkError(int network, bool visible) override;
@@ -227,7 +245,8 @@ public:
     CMainRouter router{show, loop, windows, liveChanged, showModified};
     QString strCurFile;
     QTimer* pTimer = nullptr;
-    // Output comes back on when the device options page finishes.
+    // The output flag held by an output pause of the device options page,
+    // and whether one runs.
     bool savedDmxOn = false;
     bool deviceBusy = false;
     bool canRecord = false;

@@ -3,17 +3,12 @@
 #include <QCoreApplication>
 #include <QPainter>
 
-QString GetSoftwareVersion()
-{
-    return QString("Version %1.%2.%3").arg(1).arg(2).arg(2);
-}
-
 CVXSplashScreen::CVXSplashScreen(QPixmap const& pixmap, int alignment, QColor textColor, QRect messageRect,
                                  QRect titleRect)
     : QSplashScreen(pixmap, Qt::WindowStaysOnTopHint), alignment(alignment), textColor(textColor),
       messageRect(messageRect), titleRect(titleRect)
 {
-    title = tr("%1\n%2").arg("Marlo DMX 1024", GetSoftwareVersion());
+    title = tr("%1\n%2").arg(kProductName, GetSoftwareVersion());
     if (!this->messageRect.isValid())
         this->messageRect = rect().adjusted(5, 5, -5, -5);
     // The transparent parts of the picture are not part of the window.

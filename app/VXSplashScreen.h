@@ -1,10 +1,8 @@
 #pragma once
+#include "base/Product.h"
 #include <QColor>
 #include <QRect>
 #include <QSplashScreen>
-
-// "Version 1.2.2": the splash screen, the About box and the options show it.
-QString GetSoftwareVersion();
 
 // The start-up and progress picture: a message where the caller wants it and
 // the product name with the version in the title box.

@@ -1,7 +1,7 @@
 // Draws every picture the program names by file: channel kinds (with the
 // rotation and shake overlays), fixture categories, the level faders' pieces
-// and the small icons, the splash picture and the window icon into
-// resources/images/ with their .qrc, preset kinds into data/System/Presets/.
+// and the small icons, the options' page icons, the splash picture and the
+// window icon into resources/images/ with their .qrc, preset kinds into data/System/Presets/.
 // Simple shapes and text only, so the output is the same on every run with the
 // same fonts.
 #include "Draw.h"
@@ -558,6 +558,7 @@ QList<QPair<QString, QImage>> FixtureViewPictures();
 QList<QPair<QString, QImage>> LogoPictures();
 QList<QPair<QString, QImage>> PatchPictures();
 QList<QPair<QString, QImage>> LivePictures();
+QList<QPair<QString, QImage>> OptionsPictures();
 
 int main(int argc, char** argv)
 {
@@ -608,7 +609,7 @@ int main(int argc, char** argv)
     ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });
     for (auto const& picture : OemPictures() + LogoPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures())
+    for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : LivePictures())
         ok &= Save(picture.second, images, picture.first, &resources);
