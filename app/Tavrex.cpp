@@ -6,7 +6,9 @@
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VextorImportDlg.h"
 #include "show/Trigger.h"
+#include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
+#include "ui/timeline/TimeScaleCtrl.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -56,6 +58,8 @@ Tavrex::~Tavrex()
     // The child windows may read the show and the managers as they go, so
     // they go first, not after the members with the QMainWindow base.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    // The show's release below must not reach the time line gone with them.
+    pTimeLineWnd = nullptr;
     show.Release();
     pShow = nullptr;
     pIniFile = oldIniFile;
@@ -275,6 +279,74 @@ void CTavrexWindows::EnableAction(Action action, bool enable)
         : action == ImportAct ? window.pImportAct : nullptr;
     if (act)
         act->setEnabled(enable);
+}
+
+void CTavrexWindows::UpdateShow(Wnd wnd)
+{
+    if (wnd == TimeLine && window.pTimeLineWnd)
+        window.pTimeLineWnd->UpdateShow();
+}
+
+void CTavrexWindows::SetEditMode(Wnd wnd, bool edit)
+{
+    if (wnd == TimeLine && window.pTimeLineWnd)
+        window.pTimeLineWnd->SetEditMode(edit);
+}
+
+bool CTavrexWindows::KeyPressed(Wnd wnd, int key, bool ctrl)
+{
+    return wnd == TimeLine && window.pTimeLineWnd && window.pTimeLineWnd->KeyPressedEvent(key, ctrl);
+}
+
+void CTavrexWindows::DeleteSelected(int area)
+{
+    if (!window.pTimeLineWnd)
+        return;
+    if (area == 1)
+        window.pTimeLineWnd->pCtrl->RemoveSelected();
+    else if (area == 2)
+        window.pTimeLineWnd->pRuler->RemoveSelected();
+}
+
+void Tavrex::ReleaseTimeLine()
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->Release();
+    CMainHooks::ReleaseTimeLine();
+}
+
+void Tavrex::RemoveScene(CScene* scene)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->RemoveScene(scene);
+    else
+        CMainHooks::RemoveScene(scene);
+}
+
+void Tavrex::UpdateScene(CScene* oldScene, CScene* newScene)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->UpdateScene(oldScene, newScene);
+    else
+        CMainHooks::UpdateScene(oldScene, newScene);
+}
+
+void Tavrex::UpdateLineBlocks(CTimeLine* line, bool relayout)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->UpdateLineBlocks(line, relayout);
+}
+
+void Tavrex::SetTimeLineVolume(int volume)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->SetVolume(volume);
+}
+
+void Tavrex::TimeLineTick(int ms)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->OnTimer(ms);
 }
 
 bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)

@@ -40,6 +40,10 @@ class CTavrexWindows : public CMainWindows {
 public:
     explicit CTavrexWindows(Tavrex& window) : window(window) {}
     void EnableAction(Action action, bool enable) override;
+    void UpdateShow(Wnd wnd) override;
+    void SetEditMode(Wnd wnd, bool edit) override;
+    bool KeyPressed(Wnd wnd, int key, bool ctrl) override;
+    void DeleteSelected(int area) override;
 
 private:
     Tavrex& window;
@@ -86,9 +90,15 @@ public:
     bool AskQuestion(QString const& title, QString const& text) override;
     void Warning(QString const& title, QString const& text) override;
     bool RunImportDialog(QList<bool>& keep, bool& newPage) override;
-    // Kept here until the time-line window holds it, so that a show opened
-    // and saved keeps its time lines.
+    // The time line's state, which the time-line window shows and plays.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }
+    // Time-line hooks: they reach the window once it exists.
+    void ReleaseTimeLine() override;
+    void RemoveScene(CScene* scene) override;
+    void UpdateScene(CScene* oldScene, CScene* newScene) override;
+    void UpdateLineBlocks(CTimeLine* line, bool relayout) override;
+    void SetTimeLineVolume(int volume) override;
+    void TimeLineTick(int ms) override;
     int GetDmxOutputMode() const override { return loop.artNetMode; }
     // Refresh hooks of the engine and the editors.
     void UpdateShow() override;
