@@ -554,6 +554,7 @@ bool Save(QImage const& image, QString const& root, QString const& file, QString
 bool MakeTabPictures(std::function<bool(QImage const&, QString const&)> const& save);
 QList<QPair<QString, QImage>> OemPictures();
 QList<QPair<QString, QImage>> ActionPictures();
+QList<QPair<QString, QImage>> TimeLinePictures();
 QList<QPair<QString, QImage>> LogoPictures();
 
 int main(int argc, char** argv)
@@ -605,7 +606,7 @@ int main(int argc, char** argv)
     ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });
     for (auto const& picture : OemPictures() + LogoPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : ActionPictures())
+    for (auto const& picture : ActionPictures() + TimeLinePictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));
