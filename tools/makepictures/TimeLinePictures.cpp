@@ -20,17 +20,6 @@ const QColor green(40, 160, 70);
 const QColor red(210, 40, 40);
 const QColor blue(50, 90, 235);
 
-// A transparent w x h picture, painted antialiased.
-QImage Sized(int w, int h, std::function<void(QPainter&)> const& paint)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    return image;
-}
-
 QImage Button(std::function<void(QPainter&)> const& glyph)
 {
     return Draw(24, [&](QPainter& p) {
@@ -198,7 +187,7 @@ QImage MoveMarker()
 
 QImage Zoom(bool in, bool pressed)
 {
-    return Sized(32, 32, [=](QPainter& p) {
+    return Draw(32, 32, [=](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.setBrush(pressed ? orange : light);
         p.drawEllipse(QRectF(3.5, 3.5, 20, 20));
@@ -213,7 +202,7 @@ QImage Zoom(bool in, bool pressed)
 
 QImage Track(int part)
 {
-    return Sized(20, 20, [=](QPainter& p) {
+    return Draw(20, 20, [=](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(120, 120, 118));
         const QRectF bar(part == 0 ? 8 : 0, 8, part == 1 ? 20 : 12, 4);
@@ -223,7 +212,7 @@ QImage Track(int part)
 
 QImage ZoomCursor()
 {
-    return Sized(10, 20, [](QPainter& p) {
+    return Draw(10, 20, [](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.setBrush(orange);
         p.drawRoundedRect(QRectF(1.5, 2.5, 7, 15), 2, 2);
@@ -232,7 +221,7 @@ QImage ZoomCursor()
 
 QImage Band()
 {
-    return Sized(20, 15, [](QPainter& p) {
+    return Draw(20, 15, [](QPainter& p) {
         QLinearGradient g(0, 0, 0, 15);
         g.setColorAt(0, QColor(120, 120, 118));
         g.setColorAt(1, QColor(90, 90, 88));
@@ -242,7 +231,7 @@ QImage Band()
 
 QImage SliderPart(int part)
 {
-    return Sized(20, 15, [=](QPainter& p) {
+    return Draw(20, 15, [=](QPainter& p) {
         QLinearGradient g(0, 0, 0, 15);
         g.setColorAt(0, QColor(250, 190, 150));
         g.setColorAt(1, orange);
@@ -261,12 +250,12 @@ QImage SliderPart(int part)
 
 QImage Marker(bool selected)
 {
-    return Sized(16, 16, [=](QPainter& p) { MarkerShape(p, QRectF(2.5, 0.5, 11, 15), selected ? red : orange); });
+    return Draw(16, 16, [=](QPainter& p) { MarkerShape(p, QRectF(2.5, 0.5, 11, 15), selected ? red : orange); });
 }
 
 QImage RulerCursor()
 {
-    return Sized(21, 22, [](QPainter& p) {
+    return Draw(21, 22, [](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.setBrush(red);
         p.drawPolygon(QPolygonF() << QPointF(4.5, 0.5) << QPointF(16.5, 0.5) << QPointF(10.5, 8.5));
@@ -277,7 +266,7 @@ QImage RulerCursor()
 
 QImage Block(QColor const& c)
 {
-    return Sized(30, 30, [=](QPainter& p) {
+    return Draw(30, 30, [=](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.setBrush(c);
         p.drawRect(QRectF(2.5, 6.5, 25, 17));

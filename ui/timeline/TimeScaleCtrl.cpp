@@ -307,27 +307,22 @@ void CTimeScaleCtrl::RemoveSelected()
 
 void CTimeScaleCtrl::PrevMarker()
 {
-    const int R = selMarker ? selMarker->time : state.curTime;
-    int best = L();
-    CTimeMarker* found = nullptr;
-    for (CTimeMarker* marker : state.markers) {
-        const int d = R - marker->time;
-        if (marker != selMarker && d > 0 && d < best) {
-            found = marker;
-            best = d;
-        }
-    }
-    if (found)
-        SetSelMarker(state.markers.indexOf(found));
+    StepMarker(-1);
 }
 
 void CTimeScaleCtrl::NextMarker()
 {
+    StepMarker(1);
+}
+
+void CTimeScaleCtrl::StepMarker(int direction)
+{
+    // The nearest marker strictly on that side; of equal times the first listed.
     const int R = selMarker ? selMarker->time : state.curTime;
     int best = L();
     CTimeMarker* found = nullptr;
     for (CTimeMarker* marker : state.markers) {
-        const int d = marker->time - R;
+        const int d = (marker->time - R) * direction;
         if (marker != selMarker && d > 0 && d < best) {
             found = marker;
             best = d;

@@ -88,6 +88,7 @@ private:
     void FullWidthSlider();
     void KeepSliderInside();
     void PlaceMarker(CTimeMarker* marker, int x) const;
+    void StepMarker(int direction);
     void DrawBack();
     void DrawTimeLine(QPainter& painter);
     int L() const;
