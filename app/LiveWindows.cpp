@@ -2,6 +2,7 @@
 #include "Tavrex.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/timeline/TimeLineWnd.h"
 
 bool CTavrexWindows::Shown(Wnd wnd) const
 {
@@ -43,6 +44,8 @@ bool CTavrexWindows::KeyPressed(Wnd wnd, int key, bool ctrl)
 {
     if (wnd == Pages && window.pPagesWnd)
         window.pPagesWnd->KeyPressedEvent(key, ctrl);
+    else if (wnd == TimeLine && window.pTimeLineWnd)
+        return window.pTimeLineWnd->KeyPressedEvent(key, ctrl);
     return false;
 }
 
@@ -86,6 +89,13 @@ void Tavrex::UpdatePageView()
 {
     if (CPageWnd* view = pPagesWnd ? pPagesWnd->ShownPageView() : nullptr)
         view->Update();
+}
+
+void Tavrex::GetCurPageScene(CPage*& page, CScene*& scene) const
+{
+    CPageWnd* view = pPagesWnd ? pPagesWnd->ShownPageView() : nullptr;
+    page = view ? view->page : nullptr;
+    scene = view ? view->GetCurScene() : nullptr;
 }
 
 void Tavrex::PagesTick(int ms)

@@ -9,7 +9,9 @@
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
+#include "ui/timeline/TimeScaleCtrl.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,8 +61,9 @@ Tavrex::~Tavrex()
     // The child windows may read the show and the managers as they go, so
     // they go first, not after the members with the QMainWindow base.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    // The show's release below must not reach the deleted page view.
+    // The show's release below must not reach the windows gone with them.
     pPagesWnd = nullptr;
+    pTimeLineWnd = nullptr;
     show.Release();
     pShow = nullptr;
     pIniFile = oldIniFile;
@@ -294,6 +297,8 @@ void CTavrexWindows::UpdateShow(Wnd wnd)
         window.pFixturesWnd->UpdateShow();
     else if (wnd == Pages && window.pPagesWnd)
         window.pPagesWnd->UpdateShow();
+    else if (wnd == TimeLine && window.pTimeLineWnd)
+        window.pTimeLineWnd->UpdateShow();
 }
 
 void CTavrexWindows::UpdateDmxLevels(Wnd wnd)
@@ -350,6 +355,63 @@ void Tavrex::FixturesTick(int ms)
 {
     if (pFixturesWnd)
         pFixturesWnd->OnTimer(ms);
+}
+
+void CTavrexWindows::SetEditMode(Wnd wnd, bool edit)
+{
+    if (wnd == TimeLine && window.pTimeLineWnd)
+        window.pTimeLineWnd->SetEditMode(edit);
+}
+
+void CTavrexWindows::DeleteSelected(int area)
+{
+    if (!window.pTimeLineWnd)
+        return;
+    if (area == 1)
+        window.pTimeLineWnd->pCtrl->RemoveSelected();
+    else if (area == 2)
+        window.pTimeLineWnd->pRuler->RemoveSelected();
+}
+
+void Tavrex::ReleaseTimeLine()
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->Release();
+    CMainHooks::ReleaseTimeLine();
+}
+
+void Tavrex::RemoveScene(CScene* scene)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->RemoveScene(scene);
+    else
+        CMainHooks::RemoveScene(scene);
+}
+
+void Tavrex::UpdateScene(CScene* oldScene, CScene* newScene)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->UpdateScene(oldScene, newScene);
+    else
+        CMainHooks::UpdateScene(oldScene, newScene);
+}
+
+void Tavrex::UpdateLineBlocks(CTimeLine* line, bool relayout)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->UpdateLineBlocks(line, relayout);
+}
+
+void Tavrex::SetTimeLineVolume(int volume)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->SetVolume(volume);
+}
+
+void Tavrex::TimeLineTick(int ms)
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->OnTimer(ms);
 }
 
 bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)

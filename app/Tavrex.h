@@ -52,6 +52,8 @@ public:
     bool PageViewEffectMode() const override;
     void UpdateSelection(Wnd wnd) override;
     bool KeyPressed(Wnd wnd, int key, bool ctrl) override;
+    void SetEditMode(Wnd wnd, bool edit) override;
+    void DeleteSelected(int area) override;
     void KeyReleased(Wnd wnd, int key) override;
     void MidiEvent(Wnd wnd, int kind, int channel, int number, int value) override;
     void CheckDmxTriggers(Wnd wnd, int universe) override;
@@ -102,9 +104,15 @@ public:
     bool AskQuestion(QString const& title, QString const& text) override;
     void Warning(QString const& title, QString const& text) override;
     bool RunImportDialog(QList<bool>& keep, bool& newPage) override;
-    // Kept here until the time-line window holds it, so that a show opened
-    // and saved keeps its time lines.
+    // The time line's state, which the time-line window shows and plays.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }
+    // Time-line hooks: they reach the window once it exists.
+    void ReleaseTimeLine() override;
+    void RemoveScene(CScene* scene) override;
+    void UpdateScene(CScene* oldScene, CScene* newScene) override;
+    void UpdateLineBlocks(CTimeLine* line, bool relayout) override;
+    void SetTimeLineVolume(int volume) override;
+    void TimeLineTick(int ms) override;
     int GetDmxOutputMode() const override { return loop.artNetMode; }
     // The fixtures window: its group state, its lock, its live repaint.
     void SaveCurGroupState() override;
@@ -134,6 +142,8 @@ public:
     void StartPlayingScene(CPage* page, CScene* scene) override;
     void StopPlayingScene(CPage* page, CScene* scene) override;
     void UpdatePageView() override;
+    // The page and scene current in the shown page view, null without one.
+    void GetCurPageScene(CPage*& page, CScene*& scene) const;
     void PagesTick(int ms) override;
 
     // DMX recording, driven by the scene editor's recording dialog.

@@ -13,6 +13,7 @@
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/CursorsWnd.h"
 #include "ui/scene/PresetsWnd.h"
+#include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include <QAction>
 #include <QScreen>
@@ -54,6 +55,13 @@ void Tavrex::CreateWindows()
     pFadingWnd->hide();
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Fading.png");
     pTimeLineWnd = new CTimeLineWnd(this);
+    // A scene dropped on the time line is the page view's current one.
+    CTimeLineCtrl::dragSource = [](CPage*& page, CScene*& scene) {
+        page = nullptr;
+        scene = nullptr;
+        if (Tavrex::Instance())
+            Tavrex::Instance()->GetCurPageScene(page, scene);
+    };
     pTimeLineWnd->hide();
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Timeline.png");
     pToolsWnd->SetWnd(pPresetsWnd, Qt::AlignLeft, Qt::ScrollBarAlwaysOff);
@@ -183,6 +191,8 @@ void Tavrex::SetCurrentTab(eDisplayTab tab, QWidget* wnd, Qt::Alignment alignmen
     }
     pTabActs[nCurTab]->setChecked(false);
     nCurTab = tab;
+    // Keys and Delete go to the tool window shown.
+    router.curTab = tab;
     wnd->show();
     pTabActs[tab]->setChecked(true);
     if (tab == TabPresets) {

@@ -18,6 +18,11 @@ public:
     QRect iconRect; // null while not shown
 
     CTimeMarker(int markerTime, int markerX) : time(markerTime), x(markerX) {}
+    // "1h 2m 3s 4": hours not limited to 24, no leading zeros.
+    QString GetStrTime() const
+    {
+        return QString("%1h %2m %3s %4").arg(time / 3600000).arg(time / 60000 % 60).arg(time % 60000 / 1000).arg(time % 1000);
+    }
     CTimeMarker(CTimeMarker const&) = delete;
     CTimeMarker& operator=(CTimeMarker const&) = delete;
 };

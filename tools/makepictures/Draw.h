@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QPen>
 
-// A transparent size x size picture, painted antialiased by paint(painter).
-template <typename F> QImage Draw(int size, F paint)
+// A transparent w x h picture, painted antialiased by paint(painter).
+template <typename F> QImage Draw(int w, int h, F paint)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
+    QImage image(w, h, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -18,4 +18,10 @@ template <typename F> QImage Draw(int size, F paint)
 inline QPen Stroke(QColor const& c, qreal w)
 {
     return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A square one.
+template <typename F> QImage Draw(int size, F paint)
+{
+    return Draw(size, size, paint);
 }

@@ -555,6 +555,7 @@ bool MakeTabPictures(std::function<bool(QImage const&, QString const&)> const& s
 QList<QPair<QString, QImage>> OemPictures();
 QList<QPair<QString, QImage>> ActionPictures();
 QList<QPair<QString, QImage>> FixtureViewPictures();
+QList<QPair<QString, QImage>> TimeLinePictures();
 QList<QPair<QString, QImage>> LogoPictures();
 QList<QPair<QString, QImage>> PatchPictures();
 QList<QPair<QString, QImage>> LivePictures();
@@ -609,7 +610,7 @@ int main(int argc, char** argv)
     ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });
     for (auto const& picture : OemPictures() + LogoPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures())
+    for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures() + TimeLinePictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : LivePictures())
         ok &= Save(picture.second, images, picture.first, &resources);

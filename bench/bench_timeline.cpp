@@ -1,0 +1,64 @@
+// Times the time-line window's tick (OnTimer(25)) over 8 scene lines of 100
+// blocks where no block enters or leaves, and counts its heap allocations.
+// The window is hidden, so the tick schedules no repaint.
+#include "AllocCount.h"
+#include "BenchShow.h"
+#include "show/TimeLine.h"
+#include "ui/timeline/TimeLineCtrl.h"
+#include "ui/timeline/TimeLineWnd.h"
+#include "ui/timeline/TimeScaleCtrl.h"
+#include <QApplication>
+#include <QByteArray>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+void BM_TimeLineTick_8Lines_800Blocks(benchmark::State& state)
+{
+    BenchShow bench(4);
+    CTimeLineWnd wnd;
+    CTimeLineState& tl = wnd.state;
+    tl.length = 86400000;
+    for (int l = 1; l < 8; l++)
+        wnd.pCtrl->AddLine(l);
+    // Blocks of 10 minutes each; the first lies under the clock for hours.
+    CScene* scene = pShow->firstPage->AddScene("A", false);
+    for (CTimeLine* line : tl.lines) {
+        for (int b = 0; b < 100; b++) {
+            auto* block = new CTimeBlock(pShow->firstPage, scene);
+            block->start = b == 0 ? 0 : 36000000 + b * 600000;
+            block->len = b == 0 ? 36000000 : 600000;
+            line->blocks.append(block);
+        }
+        wnd.pCtrl->UpdateLineBlocks(line, false);
+    }
+    wnd.Play();
+    for (int t = 0; t < 10; t++)
+        wnd.OnTimer(25);
+    const long long before = g_allocs.load();
+    for (auto _ : state)
+        wnd.OnTimer(25);
+    const long long allocs = g_allocs.load() - before;
+    state.counters["allocs_per_tick"] = double(allocs) / double(state.iterations());
+    state.counters["playing"] = tl.playing ? 1 : 0;
+    wnd.Stop();
+}
+}
+BENCHMARK(BM_TimeLineTick_8Lines_800Blocks)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long long before = g_allocs.load();
+    QByteArray probe(64, 'x');
+    probe.reserve(4096);
+    if (g_allocs.load() - before < 2) {
+        fprintf(stderr, "bench_timeline: the allocation counter misses the C allocator\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,111 @@
+#pragma once
+#include <QList>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+class CPage;
+class CScene;
+class CTimeBlock;
+class CTimeLine;
+class CTimeLineState;
+class CTimeScaleCtrl;
+
+// The block area of the time-line window: the lines and their blocks (kept in
+// the time line's state), their layout on the ruler's x axis, the scene step
+// of playback and the reactions to scenes changed elsewhere. Music and video
+// are not played yet: their steps do nothing.
+class CTimeLineCtrl : public QWidget {
+    Q_OBJECT
+public:
+    enum { kSceneLineHeight = 32, kMediaLineHeight = 47 };
+
+    CTimeLineCtrl(CTimeLineState& state, QWidget* parent, CTimeScaleCtrl* ruler);
+
+    void Init();
+    void UpdateShow();
+    void Release();
+
+    void StartPlaying(int time);
+    void Restart(bool resetScenes);
+    void SetMediaPause(bool pause);
+    void StopPlaying();
+    void OnPlayTime(int t, bool scrub);
+    void OnMusicPlayTime(int, bool) {}
+    void OnVideoPlayTime(int, bool) {}
+    bool SceneRestart(CTimeBlock* block, int t) const;
+    void OnCurPosChanged(int t);
+    void SetVolume(int) {}
+    void LockVideoDlg() {}
+    void RestoreVideoDlg() {}
+
+    int GetAllBlocksMaxTime() const;
+    void UpdateLineBlocks(CTimeLine* line, bool relayout);
+    void UpdateLines();
+    void UpdateBlocks(CTimeLine* line);
+
+    // Bounds of a block; null arguments: the current line and block.
+    int GetBlockStartTimeMin(CTimeLine* line = nullptr, CTimeBlock* block = nullptr) const;
+    int GetBlockStartTimeMax(CTimeLine* line = nullptr, CTimeBlock* block = nullptr) const;
+    int GetBlockStopTimeMin(CTimeLine* line = nullptr, CTimeBlock* block = nullptr) const;
+    int GetBlockStopTimeMax(CTimeLine* line = nullptr, CTimeBlock* block = nullptr) const;
+    int GetBlockLenMin(CTimeLine* line = nullptr, CTimeBlock* block = nullptr) const;
+    int GetBlockLenMax(CTimeLine* line = nullptr, CTimeBlock* block = nullptr) const;
+
+    void RemoveSelected();
+    void ColorSelected() {}
+    void AddLine(int index);
+    bool RemoveLine(int index);
+    void DropScene(CPage* page, CScene* scene, CTimeLine* line, int x);
+    QRect TargetSquare(QPoint const& point) const;
+
+    bool AddMarker();
+    void AddMarker(int time);
+    void OnMarkerChanged();
+    void UpdateMarkers();
+    void ResetSelected(CTimeBlock* block);
+
+    void RemoveScene(CScene* scene);
+    void UpdateSceneName(CScene* scene);
+    void UpdateScenePage(CScene* scene, CPage* page);
+    void UpdateScene(CScene* oldScene, CScene* newScene);
+    void SetEditMode(bool edit);
+
+    // The page view's current page and scene, which a scene drag carries.
+    // The pages window installs it; without it a drop adds nothing.
+    static std::function<void(CPage*&, CScene*&)> dragSource;
+
+    CTimeLineState& state;
+    CTimeScaleCtrl* ruler;
+    QList<CTimeBlock*> selBlocks;
+    QList<CTimeLine*> selLines;
+    QList<int> grabOffsets;
+    CTimeBlock* curBlock = nullptr;
+    CTimeLine* curLine = nullptr;
+    bool mediaPaused = false;
+    bool dragOver = false;
+    QRect dropRect;
+
+public slots:
+    void OnTimeChanged();
+
+signals:
+    void selChanged(bool selected);
+    void timeBlockChanged();
+    void markerAdded();
+    void headerChanged();
+    void timeLineLenChanged(int length);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dragLeaveEvent(QDragLeaveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+
+private:
+    CTimeLine* LineAt(QPoint const& point) const;
+    CTimeLine* LineOf(CTimeBlock* block) const;
+    int SceneBlockCount() const;
+};
