@@ -310,15 +310,25 @@ void CShow::WriteEffects(CTavrexFile& file)
             effect->WriteEffect(file);
             WriteStaticEffectLevels(file, scene);
         }
-        if (!IsPlaying(scene))
+        // A copy started since the last tick still waits to join; it plays
+        // all the same and must start again with the show.
+        QList<CEffectScene*> copies;
+        for (CEffectScene* copy : playingEffects)
+            if (copy->sourceScene == scene && !copy->effects.isEmpty())
+                copies.append(copy);
+        for (CScene* waiting : firstPage ? firstPage->stopScenes : QList<CScene*>()) {
+            auto* copy = waiting->IsEffect() ? static_cast<CEffectScene*>(waiting) : nullptr;
+            if (copy && copy->pending && copy->sourceScene == scene && !copy->effects.isEmpty())
+                copies.append(copy);
+        }
+        if (copies.isEmpty())
             continue;
         file.memElement = file.curElement;
         file.InsertPlayingEffects();
-        for (CEffectScene* copy : playingEffects)
-            if (copy->sourceScene == scene && !copy->effects.isEmpty()) {
-                file.InsertPlayingEffect();
-                WriteEffectFixtures(file, copy->effects.first());
-            }
+        for (CEffectScene* copy : copies) {
+            file.InsertPlayingEffect();
+            WriteEffectFixtures(file, copy->effects.first());
+        }
         file.SeekMemory();
     }
 }
