@@ -1,7 +1,7 @@
 // Times saving and opening a show whose scene holds effect runs: a Rainbow
 // and a 200-frame scrolling text on a 32 x 32 matrix, and a 200-point curve
 // on 512 dimmers. Opening recomputes every run.
-// --save-show=PATH writes the show to PATH and exits (a show to play by hand).
+// --save-show=PATH writes the show, its scene playing, to PATH and exits.
 #include "BenchMatrix.h"
 #include "effects/CurveEffect.h"
 #include "effects/EffectKinds.h"
@@ -89,6 +89,7 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--save-show=", 12) == 0) {
             BenchShow bench(7);
             BuildShow(bench);
+            pShow->firstPage->StartPlaying(pShow->firstPage->scenes.first(), -1, -1, false, false);
             return pShow->Save(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i] + 12))) ? 0 : 1;
         }
     benchmark::Initialize(&argc, argv);
