@@ -15,6 +15,8 @@
 #include "show/Show.h"
 #include "show/Step.h"
 #include "show/VXTypes.h"
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -201,6 +203,8 @@ void CShow::ReadEffectSteps(CTavrexFile& file, CScene* scene, CEffect* effect, i
 {
     if (first >= last || !file.Seek("VXStepFixts", -1))
         return;
+    // The stored levels to put back, per fixture in file order: (channel, level).
+    QHash<CFixture*, QVector<QPair<int, char>>> keep;
     QByteArray stored;
     for (int i = 0; file.Seek("VXStepFixt", i); i++) {
         int id = -1;
@@ -220,24 +224,33 @@ void CShow::ReadEffectSteps(CTavrexFile& file, CScene* scene, CEffect* effect, i
             bool driven = false;
             if (type >= 0 && type < vxChannelTypeCount)
                 driven = effect->IsEffectChannel(type, counters[type]++);
-            const char level = stored[k];
-            if (level == 0 || driven)
-                continue;
-            for (int s = first; s < last && s < scene->steps.size(); s++) {
-                for (CFixtureLevels* record : scene->steps[s]->fixtureLevels) {
-                    if (record->fixture != fixture)
-                        continue;
-                    if (record->nbChannels > k) {
-                        if (record->levels.size() <= k)
-                            record->levels.append(QByteArray(k + 1 - record->levels.size(), '\0'));
-                        record->levels[k] = level;
-                    }
-                    break;
-                }
-            }
+            const char level = stored.at(k);
+            if (level != '\0' && !driven)
+                keep[fixture].append(qMakePair(k, level));
         }
     }
     file.Seek("..", -1);
+    if (keep.isEmpty())
+        return;
+    // Each step's first record of a fixture takes its levels.
+    QSet<CFixture*> seen;
+    for (int s = first; s < last && s < scene->steps.size(); s++) {
+        seen.clear();
+        for (CFixtureLevels* record : scene->steps[s]->fixtureLevels) {
+            auto it = keep.constFind(record->fixture);
+            if (it == keep.constEnd() || seen.contains(record->fixture))
+                continue;
+            seen.insert(record->fixture);
+            for (auto const& level : *it) {
+                const int k = level.first;
+                if (record->nbChannels <= k)
+                    continue;
+                if (record->levels.size() <= k)
+                    record->levels.append(QByteArray(k + 1 - record->levels.size(), '\0'));
+                record->levels[k] = level.second;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- static levels
