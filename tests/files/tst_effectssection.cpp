@@ -232,6 +232,7 @@ private slots:
             colour << Patch(s, rgb, i * 4, 0, i + 1);
         for (int i = 0; i < 2; i++)
             heads << Patch(s, head, 20 + i * 3, 0, 10 + i);
+        s.profiles.append(pixel);
         CMatrix* matrix = s.AddMatrix(pixel, 1, 4, 3, nullptr);
         for (int i = 0; i < 12; i++) {
             CFixture* p = s.AddFixture(i * 3, 1, 100 + i, 1, QString("P%1").arg(i), pixel, false, false, nullptr);
