@@ -122,11 +122,10 @@ void CMainRouter::SetEditMode(bool edit, bool release)
         windows->SetEditMode(CMainWindows::Fading, edit);
         windows->SetEditMode(CMainWindows::TimeLine, edit);
     }
-    // The show's test whether the edited levels may go out, and its release
-    // of the edited channels, come with the show's channel modes; until then
-    // the output setting stays as the user left it.
     if (edit) {
+        pIniFile->sendEditDmx = show.EnableEditDmx();
         if (release) {
+            show.ReleaseEditChannels();
             UpdateTabActivChannels();
             liveChanged = true;
         }
@@ -134,6 +133,7 @@ void CMainRouter::SetEditMode(bool edit, bool release)
     }
     show.editScene = nullptr;
     show.ResetDmxLevels();
+    show.ReleaseEditChannels();
     show.UpdateDmxLevels(false);
     UpdateTabActivChannels();
     liveChanged = true;

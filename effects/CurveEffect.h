@@ -58,6 +58,8 @@ public:
     explicit CCurveEffect(int effectLength);
     explicit CCurveEffect(CCurveEffect const* src);
     ~CCurveEffect() override;
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override { return QStringLiteral("Curve"); }
 
     // Adds a channel of the kind of `channel` numbered `number`, or rebinds

@@ -57,15 +57,6 @@ void CEffect::ReleaseMatrix()
     DropMatrix();
 }
 
-// The file form of each kind comes with effects in show files.
-void CEffect::ReadEffect(CTavrexFile&)
-{
-}
-
-void CEffect::WriteEffect(CTavrexFile&)
-{
-}
-
 bool CEffect::IsEffectChannel(int channelType, unsigned char channelNumber) const
 {
     switch (kind) {

@@ -88,6 +88,8 @@ public:
 
     bool IsColorEffect() const override { return true; }
     bool IsPanTiltEffect() const override { return false; }
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
 
 protected:
     explicit CColorEffect(eEffect effectKind) : CEffect(effectKind) {}
@@ -105,6 +107,8 @@ public:
 
     bool IsMatrixEffect() const override { return true; }
     void ReleaseMatrix() override;
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
 
     // Binds a matrix with its grid; null unbinds and keeps rows and columns.
     void SetMatrix(CMatrix* m);

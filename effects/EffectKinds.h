@@ -38,6 +38,8 @@ public:
 
     CPresetEffect() : CEffect(effectPreset) {}
     explicit CPresetEffect(CPresetEffect const* src);
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override;
 };
 
@@ -52,6 +54,8 @@ public:
     CGradientEffect() : CColorEffect(effectGradient) {}
     explicit CGradientEffect(int effectLength);
     explicit CGradientEffect(CGradientEffect const* src);
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override { return QStringLiteral("Gradient"); }
 };
 
@@ -71,6 +75,8 @@ public:
     CTrichroEffect() : CColorEffect(effectTrichro) {}
     explicit CTrichroEffect(int effectStepTime);
     explicit CTrichroEffect(CTrichroEffect const* src);
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override;
     void SetDefaultColors();
 };
@@ -90,6 +96,8 @@ public:
     CMatrixAnimEffect() : CMatrixColorEffect(effectMatrixAnim) {}
     CMatrixAnimEffect(CMatrix* m, int frameTime);
     explicit CMatrixAnimEffect(CMatrixAnimEffect const* src);
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override;
     void SetDefaultColors();
 };
@@ -102,6 +110,8 @@ public:
     CMatrixGifEffect() : CMatrixColorEffect(effectMatrixGif) {}
     CMatrixGifEffect(CMatrix* m, int frameTime) : CMatrixColorEffect(effectMatrixGif, m, frameTime) {}
     explicit CMatrixGifEffect(CMatrixGifEffect const* src);
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override;
 };
 
@@ -117,6 +127,8 @@ public:
     CMatrixMediaEffect() : CMatrixColorEffect(effectMatrixMedia) {}
     CMatrixMediaEffect(CMatrix* m, int frameTime) : CMatrixColorEffect(effectMatrixMedia, m, frameTime) {}
     explicit CMatrixMediaEffect(CMatrixMediaEffect const* src);
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override;
 
     // Starts a recording of a video of the given size: the longer side of the
@@ -145,5 +157,7 @@ public:
     CMatrixTextEffect(CMatrix* m, int frameTime, QString const& effectText, QFont const& effectFont, int h, int v,
                       eDirection dir, CVXColor const& textClr, CVXColor const& backClr);
     explicit CMatrixTextEffect(CMatrixTextEffect const* src);
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override { return QStringLiteral("Text"); }
 };

@@ -30,6 +30,8 @@ public:
 
     CPanTiltEffect() : CEffect(effectPanTilt) {}
     explicit CPanTiltEffect(CPanTiltEffect const* src);
+    void ReadEffect(CTavrexFile& file) override;
+    void WriteEffect(CTavrexFile& file) override;
 
     bool IsColorEffect() const override { return false; }
     bool IsPanTiltEffect() const override { return true; }

@@ -1,21 +1,383 @@
 // Effect scenes section (VXEffScenes) and the effect runs inside scene steps.
+#include "SectionParts.h"
 #include "TavrexFile.h"
+#include "base/IniFile.h"
+#include "effects/CurveEffect.h"
+#include "effects/EffectKinds.h"
+#include "effects/PanTiltEffect.h"
+#include "show/Fixture.h"
+#include "show/FixtureProfile.h"
+#include "show/Group.h"
+#include "show/Matrix.h"
+#include "show/Mask.h"
+#include "show/Page.h"
+#include "show/Scene.h"
 #include "show/Show.h"
+#include "show/Step.h"
+#include "show/VXTypes.h"
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 
-void CShow::WriteEffects(CTavrexFile&)
+namespace {
+// A new effect of the stored kind; null for a code that names none, and for
+// a preset effect where the caller cannot hold one.
+CEffect* NewEffect(int kind, bool presetAllowed)
 {
+    switch (kind) {
+    case effectGradient:
+        return new CGradientEffect();
+    case effectTrichro:
+        return new CTrichroEffect();
+    case effectCurve:
+        return new CCurveEffect();
+    case effectPanTilt:
+        return new CPanTiltEffect();
+    case effectPreset:
+        return presetAllowed ? new CPresetEffect() : nullptr;
+    case effectMatrixAnim:
+        return new CMatrixAnimEffect();
+    case effectMatrixGif:
+        return new CMatrixGifEffect();
+    case effectMatrixMedia:
+        return new CMatrixMediaEffect();
+    case effectMatrixText:
+        return new CMatrixTextEffect();
+    default:
+        return nullptr;
+    }
 }
 
-void CShow::ReadEffects(CTavrexFile&)
+// The effect of the current VXEffect element, read; null without a kind.
+CEffect* ReadEffectElement(CTavrexFile& file, bool presetAllowed)
 {
+    int kind = effectNone;
+    if (!file.GetParam("VXEType", kind))
+        return nullptr;
+    CEffect* effect = NewEffect(kind, presetAllowed);
+    if (effect)
+        effect->ReadEffect(file);
+    return effect;
 }
 
-// Effect runs need the effect classes; until they exist no step has an
-// effect, and a run in a file adds no steps.
-void CShow::WriteEffectRun(CTavrexFile&, CStep*)
+// The fixture an entry names: an empty matrix cell (-1) as null, a fixture
+// of group 0, or nothing at all (false).
+bool EntryFixture(CGroup* group, int id, CFixture*& fixture)
 {
+    fixture = nullptr;
+    if (id == -1)
+        return true;
+    fixture = group ? group->GetFixtureFromID(id) : nullptr;
+    return fixture != nullptr;
 }
 
-void CShow::ReadEffectRun(CTavrexFile&, CScene*)
+int EntryId(CFixture const* fixture)
 {
+    return fixture ? fixture->id : -1;
+}
+} // namespace
+
+// ---------------------------------------------------------------- effect fixtures
+
+void CShow::WriteEffectFixtures(CTavrexFile& file, CEffect* effect)
+{
+    if (effect->matrix) {
+        const bool temporary =
+            effect->IsMatrixEffect() && static_cast<CMatrixColorEffect*>(effect)->tempMatrix;
+        file.InsertEffectMatrix(effect->matrix->id, temporary);
+    }
+    // Empty cells of a matrix layout keep their place as id -1.
+    file.InsertEffectFixts(effect->fixtures.size());
+    for (int i = 0; i < effect->fixtures.size(); i++) {
+        CFixture* fixture = effect->fixtures[i];
+        file.InsertEffectFixt(EntryId(fixture), fixture && effect->fixtureFlags.value(i));
+    }
+    const int beams = std::min({effect->beamIndexes.size(), effect->beamFixtures.size(), effect->beamFlags.size()});
+    file.InsertEffectBeamFixts(beams);
+    for (int k = 0; k < beams; k++) {
+        CFixture* fixture = effect->beamFixtures[k];
+        file.InsertEffectBeamFixt(EntryId(fixture), effect->beamIndexes[k], fixture && effect->beamFlags[k]);
+    }
+}
+
+void CShow::ReadEffectFixtures(CTavrexFile& file, CEffect* effect)
+{
+    if (file.Seek("VXEMatrix", -1)) {
+        int id = -1;
+        if (file.GetParam("VXMatrixId", id)) {
+            // The effect never owns a matrix of the patch.
+            if (effect->IsMatrixEffect())
+                static_cast<CMatrixColorEffect*>(effect)->SetMatrix(nullptr);
+            else
+                effect->ReleaseMatrix();
+            effect->matrix = globalGroup ? globalGroup->GetMatrixFromID(id) : nullptr;
+            bool temporary = false;
+            if (effect->IsMatrixEffect() && file.GetParam("VXVirtualMatrix", temporary))
+                static_cast<CMatrixColorEffect*>(effect)->tempMatrix = temporary;
+        }
+        file.Seek("..", -1);
+    }
+    if (file.Seek("VXEFixts", -1)) {
+        for (int i = 0; file.Seek("VXEFixt", i); i++) {
+            int id = 0;
+            bool selected = false;
+            CFixture* fixture = nullptr;
+            if (file.GetParam("VXId", id) && file.GetParam("VXESel", selected) && EntryFixture(globalGroup, id, fixture)) {
+                effect->fixtures.append(fixture);
+                effect->fixtureFlags.append(fixture && selected);
+            }
+            file.Seek("..", -1);
+        }
+        file.Seek("..", -1);
+    }
+    if (file.Seek("VXEBeamFixts", -1)) {
+        for (int i = 0; file.Seek("VXEBeamFixt", i); i++) {
+            int id = 0;
+            int beam = 0;
+            bool selected = false;
+            CFixture* fixture = nullptr;
+            if (file.GetParam("VXId", id) && file.GetParam("VXBeamIndex", beam) && file.GetParam("VXESel", selected)
+                && EntryFixture(globalGroup, id, fixture)) {
+                effect->beamIndexes.append(beam);
+                effect->beamFixtures.append(fixture);
+                effect->beamFlags.append(fixture && selected);
+            }
+            file.Seek("..", -1);
+        }
+        file.Seek("..", -1);
+    }
+}
+
+// ---------------------------------------------------------------- effect runs
+
+void CShow::WriteEffectSteps(CTavrexFile& file, CStep* step)
+{
+    file.InsertStepFixts(step->fixtureLevels.size());
+    for (CFixtureLevels* record : step->fixtureLevels)
+        file.InsertStepFixt(EntryId(record->fixture), record->levels);
+}
+
+void CShow::WriteEffectRun(CTavrexFile& file, CStep* first)
+{
+    CEffect* effect = first->effect;
+    file.InsertStep();
+    file.InsertEffect(effect->kind);
+    effect->WriteEffect(file);
+    WriteEffectFixtures(file, effect);
+    WriteEffectSteps(file, first);
+}
+
+void CShow::ReadEffectRun(CTavrexFile& file, CScene* scene)
+{
+    if (!file.Seek("VXEffect", -1))
+        return;
+    CEffect* effect = ReadEffectElement(file, false);
+    if (!effect) {
+        file.Seek("..", -1);
+        return;
+    }
+    ReadEffectFixtures(file, effect);
+    file.Seek("..", -1);
+
+    SelectEffectFixtures(effect);
+    if (effect->IsMatrixEffect()) {
+        auto* matrixEffect = static_cast<CMatrixColorEffect*>(effect);
+        if (matrixEffect->tempMatrix && matrixEffect->matrix) {
+            CMatrix* selected = matrixEffect->matrix->GetSelectedMatrix();
+            if (selected && selected->temporary)
+                matrixEffect->SetMatrix(selected);
+        }
+        // The flag follows the bound matrix: a matrix of the patch that the
+        // whole selection covers is shared, never the effect's to delete.
+        matrixEffect->tempMatrix = matrixEffect->matrix && matrixEffect->matrix->temporary;
+    }
+
+    const int before = scene->steps.size();
+    effectGenerator.SetEffect(effect);
+    effectGenerator.ComputeEffect();
+    AddEffectToScene(scene, before);
+    ReadEffectSteps(file, scene, effect, before, scene->steps.size());
+}
+
+void CShow::ReadEffectSteps(CTavrexFile& file, CScene* scene, CEffect* effect, int first, int last)
+{
+    if (first >= last || !file.Seek("VXStepFixts", -1))
+        return;
+    // The stored levels to put back, per fixture in file order: (channel, level).
+    QHash<CFixture*, QVector<QPair<int, char>>> keep;
+    QByteArray stored;
+    for (int i = 0; file.Seek("VXStepFixt", i); i++) {
+        int id = -1;
+        QString text;
+        CFixture* fixture = nullptr;
+        if (file.GetParam("VXId", id) && file.GetParam("VXDmxBuffer", text) && id != -1 && globalGroup)
+            fixture = globalGroup->GetFixtureFromID(id);
+        CVXMode* mode = fixture && fixture->profile ? fixture->profile->GetCurMode() : nullptr;
+        file.Seek("..", -1);
+        if (!mode)
+            continue;
+        CVXFile::ReadDmxBuffer(stored, text);
+        unsigned char counters[vxChannelTypeCount] = {};
+        const int n = std::min(stored.size(), mode->channels.size());
+        for (int k = 0; k < n; k++) {
+            const int type = mode->channels[k]->type;
+            bool driven = false;
+            if (type >= 0 && type < vxChannelTypeCount)
+                driven = effect->IsEffectChannel(type, counters[type]++);
+            const char level = stored.at(k);
+            if (level != '\0' && !driven)
+                keep[fixture].append(qMakePair(k, level));
+        }
+    }
+    file.Seek("..", -1);
+    if (keep.isEmpty())
+        return;
+    // Each step's first record of a fixture takes its levels.
+    QSet<CFixture*> seen;
+    for (int s = first; s < last && s < scene->steps.size(); s++) {
+        seen.clear();
+        for (CFixtureLevels* record : scene->steps[s]->fixtureLevels) {
+            auto it = keep.constFind(record->fixture);
+            if (it == keep.constEnd() || seen.contains(record->fixture))
+                continue;
+            seen.insert(record->fixture);
+            for (auto const& level : *it) {
+                const int k = level.first;
+                if (record->nbChannels <= k)
+                    continue;
+                if (record->levels.size() <= k)
+                    record->levels.append(QByteArray(k + 1 - record->levels.size(), '\0'));
+                record->levels[k] = level.second;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- static levels
+
+void CShow::WriteStaticEffectLevels(CTavrexFile& file, CEffectScene* scene)
+{
+    if (scene->staticLevels.isEmpty() && scene->profileLevels.isEmpty())
+        return;
+    file.InsertStaticEffectLevels(scene->profileLevels.size());
+    if (!scene->staticLevels.isEmpty()) {
+        file.InsertStaticEffectChannels(scene->staticLevels.size());
+        for (channelLevel const& entry : scene->staticLevels)
+            file.InsertStaticEffectChannel(entry.universe, entry.channel, entry.level);
+    }
+    for (CEffectLevels const& record : scene->profileLevels) {
+        file.InsertStaticEffectLevel(record.profilePath, record.mode);
+        if (record.levels.isEmpty())
+            continue;
+        file.InsertStaticEffectChannels(record.levels.size());
+        for (channelLevel const& entry : record.levels)
+            file.InsertStaticEffectChannel(entry.channel, entry.level);
+    }
+}
+
+void CShow::ReadStaticEffectLevels(CTavrexFile& file, CEffectScene* scene)
+{
+    if (!file.Seek("VXStaticELevels", -1))
+        return;
+    // Levels outside the buffers are kept as read; applying them skips them.
+    auto readChannels = [&file](bool withUniverse, QList<channelLevel>& levels) {
+        for (int i = 0; file.Seek("VXStaticEChan", i); i++) {
+            channelLevel entry;
+            entry.universe = -1;
+            int level = 0;
+            if ((!withUniverse || file.GetParam("VXUniverse", entry.universe))
+                && file.GetParam("VXChannel", entry.channel) && file.GetParam("VXLevel", level)) {
+                entry.level = (unsigned char)(level & 0xff);
+                levels.append(entry);
+            }
+            file.Seek("..", -1);
+        }
+        file.Seek("..", -1);
+    };
+    if (file.Seek("VXStaticEChannels", -1))
+        readChannels(true, scene->staticLevels);
+    for (int i = 0; file.Seek("VXStaticELevel", i); i++) {
+        QString path;
+        int mode = 0;
+        if (file.GetParam("VXProfile", path) && file.GetParam("VXMode", mode) && file.Seek("VXStaticEChannels", -1)) {
+            CEffectLevels record(path, mode);
+            readChannels(false, record.levels);
+            scene->profileLevels.append(record);
+        }
+        file.Seek("..", -1);
+    }
+    file.Seek("..", -1);
+}
+
+// ---------------------------------------------------------------- effect scenes
+
+void CShow::WriteEffects(CTavrexFile& file)
+{
+    file.InsertEffectScenes(effectScenes.size());
+    for (CEffectScene* scene : effectScenes) {
+        file.InsertEffectScene(scene->name);
+        EffectSceneParams(file, true, scene);
+        if (!scene->effects.isEmpty()) {
+            CEffect* effect = scene->effects.first();
+            file.InsertEffect(effect->kind);
+            effect->WriteEffect(file);
+            WriteStaticEffectLevels(file, scene);
+        }
+        // A copy started since the last tick still waits to join; it plays
+        // all the same and must start again with the show.
+        QList<CEffectScene*> copies;
+        for (CEffectScene* copy : playingEffects)
+            if (copy->sourceScene == scene && !copy->effects.isEmpty())
+                copies.append(copy);
+        for (CScene* waiting : firstPage ? firstPage->stopScenes : QList<CScene*>()) {
+            auto* copy = waiting->IsEffect() ? static_cast<CEffectScene*>(waiting) : nullptr;
+            if (copy && copy->pending && copy->sourceScene == scene && !copy->effects.isEmpty())
+                copies.append(copy);
+        }
+        if (copies.isEmpty())
+            continue;
+        file.memElement = file.curElement;
+        file.InsertPlayingEffects();
+        for (CEffectScene* copy : copies) {
+            file.InsertPlayingEffect();
+            WriteEffectFixtures(file, copy->effects.first());
+        }
+        file.SeekMemory();
+    }
+}
+
+void CShow::ReadEffects(CTavrexFile& file)
+{
+    if (!file.SeekEffects())
+        return;
+    for (int i = 0; file.Seek("VXEffScene", i); i++) {
+        QString name;
+        file.GetParam("VXName", name);
+        auto* scene = new CEffectScene(name);
+        EffectSceneParams(file, false, scene);
+
+        CEffect* effect = nullptr;
+        if (file.Seek("VXEffect", -1)) {
+            effect = ReadEffectElement(file, true);
+            if (effect) {
+                scene->effects.append(effect);
+                ReadStaticEffectLevels(file, scene);
+            }
+            file.Seek("..", -1);
+        }
+        if (effect && pIniFile->startScenes && file.Seek("VXPlayingEffects", -1)) {
+            for (int k = 0; file.Seek("VXPlayingEffect", k); k++) {
+                if (CEffect* copy = CopyEffect(effect)) {
+                    ReadEffectFixtures(file, copy);
+                    restartPages.append(nullptr);
+                    restartScenes.append(scene);
+                    restartEffects.append(copy);
+                }
+                file.Seek("..", -1);
+            }
+            file.Seek("..", -1);
+        }
+        effectScenes.append(scene);
+        file.Seek("..", -1);
+    }
 }

@@ -60,6 +60,19 @@ void LiveAndTrigger(SceneIo& io, CScene* scene)
     io("VXPlayInCurPage", scene->playInAllPages);
 }
 
+} // namespace
+
+void EffectSceneParams(CTavrexFile& file, bool write, CScene* scene)
+{
+    SceneIo io{file, write};
+    io("VXFadeIn", scene->fadeInTime);
+    io("VXFadeOut", scene->fadeOutTime);
+    io.Loops(scene->nbLoops);
+    io("VXPosition", scene->position);
+    LiveAndTrigger(io, scene);
+}
+
+namespace {
 // The attributes of VXScene in the order they are written.
 void SceneParams(SceneIo& io, CScene* scene)
 {

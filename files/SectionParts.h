@@ -14,6 +14,7 @@ class CMatrix;
 class CShow;
 class CScene;
 class CVXFile;
+class CTavrexFile;
 struct DeviceConfig;
 
 // One "VXDmxConfig" record of six ";" fields; false for any other count.
@@ -55,3 +56,7 @@ QRect ReadSceneRect(CVXFile& file);
 // the open show's. False when the raised id names nothing: past the largest
 // int, or -1, which names a channel without fixture.
 bool RaiseImportId(int& id);
+
+// The attributes of VXEffScene in the order they are written: the scene's
+// fade times, loops, button cell, live options and trigger.
+void EffectSceneParams(CTavrexFile& file, bool write, CScene* scene);

@@ -42,6 +42,14 @@ public:
     virtual void UpdatePlayingScene(CScene*, bool /*playing*/) {}
     // Switches the output of edited levels on or off.
     virtual void EnableEditDmx() {}
+    // The presets and DMX-channels windows show the channels the edited
+    // effect drives as "Fx": of one kind, dimmers, colours, pan and tilt.
+    virtual void SetChannelEffectMode(int /*kind*/) {}
+    virtual void SetDimmerEffectMode() {}
+    virtual void SetTrichroEffectMode() {}
+    virtual void SetPanTiltEffectMode() {}
+    // The fading window follows an edited scene replaced by another object.
+    virtual void UpdateFadingScene(CScene*, CScene*) {}
     // Whether the live levels go into a new scene: asked only while there
     // are live channels; without a window nobody answers, so no.
     virtual bool AddLiveLevels() { return false; }

@@ -33,6 +33,7 @@ class CTavrexFile;
 class CVextorFile;
 class CVXFile;
 enum eFixtDrawType : int;
+enum vxChannelType : int;
 class CVXPreset;
 class CVXChannel;
 
@@ -182,6 +183,40 @@ public:
 
     // Channel modes: the eChanMode a channel takes when an editor changes it.
     int GetEditChanMode() const;
+    // Switching channels of the edited scene off and on; without an edited
+    // scene, or while it plays here, the live buffers take the change. A
+    // channel the edited effect drives cannot be switched off.
+    void ResetChannelMode(int universe, int channel);
+    void ResetChannelMode(CFixture* fixture, int index);
+    void RestoreChannelMode(CFixture* fixture, int index, unsigned char level);
+    // Only channels of selected beams, with their 16-bit partner.
+    void ResetChannelActivMode(CFixture* fixture, int index);
+    void ResetSelectedChannelsActivMode(CVXChannel* channel);
+    void ResetCommonSelectedChannelsActivMode(CVXChannel* channel, bool allowBeam);
+    // colour 0 red, 1 green, 2 blue, 3 white; the reset takes any other value as all.
+    void ResetSelectedColorActivMode(int colour, bool master);
+    void RestoreSelectedColorActivMode(int colour, unsigned char level, bool master);
+    // which 0 pan, 1 tilt; the reset takes any other value as both.
+    void ResetSelectedPanTiltActivMode(int which, bool master);
+    void RestoreSelectedPanTiltActivMode(int which, unsigned char level, unsigned char fineLevel, bool master);
+    // The channels of the selection that the edited effect drives; only
+    // UpdateFxChannels marks them as the effect's own (fxFlags).
+    void UpdateFxChannels(vxChannelType kind);
+    void UpdateDimmerEditChannels();
+    void UpdateTrichroEditChannels();
+    void UpdatePanTiltEditChannels();
+    void ResetNoSelectedEditChannels();
+    // Deletes the edited effect and clears the edit buffers.
+    void ReleaseEditChannels();
+    void ResetEditChannels();
+    bool CanEditLevels() const;
+    // Whether edited levels may go out now.
+    bool EnableEditDmx();
+    // The edited scene is replaced (undo, cancel) in the page, the fading
+    // window and the time line.
+    void UpdateEditScene(CScene* oldScene, CScene* newScene);
+    // The fixture view changed the selection.
+    void UpdateSelection();
 
     // Patch
     bool IsAddrFree(int universe, int channel) const;
@@ -350,6 +385,16 @@ public:
     void ReadEffectRun(CTavrexFile& file, CScene* scene);
     void ReadEffects(CTavrexFile& file);
     void WriteEffects(CTavrexFile& file);
+    // VXEMatrix, VXEFixts and VXEBeamFixts under the file's effect cursor;
+    // the reader appends them to the effect from the current element.
+    void WriteEffectFixtures(CTavrexFile& file, CEffect* effect);
+    void ReadEffectFixtures(CTavrexFile& file, CEffect* effect);
+    // The levels a run's first step holds on channels its effect does not
+    // drive, put back into the run's steps first..last-1.
+    void ReadEffectSteps(CTavrexFile& file, CScene* scene, CEffect* effect, int first, int last);
+    void WriteEffectSteps(CTavrexFile& file, CStep* step);
+    void WriteStaticEffectLevels(CTavrexFile& file, CEffectScene* scene);
+    void ReadStaticEffectLevels(CTavrexFile& file, CEffectScene* scene);
     // Later sections name a scene by its page's and its own number, which the
     // pages writer has just set; false for a page or scene no longer in the
     // show. The reader takes the two attributes and finds the scene, false
@@ -378,6 +423,11 @@ private:
     enum class EditFollowUp { None, StaticLevels, Steps };
     EditFollowUp GetEditFollowUp() const;
     bool IsEditScenePlayingHere() const;
+    // The address of channel index of a fixture, false outside its universe.
+    bool EditChannelAddress(CFixture* fixture, int index, int& universe, int& channel) const;
+    template <typename F> void ResetAddress(int universe, int channel, F removeStatic);
+    void MarkEditChannel(CFixture* fixture, CVXChannel* channel, bool effectDriven);
+    void RefreshAfterChannelModes();
     // One channel into the edit buffers, or the live ones without edit scene.
     void SetBufferLevel(int universe, int channel, unsigned char level);
     // The selected steps of the edited scene, indexed for the edit.

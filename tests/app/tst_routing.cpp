@@ -116,10 +116,12 @@ private slots:
         RouterFixture f;
         CScene scene("Edited");
         f.show.editScene = &scene;
+        pIniFile->sendEditDmx = false;
         f.router.SetEditMode(true, false);
         QCOMPARE(f.windows.Take(), Lines({"action new 0", "action open 0", "action import 0", "edit fading 1",
                                           "edit timeline 1"}));
         QVERIFY(f.loop.editMode);
+        QVERIFY(pIniFile->sendEditDmx); // nothing plays: edited levels may go out
         QVERIFY(!f.liveChanged);
         f.router.SetEditMode(true, true);
         QVERIFY(f.windows.Take().isEmpty());
@@ -138,7 +140,9 @@ private slots:
         f.show.editScene = &effect;
         f.liveChanged = false;
         f.router.curTab = CMainRouter::PresetsTab;
+        f.show.effectGenerator.SetEffect(new CGradientEffect);
         f.router.SetEditMode(true, true);
+        QVERIFY(!f.show.effectGenerator.effect); // released with the edited channels
         QCOMPARE(f.windows.Take(), Lines({"action new 0", "action open 0", "action import 0", "activ presets"}));
         QVERIFY(f.liveChanged);
         f.show.editScene = nullptr;

@@ -6,6 +6,7 @@
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/Step.h"
+#include "ShowFileHelpers.h"
 #include "tests/show/PatchHelpers.h"
 #include "tests/show/ShowFixture.h"
 #include <QFile>
@@ -14,28 +15,6 @@
 #include <QTest>
 
 namespace {
-// Points pShow at a show for a scope: scenes and pages size themselves by it.
-struct UseShow {
-    CShow* old;
-    explicit UseShow(CShow* s) : old(pShow) { pShow = s; }
-    ~UseShow() { pShow = old; }
-};
-
-// A second show, made and dropped while it is pShow.
-struct OtherShow {
-    std::unique_ptr<CShow> show{new CShow};
-    explicit OtherShow(int universes = 4)
-    {
-        UseShow use(show.get());
-        show->Init(universes);
-    }
-    ~OtherShow()
-    {
-        UseShow use(show.get());
-        show.reset();
-    }
-};
-
 // A plain step with one record per (fixture, levels); the channels are made
 // active in the scene.
 CStep* AddStep(CScene* scene, int fade, int wait, QList<QPair<CFixture*, QList<int>>> const& records)
@@ -89,49 +68,6 @@ QByteArray ShowXml(QString const& sceneContent, QString const& sceneAttributes =
                    "<VXScene VXName=\"S\" %1>%2</VXScene></VXScenes></VXPage></VXPages></VXFile>")
         .arg(sceneAttributes, sceneContent)
         .toUtf8();
-}
-
-bool OpenXml(CShow& show, QByteArray const& xml)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("show.kv3");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(CVXFile::CompressBytes(xml));
-    file.close();
-    UseShow use(&show);
-    return show.Open(path);
-}
-
-// Saves a show and opens the file into another one.
-bool SaveAndOpen(CShow& from, CShow& to, QDomDocument* saved = nullptr)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("show.kv3");
-    {
-        UseShow use(&from);
-        if (!from.Save(path))
-            return false;
-    }
-    if (saved) {
-        CTavrexFile file;
-        QString error;
-        if (!file.Read(path, error))
-            return false;
-        *saved = file.doc;
-    }
-    UseShow use(&to);
-    return to.Open(path);
-}
-
-// A profile of the given channel kinds under its own path: the patch
-// section keeps fixtures of one path in one entry.
-CFixtureProfile* Profile(QList<int> const& kinds, QString const& path)
-{
-    CFixtureProfile* profile = MakeProfile(kinds);
-    profile->path = path;
-    return profile;
 }
 
 void Tick(CShow& show)
