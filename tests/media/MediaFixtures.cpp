@@ -129,7 +129,7 @@ QString Write(QString const& path, const char* container, Video const* video, Au
         vt.enc->gop_size = video->gop;
         vt.enc->max_b_frames = 0;
         vt.enc->pix_fmt = AV_PIX_FMT_YUV420P;
-        vt.enc->bit_rate = 400000LL * (video->width * video->height / 19200 + 1);
+        vt.enc->bit_rate = video->bitRate ? video->bitRate : 400000LL * (video->width * video->height / 19200 + 1);
         const QString error = open(vt, codec);
         if (!error.isEmpty())
             return error;

@@ -27,6 +27,7 @@ struct Video {
     int fps = 25;
     int frames = 50;
     int gop = 25;
+    long long bitRate = 0; // 0: by picture size
     // Solid colour of a frame; ignored when paint is set.
     std::function<QColor(int frame)> colour;
     // Paints a yuv420p frame itself.

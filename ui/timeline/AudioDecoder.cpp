@@ -167,21 +167,24 @@ bool CAudioDecoder::AddFrame(AVFrame* frame, Media::CSoundConverter* converter)
     }
 }
 
-// One sample frame at a time into the channel sums; channels past the sixth are skipped.
-// Returns true once the bucket limit is reached.
+// Sample frames into the channel sums, a bucket's share at a time; channels past the sixth
+// are skipped. Returns true once the bucket limit is reached.
 template <typename Sample, bool planar>
 bool CAudioDecoder::AddSamples(uint8_t* const* planes, int count)
 {
     const size_t width = sizeof(Sample);
-    for (int i = 0; i < count; i++) {
-        if constexpr (planar) {
-            for (int ch = 0; ch < m_readChannels; ch++)
-                channelSums[ch] += Amplitude<Sample>(planes[ch] + size_t(i) * width);
-        } else {
-            uint8_t const* p = planes[0] + size_t(i) * size_t(channels) * width;
-            for (int ch = 0; ch < m_readChannels; ch++)
-                channelSums[ch] += Amplitude<Sample>(p + size_t(ch) * width);
+    const size_t stride = planar ? width : width * size_t(channels);
+    for (int i = 0; i < count;) {
+        const int n = std::min(count - i, std::max(1, samplesPerBucket - samplesInBucket));
+        for (int ch = 0; ch < m_readChannels; ch++) {
+            uint8_t const* p = planar ? planes[ch] + size_t(i) * width : planes[0] + size_t(i) * stride + size_t(ch) * width;
+            qint64 sum = 0;
+            for (int k = 0; k < n; k++, p += stride)
+                sum += Amplitude<Sample>(p);
+            channelSums[ch] += sum;
         }
+        i += n;
+        samplesInBucket += n - 1;
         if (AddAverage())
             return true;
     }
