@@ -170,6 +170,13 @@ private slots:
         }
         player.seek(300);
         QCOMPARE(player.targetFrame, 0);
+        // Played on the frame timer to its end: finished() on every tick after it.
+        QSignalSpy finished(&player, SIGNAL(finished()));
+        player.play();
+        QTRY_VERIFY(finished.count() >= 2);
+        QVERIFY(player.playing);
+        player.stop();
+        QVERIFY(!player.frameTimer->isActive());
     }
 
     // Without a sound device (as here and on CI) the picture plays alone.

@@ -63,7 +63,7 @@ bool CAudioDecoder::SoundToPcm(QString const& path, int valuesPerSecond, int& le
     // reports what was read.
     const bool unknownLength = fileLength < 0;
     if (fileLength >= 0 && (length < 1 || length > fileLength))
-        length = int(fileLength);
+        length = int(std::min<qint64>(fileLength, std::numeric_limits<int>::max()));
 
     const int stream = Media::FirstStream(c.fmt, AVMEDIA_TYPE_AUDIO);
     if (stream < 0) {
