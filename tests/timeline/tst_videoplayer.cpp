@@ -198,6 +198,48 @@ private slots:
         QVERIFY(!player.soundActive);
     }
 
+    // The sound flow without a device: the player's thread is set up by hand, with no audio
+    // output to start.
+    void soundThreadFlow()
+    {
+        CVideoPlayer player;
+        QVERIFY(player.open(clip, false));
+        player.soundThread = new CSoundThread(&player);
+        QVERIFY(connect(player.soundThread, SIGNAL(ready()), &player, SLOT(OnSoundReady()), Qt::QueuedConnection));
+        QVERIFY(connect(player.soundThread, SIGNAL(finished()), &player, SLOT(OnSoundFinished()),
+                        Qt::QueuedConnection));
+        QVERIFY(player.soundThread->Init(clip, 25, 300000, &player.pcm));
+        player.audioReady = player.soundActive = true;
+
+        // The frames wait for the first PCM.
+        player.play();
+        QVERIFY(!player.playing);
+        QTRY_VERIFY(player.playing);
+        QVERIFY(player.audioStartPending);
+        QVERIFY(player.soundThread->wait(60000));
+        QTRY_COMPARE(player.pcm.Size(), qint64(2 * 44100 * 4));
+
+        // A re-seek asked as the thread ended is taken once it has finished.
+        player.pcm.Clear();
+        player.position = 1000;
+        player.soundThread->Seek(1000);
+        player.soundThread->RequestSeek();
+        QMetaObject::invokeMethod(&player, "OnSoundFinished");
+        QVERIFY(player.soundThread->wait(60000));
+        QVERIFY(!player.soundThread->TakeSeekRequest());
+        QVERIFY(player.pcm.Size() > 0);
+        QVERIFY(player.pcm.Size() <= qint64(44100 * 4));
+        player.stop();
+
+        // A thread that hands on nothing (it could not prepare the file): the frames start
+        // without it.
+        player.soundThread->Release();
+        player.play();
+        QVERIFY(!player.playing);
+        QTRY_VERIFY(player.playing);
+        QVERIFY(!player.audioStartPending);
+    }
+
     void selection()
     {
         CVideoPlayer player;

@@ -246,7 +246,8 @@ void CVideoPlayer::play()
 
 void CVideoPlayer::OnSoundReady()
 {
-    if (!soundActive)
+    // A ready() of an earlier run may arrive after the buffer was cleared for a new one.
+    if (!soundActive || pcm.Size() == 0)
         return;
     pcm.Rewind();
     if (!frameTimer->isActive()) {
