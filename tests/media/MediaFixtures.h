@@ -1,0 +1,47 @@
+#pragma once
+// Writes small media files with libavformat and libavcodec for the media tests and benchmarks.
+#include <QColor>
+#include <QString>
+#include <functional>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace MediaFixture {
+
+struct Audio {
+    int channels = 2;
+    int rate = 44100;
+    AVCodecID codec = AV_CODEC_ID_PCM_S16LE;
+    long long samples = 44100;
+    // Samples per packet for codecs without a frame size of their own.
+    int packetSamples = 1024;
+    // Sample value of a channel in 16-bit units (-32768..32767).
+    std::function<double(int channel, long long index)> value;
+};
+
+struct Video {
+    int width = 160;
+    int height = 120;
+    int fps = 25;
+    int frames = 50;
+    int gop = 25;
+    long long bitRate = 0; // 0: by picture size
+    // Solid colour of a frame; ignored when paint is set.
+    std::function<QColor(int frame)> colour;
+    // Paints a yuv420p frame itself.
+    std::function<void(int frame, AVFrame* yuv)> paint;
+};
+
+// container: a libavformat muxer name ("wav", "matroska", "mp3"). Returns an empty string on
+// success, else what failed.
+QString Write(QString const& path, const char* container, Video const* video, Audio const* audio);
+
+// Square wave of the given amplitude: its mean absolute value is the amplitude itself.
+inline std::function<double(int, long long)> Square(std::function<double(int channel, long long index)> amplitude)
+{
+    return [amplitude](int ch, long long i) { return (i % 2 ? -1 : 1) * amplitude(ch, i); };
+}
+
+} // namespace MediaFixture

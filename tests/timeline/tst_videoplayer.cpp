@@ -1,0 +1,377 @@
+#include "MediaFixtures.h"
+#include "TestRegistry.h"
+#include "ui/timeline/VideoPlayer.h"
+#include <QApplication>
+#include <QAudioDeviceInfo>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QColor first(220, 30, 30);
+const QColor second(30, 30, 220);
+
+bool Near(QColor const& a, QColor const& b)
+{
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+        && std::abs(a.blue() - b.blue()) < 24;
+}
+
+MediaFixture::Audio Tone(int channels, double seconds, AVCodecID codec = AV_CODEC_ID_PCM_S16LE)
+{
+    MediaFixture::Audio a;
+    a.channels = channels;
+    a.rate = 44100;
+    a.samples = (long long)(44100 * seconds);
+    a.codec = codec;
+    a.value = MediaFixture::Square([](int ch, long long) { return 1000.0 * (ch + 1); });
+    return a;
+}
+}
+
+class TestVideoPlayer : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString clip; // 2 s at 25 fps, 160 x 120, one colour per second, stereo s16
+
+    QString Make(QString const& name, double seconds, MediaFixture::Audio const* audio)
+    {
+        MediaFixture::Video v;
+        v.frames = int(seconds * 25);
+        v.colour = [](int frame) { return frame < 25 ? first : second; };
+        const QString path = dir.filePath(name);
+        const QString error = MediaFixture::Write(path, "matroska", &v, audio);
+        if (!error.isEmpty())
+            qWarning() << error;
+        return path;
+    }
+
+    QColor Shown(CVideoPlayer const& player) { return player.screenShot().pixelColor(80, 60); }
+
+private slots:
+    void initTestCase()
+    {
+        const MediaFixture::Audio audio = Tone(2, 2);
+        clip = Make(QStringLiteral("clip.mkv"), 2, &audio);
+    }
+
+    void rules()
+    {
+        QCOMPARE(CVideoPlayer::FrameRate(AVRational{0, 0}), 25.0);
+        QCOMPARE(CVideoPlayer::FrameRate(AVRational{0, 1}), 25.0);
+        QCOMPARE(CVideoPlayer::FrameRate(AVRational{2000, 1}), 25.0);
+        QCOMPARE(CVideoPlayer::FrameRate(AVRational{1000, 1}), 1000.0);
+        QCOMPARE(CVideoPlayer::FramePeriod(1000.0), 1);
+        QCOMPARE(CVideoPlayer::FramePeriod(29.97), 33);
+        QCOMPARE(CVideoPlayer::DurationSeconds(AV_NOPTS_VALUE), 0);
+        QCOMPARE(CVideoPlayer::DurationSeconds(999999), 0);
+        QCOMPARE(CVideoPlayer::DurationSeconds(2500000), 2);
+        QCOMPARE(CVideoPlayer::TargetFrame(0, 0, 1234), 0);
+        QCOMPARE(CVideoPlayer::TargetFrame(50, 2, 1500), 37);
+        QCOMPARE(CVideoPlayer::ResyncInterval(2), 300000);
+        QCOMPARE(CVideoPlayer::ResyncInterval(3), 60000);
+    }
+
+    void openAndSeek()
+    {
+        CVideoPlayer player;
+        QVERIFY(player.open(clip, false));
+        QCOMPARE(QSize(player.width, player.height), QSize(160, 120));
+        QCOMPARE(player.duration, 2);
+        QCOMPARE(player.frameCount, 50);
+        QCOMPARE(player.framePeriod, 40);
+        QVERIFY(player.isSeekable());
+        QVERIFY(player.screenShot().isNull());
+
+        player.pause();
+        player.seek(1500);
+        QCOMPARE(player.position, 1500);
+        QCOMPARE(player.frameCounter, 37);
+        QVERIFY(Near(Shown(player), second));
+        player.seek(0);
+        QVERIFY(Near(Shown(player), first));
+        player.seek(1000);
+        QVERIFY(Near(Shown(player), second));
+        player.seek(960);
+        QVERIFY(Near(Shown(player), first));
+
+        // The open path again changes nothing: no rewind, no stop.
+        QVERIFY(player.open(clip, false));
+        QCOMPARE(player.position, 960);
+        QVERIFY(player.paused);
+        QVERIFY(Near(Shown(player), first));
+
+        // A shot taken before close stays valid after it; the player's own is null.
+        const QImage shot = player.screenShot();
+        player.close();
+        QVERIFY(player.screenShot().isNull());
+        QVERIFY(!player.isSeekable());
+        QVERIFY(Near(shot.pixelColor(80, 60), first));
+
+        QVERIFY(!player.open(dir.filePath(QStringLiteral("missing.mkv")), false));
+        QVERIFY(!player.open(QStringLiteral("http://127.0.0.1:9/x.mkv"), false));
+    }
+
+    void finishedOnEveryDisplayAfterTheEnd()
+    {
+        CVideoPlayer player;
+        QVERIFY(player.open(clip, false));
+        QSignalSpy finished(&player, SIGNAL(finished()));
+        player.pause();
+        player.seek(1980);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(Near(Shown(player), second));
+        player.DisplayCurrentFrame();
+        player.DisplayCurrentFrame();
+        QCOMPARE(finished.count(), 2);
+        // Re-sought: pictures again.
+        player.seek(100);
+        QVERIFY(Near(Shown(player), first));
+        QCOMPARE(finished.count(), 2);
+    }
+
+    void stopAndPause()
+    {
+        CVideoPlayer player;
+        QVERIFY(player.open(clip, false));
+        player.play();
+        QVERIFY(player.playing);
+        QVERIFY(player.frameTimer->isActive());
+        player.seek(1200);
+        QVERIFY(player.playing);
+        player.pause();
+        QVERIFY(!player.frameTimer->isActive());
+        QCOMPARE(player.position, 1200);
+        QVERIFY(player.paused);
+        player.DisplayCurrentFrame();
+        QVERIFY(!player.screenShot().isNull());
+        player.stop();
+        QVERIFY(!player.playing && !player.paused);
+        QCOMPARE(player.position, 0);
+        QVERIFY(player.screenShot().isNull());
+        // Stopped at the start: the next display shows the first picture.
+        player.DisplayCurrentFrame();
+        QVERIFY(Near(Shown(player), first));
+    }
+
+    // Under a second: duration 0, every display shows the next decoded picture.
+    void shortClip()
+    {
+        const QString path = Make(QStringLiteral("half.mkv"), 0.5, nullptr);
+        CVideoPlayer player;
+        QVERIFY(player.open(path, false));
+        QCOMPARE(player.duration, 0);
+        QCOMPARE(player.frameCount, 0);
+        QCOMPARE(player.GetCurrentFrame(), 0);
+        for (int frame = 0; frame < 3; frame++) {
+            player.DisplayCurrentFrame();
+            QCOMPARE(player.frameCounter, frame);
+        }
+        player.seek(300);
+        QCOMPARE(player.targetFrame, 0);
+        // Played on the frame timer to its end: finished() on every tick after it.
+        QSignalSpy finished(&player, SIGNAL(finished()));
+        player.play();
+        QTRY_VERIFY(finished.count() >= 2);
+        QVERIFY(player.playing);
+        player.stop();
+        QVERIFY(!player.frameTimer->isActive());
+    }
+
+    // Without a sound device (as here and on CI) the picture plays alone.
+    void openWithoutSoundDevice()
+    {
+        const MediaFixture::Audio audio = Tone(3, 1);
+        const QString path = Make(QStringLiteral("3ch.mkv"), 1, &audio);
+        CVideoPlayer player;
+        QVERIFY(player.open(path, true));
+        QCOMPARE(player.resyncInterval, 60000);
+        if (!QAudioDeviceInfo::defaultOutputDevice().isNull())
+            QSKIP("a sound device exists");
+        QVERIFY(!player.audioReady);
+        QVERIFY(!player.soundActive);
+        player.play();
+        QVERIFY(player.playing);
+        QVERIFY(player.frameTimer->isActive());
+        player.setSound(true);
+        QVERIFY(!player.soundActive);
+    }
+
+    // The sound flow without a device: the player's thread is set up by hand, with no audio
+    // output to start.
+    void soundThreadFlow()
+    {
+        CVideoPlayer player;
+        QVERIFY(player.open(clip, false));
+        player.soundThread = new CSoundThread(&player);
+        QVERIFY(connect(player.soundThread, SIGNAL(ready()), &player, SLOT(OnSoundReady()), Qt::QueuedConnection));
+        QVERIFY(connect(player.soundThread, SIGNAL(finished()), &player, SLOT(OnSoundFinished()),
+                        Qt::QueuedConnection));
+        QVERIFY(player.soundThread->Init(clip, 25, 300000, &player.pcm));
+        player.audioReady = player.soundActive = true;
+
+        // The frames wait for the first PCM.
+        player.play();
+        QVERIFY(!player.playing);
+        QTRY_VERIFY(player.playing);
+        QVERIFY(player.audioStartPending);
+        QVERIFY(player.soundThread->wait(60000));
+        QTRY_COMPARE(player.pcm.Size(), qint64(2 * 44100 * 4));
+
+        // A re-seek asked as the thread ended is taken once it has finished.
+        player.pcm.Clear();
+        player.position = 1000;
+        player.soundThread->Seek(1000);
+        player.soundThread->RequestSeek();
+        QMetaObject::invokeMethod(&player, "OnSoundFinished");
+        QVERIFY(player.soundThread->wait(60000));
+        QVERIFY(!player.soundThread->TakeSeekRequest());
+        QVERIFY(player.pcm.Size() > 0);
+        QVERIFY(player.pcm.Size() <= qint64(44100 * 4));
+        player.stop();
+
+        // A thread that hands on nothing (it could not prepare the file): the frames start
+        // without it.
+        player.soundThread->Release();
+        player.play();
+        QVERIFY(!player.playing);
+        QTRY_VERIFY(player.playing);
+        QVERIFY(!player.audioStartPending);
+    }
+
+    void selection()
+    {
+        CVideoPlayer player;
+        player.resize(200, 200);
+        QVERIFY(player.open(clip, false));
+        player.pause();
+        player.seek(0);
+        player.setDisplayMode(CVideoPlayer::Center);
+        player.enableSelection(true);
+        // Dragged right to left: the same rectangle as left to right.
+        QTest::mousePress(&player, Qt::LeftButton, {}, QPoint(50, 60));
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 40), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&player, &move);
+        QTest::mouseRelease(&player, Qt::LeftButton, {}, QPoint(20, 40));
+        QCOMPARE(player.selection, QRect(20, 40, 30, 20));
+        // A click without movement keeps it.
+        QTest::mouseClick(&player, Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(player.selection, QRect(20, 40, 30, 20));
+        // Centred at (20, 40): the selection starts at the frame's corner.
+        const QImage part = player.screenShot();
+        QCOMPARE(part.size(), QSize(30, 20));
+        QVERIFY(Near(part.pixelColor(0, 0), first));
+        player.enableSelection(false);
+        QCOMPARE(player.screenShot().size(), QSize(160, 120));
+    }
+};
+
+class TestSoundThread : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString Make(QString const& name, MediaFixture::Audio const& audio)
+    {
+        const QString path = dir.filePath(name);
+        const QString error = MediaFixture::Write(path, "matroska", nullptr, &audio);
+        if (!error.isEmpty())
+            qWarning() << error;
+        return path;
+    }
+
+    static void Run(CSoundThread& thread)
+    {
+        thread.start();
+        QVERIFY(thread.wait(60000));
+    }
+
+private slots:
+    void pcmOfOneSecond_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("codec");
+        QTest::newRow("stereo s16") << 2 << int(AV_CODEC_ID_PCM_S16LE);
+        QTest::newRow("stereo float") << 2 << int(AV_CODEC_ID_PCM_F32LE);
+        QTest::newRow("6 channels") << 6 << int(AV_CODEC_ID_PCM_S16LE);
+    }
+    void pcmOfOneSecond()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, codec);
+        MediaFixture::Audio a;
+        a.channels = channels;
+        a.rate = 44100;
+        a.samples = 44100;
+        a.codec = AVCodecID(codec);
+        a.value = MediaFixture::Square([](int ch, long long) { return 1000.0 * (ch + 1); });
+        CPcmDevice pcm;
+        CSoundThread thread;
+        QVERIFY(thread.Init(Make(QStringLiteral("%1.mkv").arg(QTest::currentDataTag()), a), 25, 300000, &pcm));
+        QCOMPARE(thread.FrameLimit(), 300 * channels * 25);
+        QSignalSpy ready(&thread, SIGNAL(ready()));
+        Run(thread);
+        QCOMPARE(ready.count(), 1);
+        // Interleaved 16-bit: one second of every channel.
+        const QByteArray data = pcm.Data();
+        QCOMPARE(data.size(), 44100 * channels * 2);
+        const auto* s = reinterpret_cast<const int16_t*>(data.constData());
+        for (int ch = 0; ch < channels; ch++) {
+            QVERIFY(std::abs(s[ch] - 1000 * (ch + 1)) <= 1);
+            QVERIFY(std::abs(s[channels + ch] + 1000 * (ch + 1)) <= 1);
+        }
+        // Started again from a position: the buffer holds what follows it, from the packet
+        // (1024 samples) the seek lands on.
+        pcm.Clear();
+        thread.Seek(500);
+        Run(thread);
+        QVERIFY(pcm.Size() <= qint64(22050 * channels * 2));
+        QVERIFY(pcm.Size() > qint64((22050 - 1024) * channels * 2));
+    }
+
+    // A device that refuses 6 channels at 44100 Hz: the thread converts to what it takes.
+    void convertsToTheFormatUsed()
+    {
+        MediaFixture::Audio a;
+        a.channels = 6;
+        a.rate = 44100;
+        a.samples = 44100;
+        a.value = MediaFixture::Square([](int, long long) { return 1000.0; });
+        CPcmDevice pcm;
+        CSoundThread thread;
+        QVERIFY(thread.Init(Make(QStringLiteral("to-stereo.mkv"), a), 25, 60000, &pcm,
+                            PcmFormat{2, 48000, AV_SAMPLE_FMT_S16}));
+        Run(thread);
+        // 48000 stereo frames of 4 bytes, less what the resampler still holds at the end.
+        QVERIFY(std::abs(pcm.Size() - 48000 * 4) <= 64 * 4);
+    }
+
+    // Reading, appending and clearing from two threads at once (a data race with a QBuffer).
+    void pcmDeviceUnderTwoThreads()
+    {
+        CPcmDevice pcm;
+        pcm.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+        QThread* writer = QThread::create([&] {
+            const QByteArray block(4096, 'x');
+            for (int i = 0; i < 2000; i++) {
+                pcm.Append(block.constData(), block.size());
+                if (i % 100 == 99)
+                    pcm.Clear();
+            }
+        });
+        writer->start();
+        char buffer[1000];
+        qint64 read = 0;
+        while (!writer->isFinished())
+            read += pcm.read(buffer, sizeof buffer);
+        writer->wait();
+        delete writer;
+        QVERIFY(read >= 0);
+        pcm.Rewind();
+        QCOMPARE(pcm.read(buffer, sizeof buffer), qint64(0));
+    }
+};
+
+TAVREX_TEST(TestVideoPlayer)
+TAVREX_TEST(TestSoundThread)
+#include "tst_videoplayer.moc"

@@ -1,0 +1,129 @@
+#include "MediaFile.h"
+#include <QFileInfo>
+#include <cstring>
+
+namespace Media {
+
+OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
+{
+    *ctx = nullptr;
+    if (path.isEmpty())
+        return OpenFailed;
+    // "file:" before the absolute path keeps a name with a colon from naming a protocol.
+    const QByteArray url = "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int ret = avformat_open_input(ctx, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (ret < 0) {
+        *ctx = nullptr;
+        return OpenFailed;
+    }
+    if (avformat_find_stream_info(*ctx, nullptr) < 0) {
+        avformat_close_input(ctx);
+        return NoStreamInfo;
+    }
+    return Opened;
+}
+
+int64_t LengthMs(int64_t durationUs)
+{
+    if (durationUs == AV_NOPTS_VALUE || durationUs < 0)
+        return -1;
+    return durationUs / 1000;
+}
+
+int FirstStream(AVFormatContext* fmt, AVMediaType type)
+{
+    for (unsigned i = 0; i < fmt->nb_streams; i++)
+        if (fmt->streams[i]->codecpar->codec_type == type)
+            return int(i);
+    return -1;
+}
+
+AVCodecContext* OpenDecoder(AVStream* stream)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    AVCodecContext* dec = avcodec_alloc_context3(codec);
+    if (!dec)
+        return nullptr;
+    if (avcodec_parameters_to_context(dec, stream->codecpar) < 0 || avcodec_open2(dec, codec, nullptr) < 0) {
+        avcodec_free_context(&dec);
+        return nullptr;
+    }
+    return dec;
+}
+
+bool IsFloatFormat(AVSampleFormat fmt)
+{
+    return fmt == AV_SAMPLE_FMT_FLT || fmt == AV_SAMPLE_FMT_DBL || fmt == AV_SAMPLE_FMT_FLTP
+        || fmt == AV_SAMPLE_FMT_DBLP;
+}
+
+bool CSoundConverter::Init(int inChannels, AVSampleFormat inFormat, int inRate, int outChannels,
+                           AVSampleFormat outFormat, int outRate)
+{
+    Release();
+    m_outFormat = outFormat;
+    m_outChannels = outChannels;
+    m_inRate = inRate;
+    m_outRate = outRate;
+    const int planes = av_sample_fmt_is_planar(outFormat) ? outChannels : 1;
+    m_buffers.resize(size_t(planes));
+    m_planes.assign(size_t(planes), nullptr);
+    AVChannelLayout inLayout, outLayout;
+    av_channel_layout_default(&inLayout, inChannels);
+    av_channel_layout_default(&outLayout, outChannels);
+    const bool made = swr_alloc_set_opts2(&m_swr, &outLayout, outFormat, outRate, &inLayout, inFormat, inRate, 0,
+                                          nullptr)
+        >= 0;
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (!made || swr_init(m_swr) < 0)
+        swr_free(&m_swr);
+    return m_swr != nullptr;
+}
+
+void CSoundConverter::Release()
+{
+    swr_free(&m_swr);
+    m_buffers.clear();
+    m_planes.clear();
+    m_capacity = 0;
+}
+
+void CSoundConverter::Reserve(int samples)
+{
+    if (samples <= m_capacity)
+        return;
+    const int perSample = av_get_bytes_per_sample(m_outFormat) * (Planar() ? 1 : m_outChannels);
+    for (size_t p = 0; p < m_buffers.size(); p++) {
+        m_buffers[p].resize(size_t(samples) * size_t(perSample));
+        m_planes[p] = m_buffers[p].data();
+    }
+    m_capacity = samples;
+}
+
+int CSoundConverter::Convert(AVFrame const* frame)
+{
+    const int perSample = av_get_bytes_per_sample(m_outFormat) * (Planar() ? 1 : m_outChannels);
+    // Without rate conversion the output matches the input count; with it, swr says how many.
+    int wanted = frame->nb_samples;
+    if (m_swr && m_inRate != m_outRate)
+        wanted = swr_get_out_samples(m_swr, frame->nb_samples);
+    Reserve(wanted);
+    int done = 0;
+    if (m_swr)
+        done = swr_convert(m_swr, m_planes.data(), m_capacity, const_cast<const uint8_t**>(frame->extended_data),
+                           frame->nb_samples);
+    // A resampler may hold a few samples back; only a same-rate conversion owes the whole frame.
+    if (done > 0 || (done == 0 && m_swr && m_inRate != m_outRate))
+        return done * perSample;
+    for (auto& b : m_buffers)
+        std::memset(b.data(), 0, size_t(wanted) * size_t(perSample));
+    return wanted * perSample;
+}
+
+} // namespace Media
