@@ -1,8 +1,14 @@
-// Pictures of the profile editor's colour picker. The hue wheel is computed
+// Pictures of the profile editor: the colour picker, the palette's channel
+// groups, the Micro mark of fine channels, the strip's and tool bar's icons
+// and the 2D symbol shapes. The hue wheel is computed
 // point by point from the sums the wheel applies to a click, so a click picks
 // the colour under the pointer.
 #include "ui/profile/ColorWheel.h"
+#include "Draw.h"
 #include <QImage>
+#include <QPolygonF>
+#include <cmath>
+#include <functional>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -26,9 +32,165 @@ QImage HueWheel()
     }
     return image;
 }
+
+const QColor dark(50, 50, 50);
+const QColor paper(250, 250, 245);
+const QColor orange(229, 121, 72);
+
+// Light discs of a colour group on the 64 x 64 channel plate.
+QImage Discs(QList<QColor> const& colours, QPainter::CompositionMode mode)
+{
+    return Draw(64, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 62, 68));
+        p.drawRoundedRect(QRectF(2, 2, 60, 60), 8, 8);
+        p.setCompositionMode(mode);
+        const int n = colours.size();
+        for (int i = 0; i < n; i++) {
+            const double a = -M_PI / 2 + 2 * M_PI * i / n;
+            p.setBrush(colours[i]);
+            p.drawEllipse(QPointF(32 + 9 * std::cos(a), 32 + 9 * std::sin(a)), 14, 14);
+        }
+    });
+}
+
+QImage PanTilt()
+{
+    return Draw(64, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 62, 68));
+        p.drawRoundedRect(QRectF(2, 2, 60, 60), 8, 8);
+        p.setPen(Stroke(QColor(235, 235, 228), 4));
+        p.drawLine(QPointF(12, 32), QPointF(52, 32));
+        p.drawLine(QPointF(32, 12), QPointF(32, 52));
+        p.setBrush(QColor(235, 235, 228));
+        for (int k = 0; k < 4; k++) {
+            p.save();
+            p.translate(32, 32);
+            p.rotate(90 * k);
+            p.drawPolygon(QPolygonF() << QPointF(24, 0) << QPointF(16, -6) << QPointF(16, 6));
+            p.restore();
+        }
+    });
+}
+
+// A "16" badge in the lower right corner, laid over a fine channel's picture.
+QImage Micro()
+{
+    return Draw(64, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(orange);
+        p.drawRoundedRect(QRectF(34, 44, 28, 18), 4, 4);
+        QFont font = p.font();
+        font.setPixelSize(13);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(34, 44, 28, 18), Qt::AlignCenter, QStringLiteral("16"));
+    });
+}
+
+QImage Icon(std::function<void(QPainter&)> paint)
+{
+    return Draw(24, paint);
+}
+
+QImage Shape(int kind)
+{
+    return Draw(24, [kind](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(QColor(156, 156, 164));
+        switch (kind) {
+        case 0:
+            p.drawRect(QRectF(3.5, 3.5, 17, 17));
+            break;
+        case 1:
+            p.drawEllipse(QRectF(3.5, 3.5, 17, 17));
+            break;
+        case 2: {
+            QPolygonF hexa;
+            for (int i = 0; i < 6; i++)
+                hexa << QPointF(12 + 9 * std::cos(M_PI / 3 * i), 12 + 9 * std::sin(M_PI / 3 * i));
+            p.drawPolygon(hexa);
+            break;
+        }
+        default:
+            p.drawPolygon(QPolygonF() << QPointF(12, 3.5) << QPointF(21, 20.5) << QPointF(3, 20.5));
+            break;
+        }
+    });
+}
 }
 
 QList<QPair<QString, QImage>> PatchPictures()
 {
-    return {{QStringLiteral("Patch/ColorPicker/ColorPicker.png"), HueWheel()}};
+    const QColor red(230, 30, 30), green(30, 200, 60), blue(40, 80, 240), white(250, 240, 210);
+    const QColor cyan(0, 220, 230), magenta(230, 0, 200), yellow(250, 230, 0);
+    QList<QPair<QString, QImage>> pictures{{QStringLiteral("Patch/ColorPicker/ColorPicker.png"), HueWheel()}};
+    pictures.append({QStringLiteral("Channels/RGB.png"), Discs({red, green, blue}, QPainter::CompositionMode_Plus)});
+    pictures.append(
+        {QStringLiteral("Channels/RGBW.png"), Discs({red, green, blue, white}, QPainter::CompositionMode_SourceOver)});
+    pictures.append({QStringLiteral("Channels/CMY.png"), Discs({cyan, magenta, yellow}, QPainter::CompositionMode_Multiply)});
+    pictures.append({QStringLiteral("Channels/XY.png"), PanTilt()});
+    pictures.append({QStringLiteral("Channels/Micro.png"), Micro()});
+
+    pictures.append({QStringLiteral("Patch/Beams.png"), Icon([](QPainter& p) {
+                         p.setPen(Stroke(dark, 1));
+                         p.setBrush(QColor(247, 182, 131));
+                         for (QPointF c : {QPointF(7, 8), QPointF(17, 8), QPointF(12, 17)})
+                             p.drawEllipse(c, 4.5, 4.5);
+                     })});
+    pictures.append({QStringLiteral("Patch/Params.png"), Icon([](QPainter& p) {
+                         p.setPen(Stroke(dark, 1.5));
+                         for (int i = 0; i < 3; i++)
+                             p.drawLine(QPointF(6 + 6 * i, 3), QPointF(6 + 6 * i, 21));
+                         p.setBrush(orange);
+                         for (QPointF k : {QPointF(6, 15), QPointF(12, 7), QPointF(18, 12)})
+                             p.drawRect(QRectF(k.x() - 3, k.y() - 2, 6, 4));
+                     })});
+    pictures.append({QStringLiteral("Patch/Check.png"), Draw(16, [](QPainter& p) {
+                         p.setPen(Stroke(QColor(40, 160, 70), 2.5));
+                         p.drawPolyline(QPolygonF() << QPointF(3, 8) << QPointF(7, 12) << QPointF(13, 4));
+                     })});
+    pictures.append({QStringLiteral("Patch/Add.png"), Icon([](QPainter& p) {
+                         p.setPen(Stroke(QColor(40, 160, 70), 3.5));
+                         p.drawLine(QPointF(12, 4), QPointF(12, 20));
+                         p.drawLine(QPointF(4, 12), QPointF(20, 12));
+                     })});
+    pictures.append({QStringLiteral("Patch/Remove.png"), Icon([](QPainter& p) {
+                         p.setPen(Stroke(QColor(210, 40, 40), 3.5));
+                         p.drawLine(QPointF(6, 6), QPointF(18, 18));
+                         p.drawLine(QPointF(18, 6), QPointF(6, 18));
+                     })});
+    pictures.append({QStringLiteral("Patch/Update.png"), Icon([](QPainter& p) {
+                         p.setPen(Stroke(QColor(50, 90, 235), 2.5));
+                         p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 270 * 16);
+                         p.setBrush(QColor(50, 90, 235));
+                         p.drawPolygon(QPolygonF() << QPointF(20, 3) << QPointF(20, 10) << QPointF(14, 8));
+                     })});
+    auto sheet = [](QPainter& p, QRectF r) {
+        p.setPen(Stroke(dark, 1.2));
+        p.setBrush(paper);
+        p.drawRect(r);
+        for (int i = 1; i <= 3; i++)
+            p.drawLine(QPointF(r.left() + 2.5, r.top() + 3.5 * i), QPointF(r.right() - 2.5, r.top() + 3.5 * i));
+    };
+    pictures.append({QStringLiteral("Patch/Copy.png"), Icon([sheet](QPainter& p) {
+                         sheet(p, QRectF(3.5, 3.5, 11, 14));
+                         sheet(p, QRectF(9.5, 7.5, 11, 14));
+                     })});
+    pictures.append({QStringLiteral("Patch/Paste.png"), Icon([sheet](QPainter& p) {
+                         p.setPen(Stroke(dark, 1.2));
+                         p.setBrush(QColor(200, 150, 90));
+                         p.drawRoundedRect(QRectF(3.5, 3.5, 14, 18), 2, 2);
+                         p.setBrush(QColor(160, 160, 160));
+                         p.drawRect(QRectF(7.5, 2, 6, 3));
+                         sheet(p, QRectF(10.5, 9.5, 10, 12));
+                     })});
+    for (int kind = 0; kind < 4; kind++) {
+        static const char* const names[] = {"Rect", "Circle", "Hexa", "Triangle"};
+        pictures.append({QStringLiteral("Fixtures/2D/%1.png").arg(QLatin1String(names[kind])), Shape(kind)});
+    }
+    // The rubber band's fill, Fixtures/2D/Select.png, is the fixture view's.
+    return pictures;
 }
