@@ -40,6 +40,12 @@ class CTavrexWindows : public CMainWindows {
 public:
     explicit CTavrexWindows(Tavrex& window) : window(window) {}
     void EnableAction(Action action, bool enable) override;
+    // The fading window's part (FadingRoutes.cpp).
+    void UpdateShow(Wnd wnd) override;
+    void SetEditMode(Wnd wnd, bool edit) override;
+    void UpdatePlayingScene(Wnd wnd, CScene* scene, bool playing) override;
+    bool KeyPressed(Wnd wnd, int key, bool ctrl) override;
+    void DeleteSelected(int area) override;
 
 private:
     Tavrex& window;
@@ -106,6 +112,12 @@ public:
     void UpdatePlayingScene(CScene* scene, bool playing) override { router.UpdatePlayingScene(scene, playing); }
     void SetEditMode(bool edit, bool release) override { router.SetEditMode(edit, release); }
     void EnableEditDmx() override { router.EnableEditDmx(); }
+    // The engine's calls into the fading window (FadingRoutes.cpp).
+    void UpdateFadingTime(CScene* scene) override;
+    void StopFading(CScene* scene) override;
+    void RemoveFadingScene(CScene* scene) override;
+    void UpdateScene(CScene* oldScene, CScene* newScene) override;
+    bool PageViewEffectMode() const override { return windows.PageViewEffectMode(); }
     bool AddLiveLevels() override;
 
     // DMX recording, driven by the scene editor's recording dialog.

@@ -53,6 +53,10 @@ public:
     virtual void StartPlayingScene(CPage*, CScene*) {}
     virtual void StopPlayingScene(CPage*, CScene*) {}
     virtual void UpdatePageView() {}
+    // The page view's current scene on the shown page (the one a scene drag
+    // carries), null when none; and whether it shows the effect buttons.
+    virtual CScene* GetCurScene() { return nullptr; }
+    virtual bool PageViewEffectMode() const { return false; }
     // Fading window: progress of a scene's custom fade, the end of that fade
     // (the engine clears the scene's customFade itself), and a scene that is
     // deleted.

@@ -555,6 +555,7 @@ bool MakeTabPictures(std::function<bool(QImage const&, QString const&)> const& s
 QList<QPair<QString, QImage>> OemPictures();
 QList<QPair<QString, QImage>> ActionPictures();
 QList<QPair<QString, QImage>> LogoPictures();
+QList<QPair<QString, QImage>> FadingPictures();
 
 int main(int argc, char** argv)
 {
@@ -606,6 +607,8 @@ int main(int argc, char** argv)
     for (auto const& picture : OemPictures() + LogoPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : ActionPictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
+    for (auto const& picture : FadingPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));
