@@ -6,6 +6,7 @@
 #include "ui/live/FadingButtonsWnd.h"
 #include "ui/live/FadingSceneList.h"
 #include "ui/live/FadingWnd.h"
+#include "show/FadingButton.h"
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -95,11 +96,14 @@ inline QStringList Names(QList<CScene*> const& scenes)
     return names;
 }
 
-// A drop of data of one format (empty payload) at a point of a widget.
+// A drag entering a widget and dropped, data of one format (empty payload) at a point of a widget.
 inline void Drop(QWidget* target, QString const& format, QPoint const& pos, Qt::DropAction* result = nullptr)
 {
     QMimeData data;
     data.setData(format, QByteArray());
+    // The drop goes to the widget whose drag enter took the drag.
+    QDragEnterEvent enter(pos, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
     QDropEvent event(pos, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
     if (result)
