@@ -178,6 +178,8 @@ void Tavrex::SetCurrentTab(eDisplayTab tab, QWidget* wnd, Qt::Alignment alignmen
     }
     pTabActs[nCurTab]->setChecked(false);
     nCurTab = tab;
+    // Keys and Delete go to the tool window shown.
+    router.curTab = tab;
     wnd->show();
     pTabActs[tab]->setChecked(true);
     if (tab == TabPresets) {
