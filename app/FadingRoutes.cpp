@@ -55,6 +55,18 @@ void Tavrex::RemoveFadingScene(CScene* scene)
         pFadingWnd->RemoveScene(scene);
 }
 
+void Tavrex::UpdateSceneName(CScene* scene)
+{
+    if (pFadingWnd)
+        pFadingWnd->UpdateSceneName(scene);
+}
+
+void Tavrex::UpdateScenePage(CScene* scene, CPage* page)
+{
+    if (pFadingWnd)
+        pFadingWnd->UpdateScenePage(scene, page);
+}
+
 void Tavrex::UpdateScene(CScene* oldScene, CScene* newScene)
 {
     CMainHooks::UpdateScene(oldScene, newScene);

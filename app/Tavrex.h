@@ -116,6 +116,8 @@ public:
     void UpdateFadingTime(CScene* scene) override;
     void StopFading(CScene* scene) override;
     void RemoveFadingScene(CScene* scene) override;
+    void UpdateSceneName(CScene* scene) override;
+    void UpdateScenePage(CScene* scene, CPage* page) override;
     void UpdateScene(CScene* oldScene, CScene* newScene) override;
     bool PageViewEffectMode() const override { return windows.PageViewEffectMode(); }
     bool AddLiveLevels() override;

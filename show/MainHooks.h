@@ -63,6 +63,10 @@ public:
     virtual void UpdateFadingTime(CScene*) {}
     virtual void StopFading(CScene*) {}
     virtual void RemoveFadingScene(CScene*) {}
+    // A scene renamed, or moved to another page: the fade lists and the
+    // fading buttons show and keep its page.
+    virtual void UpdateSceneName(CScene*) {}
+    virtual void UpdateScenePage(CScene*, CPage*) {}
     // Time line: blocks of a scene that is deleted or replaced by an edited
     // copy, and the block ends of a line.
     virtual void RemoveScene(CScene* scene);

@@ -200,6 +200,24 @@ private slots:
         QCOMPARE(f.list->item(1, 1)->background().color(), QColor(230, 230, 230));
     }
 
+    // A renamed scene, and a scene moved to another page, in lists and buttons.
+    void sceneNameAndPage()
+    {
+        ListFixture f;
+        auto* button = new CFadingButton("X");
+        button->outPages << f.show.firstPage;
+        button->outScenes << f.b;
+        f.show.fadingButtons << button;
+        f.b->name = "Bee";
+        f.wnd.UpdateSceneName(f.b);
+        QCOMPARE(f.list->item(1, 1)->text(), f.show.firstPage->name + " - Bee");
+        CPage* other = f.show.AddPage("Other");
+        f.wnd.UpdateScenePage(f.b, other);
+        QCOMPARE(f.list->item(1, 1)->text(), QString("Other - Bee"));
+        QCOMPARE(f.list->pages[1], other);
+        QCOMPARE(button->outPages[0], other);
+    }
+
     // Positions as a show file may hold them: far off, repeated, missing.
     void storedPositions()
     {

@@ -256,6 +256,9 @@ CFadingWnd::CFadingWnd(QWidget* parent)
     layout->setSpacing(6);
     layout->addWidget(slider);
     layout->addLayout(columns);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pIniFile->themeColor);
+    setPalette(pal);
     setAutoFillBackground(true);
     UpdateLanguage();
 }
