@@ -1,6 +1,7 @@
 // The main window's links to the pages window and its page view.
 #include "Tavrex.h"
 #include "ui/live/PageWnd.h"
+#include "ui/live/FadingWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/timeline/TimeLineWnd.h"
 
@@ -46,6 +47,8 @@ bool CTavrexWindows::KeyPressed(Wnd wnd, int key, bool ctrl)
         window.pPagesWnd->KeyPressedEvent(key, ctrl);
     else if (wnd == TimeLine && window.pTimeLineWnd)
         return window.pTimeLineWnd->KeyPressedEvent(key, ctrl);
+    else if (wnd == Fading && window.pFadingWnd)
+        return window.pFadingWnd->KeyPressedEvent(key, ctrl);
     return false;
 }
 
@@ -96,6 +99,14 @@ void Tavrex::GetCurPageScene(CPage*& page, CScene*& scene) const
     CPageWnd* view = pPagesWnd ? pPagesWnd->ShownPageView() : nullptr;
     page = view ? view->page : nullptr;
     scene = view ? view->GetCurScene() : nullptr;
+}
+
+CScene* Tavrex::GetCurScene()
+{
+    CPage* page = nullptr;
+    CScene* scene = nullptr;
+    GetCurPageScene(page, scene);
+    return scene;
 }
 
 void Tavrex::PagesTick(int ms)

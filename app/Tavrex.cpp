@@ -8,6 +8,7 @@
 #include "show/Trigger.h"
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
+#include "ui/live/FadingWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
@@ -299,6 +300,8 @@ void CTavrexWindows::UpdateShow(Wnd wnd)
         window.pPagesWnd->UpdateShow();
     else if (wnd == TimeLine && window.pTimeLineWnd)
         window.pTimeLineWnd->UpdateShow();
+    else if (wnd == Fading && window.pFadingWnd)
+        window.pFadingWnd->UpdateShow();
 }
 
 void CTavrexWindows::UpdateDmxLevels(Wnd wnd)
@@ -361,16 +364,20 @@ void CTavrexWindows::SetEditMode(Wnd wnd, bool edit)
 {
     if (wnd == TimeLine && window.pTimeLineWnd)
         window.pTimeLineWnd->SetEditMode(edit);
+    else if (wnd == Fading && window.pFadingWnd)
+        window.pFadingWnd->SetEditMode(edit);
 }
 
 void CTavrexWindows::DeleteSelected(int area)
 {
-    if (!window.pTimeLineWnd)
-        return;
-    if (area == 1)
+    if (area == 1 && window.pTimeLineWnd)
         window.pTimeLineWnd->pCtrl->RemoveSelected();
-    else if (area == 2)
+    else if (area == 2 && window.pTimeLineWnd)
         window.pTimeLineWnd->pRuler->RemoveSelected();
+    else if (area == 3 && window.pFadingWnd)
+        window.pFadingWnd->DelOut();
+    else if (area == 4 && window.pFadingWnd)
+        window.pFadingWnd->DelIn();
 }
 
 void Tavrex::ReleaseTimeLine()
@@ -394,6 +401,8 @@ void Tavrex::UpdateScene(CScene* oldScene, CScene* newScene)
         pTimeLineWnd->pCtrl->UpdateScene(oldScene, newScene);
     else
         CMainHooks::UpdateScene(oldScene, newScene);
+    if (pFadingWnd)
+        pFadingWnd->UpdateScene(oldScene, newScene);
 }
 
 void Tavrex::UpdateLineBlocks(CTimeLine* line, bool relayout)

@@ -58,6 +58,7 @@ public:
     void MidiEvent(Wnd wnd, int kind, int channel, int number, int value) override;
     void CheckDmxTriggers(Wnd wnd, int universe) override;
     void CheckSaTriggers(Wnd wnd, unsigned char button, unsigned char remote, unsigned char contact) override;
+    void UpdatePlayingScene(Wnd wnd, CScene* scene, bool playing) override;
 
 private:
     Tavrex& window;
@@ -136,6 +137,14 @@ public:
     void UpdatePlayingScene(CScene* scene, bool playing) override { router.UpdatePlayingScene(scene, playing); }
     void SetEditMode(bool edit, bool release) override { router.SetEditMode(edit, release); }
     void EnableEditDmx() override { router.EnableEditDmx(); }
+    // The engine's calls into the fading window (FadingRoutes.cpp).
+    void UpdateFadingTime(CScene* scene) override;
+    void StopFading(CScene* scene) override;
+    void RemoveFadingScene(CScene* scene) override;
+    void UpdateSceneName(CScene* scene) override;
+    void UpdateScenePage(CScene* scene, CPage* page) override;
+    CScene* GetCurScene() override;
+    bool PageViewEffectMode() const override { return windows.PageViewEffectMode(); }
     bool AddLiveLevels() override;
     // The page view's playing marks, while the pages window shows it
     // (LiveWindows.cpp).

@@ -62,12 +62,20 @@ public:
     virtual void StartPlayingScene(CPage*, CScene*) {}
     virtual void StopPlayingScene(CPage*, CScene*) {}
     virtual void UpdatePageView() {}
+    // The page view's current scene on the shown page (the one a scene drag
+    // carries), null when none; and whether it shows the effect buttons.
+    virtual CScene* GetCurScene() { return nullptr; }
+    virtual bool PageViewEffectMode() const { return false; }
     // Fading window: progress of a scene's custom fade, the end of that fade
     // (the engine clears the scene's customFade itself), and a scene that is
     // deleted.
     virtual void UpdateFadingTime(CScene*) {}
     virtual void StopFading(CScene*) {}
     virtual void RemoveFadingScene(CScene*) {}
+    // A scene renamed, or moved to another page: the fade lists and the
+    // fading buttons show and keep its page.
+    virtual void UpdateSceneName(CScene*) {}
+    virtual void UpdateScenePage(CScene*, CPage*) {}
     // Time line: blocks of a scene that is deleted or replaced by an edited
     // copy, and the block ends of a line.
     virtual void RemoveScene(CScene* scene);

@@ -560,6 +560,7 @@ QList<QPair<QString, QImage>> LogoPictures();
 QList<QPair<QString, QImage>> PatchPictures();
 QList<QPair<QString, QImage>> LivePictures();
 QList<QPair<QString, QImage>> OptionsPictures();
+QList<QPair<QString, QImage>> FadingPictures();
 
 int main(int argc, char** argv)
 {
@@ -613,6 +614,8 @@ int main(int argc, char** argv)
     for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures() + TimeLinePictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : LivePictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
+    for (auto const& picture : FadingPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));

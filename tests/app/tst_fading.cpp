@@ -1,0 +1,121 @@
+#include "TestRegistry.h"
+#include "WindowHelpers.h"
+#include "../show/SceneHelpers.h"
+#include "show/FadingButton.h"
+#include "show/Page.h"
+#include "ui/live/FadingButtonsWnd.h"
+#include "ui/live/FadingSceneList.h"
+#include "ui/live/FadingWnd.h"
+#include <QTest>
+
+class TestFading : public QObject {
+    Q_OBJECT
+private slots:
+    // A 1000 ms cross-fade on the main window's tick: half-way each scene is
+    // at about half its level; the lists and a fading button survive a save.
+    void crossFadeOnTheMainWindow()
+    {
+        WindowFixture f;
+        auto* window = new Tavrex;
+        CShow& show = window->show;
+        CFadingWnd* fading = window->pFadingWnd;
+        window->ShowFading();
+        show.usedUniverses[0] = 1;
+        CPage* page = show.firstPage;
+        CScene* a = page->AddScene("A", false);
+        AddVirtualStep(a, 0, 100000, {{0, 200}});
+        CScene* c = page->AddScene("C", false);
+        AddVirtualStep(c, 0, 100000, {{1, 100}});
+        a->fadeOutList = a->checkOutList = true;
+        a->fadeOutId = 0;
+        a->customFadeOutTime = 1000;
+        c->fadeInList = c->checkInList = true;
+        c->fadeInId = 0;
+        c->customFadeInTime = 1000;
+        c->delayInTime = 40;
+        fading->UpdateShow();
+        QVERIFY(page->StartPlaying(a, -1, -1, false, false));
+        f.clock.Advance(25);
+        window->OnTimer();
+        QCOMPARE(int(show.finalLevels[0][0]), 200);
+
+        // Space on the fading tab starts it.
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(fading->fading);
+        for (int i = 0; i < 20; i++) {
+            f.clock.Advance(25);
+            window->OnTimer();
+        }
+        // 500 ms of 1000: the out-scene at (1 - 515 / 1000) x 200, the
+        // in-scene, 40 ms later, at 475 / 1000 x 100.
+        QVERIFY(qAbs(show.finalLevels[0][0] - 97) <= 1);
+        QVERIFY(qAbs(show.finalLevels[0][1] - 47) <= 1);
+        // The progress follows the longer side, the fade-in: 465 of 1040 ms.
+        QCOMPARE(fading->refScene, c);
+        QCOMPARE(fading->slider->value, 45);
+        // Space again pauses, and the levels hold.
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(fading->paused);
+        f.clock.Advance(25);
+        window->OnTimer();
+        const int held = show.finalLevels[0][1];
+        for (int i = 0; i < 4; i++) {
+            f.clock.Advance(25);
+            window->OnTimer();
+        }
+        QCOMPARE(int(show.finalLevels[0][1]), held);
+        QCOMPARE(fading->slider->value, 45);
+        fading->End();
+        for (int i = 0; i < 3; i++) {
+            f.clock.Advance(25);
+            window->OnTimer();
+        }
+        QCOMPARE(int(show.finalLevels[0][0]), 0);
+        QCOMPARE(int(show.finalLevels[0][1]), 100);
+
+        // A fading button from the marks; Delete removes the selected row.
+        SetVXTextInput([](QWidget*, QString const&, QString const&, QString& text) {
+            text = "Swap";
+            return true;
+        });
+        fading->AddFadingButton();
+        SetVXTextInput({});
+        QCOMPARE(show.fadingButtons.size(), 1);
+        QVERIFY(window->showModified);
+        QVERIFY(window->SaveFile(f.Path("fade.kv3")));
+        fading->inList->selectRow(0);
+        QCOMPARE(lastSelectedArea, 4);
+        QTest::keyClick(window, Qt::Key_Delete);
+        QCOMPARE(fading->inList->rowCount(), 0);
+        QVERIFY(show.fadingButtons[0]->inScenes.isEmpty());
+        window->showModified = false;
+        delete window;
+
+        window = new Tavrex(f.Path("fade.kv3"));
+        fading = window->pFadingWnd;
+        QCOMPARE(window->show.fadingButtons.size(), 1);
+        CFadingButton* button = window->show.fadingButtons[0];
+        QCOMPARE(button->name, QString("Swap"));
+        QCOMPARE(Names(button->outScenes), QStringList({"A"}));
+        QCOMPARE(Names(button->inScenes), QStringList({"C"}));
+        QCOMPARE(fading->outList->rowCount(), 1);
+        QCOMPARE(fading->inList->rowCount(), 1);
+        CScene* in = fading->inList->scenes[0];
+        QCOMPARE(in->customFadeInTime, 1000);
+        QCOMPARE(in->delayInTime, 40);
+        QVERIFY(in->checkInList);
+        lastSelectedArea = 0;
+        delete window;
+    }
+
+private:
+    static QStringList Names(QList<CScene*> const& scenes)
+    {
+        QStringList names;
+        for (CScene* scene : scenes)
+            names << scene->name;
+        return names;
+    }
+};
+TAVREX_TEST(TestFading)
+#include "tst_fading.moc"
