@@ -51,6 +51,10 @@ public:
     void MidiEvent(Wnd wnd, int kind, int channel, int number, int value) override;
     void CheckDmxTriggers(Wnd wnd, int universe) override;
     void CheckSaTriggers(Wnd wnd, unsigned char button, unsigned char remote, unsigned char contact) override;
+    // The scene editor, while the pages window shows it.
+    void ResetUndoType() override;
+    void UpdateCurStep(CScene* scene) override;
+    void AddUndoPoint(int type, QString const& text) override;
 
 private:
     Tavrex& window;
@@ -117,6 +121,7 @@ public:
     void UpdatePlayingScene(CScene* scene, bool playing) override { router.UpdatePlayingScene(scene, playing); }
     void SetEditMode(bool edit, bool release) override { router.SetEditMode(edit, release); }
     void EnableEditDmx() override { router.EnableEditDmx(); }
+    void EnableToolPanels(bool enable) override;
     bool AddLiveLevels() override;
     // The page view's playing marks, while the pages window shows it
     // (LiveWindows.cpp).

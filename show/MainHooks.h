@@ -37,6 +37,10 @@ public:
     virtual void SetEditMode(bool /*edit*/, bool /*release*/) {}
     // The next edit of the scene editor starts a new undo point.
     virtual void ResetUndoType() {}
+    // The presets and channel-fader panels, off while the scene editor plays.
+    virtual void EnableToolPanels(bool) {}
+    // A scene was renamed: the fading lists and the time-line blocks show it.
+    virtual void UpdateSceneName(CScene*) {}
     // The page view started or stopped a scene.
     virtual void UpdatePlayingScene(CScene*, bool /*playing*/) {}
     // Switches the output of edited levels on or off.
