@@ -1,4 +1,5 @@
 #include "../show/PatchHelpers.h"
+#include "../show/SceneHelpers.h"
 #include "NodeFixture.h"
 #include "TestRegistry.h"
 #include "show/Page.h"
@@ -6,6 +7,9 @@
 #include "show/Step.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/scene/EditSceneWnd.h"
+#include <QTableWidget>
+#include <QToolButton>
 #include <QNetworkDatagram>
 #include <QtTest>
 
@@ -96,6 +100,60 @@ private slots:
             NextRed(f, window);
         QCOMPARE(NextRed(f, window), 0);
         QVERIFY(view->marks.isEmpty());
+        delete window;
+    }
+
+    // Editing from the running window: Control-click opens the scene editor;
+    // the clicked step's level goes out, then a fader's change to it, and
+    // Undo brings the step's level back on the wire.
+    void sceneEditorToArtNet()
+    {
+        NodeFixture f;
+        auto* window = new Tavrex;
+        CShow& show = window->show;
+        CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
+        show.UpdateShow(true, false);
+        CScene* scene = show.firstPage->AddScene("Red", false);
+        for (int level : {255, 100}) {
+            auto* step = new CStep(scene, false, false);
+            step->wait = 100000;
+            auto* levels = new CFixtureLevels(fixture, scene, false, true);
+            levels->SetLevel(0, (unsigned char)level, true, false);
+            step->fixtureLevels.append(levels);
+            scene->steps.append(step);
+        }
+        scene->UpdateLen();
+        show.dmxOutputMode = 1;
+        window->UpdateShow();
+        f.Reply();
+        f.WaitNodes(window, 1);
+        window->pPagesWnd->SetCurPage(0);
+        window->resize(1200, 800);
+        window->QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CPageWnd* view = window->pPagesWnd->ShownPageView();
+        QTRY_VERIFY(!view->butRects.isEmpty());
+
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->butRects[0].center());
+        auto* editor = qobject_cast<CEditSceneWnd*>(window->pPagesWnd->editors[CLiveEditor::SceneEditor]);
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(show.editScene, scene);
+        QVERIFY(window->iniFile.sendEditDmx);
+        QCOMPARE(NextRed(f, window), 255);
+
+        QTableWidget* steps = editor->pStepTable;
+        QTest::mouseClick(steps->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          steps->visualItemRect(steps->item(1, 2)).center());
+        QCOMPARE(NextRed(f, window), 100);
+        show.UpdateCursorChannelLevel(fixture, fixture->profile->redChannels[0], 42);
+        QCOMPARE(NextRed(f, window), 42);
+        QCOMPARE(LevelOf(scene->steps[1], fixture), 42);
+        QTest::mouseClick(editor->pButtons[CEditSceneWnd::UndoBt], Qt::LeftButton);
+        QCOMPARE(LevelOf(scene->steps[1], fixture), 100);
+        QCOMPARE(NextRed(f, window), 255);
+        QTest::mouseClick(steps->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          steps->visualItemRect(steps->item(1, 2)).center());
+        QCOMPARE(NextRed(f, window), 100);
         delete window;
     }
 };
