@@ -348,6 +348,7 @@ private slots:
         f.ClickRow(1);
         f.Fader(0, 200);
         f.editor->AddUndoPoint(3, "New Step");
+        // Started meanwhile by its trigger: the editor is not in its play state.
         QVERIFY(f.Page()->StartPlaying(a, 1, 0, false, false));
         f.editor->bPlaying = false;
         f.Press(CEditSceneWnd::UndoBt);

@@ -147,12 +147,15 @@ CEditSceneWnd::CEditSceneWnd(QWidget* parent)
         {PlayBt, 0, 4, "Play.png", SLOT(Play())},           {RecordBt, 1, 4, "Record.png", SLOT(Record())},
         {CopyLiveBt, 0, 5, "CopyLive.png", SLOT(CopyLive())},
     };
+    // One style for every tool button; given to the window last, so that it
+    // outlives the buttons when the window's children are deleted.
+    auto* buttonStyle = new CTBToolButtonStyle;
     for (auto const& t : tools) {
         auto* button = new QToolButton(grid);
         button->setFixedSize(24, 24);
         button->setIconSize(QSize(16, 16));
         button->setIcon(QIcon(Icon(t.icon)));
-        button->setStyle(new CTBToolButtonStyle);
+        button->setStyle(buttonStyle);
         connect(button, SIGNAL(pressed()), this, t.slot);
         gridLayout->addWidget(button, t.row, t.column);
         pButtons[t.button] = button;
@@ -168,7 +171,7 @@ CEditSceneWnd::CEditSceneWnd(QWidget* parent)
     auto* dmx = new QToolButton(pToolBar);
     dmx->setFixedSize(32, 32);
     dmx->setIconSize(QSize(32, 32));
-    dmx->setStyle(new CTBToolButtonStyle);
+    dmx->setStyle(buttonStyle);
     connect(dmx, SIGNAL(pressed()), this, SLOT(EnableDmx()));
     pToolBar->addWidget(dmx);
     pButtons[DmxBt] = dmx;
@@ -274,6 +277,7 @@ CEditSceneWnd::CEditSceneWnd(QWidget* parent)
     connect(box, SIGNAL(rejected()), this, SLOT(OnCancel()));
     right->addWidget(box);
 
+    buttonStyle->setParent(this);
     bPlaying = false;
     nUndoIndex = -1;
     bBusy = false;
