@@ -557,6 +557,7 @@ QList<QPair<QString, QImage>> ActionPictures();
 QList<QPair<QString, QImage>> LogoPictures();
 QList<QPair<QString, QImage>> PatchPictures();
 QList<QPair<QString, QImage>> LivePictures();
+QList<QPair<QString, QImage>> SceneEditorPictures();
 
 int main(int argc, char** argv)
 {
@@ -609,7 +610,7 @@ int main(int argc, char** argv)
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : ActionPictures() + PatchPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : LivePictures())
+    for (auto const& picture : LivePictures() + SceneEditorPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));
