@@ -4,6 +4,18 @@
 #include "ui/live/FadingWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/timeline/TimeLineWnd.h"
+#include "ui/scene/CursorsWnd.h"
+#include "ui/scene/EditSceneWnd.h"
+#include "ui/scene/PresetsWnd.h"
+
+namespace {
+CEditSceneWnd* ShownSceneEditor(CPagesWnd* pages)
+{
+    if (!pages || pages->nShownView != CLiveEditor::SceneEditor)
+        return nullptr;
+    return qobject_cast<CEditSceneWnd*>(pages->editors[CLiveEditor::SceneEditor]);
+}
+}
 
 bool CTavrexWindows::Shown(Wnd wnd) const
 {
@@ -113,4 +125,28 @@ void Tavrex::PagesTick(int ms)
 {
     if (pPagesWnd)
         pPagesWnd->OnTimer(ms);
+}
+
+void CTavrexWindows::ResetUndoType()
+{
+    if (CEditSceneWnd* editor = ShownSceneEditor(window.pPagesWnd))
+        editor->ResetUndoType();
+}
+
+void CTavrexWindows::UpdateCurStep(CScene* scene)
+{
+    if (CEditSceneWnd* editor = ShownSceneEditor(window.pPagesWnd))
+        editor->UpdateCurStep(scene);
+}
+
+void CTavrexWindows::AddUndoPoint(int type, QString const& text)
+{
+    if (CEditSceneWnd* editor = ShownSceneEditor(window.pPagesWnd))
+        editor->AddUndoPoint(type, text);
+}
+
+void Tavrex::EnableToolPanels(bool enable)
+{
+    pPresetsWnd->setEnabled(enable);
+    pCursorsWnd->setEnabled(enable);
 }

@@ -59,6 +59,10 @@ public:
     void CheckDmxTriggers(Wnd wnd, int universe) override;
     void CheckSaTriggers(Wnd wnd, unsigned char button, unsigned char remote, unsigned char contact) override;
     void UpdatePlayingScene(Wnd wnd, CScene* scene, bool playing) override;
+    // The scene editor, while the pages window shows it.
+    void ResetUndoType() override;
+    void UpdateCurStep(CScene* scene) override;
+    void AddUndoPoint(int type, QString const& text) override;
 
 private:
     Tavrex& window;
@@ -145,6 +149,7 @@ public:
     void UpdateScenePage(CScene* scene, CPage* page) override;
     CScene* GetCurScene() override;
     bool PageViewEffectMode() const override { return windows.PageViewEffectMode(); }
+    void EnableToolPanels(bool enable) override;
     bool AddLiveLevels() override;
     // The page view's playing marks, while the pages window shows it
     // (LiveWindows.cpp).

@@ -12,6 +12,7 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/CursorsWnd.h"
+#include "ui/scene/EditSceneWnd.h"
 #include "ui/scene/PresetsWnd.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
@@ -38,6 +39,13 @@ QSplitter* NewSplitter(Qt::Orientation orientation, QWidget* parent, QWidget* fi
 void Tavrex::CreateWindows()
 {
     pPagesWnd = new CPagesWnd(this);
+    CPagesWnd::createEditor = [](int view, QWidget* parent) -> CLiveEditor* {
+        if (view == CLiveEditor::SceneEditor)
+            return new CEditSceneWnd(parent);
+        return nullptr;
+    };
+    CEditSceneWnd::hasDmxInput = [] { return Tavrex::Instance() && Tavrex::Instance()->loop.HasInputPort(); };
+    CEditSceneWnd::isRecording = [] { return Tavrex::Instance() && Tavrex::Instance()->loop.recording; };
     // A scene drag's format follows the tool tab shown.
     CPageWnd::displayTab = [] { return Tavrex::Instance() ? Tavrex::Instance()->nCurTab : int(TabPresets); };
     pFixturesWnd = new CFixturesWnd(this);

@@ -38,6 +38,8 @@ public:
     virtual void SetEditMode(bool /*edit*/, bool /*release*/) {}
     // The next edit of the scene editor starts a new undo point.
     virtual void ResetUndoType() {}
+    // The presets and channel-fader panels, off while the scene editor plays.
+    virtual void EnableToolPanels(bool) {}
     // The page view started or stopped a scene.
     virtual void UpdatePlayingScene(CScene*, bool /*playing*/) {}
     // Switches the output of edited levels on or off.
@@ -72,8 +74,8 @@ public:
     virtual void UpdateFadingTime(CScene*) {}
     virtual void StopFading(CScene*) {}
     virtual void RemoveFadingScene(CScene*) {}
-    // A scene renamed, or moved to another page: the fade lists and the
-    // fading buttons show and keep its page.
+    // A scene renamed, or moved to another page: the fade lists, the
+    // fading buttons and the time-line blocks show it.
     virtual void UpdateSceneName(CScene*) {}
     virtual void UpdateScenePage(CScene*, CPage*) {}
     // Time line: blocks of a scene that is deleted or replaced by an edited

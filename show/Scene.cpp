@@ -90,22 +90,90 @@ CScene::CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copyStep
         trigger.dmx.lastValue = CDmxTrigger().lastValue;
         playInAllPages = src.playInAllPages;
     }
-    if (copySteps) {
-        // A copy that fails leaves its steps as plain steps.
-        QList<CEffect*> copies;
-        for (CEffect* effect : src.effects) {
-            copies.append(CopyEffect(effect));
-            if (copies.last())
-                effects.append(copies.last());
-        }
-        for (CStep* step : src.steps) {
-            const int e = step->effect ? src.effects.indexOf(step->effect) : -1;
-            steps.append(new CStep(this, step, e >= 0 ? copies[e] : nullptr));
-        }
-    }
+    if (copySteps)
+        CopyStepsFrom(src);
     activChannels = AllocUniverseBuffers(nbUniverses);
     snapChannels = AllocUniverseBuffers(nbUniverses);
     CopyUniverseBuffers(activChannels, src.activChannels, qMin(nbUniverses, src.nbUniverses));
+}
+
+void CScene::CopyStepsFrom(CScene const& src)
+{
+    // A copy that fails leaves its steps as plain steps.
+    QList<CEffect*> copies;
+    for (CEffect* effect : src.effects) {
+        copies.append(CopyEffect(effect));
+        if (copies.last())
+            effects.append(copies.last());
+    }
+    for (CStep* step : src.steps) {
+        const int e = step->effect ? src.effects.indexOf(step->effect) : -1;
+        steps.append(new CStep(this, step, e >= 0 ? copies[e] : nullptr));
+    }
+}
+
+void CScene::RestoreFrom(CScene const& point)
+{
+    // Other scenes, the page's playing records, the fading window and the
+    // time line hold this object: it stays, only its content is replaced.
+    const int playIndex = curStep ? steps.indexOf(curStep) : -1;
+    QList<CStep*> oldSteps = steps;
+    QList<CEffect*> oldEffects = effects;
+    steps.clear();
+    effects.clear();
+    selectedSteps.clear();
+    CopyStepsFrom(point);
+    qDeleteAll(oldSteps);
+    qDeleteAll(oldEffects);
+    CopyUniverseBuffers(activChannels, point.activChannels, qMin(nbUniverses, point.nbUniverses));
+
+    name = point.name;
+    fadeInTime = point.fadeInTime;
+    fadeOutTime = point.fadeOutTime;
+    nbLoops = point.nbLoops;
+    delayInTime = point.delayInTime;
+    customFadeInTime = point.customFadeInTime;
+    delayOutTime = point.delayOutTime;
+    customFadeOutTime = point.customFadeOutTime;
+    fadeInId = point.fadeInId;
+    fadeOutId = point.fadeOutId;
+    fadeInList = point.fadeInList;
+    fadeOutList = point.fadeOutList;
+    checkInList = point.checkInList;
+    checkOutList = point.checkOutList;
+    dynamicFadeIn = point.dynamicFadeIn;
+    dynamicFadeOut = point.dynamicFadeOut;
+    playMode = point.playMode;
+    autoJump = point.autoJump;
+    jumpScene = point.jumpScene;
+    jump = point.jump;
+    defaultButPic = point.defaultButPic;
+    useDefaultButPic = point.useDefaultButPic;
+    butPicPath = point.butPicPath;
+    butPic = point.butPic;
+    butPicHighlighted = point.butPicHighlighted;
+    playSound = point.playSound;
+    soundPath = point.soundPath;
+    speed = point.speed;
+    dimmer = point.dimmer;
+    pause = point.pause;
+    blackOut = point.blackOut;
+    beamOn = point.beamOn;
+    liveColor = point.liveColor;
+    color = point.color;
+    trigger = point.trigger;
+    trigger.dmx.lastValue = CDmxTrigger().lastValue;
+    playInAllPages = point.playInAllPages;
+    UpdateLen();
+
+    // A playing scene goes on at the same step index of the restored steps.
+    curStep = nullptr;
+    if (playIndex >= 0 && !steps.isEmpty()) {
+        curStepIndex = qMin(playIndex, steps.size() - 1);
+        curStep = steps[curStepIndex];
+        stepEnd = stepStart + curStep->fade + curStep->wait;
+        timeInStep = qMin(timeInStep, stepEnd - stepStart);
+    }
 }
 
 CScene::~CScene()

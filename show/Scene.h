@@ -110,6 +110,9 @@ public:
                                      QList<int>& newAddresses, QList<int>& channelCounts);
 
     void Release();
+    // Puts an undo point's steps, effects, active channels and settings into
+    // this scene, which keeps its identity, release list and button position.
+    void RestoreFrom(CScene const& point);
 
     // Times from a QTime: minutes, seconds and milliseconds (hours dropped).
     static int TimeToMs(QTime const& time);
@@ -197,6 +200,8 @@ public:
 
 private:
     int EffectRunEnd(int i) const;
+    // Deep copies of src's effects and steps, appended.
+    void CopyStepsFrom(CScene const& src);
 };
 
 // A scene whose steps are computed by an effect: a button of the live effects

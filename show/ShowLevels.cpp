@@ -123,8 +123,11 @@ void CShow::EndLevelEdit(S addStatic, F setStep, int undoKind, char const* undoT
         addStatic();
         break;
     case EditFollowUp::Steps:
-        ForEachSelectedStep(setStep);
+        // Recorded first: the point left behind must hold the scene as it
+        // was before this change; a merged run's newest point is refreshed
+        // by the editor when it is next needed.
         pMainWnd->AddUndoPoint(undoKind, undoText);
+        ForEachSelectedStep(setStep);
         break;
     case EditFollowUp::None:
         break;

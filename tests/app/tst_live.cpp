@@ -1,4 +1,5 @@
 #include "../show/PatchHelpers.h"
+#include "../show/SceneHelpers.h"
 #include "NodeFixture.h"
 #include "TestRegistry.h"
 #include "show/Page.h"
@@ -6,6 +7,9 @@
 #include "show/Step.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/scene/EditSceneWnd.h"
+#include <QTableWidget>
+#include <QToolButton>
 #include <QNetworkDatagram>
 #include <QtTest>
 
@@ -19,6 +23,36 @@ int NextRed(NodeFixture& f, Tavrex* window)
     window->OnTimer();
     const QByteArray frame = WaitDatagram(f.node);
     return frame.size() == 530 ? (unsigned char)frame[18] : -1;
+}
+
+// A step holding the fixture's red level for 100 s.
+void AddRedStep(CScene* scene, CFixture* fixture, int level)
+{
+    auto* step = new CStep(scene, false, false);
+    step->fade = 0;
+    step->wait = 100000;
+    auto* levels = new CFixtureLevels(fixture, scene, false, true);
+    levels->SetLevel(0, (unsigned char)level, true, false);
+    step->fixtureLevels.append(levels);
+    scene->steps.append(step);
+    scene->UpdateLen();
+}
+
+// Art-Net output to the fixture's node, and the window shown on page 0 with
+// its buttons laid out.
+void ShowLive(NodeFixture& f, Tavrex* window, CPageWnd*& view)
+{
+    window->show.dmxOutputMode = 1;
+    window->UpdateShow();
+    f.Reply();
+    f.WaitNodes(window, 1);
+    window->pPagesWnd->SetCurPage(0);
+    window->resize(1200, 800);
+    window->QWidget::show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    view = window->pPagesWnd->ShownPageView();
+    QVERIFY(view);
+    QTRY_VERIFY(!view->butRects.isEmpty());
 }
 }
 
@@ -40,28 +74,14 @@ private slots:
         CScene* scenes[2];
         for (int i = 0; i < 2; i++) {
             CScene* scene = scenes[i] = show.firstPage->AddScene(i ? "Half" : "Red", false);
-            auto* step = new CStep(scene, false, false);
-            step->fade = 0;
-            step->wait = 100000;
-            auto* levels = new CFixtureLevels(fixture, scene, false, true);
-            levels->SetLevel(0, i ? 100 : 255, true, false);
-            step->fixtureLevels.append(levels);
-            scene->steps.append(step);
-            scene->UpdateLen();
+            AddRedStep(scene, fixture, i ? 100 : 255);
             scene->fadeOutTime = 100;
         }
         scenes[0]->trigger.SetShortCut("R");
-        show.dmxOutputMode = 1;
-        window->UpdateShow();
-        f.Reply();
-        f.WaitNodes(window, 1);
-        window->pPagesWnd->SetCurPage(0);
-        window->resize(1200, 800);
-        window->QWidget::show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        CPageWnd* view = window->pPagesWnd->ShownPageView();
-        QVERIFY(view);
-        QTRY_VERIFY(!view->butRects.isEmpty());
+        CPageWnd* view = nullptr;
+        ShowLive(f, window, view);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(NextRed(f, window), 0);
 
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[0].center());
@@ -96,6 +116,47 @@ private slots:
             NextRed(f, window);
         QCOMPARE(NextRed(f, window), 0);
         QVERIFY(view->marks.isEmpty());
+        delete window;
+    }
+
+    // Editing from the running window: Control-click opens the scene editor;
+    // the clicked step's level goes out, then a fader's change to it, and
+    // Undo brings the step's level back on the wire.
+    void sceneEditorToArtNet()
+    {
+        NodeFixture f;
+        auto* window = new Tavrex;
+        CShow& show = window->show;
+        CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
+        show.UpdateShow(true, false);
+        CScene* scene = show.firstPage->AddScene("Red", false);
+        for (int level : {255, 100})
+            AddRedStep(scene, fixture, level);
+        CPageWnd* view = nullptr;
+        ShowLive(f, window, view);
+        if (QTest::currentTestFailed())
+            return;
+
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->butRects[0].center());
+        auto* editor = qobject_cast<CEditSceneWnd*>(window->pPagesWnd->editors[CLiveEditor::SceneEditor]);
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(show.editScene, scene);
+        QVERIFY(window->iniFile.sendEditDmx);
+        QCOMPARE(NextRed(f, window), 255);
+
+        QTableWidget* steps = editor->pStepTable;
+        QTest::mouseClick(steps->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          steps->visualItemRect(steps->item(1, 2)).center());
+        QCOMPARE(NextRed(f, window), 100);
+        show.UpdateCursorChannelLevel(fixture, fixture->profile->redChannels[0], 42);
+        QCOMPARE(NextRed(f, window), 42);
+        QCOMPARE(LevelOf(scene->steps[1], fixture), 42);
+        QTest::mouseClick(editor->pButtons[CEditSceneWnd::UndoBt], Qt::LeftButton);
+        QCOMPARE(LevelOf(scene->steps[1], fixture), 100);
+        QCOMPARE(NextRed(f, window), 255);
+        QTest::mouseClick(steps->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          steps->visualItemRect(steps->item(1, 2)).center());
+        QCOMPARE(NextRed(f, window), 100);
         delete window;
     }
 };

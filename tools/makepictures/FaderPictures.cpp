@@ -181,6 +181,18 @@ QImage Xlr()
     p.drawRect(QRectF(14.5, 1, 3, 4));
     return image;
 }
+
+// The connector struck through: edited levels are not sent.
+QImage XlrCross()
+{
+    QImage image = Xlr();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(220, 30, 30), 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 6), QPointF(26, 26));
+    p.drawLine(QPointF(26, 6), QPointF(6, 26));
+    return image;
+}
 }
 
 QList<QPair<QString, QImage>> FaderPictures()
@@ -212,5 +224,6 @@ QList<QPair<QString, QImage>> FaderPictures()
     add(QStringLiteral("Icons/Plus.png"), Sign(true));
     add(QStringLiteral("Icons/Moins.png"), Sign(false));
     add(QStringLiteral("Icons/XLR.png"), Xlr());
+    add(QStringLiteral("Icons/XLR_Cross.png"), XlrCross());
     return list;
 }

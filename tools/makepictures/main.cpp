@@ -561,6 +561,7 @@ QList<QPair<QString, QImage>> PatchPictures();
 QList<QPair<QString, QImage>> LivePictures();
 QList<QPair<QString, QImage>> OptionsPictures();
 QList<QPair<QString, QImage>> FadingPictures();
+QList<QPair<QString, QImage>> SceneEditorPictures();
 
 int main(int argc, char** argv)
 {
@@ -613,7 +614,7 @@ int main(int argc, char** argv)
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures() + TimeLinePictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : LivePictures())
+    for (auto const& picture : LivePictures() + SceneEditorPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : FadingPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
