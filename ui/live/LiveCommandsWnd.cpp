@@ -308,16 +308,22 @@ void CLiveCommandsWnd::OnPause()
 
 void CLiveCommandsWnd::SetBlackOut(bool on)
 {
-    if (on && pShow->beamOn)
+    // The show's setter leaves the other global flag alone; the two exclude
+    // each other here, so the next press on the other button turns it on.
+    if (on && pShow->beamOn) {
         m_pButtonsWnd->m_pBeamOn->setIcon(LiveIcon(QStringLiteral("BeamOn.png")));
+        pShow->SetBeamOn(false);
+    }
     pShow->SetBlackOut(on);
     m_pButtonsWnd->m_pBlackOut->setIcon(LiveIcon(on ? QStringLiteral("BlackOutSel.png") : QStringLiteral("BlackOut.png")));
 }
 
 void CLiveCommandsWnd::SetBeamOn(bool on)
 {
-    if (on && pShow->blackOut)
+    if (on && pShow->blackOut) {
         m_pButtonsWnd->m_pBlackOut->setIcon(LiveIcon(QStringLiteral("BlackOut.png")));
+        pShow->SetBlackOut(false);
+    }
     pShow->SetBeamOn(on);
     m_pButtonsWnd->m_pBeamOn->setIcon(LiveIcon(on ? QStringLiteral("BeamOnSel.png") : QStringLiteral("BeamOn.png")));
 }
