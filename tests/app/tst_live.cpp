@@ -4,9 +4,13 @@
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/Step.h"
+#include "base/widgets/SmallControls.h"
+#include "ui/live/LiveCommandsWnd.h"
+#include "ui/live/LiveOptWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include <QNetworkDatagram>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -96,6 +100,62 @@ private slots:
             NextRed(f, window);
         QCOMPARE(NextRed(f, window), 0);
         QVERIFY(view->marks.isEmpty());
+        delete window;
+    }
+
+    // The Commands tab of the main window: Blackout darkens the playing
+    // scene in the final levels of the next tick and a second press brings
+    // it back; then the scene's live options popup, dropped by File New.
+    void commandsAndPopup()
+    {
+        WindowFixture f;
+        auto* window = new Tavrex;
+        CShow& show = window->show;
+        CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
+        show.UpdateShow(true, false);
+        CScene* scene = show.firstPage->AddScene("Red", false);
+        auto* step = new CStep(scene, false, false);
+        step->fade = 0;
+        step->wait = 100000;
+        auto* levels = new CFixtureLevels(fixture, scene, false, true);
+        levels->SetLevel(0, 255, true, false);
+        step->fixtureLevels.append(levels);
+        scene->steps.append(step);
+        scene->UpdateLen();
+        window->UpdateShow();
+        window->pPagesWnd->SetCurPage(0);
+        window->resize(1200, 800);
+        window->QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->OnCommands();
+        CLiveCommandsWnd* commands = window->pLiveCommandsWnd;
+        QTRY_VERIFY(commands->isVisible());
+        for (int i = 0; i < 4; i++)
+            QVERIFY(commands->m_pTitles[i]->isVisible());
+        CPageWnd* view = window->pPagesWnd->ShownPageView();
+        QVERIFY(view);
+        QTRY_VERIFY(!view->butRects.isEmpty());
+        const auto red = [&] {
+            f.clock.Advance(25);
+            window->OnTimer();
+            return int(show.finalLevels[0][0]);
+        };
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[0].center());
+        QCOMPARE(red(), 255);
+        QPushButton* blackOut = commands->m_pButtonsWnd->m_pBlackOut;
+        QTest::mouseClick(blackOut, Qt::LeftButton);
+        QCOMPARE(red(), 0);
+        QTest::mouseClick(blackOut, Qt::LeftButton);
+        QCOMPARE(red(), 255);
+
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, view->iconRects[0].center());
+        CLiveOptWnd* popup = view->liveOptWnd;
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->GetScene(), scene);
+        window->showModified = false;
+        window->New();
+        QVERIFY(!popup->isVisible());
+        QVERIFY(!popup->GetScene());
         delete window;
     }
 };
