@@ -157,6 +157,41 @@ private slots:
         QVERIFY(f.a->beamOn);
     }
 
+    void triggerRules()
+    {
+        PopupFixture f;
+        f.ini.liveMidiTriggers[LiveBlackOut] = "1|0|60|1|127";
+        f.ini.liveMidiTriggers[LiveDimmer] = "2|0|8|20|100";
+        f.ini.liveDmxTriggers[LiveBlackOut] = "1|0|3|127|127|255";
+        f.ini.liveDmxTriggers[LiveBeamOn] = "1|0|4|127|127|255";
+        f.ini.liveSaTriggers[LivePause] = "0|3|0";
+        CLiveOptWnd* popup = f.OpenPopup(0);
+        // A note holds blackout while it is held, auto release or not.
+        f.pages->MidiEvent(midiNote, 0, 60, 1);
+        QVERIFY(f.a->blackOut);
+        f.pages->MidiEvent(midiNote, 0, 60, 0);
+        QVERIFY(!f.a->blackOut);
+        // A program change never operates a live command.
+        f.pages->MidiEvent(midiProgram, 0, 60, -1);
+        QVERIFY(!f.a->blackOut);
+        // Below the controller's range: dimmer 0.
+        f.pages->MidiEvent(midiControl, 0, 8, 5);
+        QCOMPARE(f.a->dimmer, 0);
+        QCOMPARE(popup->m_pDimmer->m_nValue, 0);
+        // Blackout and beam on in one read: beam on comes second and wins.
+        f.show->inputLevels[0][3] = 255;
+        f.show->inputLevels[0][4] = 255;
+        f.pages->CheckDmxTriggers(0);
+        QVERIFY(f.a->beamOn && !f.a->blackOut);
+        // Stand-alone code: a toggle on every new code.
+        f.pages->CheckSaTriggers(0, 3, 0);
+        QVERIFY(f.a->pause);
+        f.pages->CheckSaTriggers(1, 3, 0);
+        QVERIFY(!f.a->pause);
+        // Only the popup's scene is operated.
+        QVERIFY(!f.b->beamOn && !f.b->pause);
+    }
+
     // A new show, or a page removed, lets the popup's scene go before it is freed.
     void showAndPageChangesLetTheSceneGo()
     {
