@@ -14,6 +14,21 @@
 #include <QtTest>
 
 namespace {
+// A scene of the first page holding the fixture's red channel at a level.
+CScene* RedScene(CShow& show, CFixture* fixture, QString const& name, int red)
+{
+    CScene* scene = show.firstPage->AddScene(name, false);
+    auto* step = new CStep(scene, false, false);
+    step->fade = 0;
+    step->wait = 100000;
+    auto* levels = new CFixtureLevels(fixture, scene, false, true);
+    levels->SetLevel(0, (unsigned char)red, true, false);
+    step->fixtureLevels.append(levels);
+    scene->steps.append(step);
+    scene->UpdateLen();
+    return scene;
+}
+
 // The red level of universe 0 in the frame the node gets for the next tick.
 int NextRed(NodeFixture& f, Tavrex* window)
 {
@@ -43,16 +58,8 @@ private slots:
         // Two scenes on the red channel, so that starting one releases the other.
         CScene* scenes[2];
         for (int i = 0; i < 2; i++) {
-            CScene* scene = scenes[i] = show.firstPage->AddScene(i ? "Half" : "Red", false);
-            auto* step = new CStep(scene, false, false);
-            step->fade = 0;
-            step->wait = 100000;
-            auto* levels = new CFixtureLevels(fixture, scene, false, true);
-            levels->SetLevel(0, i ? 100 : 255, true, false);
-            step->fixtureLevels.append(levels);
-            scene->steps.append(step);
-            scene->UpdateLen();
-            scene->fadeOutTime = 100;
+            scenes[i] = RedScene(show, fixture, i ? "Half" : "Red", i ? 100 : 255);
+            scenes[i]->fadeOutTime = 100;
         }
         scenes[0]->trigger.SetShortCut("R");
         show.dmxOutputMode = 1;
@@ -113,15 +120,7 @@ private slots:
         CShow& show = window->show;
         CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
         show.UpdateShow(true, false);
-        CScene* scene = show.firstPage->AddScene("Red", false);
-        auto* step = new CStep(scene, false, false);
-        step->fade = 0;
-        step->wait = 100000;
-        auto* levels = new CFixtureLevels(fixture, scene, false, true);
-        levels->SetLevel(0, 255, true, false);
-        step->fixtureLevels.append(levels);
-        scene->steps.append(step);
-        scene->UpdateLen();
+        CScene* scene = RedScene(show, fixture, "Red", 255);
         window->UpdateShow();
         window->pPagesWnd->SetCurPage(0);
         window->resize(1200, 800);
