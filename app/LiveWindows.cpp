@@ -1,5 +1,6 @@
 // The main window's links to the pages window and its page view.
 #include "Tavrex.h"
+#include "ui/live/LiveCommandsWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 
@@ -41,6 +42,8 @@ bool CTavrexWindows::KeyPressed(Wnd wnd, int key, bool ctrl)
 {
     if (wnd == Pages && window.pPagesWnd)
         window.pPagesWnd->KeyPressedEvent(key, ctrl);
+    if (wnd == LiveCommands && window.pLiveCommandsWnd)
+        return window.pLiveCommandsWnd->KeyPressedEvent(key, ctrl);
     return false;
 }
 
