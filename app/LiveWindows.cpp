@@ -1,5 +1,6 @@
 // The main window's links to the pages window and its page view.
 #include "Tavrex.h"
+#include "ui/live/LiveCommandsWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/PagesWnd.h"
@@ -61,6 +62,8 @@ bool CTavrexWindows::KeyPressed(Wnd wnd, int key, bool ctrl)
         return window.pTimeLineWnd->KeyPressedEvent(key, ctrl);
     else if (wnd == Fading && window.pFadingWnd)
         return window.pFadingWnd->KeyPressedEvent(key, ctrl);
+    else if (wnd == LiveCommands && window.pLiveCommandsWnd)
+        return window.pLiveCommandsWnd->KeyPressedEvent(key, ctrl);
     return false;
 }
 

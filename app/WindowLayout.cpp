@@ -57,6 +57,10 @@ void Tavrex::CreateWindows()
     pCursorsWnd->hide();
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Cursors.png");
     pLiveCommandsWnd = new CLiveCommandsWnd(this);
+    CLiveCommandsWnd::nextLocked = [] {
+        Tavrex* window = Tavrex::Instance();
+        return window && (window->loop.editMode || window->windows.PageViewEffectMode());
+    };
     pLiveCommandsWnd->hide();
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Commands.png");
     pFadingWnd = new CFadingWnd(this);

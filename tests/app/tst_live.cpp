@@ -5,26 +5,19 @@
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/Step.h"
+#include "base/widgets/SmallControls.h"
+#include "ui/live/LiveCommandsWnd.h"
+#include "ui/live/LiveOptWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/EditSceneWnd.h"
 #include <QTableWidget>
 #include <QToolButton>
 #include <QNetworkDatagram>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
-// The red level of universe 0 in the frame the node gets for the next tick.
-int NextRed(NodeFixture& f, Tavrex* window)
-{
-    while (f.node.hasPendingDatagrams())
-        f.node.receiveDatagram();
-    f.clock.Advance(25);
-    window->OnTimer();
-    const QByteArray frame = WaitDatagram(f.node);
-    return frame.size() == 530 ? (unsigned char)frame[18] : -1;
-}
-
 // A step holding the fixture's red level for 100 s.
 void AddRedStep(CScene* scene, CFixture* fixture, int level)
 {
@@ -36,6 +29,25 @@ void AddRedStep(CScene* scene, CFixture* fixture, int level)
     step->fixtureLevels.append(levels);
     scene->steps.append(step);
     scene->UpdateLen();
+}
+
+// A scene of the first page holding the fixture's red channel at a level.
+CScene* RedScene(CShow& show, CFixture* fixture, QString const& name, int red)
+{
+    CScene* scene = show.firstPage->AddScene(name, false);
+    AddRedStep(scene, fixture, red);
+    return scene;
+}
+
+// The red level of universe 0 in the frame the node gets for the next tick.
+int NextRed(NodeFixture& f, Tavrex* window)
+{
+    while (f.node.hasPendingDatagrams())
+        f.node.receiveDatagram();
+    f.clock.Advance(25);
+    window->OnTimer();
+    const QByteArray frame = WaitDatagram(f.node);
+    return frame.size() == 530 ? (unsigned char)frame[18] : -1;
 }
 
 // Art-Net output to the fixture's node, and the window shown on page 0 with
@@ -157,6 +169,54 @@ private slots:
         QTest::mouseClick(steps->viewport(), Qt::LeftButton, Qt::NoModifier,
                           steps->visualItemRect(steps->item(1, 2)).center());
         QCOMPARE(NextRed(f, window), 100);
+        delete window;
+    }
+
+    // The Commands tab of the main window: Blackout darkens the playing
+    // scene in the final levels of the next tick and a second press brings
+    // it back; then the scene's live options popup, dropped by File New.
+    void commandsAndPopup()
+    {
+        WindowFixture f;
+        auto* window = new Tavrex;
+        CShow& show = window->show;
+        CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
+        show.UpdateShow(true, false);
+        CScene* scene = RedScene(show, fixture, "Red", 255);
+        window->UpdateShow();
+        window->pPagesWnd->SetCurPage(0);
+        window->resize(1200, 800);
+        window->QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->OnCommands();
+        CLiveCommandsWnd* commands = window->pLiveCommandsWnd;
+        QTRY_VERIFY(commands->isVisible());
+        for (int i = 0; i < 4; i++)
+            QVERIFY(commands->m_pTitles[i]->isVisible());
+        CPageWnd* view = window->pPagesWnd->ShownPageView();
+        QVERIFY(view);
+        QTRY_VERIFY(!view->butRects.isEmpty());
+        const auto red = [&] {
+            f.clock.Advance(25);
+            window->OnTimer();
+            return int(show.finalLevels[0][0]);
+        };
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[0].center());
+        QCOMPARE(red(), 255);
+        QPushButton* blackOut = commands->m_pButtonsWnd->m_pBlackOut;
+        QTest::mouseClick(blackOut, Qt::LeftButton);
+        QCOMPARE(red(), 0);
+        QTest::mouseClick(blackOut, Qt::LeftButton);
+        QCOMPARE(red(), 255);
+
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, view->iconRects[0].center());
+        CLiveOptWnd* popup = view->liveOptWnd;
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->GetScene(), scene);
+        window->showModified = false;
+        window->New();
+        QVERIFY(!popup->isVisible());
+        QVERIFY(!popup->GetScene());
         delete window;
     }
 };

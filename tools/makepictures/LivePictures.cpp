@@ -1,6 +1,6 @@
 // Pictures of the page view: the button faces (140 x 60), the grid cells of a
-// drag, the small marks of a face, the preset slider's pieces and the effect
-// kind icons (24 x 24).
+// drag, the small marks of a face, the preset slider's pieces, the effect
+// kind icons (24 x 24), the live commands' pictures and the live fader's pieces.
 #include "Draw.h"
 #include <QImage>
 #include <QLinearGradient>
@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <QString>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -144,6 +145,120 @@ QImage SliderCursor()
         p.setBrush(blue);
         p.drawPolygon(QPolygonF() << QPointF(8.5, 5.5) << QPointF(15.5, 5.5) << QPointF(15.5, 16) << QPointF(12, 19.5)
                                   << QPointF(8.5, 16));
+    });
+}
+
+// Live command pictures (48 x 48): a round lamp face, lit orange while the
+// command is on.
+QImage CommandFace(bool on, std::function<void(QPainter&)> const& glyph)
+{
+    return Draw(48, [&](QPainter& p) {
+        QRadialGradient g(QPointF(24, 20), 24);
+        g.setColorAt(0, on ? QColor(255, 200, 120) : QColor(250, 250, 245));
+        g.setColorAt(1, on ? orange : QColor(190, 190, 184));
+        p.setPen(Stroke(QColor(115, 115, 110), 1.5));
+        p.setBrush(g);
+        p.drawEllipse(QRectF(3.5, 3.5, 41, 41));
+        glyph(p);
+    });
+}
+
+QImage BlackOut(bool on)
+{
+    return CommandFace(on, [](QPainter& p) {
+        p.setPen(Stroke(dark, 2));
+        p.setBrush(dark);
+        p.drawEllipse(QRectF(14, 14, 20, 20));
+    });
+}
+
+QImage BeamOn(bool on)
+{
+    return CommandFace(on, [](QPainter& p) {
+        p.setPen(Stroke(dark, 2));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(17, 17, 14, 14));
+        for (int k = 0; k < 8; k++) {
+            const qreal a = k * M_PI / 4;
+            p.drawLine(QPointF(24 + 10 * std::cos(a), 24 + 10 * std::sin(a)),
+                       QPointF(24 + 15 * std::cos(a), 24 + 15 * std::sin(a)));
+        }
+    });
+}
+
+QImage Next()
+{
+    return CommandFace(false, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(dark);
+        p.drawPolygon(QPolygonF() << QPointF(15, 15) << QPointF(27, 24) << QPointF(15, 33));
+        p.drawRect(QRectF(28, 15, 4, 18));
+    });
+}
+
+QImage Pause(bool on)
+{
+    return CommandFace(on, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(dark);
+        p.drawRect(QRectF(16, 15, 6, 18));
+        p.drawRect(QRectF(26, 15, 6, 18));
+    });
+}
+
+// The live fader's pieces (60 wide): ends and track, a cursor of 60 x 30, and
+// the default button's face reading 50%.
+QImage LiveSliderEnd(bool top)
+{
+    return DrawRect(60, 20, [=](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 60, 58));
+        p.drawRoundedRect(QRectF(26, top ? 4 : -6, 8, 22), 4, 4);
+    });
+}
+
+QImage LiveSliderCenter()
+{
+    return DrawRect(60, 20, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 60, 58));
+        p.drawRect(QRectF(26, 0, 8, 20));
+        p.setPen(QPen(QColor(115, 115, 110), 1));
+        p.drawLine(QPointF(10, 10.5), QPointF(20, 10.5));
+        p.drawLine(QPointF(40, 10.5), QPointF(50, 10.5));
+    });
+}
+
+QImage LiveSliderCursor()
+{
+    return DrawRect(60, 30, [](QPainter& p) {
+        QLinearGradient g(0, 4, 0, 26);
+        g.setColorAt(0, QColor(240, 240, 235));
+        g.setColorAt(0.5, QColor(170, 170, 165));
+        g.setColorAt(1, QColor(230, 230, 225));
+        p.setPen(Stroke(dark, 1));
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(6.5, 4.5, 47, 21), 3, 3);
+        p.setPen(Stroke(orange, 2));
+        p.drawLine(QPointF(9, 15), QPointF(51, 15));
+    });
+}
+
+QImage LabelFace(int w, int h, QString const& text)
+{
+    return DrawRect(w, h, [&](QPainter& p) {
+        QLinearGradient g(0, 0, 0, h);
+        g.setColorAt(0, QColor(250, 250, 245));
+        g.setColorAt(1, QColor(200, 200, 194));
+        p.setPen(Stroke(QColor(115, 115, 110), 1));
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 3, 3);
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setBold(true);
+        f.setPixelSize(h > 20 ? 13 : 9);
+        p.setFont(f);
+        p.setPen(dark);
+        p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, text);
     });
 }
 
@@ -307,6 +422,19 @@ QList<QPair<QString, QImage>> LivePictures()
         {QStringLiteral("Live/FadingOut.png"), Ramp(false, orange)},
         {QStringLiteral("Live/Jump.png"), Jump()},
         {QStringLiteral("Live/Loop.png"), Loop()},
+        {QStringLiteral("Live/BlackOut.png"), BlackOut(false)},
+        {QStringLiteral("Live/BlackOutSel.png"), BlackOut(true)},
+        {QStringLiteral("Live/BeamOn.png"), BeamOn(false)},
+        {QStringLiteral("Live/BeamOnSel.png"), BeamOn(true)},
+        {QStringLiteral("Live/Next.png"), Next()},
+        {QStringLiteral("Live/Pause.png"), Pause(false)},
+        {QStringLiteral("Live/PauseSel.png"), Pause(true)},
+        {QStringLiteral("Sliders/LiveSlider/SliderTop.png"), LiveSliderEnd(true)},
+        {QStringLiteral("Sliders/LiveSlider/SliderBot.png"), LiveSliderEnd(false)},
+        {QStringLiteral("Sliders/LiveSlider/SliderCenter.png"), LiveSliderCenter()},
+        {QStringLiteral("Sliders/LiveSlider/Cursor.png"), LiveSliderCursor()},
+        {QStringLiteral("Sliders/LiveSlider/Default.png"), LabelFace(58, 30, QStringLiteral("50%"))},
+        {QStringLiteral("Icons/Default.png"), LabelFace(24, 16, QStringLiteral("50"))},
         {QStringLiteral("Sliders/EffectSlider/SliderLeft.png"), SliderEnd(true)},
         {QStringLiteral("Sliders/EffectSlider/SliderRight.png"), SliderEnd(false)},
         {QStringLiteral("Sliders/EffectSlider/SliderCenter.png"), SliderCenter()},

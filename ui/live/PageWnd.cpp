@@ -1,4 +1,6 @@
 #include "PageWnd.h"
+#include "LiveOptWnd.h"
+#include "base/IniFile.h"
 #include "effects/EffectKinds.h"
 #include "show/Group.h"
 #include "show/MainHooks.h"
@@ -292,7 +294,8 @@ void CPageWnd::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->pos();
     curItem = -1;
-    CloseLiveOptWnd();
+    if (liveOptWnd && liveOptWnd->isVisible())
+        liveOptWnd->close();
     int i = -1;
     for (int k = 0; k < butRects.size(); k++)
         if (butRects[k].contains(pos)) {
@@ -333,7 +336,7 @@ void CPageWnd::mousePressEvent(QMouseEvent* event)
             return;
         }
     } else if (iconRects[i].contains(pos)) {
-        // The live options popup of the scene opens here once it exists.
+        OpenLiveOptWnd(i, event->globalPos());
         return;
     }
     if (marks.contains(i)) {
@@ -344,6 +347,47 @@ void CPageWnd::mousePressEvent(QMouseEvent* event)
     } else {
         StartPlayingScene(i);
     }
+}
+
+void CPageWnd::OpenLiveOptWnd(int index, QPoint const& global)
+{
+    CScene* scene = SceneAt(index);
+    if (!scene)
+        return;
+    if (!liveOptWnd) {
+        liveOptWnd = new CLiveOptWnd(scene, this);
+        connect(liveOptWnd, SIGNAL(edit()), this, SLOT(OnEditScene()));
+    } else {
+        liveOptWnd->SetScene(scene);
+    }
+    liveOptWnd->show();
+    liveOptWnd->activateWindow();
+    const int height = pIniFile && pIniFile->liveOptWnd > 0 ? pIniFile->liveOptWnd : liveOptWnd->height();
+    liveOptWnd->setGeometry(QRect(global, QSize(liveOptWnd->width(), height)));
+}
+
+void CPageWnd::CloseLiveOptWnd()
+{
+    if (!liveOptWnd)
+        return;
+    if (liveOptWnd->isVisible())
+        liveOptWnd->close();
+    liveOptWnd->ClearScene();
+}
+
+void CPageWnd::OnEditScene()
+{
+    CScene* scene = liveOptWnd ? liveOptWnd->GetScene() : nullptr;
+    if (!scene)
+        return;
+    for (int i = 0; i < SceneCount(); i++)
+        if (SceneAt(i) == scene) {
+            if (effectMode)
+                emit editEffect(i);
+            else
+                emit editScene(i);
+            return;
+        }
 }
 
 void CPageWnd::mouseReleaseEvent(QMouseEvent*)

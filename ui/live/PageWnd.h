@@ -9,6 +9,7 @@
 class CPage;
 class CScene;
 class CPresetEffect;
+class CLiveOptWnd;
 class QDrag;
 
 // The scene buttons of one page (or, in effect mode, the show's effect
@@ -45,10 +46,13 @@ public:
     QRect TargetSquare(QPoint const& pt) const;
     QRect GetPresetEffectSliderRect(int index, bool wide) const;
     void UpdatePresetSliderValue(int index, int x);
-    // The scene menu and the live options popup come with their own windows;
-    // until then the menu opens nothing and there is no popup to close.
+    // The scene menu comes with its own window; until then it opens nothing.
     void ShowSceneMenu(int, QPoint const&) {}
-    void CloseLiveOptWnd() {}
+    // Scenes may be gone or replaced: the popup hides and lets its scene go,
+    // so that no trigger reaches a freed scene.
+    void CloseLiveOptWnd();
+    // Opens the live options popup of button i at a global position.
+    void OpenLiveOptWnd(int index, QPoint const& global);
 
     // The first effect of effect scene index when it is a preset effect.
     CPresetEffect* GetPresetEffect(int index) const;
@@ -65,6 +69,8 @@ public:
     bool effectMode = true;
     CPage* page = nullptr;
     QList<int> marks;
+    // Created on first use.
+    CLiveOptWnd* liveOptWnd = nullptr;
     QPixmap background;
     // Per button, the paints since the fading mark last came back.
     QVector<int> blink;
@@ -78,6 +84,10 @@ public:
 signals:
     void editScene(int index);
     void editEffect(int index);
+
+public slots:
+    // The popup asked to edit its scene.
+    void OnEditScene();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,6 +1,8 @@
 // The one dispatcher of live inputs: page switches, scenes, effect scenes.
 #include "PageWnd.h"
 #include "PagesWnd.h"
+#include "LiveOptWnd.h"
+#include "base/IniFile.h"
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/Show.h"
@@ -208,6 +210,96 @@ void CPagesWnd::Trigger(int kind, int key, int universe, eMidiCmdType type, int 
             }
         }
     }
-    // The live commands act on the scene of a visible live options popup;
-    // until that popup stands there is none, and they act on nothing.
+    LiveCommands(view, kind, key, universe, type, channel, number, value, sa);
+}
+
+CVXTrigger& CPagesWnd::LiveTrigger(int command)
+{
+    LiveTriggerRecord& r = liveTriggers[command];
+    QString texts;
+    if (pIniFile)
+        texts = QStringList{pIniFile->liveShortCuts[command], pIniFile->liveMidiTriggers[command],
+                            pIniFile->liveDmxTriggers[command], pIniFile->liveSaTriggers[command],
+                            pIniFile->liveAutoReleases[command] ? "1" : "0"}.join('\n');
+    if (!r.built || r.texts != texts) {
+        r.trigger = CVXTrigger();
+        if (pIniFile) {
+            r.trigger.SetShortCut(pIniFile->liveShortCuts[command]);
+            r.trigger.SetMidiTrigger(pIniFile->liveMidiTriggers[command]);
+            r.trigger.SetDmxTrigger(pIniFile->liveDmxTriggers[command]);
+            r.trigger.SetSaTrigger(pIniFile->liveSaTriggers[command]);
+            r.trigger.autoRelease = pIniFile->liveAutoReleases[command];
+        }
+        r.texts = texts;
+        r.built = true;
+    }
+    return r.trigger;
+}
+
+void CPagesWnd::LiveCommands(CPageWnd* view, int kind, int key, int universe, eMidiCmdType type, int channel,
+                             int number, int value, unsigned char const* sa)
+{
+    CLiveOptWnd* popup = view->liveOptWnd;
+    CScene* scene = popup && popup->isVisible() ? popup->GetScene() : nullptr;
+    if (!scene)
+        return;
+    unsigned char** inputs = pShow->inputLevels;
+    struct Switch {
+        int command;
+        bool CScene::*flag;
+        void (CLiveOptWnd::*set)(bool);
+    };
+    static const Switch switches[3] = {
+        {LiveBlackOut, &CScene::blackOut, &CLiveOptWnd::SetBlackOut},
+        {LiveBeamOn, &CScene::beamOn, &CLiveOptWnd::SetBeamOn},
+        {LivePause, &CScene::pause, &CLiveOptWnd::SetPause},
+    };
+    for (Switch const& s : switches) {
+        CVXTrigger& t = LiveTrigger(s.command);
+        const bool flag = scene->*s.flag;
+        bool on = false;
+        switch (kind) {
+        case KeyPress:
+            if (key >= 0 && t.keyCode == key)
+                (popup->*s.set)(t.autoRelease ? true : !flag);
+            break;
+        case KeyRelease:
+            if (key >= 0 && t.keyCode == key && t.autoRelease)
+                (popup->*s.set)(false);
+            break;
+        case DmxInput:
+            if (GetDmxTriggerState(&t.dmx, universe, inputs, on) && on != flag)
+                (popup->*s.set)(on);
+            break;
+        case Midi:
+            if (MidiIdentity(t, type, channel, number) && GetMidiTriggerState(&t.midi, value, on) && on != flag)
+                (popup->*s.set)(on);
+            break;
+        case StandAlone:
+            if (SaMatch(t, sa))
+                (popup->*s.set)(!flag);
+            break;
+        default:
+            break;
+        }
+    }
+    if (kind != DmxInput && kind != Midi)
+        return;
+    // Live speed, then live dimmer: shown clamped, then applied as a move.
+    for (int command : {int(LiveSpeed), int(LiveDimmer)}) {
+        CVXTrigger& t = LiveTrigger(command);
+        int v = 0;
+        const bool got = kind == DmxInput ? GetDmxTriggerValue(&t.dmx, universe, inputs, v)
+                                          : MidiIdentity(t, type, channel, number) && GetMidiTriggerValue(&t.midi, value, v);
+        if (!got)
+            continue;
+        v = qBound(0, v, 100);
+        if (command == LiveSpeed) {
+            popup->SetSpeed(v);
+            popup->OnSpeedValueChanged(v);
+        } else {
+            popup->SetDimmer(v);
+            popup->OnDimmerValueChanged(v);
+        }
+    }
 }

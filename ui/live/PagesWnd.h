@@ -45,6 +45,11 @@ public:
     void Trigger(int kind, int key, int universe, eMidiCmdType type, int channel, int number, int value,
                  unsigned char sa1, unsigned char sa2, unsigned char sa3);
 
+    // The settings' live-command trigger of a command of the first set, built
+    // from its texts; kept while they stay the same, so that its DMX trigger
+    // remembers the last level it saw.
+    CVXTrigger& LiveTrigger(int command);
+
     // 0 the Effects tab; page n is tab n + 1.
     int nCurTab = 0;
     int nEditIndex = -1;
@@ -78,6 +83,16 @@ public slots:
     void OnEndEditMasks();
 
 private:
+    struct LiveTriggerRecord {
+        CVXTrigger trigger;
+        QString texts;
+        bool built = false;
+    };
+    LiveTriggerRecord liveTriggers[6];
+    // The live commands of the popup's scene: the dispatcher's last step.
+    void LiveCommands(CPageWnd* view, int kind, int key, int universe, eMidiCmdType type, int channel,
+                      int number, int value, unsigned char const* sa);
+
     QStringList TabNames() const;
     // The editor of a view, made on first use; null when none can be made.
     CLiveEditor* Editor(int view);

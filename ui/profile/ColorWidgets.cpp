@@ -125,17 +125,20 @@ void CColorCircle::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = Position(event);
     m_bButtonDown = true;
-    m_nZone = 0;
-    if (m_rcWhole.contains(point)) {
-        if (InCircle(point))
-            m_nZone = 1;
-        else if (InBright(point))
-            m_nZone = 2;
-        else if (InClrRect(point))
-            m_nZone = 3;
-        if (m_nZone)
-            TrackPoint(point);
+    if (!m_rcWhole.contains(point)) {
+        if (!m_bKeepZoneOutside)
+            m_nZone = 0;
+        return;
     }
+    m_nZone = 0;
+    if (InCircle(point))
+        m_nZone = 1;
+    else if (InBright(point))
+        m_nZone = 2;
+    else if (InClrRect(point))
+        m_nZone = 3;
+    if (m_nZone)
+        TrackPoint(point);
 }
 
 void CColorCircle::mouseReleaseEvent(QMouseEvent*)
@@ -267,8 +270,7 @@ void CColorPresetBar::resizeEvent(QResizeEvent*)
 
 // ---- CColorPicker
 
-namespace {
-CSliderCtrl* LevelCtrl(QWidget* parent, QColor const& first, QColor const& second)
+CSliderCtrl* CColorPicker::LevelCtrl(QWidget* parent, QColor const& first, QColor const& second)
 {
     auto* ctrl = new CSliderCtrl(QString(), parent);
     ctrl->m_pSpinBox->setRange(0, 255);
@@ -276,7 +278,6 @@ CSliderCtrl* LevelCtrl(QWidget* parent, QColor const& first, QColor const& secon
     ctrl->m_clrDark = first;
     ctrl->m_clrLight = second;
     return ctrl;
-}
 }
 
 CColorPicker::CColorPicker(bool dragEnabled, QWidget* parent) : QWidget(parent)
@@ -299,13 +300,13 @@ CColorPicker::CColorPicker(bool dragEnabled, QWidget* parent) : QWidget(parent)
     UpdateColorPresets();
     m_pColorCircle = new CColorCircle(dragEnabled, this);
 
-    auto* levels = new QHBoxLayout;
+    auto* levels = m_pLevels = new QHBoxLayout;
     levels->setContentsMargins(0, 0, 0, 0);
     levels->setSpacing(2);
     levels->addWidget(m_pRCtrl);
     levels->addWidget(m_pGCtrl);
     levels->addWidget(m_pBCtrl);
-    auto* right = new QVBoxLayout;
+    auto* right = m_pColumn = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(m_pStdPresets);
@@ -340,8 +341,10 @@ void CColorPicker::SetColorValue(unsigned char red, unsigned char green, unsigne
     for (int i = 0; i < 3; i++)
         if (ctrls[i]->m_pSpinBox->value() != values[i])
             ctrls[i]->m_pSpinBox->setValue(values[i]);
-    if (!silent)
-        emit colorChanged(red, green, blue);
+    if (silent)
+        return;
+    ColorReporting();
+    emit colorChanged(red, green, blue);
 }
 
 // A level control reports each change twice, and once more when the wheel

@@ -9,6 +9,8 @@ class CColorPicker;
 class CSliderCtrl;
 class QMenu;
 class QAction;
+class QHBoxLayout;
+class QVBoxLayout;
 
 // Hue and saturation wheel, brightness bar and a swatch of the current
 // colour. Lives only inside a CColorPicker, whose spin boxes it sets.
@@ -34,6 +36,9 @@ public:
 
     // Where the current press began: 0 none, 1 wheel, 2 brightness bar, 3 swatch.
     int m_nZone = 0;
+    // A press outside the wheel's area leaves the zone as it was, so a drag
+    // from there goes on in the last zone.
+    bool m_bKeepZoneOutside = false;
     int m_nRadius = 80;
     bool m_bDragEnabled;
     bool m_bButtonDown = false;
@@ -125,7 +130,16 @@ public slots:
     void OnBValueChanged(int value);
 
 protected:
+    // A level control 0..255 on the given gradient, strong then light colour.
+    static CSliderCtrl* LevelCtrl(QWidget* parent, QColor const& first, QColor const& second);
+    // Right before a colour is reported.
+    virtual void ColorReporting() {}
     void paintEvent(QPaintEvent* event) override;
+
+    // The level controls' row and the column of bars and wheel, for pickers
+    // that add controls of their own.
+    QHBoxLayout* m_pLevels = nullptr;
+    QVBoxLayout* m_pColumn = nullptr;
 };
 
 // Two colour swatches joined by a gradient bar: colour 1 at the top, colour 0
