@@ -134,6 +134,8 @@ public:
     void StopPlayingScene(CPage* page, CScene* scene) override;
     void UpdatePageView() override;
     void PagesTick(int ms) override;
+    // A group's linked page, unless an editor occupies the pages window.
+    void ShowPage(int page) override;
 
     // DMX recording, driven by the scene editor's recording dialog.
     void StartRecording() override { loop.StartRecording(); }
