@@ -8,9 +8,21 @@
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/fixtures/GroupOptionsDlg.h"
 #include "ui/live/PagesWnd.h"
-#include <QLineEdit>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QToolButton>
+
+namespace {
+// Two RGB fixtures, ids 1 and 2, of a profile the show file can name.
+void PatchTwo(CShow& show)
+{
+    CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
+    profile->path = "Test/RGB.vxp";
+    show.profiles.append(profile);
+    for (int id : {1, 2})
+        show.AddFixture(3 * id, 0, id, -1, QString("F%1").arg(id), profile, false, false, nullptr);
+}
+}
 
 // The main window's fixtures window: the view of the open show, whose
 // positions, zoom, draw modes and lock are kept in the show file.
@@ -26,11 +38,7 @@ private slots:
             Tavrex window;
             CFixturesWnd* wnd = window.pFixturesWnd;
             QCOMPARE(pFixtView, wnd->view);
-            CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
-            profile->path = "Test/RGB.vxp";
-            window.show.profiles.append(profile);
-            for (int id : {1, 2})
-                window.show.AddFixture(3 * id, 0, id, -1, QString("F%1").arg(id), profile, false, false, nullptr);
+            PatchTwo(window.show);
             window.UpdateShow();
             QCOMPARE(wnd->view->fixtureItems.size(), 2);
             wnd->view->fixtureItems[1]->rect.moveTo(120, 40);
@@ -65,11 +73,7 @@ private slots:
         {
             Tavrex window;
             CFixturesWnd* wnd = window.pFixturesWnd;
-            CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
-            profile->path = "Test/RGB.vxp";
-            window.show.profiles.append(profile);
-            for (int id : {1, 2})
-                window.show.AddFixture(3 * id, 0, id, -1, QString("F%1").arg(id), profile, false, false, nullptr);
+            PatchTwo(window.show);
             window.show.AddPage("Second");
             window.UpdateShow();
             wnd->view->fixtureItems[1]->SelectAll();
