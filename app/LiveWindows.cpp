@@ -1,6 +1,8 @@
-// The main window's links to the pages window and its page view.
+// The main window's links to the pages window and its page view, and the
+// triggers of the fixtures window's groups.
 #include "Tavrex.h"
 #include "ui/live/LiveCommandsWnd.h"
+#include "ui/fixtures/FixturesWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/PagesWnd.h"
@@ -56,6 +58,8 @@ void CTavrexWindows::UpdateSelection(Wnd wnd)
 
 bool CTavrexWindows::KeyPressed(Wnd wnd, int key, bool ctrl)
 {
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->KeyPressedEvent(key, ctrl);
     if (wnd == Pages && window.pPagesWnd)
         window.pPagesWnd->KeyPressedEvent(key, ctrl);
     else if (wnd == TimeLine && window.pTimeLineWnd)
@@ -75,18 +79,24 @@ void CTavrexWindows::KeyReleased(Wnd wnd, int key)
 
 void CTavrexWindows::MidiEvent(Wnd wnd, int kind, int channel, int number, int value)
 {
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->MidiEvent(eMidiCmdType(kind), channel, number, value);
     if (wnd == Pages && window.pPagesWnd)
         window.pPagesWnd->MidiEvent(eMidiCmdType(kind), channel, number, value);
 }
 
 void CTavrexWindows::CheckDmxTriggers(Wnd wnd, int universe)
 {
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->CheckDmxTriggers(universe);
     if (wnd == Pages && window.pPagesWnd)
         window.pPagesWnd->CheckDmxTriggers(universe);
 }
 
 void CTavrexWindows::CheckSaTriggers(Wnd wnd, unsigned char button, unsigned char remote, unsigned char contact)
 {
+    if (wnd == Fixtures && window.pFixturesWnd)
+        window.pFixturesWnd->CheckSaTriggers(button, remote, contact);
     if (wnd == Pages && window.pPagesWnd)
         window.pPagesWnd->CheckSaTriggers(button, remote, contact);
 }
@@ -122,6 +132,12 @@ CScene* Tavrex::GetCurScene()
     CScene* scene = nullptr;
     GetCurPageScene(page, scene);
     return scene;
+}
+
+void Tavrex::ShowPage(int page)
+{
+    if (pPagesWnd && pPagesWnd->nShownView == CLiveEditor::PageView)
+        pPagesWnd->SetCurPage(page);
 }
 
 void Tavrex::PagesTick(int ms)

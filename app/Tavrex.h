@@ -159,6 +159,8 @@ public:
     // The page and scene current in the shown page view, null without one.
     void GetCurPageScene(CPage*& page, CScene*& scene) const;
     void PagesTick(int ms) override;
+    // A group's linked page, unless an editor occupies the pages window.
+    void ShowPage(int page) override;
 
     // DMX recording, driven by the scene editor's recording dialog.
     void StartRecording() override { loop.StartRecording(); }

@@ -8,6 +8,8 @@ class CScene;
 class CStep;
 class CTimeLine;
 class CTimeLineState;
+class CVXTrigger;
+class QWidget;
 
 // What the engine asks of the main window. The main window implements it;
 // until one exists (tests, tools) a do-nothing instance answers, so the
@@ -68,6 +70,16 @@ public:
     // carries), null when none; and whether it shows the effect buttons.
     virtual CScene* GetCurScene() { return nullptr; }
     virtual bool PageViewEffectMode() const { return false; }
+    // The pages window shows page n of the show, unless an editor takes its
+    // place; the caller checks that the page exists.
+    virtual void ShowPage(int /*page*/) {}
+    // Runs the trigger editor on a record, modally, learning MIDI meanwhile;
+    // an accepted edit is written into the record and answers true. Until
+    // the editor exists nothing is edited.
+    virtual bool EditTrigger(CVXTrigger*, bool /*noShortcutNoteProgram*/, bool /*autoRelease*/, QWidget* /*parent*/)
+    {
+        return false;
+    }
     // Fading window: progress of a scene's custom fade, the end of that fade
     // (the engine clears the scene's customFade itself), and a scene that is
     // deleted.

@@ -176,6 +176,19 @@ QString CVXTrigger::GetStrTrigger() const
     return "[" + parts.join('/') + "]";
 }
 
+bool CVXTrigger::MatchesMidi(int type, int channel, int number) const
+{
+    return midi.type == type && midi.channel == channel && midi.number == number;
+}
+
+bool CVXTrigger::MatchesSa(unsigned char const received[3]) const
+{
+    for (int k = 0; k < 3; k++)
+        if (saInputs[k] != 0 && saInputs[k] == received[k])
+            return true;
+    return false;
+}
+
 void CVXTrigger::ReadTrigger(CVXFile& file)
 {
     // A missing attribute leaves its part as it was.

@@ -60,6 +60,10 @@ public:
     void UpdateStrMidiTrigger();
     void UpdateStrDmxTrigger();
     QString GetStrTrigger() const;
+    // The MIDI message this trigger listens to (its state aside).
+    bool MatchesMidi(int type, int channel, int number) const;
+    // Any of the three stand-alone inputs set here equals the one received.
+    bool MatchesSa(unsigned char const received[3]) const;
 
     // Attributes of the current element of a show file.
     void ReadTrigger(CVXFile& file);

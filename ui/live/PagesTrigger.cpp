@@ -9,19 +9,6 @@
 
 namespace {
 enum { KeyPress = 0, KeyRelease = 1, DmxInput = 2, Midi = 3, StandAlone = 4 };
-
-bool SaMatch(CVXTrigger const& t, unsigned char const* sa)
-{
-    for (int k = 0; k < 3; k++)
-        if (t.saInputs[k] != 0 && t.saInputs[k] == sa[k])
-            return true;
-    return false;
-}
-
-bool MidiIdentity(CVXTrigger const& t, eMidiCmdType type, int channel, int number)
-{
-    return t.midi.type == type && t.midi.channel == channel && t.midi.number == number;
-}
 }
 
 void CPagesWnd::KeyPressedEvent(int key, bool ctrl)
@@ -85,10 +72,10 @@ void CPagesWnd::Trigger(int kind, int key, int universe, eMidiCmdType type, int 
             match = GetDmxTriggerState(&t.dmx, universe, inputs, on) && on;
             break;
         case Midi:
-            match = MidiIdentity(t, type, channel, number) && GetMidiTriggerState(&t.midi, value, on) && on;
+            match = t.MatchesMidi(type, channel, number) && GetMidiTriggerState(&t.midi, value, on) && on;
             break;
         case StandAlone:
-            match = SaMatch(t, sa);
+            match = t.MatchesSa(sa);
             break;
         default:
             break;
@@ -194,11 +181,11 @@ void CPagesWnd::Trigger(int kind, int key, int universe, eMidiCmdType type, int 
                 }
                 break;
             case Midi:
-                if (MidiIdentity(t, type, channel, number) && show->StartMidiEffect(effect, type, value))
+                if (t.MatchesMidi(type, channel, number) && show->StartMidiEffect(effect, type, value))
                     view->StartPlayingScene(view->page, effect);
                 break;
             case StandAlone:
-                if (!SaMatch(t, sa))
+                if (!t.MatchesSa(sa))
                     break;
                 if (playing)
                     show->ShortCut(effect, false, true);
@@ -272,11 +259,11 @@ void CPagesWnd::LiveCommands(CPageWnd* view, int kind, int key, int universe, eM
                 (popup->*s.set)(on);
             break;
         case Midi:
-            if (MidiIdentity(t, type, channel, number) && GetMidiTriggerState(&t.midi, value, on) && on != flag)
+            if (t.MatchesMidi(type, channel, number) && GetMidiTriggerState(&t.midi, value, on) && on != flag)
                 (popup->*s.set)(on);
             break;
         case StandAlone:
-            if (SaMatch(t, sa))
+            if (t.MatchesSa(sa))
                 (popup->*s.set)(!flag);
             break;
         default:
@@ -290,7 +277,7 @@ void CPagesWnd::LiveCommands(CPageWnd* view, int kind, int key, int universe, eM
         CVXTrigger& t = LiveTrigger(command);
         int v = 0;
         const bool got = kind == DmxInput ? GetDmxTriggerValue(&t.dmx, universe, inputs, v)
-                                          : MidiIdentity(t, type, channel, number) && GetMidiTriggerValue(&t.midi, value, v);
+                                          : t.MatchesMidi(type, channel, number) && GetMidiTriggerValue(&t.midi, value, v);
         if (!got)
             continue;
         v = qBound(0, v, 100);
