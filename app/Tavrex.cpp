@@ -275,9 +275,9 @@ bool Tavrex::AddLiveLevels()
 
 void CTavrexWindows::EnableAction(Action action, bool enable)
 {
-    // Release Scenes and Release Effects come with the live actions.
     QAction* act = action == NewAct ? window.pNewAct : action == OpenAct ? window.pOpenAct
-        : action == ImportAct ? window.pImportAct : nullptr;
+        : action == ImportAct ? window.pImportAct : action == ReleaseScenesAct ? window.pReleaseScenesAct
+        : action == ReleaseEffectsAct ? window.pReleaseEffectsAct : nullptr;
     if (act)
         act->setEnabled(enable);
 }
@@ -312,6 +312,12 @@ void CTavrexWindows::Repaint(Wnd wnd)
 {
     if (wnd == Fixtures && window.pFixturesWnd)
         window.pFixturesWnd->view->update();
+}
+
+void CTavrexWindows::DeleteSelected(int area)
+{
+    if (area == 0 && window.pFixturesWnd)
+        window.pFixturesWnd->DelFixtures();
 }
 
 void Tavrex::SaveCurGroupState()
