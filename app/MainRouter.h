@@ -56,6 +56,8 @@ public:
     virtual void AddUndoPoint(int, QString const&) {}
 
     virtual void EnableAction(Action, bool) {}
+    // The presets window and the channel faders leave the effect mode.
+    virtual void RestoreEffectMode(Wnd) {}
 };
 
 // The main window's switchboard, without widgets: where keys, MIDI and DMX

@@ -279,9 +279,9 @@ bool Tavrex::AddLiveLevels()
 
 void CTavrexWindows::EnableAction(Action action, bool enable)
 {
-    // Release Scenes and Release Effects come with the live actions.
     QAction* act = action == NewAct ? window.pNewAct : action == OpenAct ? window.pOpenAct
-        : action == ImportAct ? window.pImportAct : nullptr;
+        : action == ImportAct ? window.pImportAct : action == ReleaseScenesAct ? window.pReleaseScenesAct
+        : action == ReleaseEffectsAct ? window.pReleaseEffectsAct : nullptr;
     if (act)
         act->setEnabled(enable);
 }
@@ -370,7 +370,9 @@ void CTavrexWindows::SetEditMode(Wnd wnd, bool edit)
 
 void CTavrexWindows::DeleteSelected(int area)
 {
-    if (area == 1 && window.pTimeLineWnd)
+    if (area == 0 && window.pFixturesWnd)
+        window.pFixturesWnd->DelFixtures();
+    else if (area == 1 && window.pTimeLineWnd)
         window.pTimeLineWnd->pCtrl->RemoveSelected();
     else if (area == 2 && window.pTimeLineWnd)
         window.pTimeLineWnd->pRuler->RemoveSelected();

@@ -9,6 +9,9 @@
 #include "show/Show.h"
 #include "show/TimeLine.h"
 #include "ui/options/OptionsHost.h"
+#include "show/VXTypes.h"
+#include "effects/EffectKinds.h"
+#include "effects/PanTiltEffect.h"
 #include <QMainWindow>
 #include <functional>
 
@@ -25,6 +28,9 @@ class CToolsWnd;
 class CVXSlider;
 class CVXSplitBar;
 class CFixture;
+class CFixtureProfile;
+class CMatrix;
+class CVXColor;
 class QDialog;
 class QPainter;
 class QPrinter;
@@ -46,6 +52,8 @@ public:
     void StartPlaying(Wnd wnd) override;
     void StopPlaying(Wnd wnd) override;
     void Repaint(Wnd wnd) override;
+    // The fixture view's selection goes from the show or the group.
+    void DeleteSelected(int area) override;
 
     // The pages window and its page view (LiveWindows.cpp).
     bool Shown(Wnd wnd) const override;
@@ -53,7 +61,6 @@ public:
     void UpdateSelection(Wnd wnd) override;
     bool KeyPressed(Wnd wnd, int key, bool ctrl) override;
     void SetEditMode(Wnd wnd, bool edit) override;
-    void DeleteSelected(int area) override;
     void KeyReleased(Wnd wnd, int key) override;
     void MidiEvent(Wnd wnd, int kind, int channel, int number, int value) override;
     void CheckDmxTriggers(Wnd wnd, int universe) override;
@@ -404,13 +411,43 @@ public slots:
     // A show file handed over by a later start: loaded unless an editor is
     // open or the user keeps the current show.
     void handleMessage(QString const& message);
-    // Commands whose code comes with their own work; until then they do
-    // nothing (PendingCommands.cpp).
+    // Show commands of the tool bar and other windows (ShowCommands.cpp).
     void AddScene();
     void ReleaseScenes();
     void ReleaseEffects();
     void ReleaseLive();
     void DmxLevels();
+    void CloseDmxLevelsWnd();
+    void AddMask();
+    void EditMask();
+
+    // Ready-made effects (ReadyEffects.cpp) and the show commands' state.
+public:
+    void CreateEffects(QList<CFixtureProfile*>& profiles, CMatrix* matrix, bool start) override;
+    void CreatePresetEffect(int id, vxChannelType channel, vxPresetType preset, int second, bool cursor,
+                            QString const& name);
+    void CreateGradientEffect(int id, QList<CVXColor>& colors, QString const& name);
+    void CreateTrichroEffect(int id, eTrichroEffect kind, QList<CVXColor>& colors, int size, int number,
+                             QString const& name);
+    void CreateMatrixEffect(CMatrix* matrix, int id, eMatrixEffect kind, QList<CVXColor>& colors, int size,
+                            int number, bool vertical, QString const& name);
+    void CreateTextEffect(CMatrix* matrix, int id, QString const& text, CVXColor const& textColor,
+                          CVXColor const& backColor, QString const& name);
+    void CreateGifEffect(CMatrix* matrix, int id, QString const& file, QString const& name);
+    void CreatePanTiltEffect(int id, eShapeType shape, int controls, int phase, QString const& name);
+    void RestoreEffectMode();
+    void ResetNbSaChannels() override { deviceManager.ResetNbSaChannels(); }
+    void EnableReleaseLive(bool enable) override;
+    void UpdateDmxLevelsWnd(bool liveChanged) override;
+    // The add-effects dialog over the four offer lists (preset, colour,
+    // matrix, pan/tilt, in table order): unticks what the user leaves out
+    // and answers whether it was accepted. Unset: nothing is accepted.
+    static std::function<bool(QList<bool>& preset, QList<bool>& colour, QList<bool>& matrix,
+                              QList<bool>& panTilt)> execAddEffectsDlg;
+    // Makes the DMX levels monitor with its number of bar rows; unset or
+    // null: there is none to open.
+    static std::function<QWidget*(int rows, QWidget* parent)> createDmxLevelsDlg;
+    QWidget* pDmxLevelsDlg = nullptr;
 
 signals:
     void artNodeDetected();

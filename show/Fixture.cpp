@@ -77,6 +77,19 @@ void CFixture::InitMasterTrichroData()
     }
 }
 
+void CFixture::SetProfile(CFixtureProfile* newProfile)
+{
+    profile = newProfile;
+    const int nbBeams = profile ? profile->GetNbBeams() : 1;
+    selectedBeams.clear();
+    for (int b = 0; b < nbBeams; b++)
+        selectedBeams.append(false);
+    masterColors.clear();
+    groupColors.clear();
+    groupFlags.clear();
+    InitMasterTrichroData();
+}
+
 int CFixture::GetChannelsInUniverse(int count) const
 {
     return pShow ? ChannelsInUniverse(universe, address, count, pShow->nbUniverses) : 0;

@@ -51,6 +51,9 @@ public:
     CFixture& operator=(CFixture const&) = delete;
 
     void InitMasterTrichroData();
+    // Another profile: the beam flags fit its beams (cleared) and the master
+    // colour state is built for it afresh.
+    void SetProfile(CFixtureProfile* newProfile);
 
     // Playing state
     void AddPlayingScene(CScene* scene);

@@ -2,7 +2,9 @@
 #include <QList>
 #include <QString>
 
+class CFixtureProfile;
 class CFixturesView;
+class CMatrix;
 class CPage;
 class CScene;
 class CStep;
@@ -135,6 +137,13 @@ public:
     virtual void RestoreSplashScreen() {}
     virtual bool AskQuestion(QString const& /*title*/, QString const& /*text*/) { return false; }
     virtual void Warning(QString const& /*title*/, QString const& /*text*/) {}
+
+    // After a patch change: ready-made effects offered for the profiles just
+    // patched and the new colour matrix (or null), the dimmer and shutter
+    // effects started when fixtures were added; the stand-alone channel
+    // counts of the interfaces are asked again.
+    virtual void CreateEffects(QList<CFixtureProfile*>& /*profiles*/, CMatrix* /*matrix*/, bool /*start*/) {}
+    virtual void ResetNbSaChannels() {}
 };
 
 // The view that took the last selection, which the Delete key acts on:
