@@ -59,6 +59,10 @@ public:
     void CheckDmxTriggers(Wnd wnd, int universe) override;
     void CheckSaTriggers(Wnd wnd, unsigned char button, unsigned char remote, unsigned char contact) override;
 
+    // The presets window (PresetsHooks.cpp).
+    void UpdateActivChannels(Wnd wnd) override;
+    bool UpdatePresets(Wnd wnd, bool levels);
+
 private:
     Tavrex& window;
 };
@@ -116,6 +120,14 @@ public:
     int GetDmxOutputMode() const override { return loop.artNetMode; }
     // The fixtures window: its group state, its lock, its live repaint.
     void SaveCurGroupState() override;
+    // The presets window (PresetsHooks.cpp).
+    void ReleasePresets() override;
+    void SetChannelEffectMode(int kind) override;
+    void SetDimmerEffectMode() override;
+    void SetTrichroEffectMode() override;
+    void SetPanTiltEffectMode() override;
+    // Effect editors give their channels back: whatever the tool tab, then the modes again.
+    void RestoreEffectMode();
     bool GetViewLock(bool& locked) const override;
     void SetViewLock(bool locked) override;
     void UpdateFixtViewDmxLevels() override;
