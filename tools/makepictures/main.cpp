@@ -560,6 +560,7 @@ QList<QPair<QString, QImage>> LogoPictures();
 QList<QPair<QString, QImage>> PatchPictures();
 QList<QPair<QString, QImage>> LivePictures();
 QList<QPair<QString, QImage>> OptionsPictures();
+QList<QPair<QString, QImage>> PresetPictures();
 
 int main(int argc, char** argv)
 {
@@ -612,7 +613,7 @@ int main(int argc, char** argv)
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures() + TimeLinePictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : LivePictures())
+    for (auto const& picture : LivePictures() + PresetPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));
