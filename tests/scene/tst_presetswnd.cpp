@@ -299,6 +299,10 @@ private slots:
         c->OnPresetChanged(0, false);
         c->OnPresetChanged(1, false);
         QCOMPARE(c->fader->m_nValue, 30);
+        c->OnPresetChanged(0, false);
+        c->OnPresetChanged(1, false); // no drift by rounding
+        QCOMPARE(int(c->levels[1]), 130);
+        QCOMPARE(c->fader->m_nValue, 30);
         QCOMPARE(CChannelPresetCtrl::Percent(c->presets[1], 250), 100);
         QCOMPARE(CChannelPresetCtrl::Percent(c->presets[1], 20), 0);
     }

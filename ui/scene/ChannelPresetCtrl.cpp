@@ -388,11 +388,14 @@ void CChannelPresetCtrl::OnValueChanged(int v)
     if (quiet)
         return;
     if (curPreset >= 0) {
-        // Kept as a level of the preset's own range, so that a re-pick reads it back whatever the form.
+        // Kept as a level of the preset's own range, so that a re-pick reads it back whatever the form;
+        // kept unchanged while the percentage matches, so that re-picks do not drift by rounding.
         CVXPreset* preset = presets[curPreset];
-        levels[curPreset] = shared ? (unsigned char)(preset->dmxStart
-                                                     + qBound(0, v, 100) * (preset->dmxEnd - preset->dmxStart) / 100)
-                                   : (unsigned char)qBound(0, v, 255);
+        if (!shared)
+            levels[curPreset] = (unsigned char)qBound(0, v, 255);
+        else if (Percent(preset, levels[curPreset]) != qBound(0, v, 100))
+            levels[curPreset] =
+                (unsigned char)(preset->dmxStart + qBound(0, v, 100) * (preset->dmxEnd - preset->dmxStart) / 100);
     }
     WriteLevel(v);
     if (pShow)

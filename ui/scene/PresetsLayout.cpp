@@ -245,7 +245,6 @@ void CPresetsWnd::DropPreset(int id, QPoint const& p)
     } else {
         if (!ctrl->IsSmall())
             ctrl->SetDisplaySize(displaySmall, true);
-        // SetDisplaySize may have moved columns; look again where the target stands.
         const bool top = !tops[c] && (c != param.column || !param.wasTop);
         if (top) {
             columns[c]->insertWidget(0, ctrl);
