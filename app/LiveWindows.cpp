@@ -47,6 +47,8 @@ bool CTavrexWindows::PageViewEffectMode() const
 
 void CTavrexWindows::UpdateSelection(Wnd wnd)
 {
+    if (UpdatePresets(wnd, false))
+        return;
     if (!window.pPagesWnd)
         return;
     if (wnd == Pages)

@@ -306,6 +306,8 @@ void CTavrexWindows::UpdateShow(Wnd wnd)
 
 void CTavrexWindows::UpdateDmxLevels(Wnd wnd)
 {
+    if (UpdatePresets(wnd, true))
+        return;
     if (wnd == Fixtures && window.pFixturesWnd)
         window.pFixturesWnd->UpdateDmxLevels();
 }

@@ -66,10 +66,15 @@ public:
     void CheckDmxTriggers(Wnd wnd, int universe) override;
     void CheckSaTriggers(Wnd wnd, unsigned char button, unsigned char remote, unsigned char contact) override;
     void UpdatePlayingScene(Wnd wnd, CScene* scene, bool playing) override;
+    void RestoreEffectMode(Wnd wnd) override;
     // The scene editor, while the pages window shows it.
     void ResetUndoType() override;
     void UpdateCurStep(CScene* scene) override;
     void AddUndoPoint(int type, QString const& text) override;
+
+    // The presets window (PresetsHooks.cpp).
+    void UpdateActivChannels(Wnd wnd) override;
+    bool UpdatePresets(Wnd wnd, bool levels);
 
 private:
     Tavrex& window;
@@ -128,6 +133,12 @@ public:
     int GetDmxOutputMode() const override { return loop.artNetMode; }
     // The fixtures window: its group state, its lock, its live repaint.
     void SaveCurGroupState() override;
+    // The presets window (PresetsHooks.cpp).
+    void ReleasePresets() override;
+    void SetChannelEffectMode(int kind) override;
+    void SetDimmerEffectMode() override;
+    void SetTrichroEffectMode() override;
+    void SetPanTiltEffectMode() override;
     bool GetViewLock(bool& locked) const override;
     void SetViewLock(bool locked) override;
     void UpdateFixtViewDmxLevels() override;

@@ -562,6 +562,7 @@ QList<QPair<QString, QImage>> LivePictures();
 QList<QPair<QString, QImage>> OptionsPictures();
 QList<QPair<QString, QImage>> FadingPictures();
 QList<QPair<QString, QImage>> SceneEditorPictures();
+QList<QPair<QString, QImage>> PresetPictures();
 
 int main(int argc, char** argv)
 {
@@ -614,7 +615,7 @@ int main(int argc, char** argv)
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures() + TimeLinePictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : LivePictures() + SceneEditorPictures())
+    for (auto const& picture : LivePictures() + SceneEditorPictures() + PresetPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : FadingPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
