@@ -636,6 +636,9 @@ void CTimeLineCtrl::mousePressEvent(QMouseEvent* event)
         ShowBlockMenu(point, hitLine->type != sceneLine);
         return;
     }
+    // A block Ctrl-pressed out of the selection is not the one a drag resizes.
+    if (hit != curBlock)
+        return;
     if (InLeftZone(hit, point))
         resizingStart = true;
     else if (InRightZone(hit, point))
