@@ -317,10 +317,10 @@ private slots:
         QCOMPARE(f.ctrl->copyBlocks.size(), 1);
         QVERIFY(f.show.RemovePage(f.show.pages.indexOf(page)));
         QVERIFY(f.line->blocks.isEmpty());
-        QVERIFY(f.ctrl->copyBlocks.isEmpty());
         f.ctrl->PasteBlock(1000, 0, f.line);
         f.ctrl->OnPaste();
         QVERIFY(f.line->blocks.isEmpty());
+        QVERIFY(f.ctrl->copyBlocks.isEmpty());
     }
 
     void drops()
