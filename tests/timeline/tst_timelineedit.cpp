@@ -254,6 +254,11 @@ private slots:
         f.Release(QPoint(f.X(40000), 10));
         QVERIFY(f.ctrl->selBlocks.isEmpty());
         QCOMPARE(sel.last().first().toBool(), false);
+        // Delete takes the selected blocks; the picture is redrawn without them.
+        f.Drag(from, to);
+        f.ctrl->RemoveSelected();
+        QVERIFY(f.line->blocks.isEmpty());
+        QVERIFY(!f.ctrl->curBlock);
     }
 
     void copyPaste()

@@ -247,16 +247,16 @@ void CTimeLineCtrl::RemoveSelected()
 {
     if (!curBlock)
         return;
-    for (int i = selBlocks.size() - 1; i >= 0; i--) {
-        CTimeLine* line = selLines[i];
-        line->blocks.removeOne(selBlocks[i]);
-        delete selBlocks[i];
-        UpdateLineBlocks(line, true);
+    // The selection goes first: each relayout redraws, and the picture must
+    // not read a deleted current block.
+    const QList<CTimeBlock*> blocks = selBlocks;
+    const QList<CTimeLine*> lines = selLines;
+    ClearSelection();
+    for (int i = blocks.size() - 1; i >= 0; i--) {
+        lines[i]->blocks.removeOne(blocks[i]);
+        delete blocks[i];
+        UpdateLineBlocks(lines[i], true);
     }
-    selBlocks.clear();
-    selLines.clear();
-    grabOffsets.clear();
-    curBlock = nullptr;
     pMainWnd->showModified = true;
     emit selChanged(false);
 }
