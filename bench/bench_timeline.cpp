@@ -1,6 +1,9 @@
 // Times the time-line window's tick (OnTimer(25)) over 8 scene lines of 100
 // blocks where no block enters or leaves, and counts its heap allocations.
 // The window is hidden, so the tick schedules no repaint.
+// Then the block area's drawing at 1920 x 400 over 8 scene lines of 100
+// blocks: one rebuild of the picture, and one playing repaint (the picture
+// copied and the cursor drawn).
 #include "AllocCount.h"
 #include "BenchShow.h"
 #include "show/TimeLine.h"
@@ -9,6 +12,8 @@
 #include "ui/timeline/TimeScaleCtrl.h"
 #include <QApplication>
 #include <QByteArray>
+#include <QPainter>
+#include <QPixmap>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -43,8 +48,64 @@ void BM_TimeLineTick_8Lines_800Blocks(benchmark::State& state)
     state.counters["playing"] = tl.playing ? 1 : 0;
     wnd.Stop();
 }
+
+// A block area of 1920 x 400 with 8 scene lines of 100 blocks of 2 s.
+struct DrawRig {
+    BenchShow bench{4};
+    CTimeLineWnd wnd;
+    CTimeLineCtrl* ctrl = wnd.pCtrl;
+    DrawRig()
+    {
+        for (int l = 1; l < 8; l++)
+            ctrl->AddLine(l);
+        CScene* scene = pShow->firstPage->AddScene("A", false);
+        for (CTimeLine* line : wnd.state.lines) {
+            for (int b = 0; b < 100; b++) {
+                auto* block = new CTimeBlock(pShow->firstPage, scene);
+                block->start = b * 2000;
+                block->len = 2000;
+                block->color = b % 7;
+                line->blocks.append(block);
+            }
+            ctrl->UpdateLineBlocks(line, false);
+        }
+        ctrl->resize(1920, 400);
+        wnd.pRuler->resize(1920, wnd.pRuler->height());
+        wnd.pRuler->SetZoom(10);
+        ctrl->UpdateLines();
+    }
+};
+
+void BM_BlockPicture_1920x400(benchmark::State& state)
+{
+    DrawRig rig;
+    QPixmap picture(1920, 400);
+    for (auto _ : state) {
+        QPainter painter(&picture);
+        rig.ctrl->DrawPicture(painter);
+    }
+    int shown = 0;
+    for (CTimeLine* line : rig.wnd.state.lines)
+        for (CTimeBlock* block : line->blocks)
+            shown += block->rect.isValid();
+    state.counters["blocks_drawn"] = shown;
+}
+
+void BM_BlockRepaint_1920x400(benchmark::State& state)
+{
+    DrawRig rig;
+    rig.ctrl->UpdateBackground();
+    QPixmap target(1920, 400);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.drawPixmap(0, 0, *rig.ctrl->background);
+        rig.ctrl->DrawOverlay(painter);
+    }
+}
 }
 BENCHMARK(BM_TimeLineTick_8Lines_800Blocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlockPicture_1920x400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockRepaint_1920x400)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -264,12 +264,62 @@ QImage RulerCursor()
     });
 }
 
+// Stretched over a whole block: a vertical shade of the colour, no margin.
 QImage Block(QColor const& c)
 {
-    return Draw(30, 30, [=](QPainter& p) {
+    QImage image(30, 30, QImage::Format_ARGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 0, 30);
+    g.setColorAt(0, c.lighter(130));
+    g.setColorAt(1, c.darker(115));
+    p.fillRect(image.rect(), g);
+    return image;
+}
+
+QImage LoopMark()
+{
+    return Draw(16, 16, [](QPainter& p) {
+        p.setPen(Stroke(blue, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 3, 10, 10), 30 * 16, 300 * 16);
+        Triangle(p, QPolygonF() << QPointF(11, 1.5) << QPointF(15, 4.5) << QPointF(11, 7.5), blue);
+    });
+}
+
+// One tile of the film strip: dark band with four sprocket holes.
+QImage FilmTile()
+{
+    QImage image(40, 12, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.fillRect(image.rect(), dark);
+    for (int i = 0; i < 4; i++)
+        p.fillRect(QRect(3 + i * 10, 3, 5, 6), light);
+    return image;
+}
+
+// A 32 x 16 switch of a media line header; only its left half is clicked.
+QImage Switch(int kind, bool on)
+{
+    return Draw(32, 16, [=](QPainter& p) {
         p.setPen(Stroke(dark, 1));
-        p.setBrush(c);
-        p.drawRect(QRectF(2.5, 6.5, 25, 17));
+        p.setBrush(on ? QColor(250, 250, 240) : QColor(160, 160, 160));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 2, 2);
+        p.setPen(Stroke(on ? dark : QColor(110, 110, 110), 1.2));
+        if (kind == 0) { // sound: a speaker
+            p.setBrush(p.pen().color());
+            p.drawPolygon(QPolygonF() << QPointF(3, 6) << QPointF(6, 6) << QPointF(10, 3) << QPointF(10, 13)
+                                      << QPointF(6, 10) << QPointF(3, 10));
+        } else if (kind == 1) { // wave form
+            p.drawPolyline(QPolygonF() << QPointF(2, 8) << QPointF(4, 4) << QPointF(6, 12) << QPointF(8, 3)
+                                       << QPointF(10, 13) << QPointF(12, 6) << QPointF(14, 8));
+        } else { // video window
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(3, 4, 10, 8));
+        }
+        if (!on) {
+            p.setPen(Stroke(red, 1.5));
+            p.drawLine(QPointF(2, 14), QPointF(14, 2));
+        }
     });
 }
 
@@ -324,5 +374,12 @@ QList<QPair<QString, QImage>> TimeLinePictures()
     };
     for (int i = 0; i < 7; i++)
         pictures.append({QString("TimeLine/Block%1.png").arg(i + 1), Block(blocks[i])});
+    pictures.append({QStringLiteral("TimeLine/BlockSel.png"), Block(QColor(255, 202, 62))});
+    pictures.append({QStringLiteral("TimeLine/Loop.png"), LoopMark()});
+    pictures.append({QStringLiteral("TimeLine/video.png"), FilmTile()});
+    const char* switches[3] = {"Sound", "Wave", "Video"};
+    for (int k = 0; k < 3; k++)
+        for (bool on : {true, false})
+            pictures.append({QString("TimeLine/%1%2.png").arg(switches[k], on ? "On" : "Off"), Switch(k, on)});
     return pictures;
 }

@@ -1,7 +1,10 @@
 #include "TimeLineCtrl.h"
+#include "ColorDlg.h"
+#include "TimeDlg.h"
 #include "TimeLineModel.h"
 #include "TimeScaleCtrl.h"
 #include "base/widgets/VXMessageBox.h"
+#include "base/widgets/VXTimeEdit.h"
 #include "show/MainHooks.h"
 #include "show/Scene.h"
 #include "show/Show.h"
@@ -9,18 +12,23 @@
 #include "base/VXTranslate.h"
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 
 namespace {
 const char kSceneDragFormat[] = "image/vx-sceneline";
-const QColor kBlockColors[7] = {QColor(230, 120, 80), QColor(110, 170, 230), QColor(130, 200, 110),
-                                QColor(230, 200, 90), QColor(190, 130, 220), QColor(100, 200, 190),
-                                QColor(220, 130, 160)};
+// Pixels at each end of a block where a press resizes it.
+const int kEdgeZone = 6;
+// A single block moved closer than this to a marker snaps to it.
+const int kSnapDistance = 11;
+const char kMenuStyle[] = "QMenu { background: rgb(195, 195, 190) }";
 }
 
 std::function<void(CPage*&, CScene*&)> CTimeLineCtrl::dragSource;
+std::function<void(QMenu&, QPoint const&)> CTimeLineCtrl::execMenu;
 
 CTimeLineCtrl::CTimeLineCtrl(CTimeLineState& timeLineState, QWidget* parent, CTimeScaleCtrl* timeScale)
     : QWidget(parent), state(timeLineState), ruler(timeScale)
@@ -28,6 +36,12 @@ CTimeLineCtrl::CTimeLineCtrl(CTimeLineState& timeLineState, QWidget* parent, CTi
     setAcceptDrops(true);
     setAttribute(Qt::WA_MouseTracking);
     Init();
+}
+
+CTimeLineCtrl::~CTimeLineCtrl()
+{
+    ReleaseCopy();
+    delete background;
 }
 
 void CTimeLineCtrl::Init()
@@ -45,6 +59,7 @@ void CTimeLineCtrl::UpdateShow()
 
 void CTimeLineCtrl::Release()
 {
+    ReleaseCopy();
     selBlocks.clear();
     selLines.clear();
     grabOffsets.clear();
@@ -148,7 +163,7 @@ void CTimeLineCtrl::UpdateBlocks(CTimeLine* only)
             block->rect = QRect(QPoint(left, line->rect.top() + 1), QPoint(right, line->rect.bottom() - 1));
         }
     }
-    update();
+    UpdateBackground();
 }
 
 void CTimeLineCtrl::OnTimeChanged()
@@ -232,16 +247,16 @@ void CTimeLineCtrl::RemoveSelected()
 {
     if (!curBlock)
         return;
-    for (int i = selBlocks.size() - 1; i >= 0; i--) {
-        CTimeLine* line = selLines[i];
-        line->blocks.removeOne(selBlocks[i]);
-        delete selBlocks[i];
-        UpdateLineBlocks(line, true);
+    // The selection goes first: each relayout redraws, and the picture must
+    // not read a deleted current block.
+    const QList<CTimeBlock*> blocks = selBlocks;
+    const QList<CTimeLine*> lines = selLines;
+    ClearSelection();
+    for (int i = blocks.size() - 1; i >= 0; i--) {
+        lines[i]->blocks.removeOne(blocks[i]);
+        delete blocks[i];
+        UpdateLineBlocks(lines[i], true);
     }
-    selBlocks.clear();
-    selLines.clear();
-    grabOffsets.clear();
-    curBlock = nullptr;
     pMainWnd->showModified = true;
     emit selChanged(false);
 }
@@ -274,6 +289,12 @@ bool CTimeLineCtrl::RemoveLine(int index)
         state.videoLine = nullptr;
     for (CTimeBlock* block : line->blocks)
         ResetSelected(block);
+    // Copies of the line's blocks have nowhere to go back to.
+    for (int i = copyLines.size() - 1; i >= 0; i--)
+        if (copyLines[i] == line) {
+            delete copyBlocks.takeAt(i);
+            copyLines.removeAt(i);
+        }
     state.lines.removeAt(index);
     delete line;
     UpdateLines();
@@ -379,7 +400,7 @@ bool CTimeLineCtrl::AddMarker()
     if (!rect().contains(pos))
         return false;
     ruler->AddMarker(pos);
-    update();
+    UpdateBackground();
     emit markerAdded();
     pMainWnd->showModified = true;
     return true;
@@ -388,7 +409,7 @@ bool CTimeLineCtrl::AddMarker()
 void CTimeLineCtrl::AddMarker(int time)
 {
     ruler->AddMarker(time);
-    update();
+    UpdateBackground();
     emit markerAdded();
     pMainWnd->showModified = true;
 }
@@ -417,7 +438,7 @@ void CTimeLineCtrl::OnMarkerChanged()
             }
     }
     if (!moved)
-        update();
+        UpdateBackground();
 }
 
 void CTimeLineCtrl::UpdateMarkers()
@@ -456,6 +477,12 @@ void CTimeLineCtrl::RemoveScene(CScene* scene)
             removed = true;
         }
     }
+    // A copy must not outlive its scene: a later paste would read freed memory.
+    for (int i = copyBlocks.size() - 1; i >= 0; i--)
+        if (copyBlocks[i]->scene == scene) {
+            delete copyBlocks.takeAt(i);
+            copyLines.removeAt(i);
+        }
     if (removed)
         pMainWnd->showModified = true;
     if (selected)
@@ -473,7 +500,7 @@ void CTimeLineCtrl::UpdateSceneName(CScene* scene)
                     any = true;
                 }
     if (any)
-        update();
+        UpdateBackground();
 }
 
 void CTimeLineCtrl::UpdateScenePage(CScene* scene, CPage* page)
@@ -487,8 +514,11 @@ void CTimeLineCtrl::UpdateScenePage(CScene* scene, CPage* page)
                     block->UpdateTitle();
                     any = true;
                 }
+    for (CTimeBlock* copy : copyBlocks)
+        if (copy->scene == scene)
+            copy->page = page;
     if (any)
-        update();
+        UpdateBackground();
 }
 
 void CTimeLineCtrl::UpdateScene(CScene* oldScene, CScene* newScene)
@@ -502,6 +532,9 @@ void CTimeLineCtrl::UpdateScene(CScene* oldScene, CScene* newScene)
             block->UpdateTitle();
             UpdateLineBlocks(line, true);
         }
+    for (CTimeBlock* copy : copyBlocks)
+        if (copy->scene == oldScene)
+            copy->scene = newScene;
 }
 
 void CTimeLineCtrl::SetEditMode(bool edit)
@@ -517,31 +550,581 @@ void CTimeLineCtrl::SetEditMode(bool edit)
             }
 }
 
+
+// ---------------------------------------------------------------- mouse
+
+bool CTimeLineCtrl::InLeftZone(CTimeBlock* block, QPoint const& point) const
+{
+    return block->start > ruler->GetFirstTime() && point.x() >= block->rect.left()
+           && point.x() <= block->rect.left() + kEdgeZone - 1;
+}
+
+bool CTimeLineCtrl::InRightZone(CTimeBlock* block, QPoint const& point) const
+{
+    if (block->stop >= 1 && block->stop >= ruler->GetLastTime())
+        return false;
+    return point.x() >= block->rect.right() - (kEdgeZone - 1) && point.x() <= block->rect.right();
+}
+
+void CTimeLineCtrl::ClearSelection()
+{
+    selBlocks.clear();
+    selLines.clear();
+    grabOffsets.clear();
+    curBlock = nullptr;
+}
+
+void CTimeLineCtrl::SetGrabOffsets(int x)
+{
+    for (int i = 0; i < selBlocks.size(); i++)
+        grabOffsets[i] = x - ruler->GetTimeAbscisse(selBlocks[i]->start);
+}
+
+void CTimeLineCtrl::mousePressEvent(QMouseEvent* event)
+{
+    pressed = true;
+    const QPoint point = event->pos();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool right = event->button() == Qt::RightButton;
+    CTimeBlock* hit = nullptr;
+    CTimeLine* hitLine = nullptr;
+    for (CTimeLine* line : state.lines) {
+        if (line->rect.contains(point))
+            curLine = line;
+        for (CTimeBlock* block : line->blocks)
+            if (!hit && block->rect.isValid() && block->rect.contains(point)) {
+                hit = block;
+                hitLine = line;
+            }
+    }
+    if (!hit) {
+        if (curBlock && !ctrl) {
+            ClearSelection();
+            emit selChanged(false);
+            UpdateBackground();
+        }
+        if (right) {
+            pressed = false;
+            ShowDefaultMenu(point);
+            return;
+        }
+        bandRect = QRect();
+        bandAnchor = point;
+        banding = true;
+        return;
+    }
+    if (!selBlocks.contains(hit)) {
+        if (!ctrl && curBlock)
+            ClearSelection();
+        selBlocks.append(hit);
+        selLines.append(hitLine);
+        grabOffsets.append(0);
+        curBlock = hit;
+        curLine = hitLine;
+        SetGrabOffsets(point.x());
+        UpdateBackground();
+    } else if (ctrl) {
+        ResetSelected(hit);
+        UpdateBackground();
+    } else {
+        SetGrabOffsets(point.x());
+    }
+    lastSelectedArea = 1;
+    emit selChanged(curBlock != nullptr);
+    if (right) {
+        pressed = false;
+        ShowBlockMenu(point, hitLine->type != sceneLine);
+        return;
+    }
+    // A block Ctrl-pressed out of the selection is not the one a drag resizes.
+    if (hit != curBlock)
+        return;
+    if (InLeftZone(hit, point))
+        resizingStart = true;
+    else if (InRightZone(hit, point))
+        resizingEnd = true;
+}
+
+void CTimeLineCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->pos();
+    if (!pressed) {
+        bool edge = false;
+        for (CTimeLine* line : state.lines)
+            for (CTimeBlock* block : line->blocks)
+                if (block->rect.isValid() && block->rect.contains(point)
+                    && (InLeftZone(block, point) || InRightZone(block, point)))
+                    edge = true;
+        if (edge != resizeCursor) {
+            resizeCursor = edge;
+            setCursor(edge ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        }
+        return;
+    }
+    if (banding) {
+        const QPoint d = point - bandAnchor;
+        bandRect = QRect(std::min(point.x(), bandAnchor.x()), std::min(point.y(), bandAnchor.y()), std::abs(d.x()),
+                         std::abs(d.y()));
+        update();
+        return;
+    }
+    if (!curBlock || !curLine)
+        return;
+    int x = point.x();
+    if (resizingStart) {
+        const int t = ruler->GetTimeValue(x);
+        const int lower = TimeLineModel::StartTimeMin(curLine, curBlock);
+        const int upper = TimeLineModel::StartTimeMax(curBlock, state.length);
+        const int start = std::min(upper, std::max(t, lower));
+        if (curBlock->len >= 1)
+            curBlock->len += curBlock->start - start;
+        curBlock->start = start;
+    } else if (resizingEnd) {
+        const int t = ruler->GetTimeValue(x);
+        const int lower = curBlock->start + TimeLineModel::kMinBlockLen;
+        const int upper = TimeLineModel::StopTimeMax(curLine, curBlock, state.length);
+        curBlock->len = std::min(upper, std::max(t, lower)) - curBlock->start;
+    } else if (selBlocks.size() > 1) {
+        MoveSelected(x);
+    } else {
+        MoveCurrent(x, point);
+    }
+    if (resizingStart || resizingEnd || selBlocks.size() <= 1)
+        UpdateLineBlocks(curLine, true);
+    emit timeBlockChanged();
+    pMainWnd->showModified = true;
+}
+
+// Several blocks keep their lines and never snap.
+void CTimeLineCtrl::MoveSelected(int x)
+{
+    for (int i = 0; i < selBlocks.size(); i++) {
+        int bx = x - grabOffsets[i];
+        selBlocks[i]->start = std::max(0, ruler->GetTimeValue(bx));
+        selBlocks[i]->marker = nullptr;
+    }
+    for (CTimeLine* line : selLines)
+        UpdateLineBlocks(line, false);
+    UpdateBlocks(nullptr);
+}
+
+// One block snaps to a visible marker close by, and a scene block follows
+// the pointer onto another scene line.
+void CTimeLineCtrl::MoveCurrent(int x, QPoint const& point)
+{
+    x -= grabOffsets.value(selBlocks.indexOf(curBlock));
+    CTimeMarker* snap = nullptr;
+    for (CTimeMarker* marker : state.markers)
+        if (marker->x >= 0 && std::abs(x - marker->x) < kSnapDistance) {
+            snap = marker;
+            break;
+        }
+    curBlock->start = snap ? snap->time : std::max(0, ruler->GetTimeValue(x));
+    curBlock->marker = snap;
+    if (curLine->rect.contains(point) || curLine->type != sceneLine)
+        return;
+    CTimeLine* target = LineAt(point);
+    if (!target || target == curLine || target->type != sceneLine)
+        return;
+    curLine->blocks.removeOne(curBlock);
+    target->blocks.append(curBlock);
+    UpdateLineBlocks(curLine, true);
+    const int i = selBlocks.indexOf(curBlock);
+    if (i >= 0)
+        selLines[i] = target;
+    curLine = target;
+}
+
+void CTimeLineCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    pressed = false;
+    resizingStart = resizingEnd = false;
+    if (!banding)
+        return;
+    banding = false;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (bandRect.isValid()) {
+        for (CTimeLine* line : state.lines)
+            for (CTimeBlock* block : line->blocks) {
+                if (!block->rect.isValid() || !block->rect.intersects(bandRect))
+                    continue;
+                if (!selBlocks.contains(block)) {
+                    selBlocks.append(block);
+                    selLines.append(line);
+                    grabOffsets.append(0);
+                    curBlock = block;
+                } else if (ctrl) {
+                    ResetSelected(block);
+                    continue;
+                }
+                curLine = line;
+            }
+    }
+    bandRect = QRect();
+    UpdateBackground();
+    lastSelectedArea = 1;
+    emit selChanged(curBlock != nullptr);
+}
+
+// ---------------------------------------------------------------- menus
+
+namespace {
+void RunMenu(QMenu& menu, QPoint const& global)
+{
+    if (CTimeLineCtrl::execMenu)
+        CTimeLineCtrl::execMenu(menu, global);
+    else
+        menu.exec(global);
+}
+}
+
+void CTimeLineCtrl::ShowBlockMenu(QPoint const& pos, bool media)
+{
+    QMenu menu(this);
+    menu.setStyleSheet(kMenuStyle);
+    menu.addAction(CVXTranslate::GetVXWord(359), this, SLOT(OnTimeStart()));
+    menu.addAction(CVXTranslate::GetVXWord(360), this, SLOT(OnTimeStop()));
+    menu.addAction(CVXTranslate::GetVXWord(42), this, SLOT(OnRemoveSelected()));
+    menu.addAction(CVXTranslate::GetVXWord(53), this, SLOT(OnCopy()));
+    auto* mediaBlock = dynamic_cast<CMediaTimeBlock*>(curBlock);
+    if (media && selBlocks.size() == 1 && mediaBlock) {
+        menu.addSeparator();
+        menu.addAction(CVXTranslate::GetVXWord(361), this, SLOT(OnMediaDefaultSize()));
+        QAction* loop = menu.addAction(CVXTranslate::GetVXWord(1), this, SLOT(OnMediaLoop()));
+        loop->setCheckable(true);
+        loop->setChecked(mediaBlock->loop);
+        QAction* stereo = menu.addAction("Stereo", this, SLOT(OnMediaStereo()));
+        stereo->setCheckable(true);
+        stereo->setChecked(mediaBlock->stereo);
+        QAction* filter = menu.addAction(CVXTranslate::GetVXWord(362), this, SLOT(OnMediaFilter()));
+        filter->setCheckable(true);
+        filter->setChecked(mediaBlock->filter);
+        menu.addAction(CVXTranslate::GetVXWord(85), this, SLOT(OnUpdateMedia()));
+    }
+    if (!media)
+        menu.addAction(CVXTranslate::GetVXWord(31), this, SLOT(OnColorSelected()));
+    RunMenu(menu, mapToGlobal(pos));
+}
+
+void CTimeLineCtrl::ShowDefaultMenu(QPoint const& pos)
+{
+    QMenu menu(this);
+    menu.setStyleSheet(kMenuStyle);
+    menu.addAction(CVXTranslate::GetVXWord(354), this, SLOT(OnAddMarker()));
+    if (!copyBlocks.isEmpty())
+        menu.addAction(CVXTranslate::GetVXWord(54), this, SLOT(OnPaste()));
+    RunMenu(menu, mapToGlobal(pos));
+}
+
+// ---------------------------------------------------------------- block commands
+
+void CTimeLineCtrl::OnTimeStart()
+{
+    if (!curBlock)
+        return;
+    LockOnTopWnds();
+    CTimeDlg dlg(curBlock->start, GetBlockStartTimeMin(), GetBlockStartTimeMax(), this);
+    const bool ok = dlg.Run() == QDialog::Accepted;
+    RestoreOnTopWnds();
+    if (!ok)
+        return;
+    const int time = dlg.timeEdit->time();
+    for (CTimeBlock* block : selBlocks)
+        block->start = time;
+    for (CTimeLine* line : selLines)
+        UpdateLineBlocks(line, true);
+    pMainWnd->showModified = true;
+}
+
+void CTimeLineCtrl::OnTimeStop()
+{
+    if (!curBlock)
+        return;
+    LockOnTopWnds();
+    CTimeDlg dlg(curBlock->stop > 0 ? curBlock->stop : state.length, curBlock->start + TimeLineModel::kMinBlockLen,
+                 GetBlockStopTimeMax(), this);
+    const bool ok = dlg.Run() == QDialog::Accepted;
+    RestoreOnTopWnds();
+    if (!ok)
+        return;
+    const int time = dlg.timeEdit->time();
+    for (CTimeBlock* block : selBlocks)
+        block->len = time - block->start;
+    for (CTimeLine* line : selLines)
+        UpdateLineBlocks(line, true);
+    pMainWnd->showModified = true;
+}
+
+void CTimeLineCtrl::ColorSelected()
+{
+    if (!curBlock)
+        return;
+    LockOnTopWnds();
+    CColorDlg dlg(curBlock->color, this);
+    const bool ok = dlg.Run() == QDialog::Accepted;
+    RestoreOnTopWnds();
+    if (!ok)
+        return;
+    for (CTimeBlock* block : selBlocks)
+        block->color = dlg.color;
+    ClearSelection();
+    UpdateBackground();
+    emit selChanged(false);
+    pMainWnd->showModified = true;
+}
+
+void CTimeLineCtrl::DropLine(int from, int to)
+{
+    if (from < 0 || from >= state.lines.size())
+        return;
+    CTimeLine* line = state.lines.takeAt(from);
+    if (to < 0 || to > state.lines.size())
+        state.lines.append(line);
+    else
+        state.lines.insert(to, line);
+    UpdateLines();
+    pMainWnd->showModified = true;
+}
+
+int CTimeLineCtrl::GetLastBlockEndPos(CTimeLine* line) const
+{
+    int latest = 0;
+    for (CTimeBlock* block : line->blocks) {
+        if (block->stop <= 0 || block->stop >= state.length)
+            return -1;
+        latest = std::max(latest, block->stop);
+    }
+    return ruler->GetTimeAbscisse(latest);
+}
+
+// ---------------------------------------------------------------- copy and paste
+
+CTimeBlock* CTimeLineCtrl::CopyOf(CTimeLine* line, CTimeBlock* block) const
+{
+    if (line->type != sceneLine)
+        if (auto* media = dynamic_cast<CMediaTimeBlock*>(block))
+            return new CMediaTimeBlock(media);
+    return new CTimeBlock(block);
+}
+
+void CTimeLineCtrl::ReleaseCopy()
+{
+    qDeleteAll(copyBlocks);
+    copyBlocks.clear();
+    copyLines.clear();
+}
+
+void CTimeLineCtrl::OnCopy()
+{
+    if (!curBlock)
+        return;
+    ReleaseCopy();
+    for (int i = 0; i < selBlocks.size(); i++) {
+        copyBlocks.append(CopyOf(selLines[i], selBlocks[i]));
+        copyLines.append(selLines[i]);
+    }
+}
+
+void CTimeLineCtrl::OnPaste()
+{
+    if (copyBlocks.isEmpty() || !curLine)
+        return;
+    ClearSelection();
+    int x = mapFromGlobal(QCursor::pos()).x();
+    const int t = ruler->GetTimeValue(x);
+    if (copyBlocks.size() == 1) {
+        PasteBlock(t, 0, curLine);
+    } else {
+        int earliest = state.length;
+        for (CTimeBlock* copy : copyBlocks)
+            earliest = std::min(earliest, copy->start);
+        for (int i = 0; i < copyBlocks.size(); i++)
+            PasteBlock(copyBlocks[i]->start + t - earliest, i, copyLines[i]);
+    }
+    emit selChanged(true);
+    pMainWnd->showModified = true;
+}
+
+void CTimeLineCtrl::PasteBlock(int time, int index, CTimeLine* line)
+{
+    if (!line || index < 0 || index >= copyBlocks.size() || !state.lines.contains(line)
+        || line->type != copyLines[index]->type)
+        return;
+    CTimeBlock* block = CopyOf(line, copyBlocks[index]);
+    block->start = std::max(0, time);
+    if (block->len >= 1) {
+        int next = state.length;
+        for (CTimeBlock* other : line->blocks)
+            if (other->start > block->start)
+                next = std::min(next, other->start);
+        block->stop = std::min(block->start + block->len, next);
+        block->len = block->stop - block->start;
+    }
+    line->blocks.append(block);
+    selBlocks.append(block);
+    selLines.append(line);
+    grabOffsets.append(0);
+    curBlock = block;
+    curLine = line;
+    UpdateLineBlocks(line, true);
+}
+
 // ---------------------------------------------------------------- drawing
+
+namespace {
+struct Pictures {
+    QPixmap blocks[7];
+    QPixmap selected, loop, film, band;
+    Pictures()
+    {
+        for (int i = 0; i < 7; i++)
+            blocks[i] = QPixmap(QString(":/Tavrex/Images/TimeLine/Block%1.png").arg(i + 1));
+        selected = QPixmap(":/Tavrex/Images/TimeLine/BlockSel.png");
+        loop = QPixmap(":/Tavrex/Images/TimeLine/Loop.png");
+        film = QPixmap(":/Tavrex/Images/TimeLine/video.png");
+        band = QPixmap(":/Tavrex/Images/Fixtures/2D/Select.png");
+    }
+};
+
+Pictures const& Pics()
+{
+    static const Pictures pictures;
+    return pictures;
+}
+
+const QColor kSceneLineColors[2] = {QColor(180, 180, 180), QColor(200, 200, 240)};
+const QColor kBlockPen(80, 80, 80);
+const QColor kTitlePen(50, 50, 255);
+const QColor kSelectedMedia(255, 202, 62);
+const int kMinTitleWidth = 19;
+}
+
+void CTimeLineCtrl::UpdateBackground()
+{
+    if (width() < 1 || height() < 1 || width() > 65535 || height() > 65535)
+        return;
+    if (!background || background->size() != size()) {
+        delete background;
+        background = new QPixmap(size());
+    }
+    QPainter painter(background);
+    DrawPicture(painter);
+    painter.end();
+    update();
+}
+
+void CTimeLineCtrl::DrawPicture(QPainter& painter)
+{
+    const int h = painter.device()->height();
+    painter.fillRect(QRect(0, 0, painter.device()->width(), h), QColor(220, 220, 220));
+    int scenes = 0;
+    for (CTimeLine* line : state.lines) {
+        const bool media = line->type == musicLine || line->type == videoLine;
+        if (media) {
+            const bool video = line->type == videoLine;
+            painter.fillRect(line->rect, video ? QColor(190, 128, 255) : QColor(255, 224, 126));
+            const QColor plain = video ? QColor(170, 108, 235) : QColor(235, 204, 106);
+            for (CTimeBlock* block : line->blocks) {
+                if (!block->rect.isValid())
+                    continue;
+                const QColor c = selBlocks.contains(block) ? kSelectedMedia : plain;
+                if (video)
+                    DrawVideoBlock(&painter, block->rect, c);
+                else
+                    DrawMusicBlock(&painter, block->rect, c);
+                auto* mediaBlock = dynamic_cast<CMediaTimeBlock*>(block);
+                const bool loops = mediaBlock && mediaBlock->loop;
+                QRect title = block->rect;
+                title.setLeft(block->rect.left() + (loops ? 20 : 4));
+                title.setRight(block->rect.right() - 4);
+                if (block->rect.right() - 3 - title.left() > kMinTitleWidth) {
+                    painter.setPen(kTitlePen);
+                    painter.drawText(title, Qt::AlignCenter, block->title);
+                }
+                if (loops && block->rect.width() >= 16)
+                    painter.drawPixmap(block->rect.left(), block->rect.top() + (video ? 12 : 0), Pics().loop);
+            }
+        } else {
+            painter.setPen(kBlockPen);
+            painter.fillRect(line->rect, kSceneLineColors[scenes++ % 2]);
+            for (CTimeBlock* block : line->blocks)
+                if (block->rect.isValid())
+                    DrawBlock(&painter, block);
+        }
+        painter.setPen(QColor(50, 50, 50));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(line->rect.adjusted(0, 0, -1, -1));
+    }
+    const QPen markerPen(QColor(100, 100, 100), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen selPen = markerPen;
+    selPen.setColor(QColor(0, 255, 0));
+    for (CTimeMarker* marker : state.markers)
+        if (marker->x >= 0) {
+            painter.setPen(marker == ruler->selMarker ? selPen : markerPen);
+            painter.drawLine(marker->x, 0, marker->x, h - 1);
+        }
+    if (curBlock && curBlock->rect.isValid()) {
+        painter.setPen(QPen(Qt::blue, 1, Qt::DashLine));
+        painter.drawLine(curBlock->rect.left(), 0, curBlock->rect.left(), h - 1);
+    }
+}
+
+void CTimeLineCtrl::DrawBlock(QPainter* painter, CTimeBlock* block)
+{
+    const QRect& r = block->rect;
+    // A colour read from a file may lie outside the seven pictures.
+    const int color = block->color >= 0 && block->color < 7 ? block->color : 0;
+    painter->drawPixmap(r, selBlocks.contains(block) ? Pics().selected : Pics().blocks[color]);
+    painter->setPen(kBlockPen);
+    painter->setBrush(Qt::NoBrush);
+    const QRect title(QPoint(r.left() + 4, r.top()), QPoint(r.right() - 4, r.bottom()));
+    if (r.right() - 3 - title.left() > kMinTitleWidth)
+        painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter, block->title);
+    painter->drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void CTimeLineCtrl::DrawMusicBlock(QPainter* painter, QRect const& rect, QColor const& color)
+{
+    painter->setPen(kBlockPen);
+    painter->fillRect(rect, color);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void CTimeLineCtrl::DrawVideoBlock(QPainter* painter, QRect const& rect, QColor const& color)
+{
+    painter->setPen(kBlockPen);
+    painter->fillRect(rect, color);
+    QPixmap const& film = Pics().film;
+    const int tile = 40;
+    for (int x = rect.left(); x <= rect.right(); x += tile) {
+        const int w = std::min(tile, rect.right() + 1 - x);
+        painter->drawPixmap(x, rect.top(), film, 0, 0, w, film.height());
+        painter->drawPixmap(x, rect.bottom() - 11, film, 0, 0, w, film.height());
+    }
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void CTimeLineCtrl::DrawOverlay(QPainter& painter)
+{
+    const int h = painter.device()->height();
+    if (dragOver && dropRect.isValid())
+        painter.fillRect(dropRect, QColor(240, 240, 240));
+    painter.setPen(QPen(Qt::red, 1));
+    painter.drawLine(ruler->CX, 0, ruler->CX, h - 1);
+    if (banding && bandRect.isValid()) {
+        painter.drawPixmap(bandRect, Pics().band);
+        painter.setPen(QColor(229, 121, 72));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(bandRect.adjusted(0, 0, -1, -1));
+    }
+}
 
 void CTimeLineCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(200, 200, 196));
-    for (CTimeLine* line : state.lines) {
-        painter.setPen(QColor(150, 150, 146));
-        painter.drawLine(line->rect.bottomLeft(), line->rect.bottomRight());
-        for (CTimeBlock* block : line->blocks) {
-            if (block->rect.isNull())
-                continue;
-            const QColor color = block->color >= 0 && block->color < 7 ? kBlockColors[block->color] : QColor(170, 170, 170);
-            painter.fillRect(block->rect, selBlocks.contains(block) ? color.lighter(125) : color);
-            painter.setPen(QColor(50, 50, 50));
-            painter.drawRect(block->rect.adjusted(0, 0, -1, -1));
-            painter.drawText(block->rect.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, block->title);
-        }
-    }
-    if (dropRect.isValid())
-        painter.fillRect(dropRect, QColor(255, 255, 255, 90));
-    if (ruler->selMarker && ruler->selMarker->x >= 0) {
-        painter.setPen(QPen(QColor(50, 50, 50), 1, Qt::DashLine));
-        painter.drawLine(ruler->selMarker->x, 0, ruler->selMarker->x, height());
-    }
-    painter.setPen(QColor(200, 40, 40));
-    painter.drawLine(ruler->CX, 0, ruler->CX, height());
+    if (background)
+        painter.drawPixmap(0, 0, *background);
+    DrawOverlay(painter);
 }

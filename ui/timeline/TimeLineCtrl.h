@@ -4,6 +4,9 @@
 #include <QWidget>
 #include <functional>
 
+class QMenu;
+class QPixmap;
+class CMediaTimeBlock;
 class CPage;
 class CScene;
 class CTimeBlock;
@@ -12,9 +15,10 @@ class CTimeLineState;
 class CTimeScaleCtrl;
 
 // The block area of the time-line window: the lines and their blocks (kept in
-// the time line's state), their layout on the ruler's x axis, the scene step
-// of playback and the reactions to scenes changed elsewhere. Music and video
-// are not played yet: their steps do nothing.
+// the time line's state), their layout on the ruler's x axis, mouse editing,
+// the two context menus, copy and paste, the picture of lines and blocks, the
+// scene step of playback and the reactions to scenes changed elsewhere. Music
+// and video are not played yet: their steps and menu entries do nothing.
 class CTimeLineCtrl : public QWidget {
     Q_OBJECT
 public:
@@ -53,11 +57,31 @@ public:
     int GetBlockLenMax(CTimeLine* line = nullptr, CTimeBlock* block = nullptr) const;
 
     void RemoveSelected();
-    void ColorSelected() {}
+    void ColorSelected();
     void AddLine(int index);
     bool RemoveLine(int index);
+    void DropLine(int from, int to);
     void DropScene(CPage* page, CScene* scene, CTimeLine* line, int x);
     QRect TargetSquare(QPoint const& point) const;
+    int GetLastBlockEndPos(CTimeLine* line) const;
+    void PasteBlock(int time, int index, CTimeLine* line);
+    void ReleaseCopy();
+
+    void ShowBlockMenu(QPoint const& pos, bool media);
+    void ShowDefaultMenu(QPoint const& pos);
+    // Runs a context menu at a global position; tests pick an entry instead.
+    static std::function<void(QMenu&, QPoint const&)> execMenu;
+
+    // The picture of lines, blocks, markers and the current block's mark,
+    // rebuilt after every change; a repaint copies it and adds the drop
+    // target, the play cursor and the rubber band.
+    void UpdateBackground();
+    void DrawPicture(QPainter& painter);
+    void DrawOverlay(QPainter& painter);
+    void DrawBlock(QPainter* painter, CTimeBlock* block);
+    void DrawMusicBlock(QPainter* painter, QRect const& rect, QColor const& color);
+    void DrawVideoBlock(QPainter* painter, QRect const& rect, QColor const& color);
+    QPixmap* background = nullptr;
 
     bool AddMarker();
     void AddMarker(int time);
@@ -82,12 +106,35 @@ public:
     QList<int> grabOffsets;
     CTimeBlock* curBlock = nullptr;
     CTimeLine* curLine = nullptr;
+    QList<CTimeBlock*> copyBlocks; // owned
+    QList<CTimeLine*> copyLines;
     bool mediaPaused = false;
+    bool pressed = false;
+    bool banding = false;
+    bool resizeCursor = false;
+    bool resizingStart = false;
+    bool resizingEnd = false;
     bool dragOver = false;
+    QRect bandRect;
+    QPoint bandAnchor;
     QRect dropRect;
+
+    ~CTimeLineCtrl() override;
 
 public slots:
     void OnTimeChanged();
+    void OnTimeStart();
+    void OnTimeStop();
+    void OnRemoveSelected() { RemoveSelected(); }
+    void OnCopy();
+    void OnPaste();
+    void OnColorSelected() { ColorSelected(); }
+    void OnMediaDefaultSize() {}
+    void OnMediaLoop() {}
+    void OnMediaStereo() {}
+    void OnMediaFilter() {}
+    void OnUpdateMedia() {}
+    void OnAddMarker() { AddMarker(); }
 
 signals:
     void selChanged(bool selected);
@@ -99,6 +146,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dragMoveEvent(QDragMoveEvent*) override;
     void dragLeaveEvent(QDragLeaveEvent*) override;
@@ -108,4 +158,11 @@ private:
     CTimeLine* LineAt(QPoint const& point) const;
     CTimeLine* LineOf(CTimeBlock* block) const;
     int SceneBlockCount() const;
+    bool InLeftZone(CTimeBlock* block, QPoint const& point) const;
+    bool InRightZone(CTimeBlock* block, QPoint const& point) const;
+    void ClearSelection();
+    void SetGrabOffsets(int x);
+    void MoveSelected(int x);
+    void MoveCurrent(int x, QPoint const& point);
+    CTimeBlock* CopyOf(CTimeLine* line, CTimeBlock* block) const;
 };
