@@ -99,8 +99,9 @@ struct Dialog {
     }
     ~Dialog()
     {
-        delete dlg->m_pChannel;
+        CVXChannel* copy = dlg->m_pChannel;
         delete dlg;
+        delete copy;
     }
     CProfilePresetsWnd* strip() const { return dlg->m_pPresetsWnd; }
     CVXChannel* copy() const { return dlg->m_pChannel; }
@@ -523,6 +524,19 @@ private slots:
         QVERIFY(!d.dlg->m_pAddAction->isEnabled()); // nothing current yet
     }
 
+    void returnClosesNothing()
+    {
+        Dialog d;
+        d.Add(0, "A");
+        QLineEdit* end = d.strip()->m_rows[0]->m_pEndEdit;
+        end->setFocus();
+        end->setText("99");
+        QTest::keyClick(end, Qt::Key_Return);
+        QVERIFY(d.dlg->isVisible());
+        QCOMPARE(d.dlg->result(), 0);
+        QCOMPARE(Ranges(d.copy()), QString("0-99"));
+    }
+
     void addWithoutSelection()
     {
         Dialog d(vxChannelDimmer);
@@ -543,6 +557,12 @@ private slots:
         d.dlg->Update();
         QCOMPARE(d.copy()->presets[1]->type, 12);
         QCOMPARE(d.copy()->presets[1]->name, QString("Dimmer"));
+        // Updated to a kind that cannot be default, the first one drops the flag.
+        d.Select({0});
+        beam->setCurrentRow(2); // "Blackout while moving"
+        d.dlg->Update();
+        QVERIFY(!d.copy()->presets[0]->defaultPreset);
+        QVERIFY(!d.strip()->m_rows[0]->m_pDefaultCheck->isEnabled());
     }
 
     void copyAndPaste_data()

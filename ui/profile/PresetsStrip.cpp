@@ -375,7 +375,14 @@ void CProfilePresetsWnd::UpdateCurrentPreset(int index, int type, QString const&
     }
     p->effectType = effectType;
     p->UpdateParams(16);
-    m_rows[index]->SetPicture(picture);
+    CProfilePresetCtrl* row = m_rows[index];
+    // A kind that cannot be default would lose the flag at the next copy.
+    if (!p->CanBeDefaultPreset() && p->defaultPreset) {
+        p->defaultPreset = false;
+        row->m_pDefaultCheck->setChecked(false);
+    }
+    row->m_pDefaultCheck->setEnabled(p->CanBeDefaultPreset());
+    row->SetPicture(picture);
 }
 
 void CProfilePresetsWnd::InsertExistingPreset(int index)
