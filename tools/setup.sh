@@ -33,6 +33,8 @@ cmake --build "$BUILD" -j "$(nproc)"
 # The working folder is the executable's folder.
 BIN="$BUILD/bin"
 mkdir -p "$BIN"/{Profiles,System,Projects,Media,Manuals}
+# Gobo and pattern pictures are the installation's; the folders may stay empty.
+mkdir -p "$BIN"/System/Gobos/{Classic,Color,Filter,Glass} "$BIN"/System/Patterns
 if [ -d "$ROOT/data" ]; then
   cp -r "$ROOT/data/." "$BIN/"
 fi

@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include "ui/profile/EditChannelDlg.h"
+#include "ui/profile/PresetsStrip.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -56,6 +58,7 @@ struct Bench {
         execChannelDrag = nullptr;
         CAssignBeamDlg::execDialog = nullptr;
         CColorDimmerDlg::execDialog = nullptr;
+        CEditChannelDlg::execDialog = nullptr;
     }
     CProfileChannelsWnd* strip() const { return tab->m_pChannelsWnd; }
     CVXMode* mode() const { return pEditProfile ? pEditProfile->GetCurMode() : nullptr; }
@@ -288,6 +291,13 @@ private slots:
                 return int(QDialog::Accepted);
             };
             QTest::mouseClick(b.strip()->m_columns[1]->m_pEditButton, Qt::LeftButton);
+        });
+        row("channel editor Ok", [](Bench& b) {
+            CEditChannelDlg::execDialog = [](CEditChannelDlg& dlg) {
+                dlg.m_pPresetsWnd->InsertDropPreset(-1, 0, QStringLiteral("Open"), QString(), 0, 0, 0, 0, 0, QPixmap());
+                return int(QDialog::Accepted);
+            };
+            QTest::mouseClick(b.strip()->m_columns[0]->m_pEditButton, Qt::LeftButton);
         });
     }
     void copyOnWrite()
@@ -631,6 +641,39 @@ private slots:
         b.tab->Remove();
         QCOMPARE(b.Names(), QStringList({"Roller X"}));
         QVERIFY(!b.tab->m_pRemoveAction->isEnabled());
+    }
+
+    // Ok swaps the dialog's copy in and turns every link to it; Cancel drops it.
+    void channelEditor()
+    {
+        Bench b;
+        b.Drop(vxChannelDimmer, -1);
+        b.strip()->m_columns[0]->m_pCheck->setChecked(true);
+        b.now += 1000;
+        CVXChannel* coarse = b.mode()->channels[0];
+        const int presets = coarse->presets.size();
+        QString title;
+        CEditChannelDlg::execDialog = [&title](CEditChannelDlg& dlg) {
+            title = dlg.windowTitle();
+            dlg.m_pPresetsWnd->InsertDropPreset(-1, 0, QStringLiteral("Strobe"), QString(), 0, 0, 0, 0, 0, QPixmap());
+            return int(QDialog::Rejected);
+        };
+        QTest::mouseClick(b.strip()->m_columns[0]->m_pEditButton, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Dimmer"));
+        QCOMPARE(b.mode()->channels[0], coarse);
+        QCOMPARE(coarse->presets.size(), presets);
+        CEditChannelDlg::execDialog = [](CEditChannelDlg& dlg) {
+            dlg.m_pPresetsWnd->InsertDropPreset(-1, 0, QStringLiteral("Strobe"), QString(), 0, 0, 0, 0, 0, QPixmap());
+            return int(QDialog::Accepted);
+        };
+        QTest::mouseClick(b.strip()->m_columns[0]->m_pEditButton, Qt::LeftButton);
+        CVXChannel* edited = b.mode()->channels[0];
+        QVERIFY(edited != coarse);
+        QCOMPARE(edited->presets.size(), presets + 1);
+        QCOMPARE(edited->presets.last()->name, QStringLiteral("Strobe"));
+        QCOMPARE(b.mode()->channels[1]->channel16Bits, edited);
+        QCOMPARE(edited->channel16Bits, b.mode()->channels[1]);
+        QCOMPARE(b.strip()->m_columns[0]->m_pChannel, edited);
     }
 
     void buttonGuardAndStates()

@@ -187,6 +187,53 @@ QList<QPair<QString, QImage>> PatchPictures()
                          p.drawRect(QRectF(7.5, 2, 6, 3));
                          sheet(p, QRectF(10.5, 9.5, 10, 12));
                      })});
+    pictures.append({QStringLiteral("Patch/ReversePaste.png"), Icon([sheet](QPainter& p) {
+                         sheet(p, QRectF(3.5, 3.5, 10, 12));
+                         p.setPen(Stroke(QColor(50, 90, 235), 2));
+                         p.drawLine(QPointF(18, 5), QPointF(18, 20));
+                         p.drawLine(QPointF(18, 5), QPointF(15, 9));
+                         p.drawLine(QPointF(18, 20), QPointF(21, 16));
+                     })});
+    auto magnifier = [](QPainter& p, bool in) {
+        p.setPen(Stroke(dark, 2));
+        p.setBrush(paper);
+        p.drawEllipse(QRectF(3, 3, 12, 12));
+        p.drawLine(QPointF(14, 14), QPointF(19, 19));
+        p.setPen(Stroke(dark, 1.5));
+        p.drawLine(QPointF(6, 9), QPointF(12, 9));
+        if (in)
+            p.drawLine(QPointF(9, 6), QPointF(9, 12));
+    };
+    pictures.append({QStringLiteral("Patch/ZoomInList.png"), Draw(22, [magnifier](QPainter& p) { magnifier(p, true); })});
+    pictures.append({QStringLiteral("Patch/ZoomOutList.png"), Draw(22, [magnifier](QPainter& p) { magnifier(p, false); })});
+    // The half colour whose colours come from its neighbours: two halves, a question.
+    pictures.append({QStringLiteral("Patch/HalfColor.png"), Draw(48, [](QPainter& p) {
+                         p.setPen(Qt::NoPen);
+                         p.setBrush(QColor(235, 235, 235));
+                         p.drawPie(QRectF(4, 4, 40, 40), 90 * 16, 180 * 16);
+                         p.setBrush(QColor(150, 150, 150));
+                         p.drawPie(QRectF(4, 4, 40, 40), -90 * 16, 180 * 16);
+                         p.setPen(Stroke(dark, 1.5));
+                         p.setBrush(Qt::NoBrush);
+                         p.drawEllipse(QRectF(4, 4, 40, 40));
+                         p.drawLine(QPointF(24, 4), QPointF(24, 44));
+                     })});
+    // The strip's upward arrow: head, stretched shaft, foot.
+    const QColor arrow(120, 120, 130);
+    pictures.append({QStringLiteral("Patch/VArrowTop.png"), Draw(24, 20, [arrow](QPainter& p) {
+                         p.setPen(Qt::NoPen);
+                         p.setBrush(arrow);
+                         p.drawPolygon(QPolygonF() << QPointF(12, 1) << QPointF(23, 20) << QPointF(1, 20));
+                     })});
+    pictures.append({QStringLiteral("Patch/VArrowMid.png"), Draw(24, 8, [arrow](QPainter& p) {
+                         p.fillRect(QRectF(8, 0, 8, 8), arrow);
+                     })});
+    pictures.append({QStringLiteral("Patch/VArrowBot.png"), Draw(24, 8, [arrow](QPainter& p) {
+                         p.setPen(Qt::NoPen);
+                         p.setBrush(arrow);
+                         p.drawRect(QRectF(8, 0, 8, 3));
+                         p.drawRoundedRect(QRectF(5, 2, 14, 6), 2, 2);
+                     })});
     for (int kind = 0; kind < 4; kind++) {
         static const char* const names[] = {"Rect", "Circle", "Hexa", "Triangle"};
         pictures.append({QStringLiteral("Fixtures/2D/%1.png").arg(QLatin1String(names[kind])), Shape(kind)});

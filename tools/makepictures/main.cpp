@@ -7,6 +7,7 @@
 #include "Draw.h"
 #include "FaderPictures.h"
 #include "show/VXTypes.h"
+#include "ui/profile/SystemPresets.h"
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -608,6 +609,50 @@ int main(int argc, char** argv)
             done.insert(file);
             ok &= Save(PresetImage(kind), presets, file, nullptr);
         }
+    }
+
+    // The channel editor's system presets: the kind's drawing with a short
+    // label, for every file the tables name that no kind drew.
+    auto tablePicture = [&](int type, QString const& label, QString const& file) {
+        if (done.contains(file))
+            return;
+        done.insert(file);
+        const int kind = type < vxPresetTypeCount ? type : 0;
+        ok &= Save(Draw(32, [kind, label](QPainter& p) {
+                       Tile(p, 32);
+                       const Picture pic = PresetPicture(kind);
+                       DrawGlyph(p, pic.glyph, QPointF(16, 12), 8, pic.color);
+                       Text(p, QRectF(1, 21, 30, 10), label, 8, ink);
+                   }),
+                   presets, file, nullptr);
+    };
+    auto label = [](const char* name) {
+        QString initials;
+        for (QString const& word : QString::fromLatin1(name).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            initials += word.at(0).toUpper();
+        return initials.left(4);
+    };
+    for (SystemPreset const& t : beamPresets)
+        tablePicture(t.type, label(t.name), QString::fromLatin1(t.picture));
+    for (SystemPreset const& t : rotationPresets)
+        tablePicture(t.type, label(t.name), QString::fromLatin1(t.picture));
+    for (SystemPreset const& t : prismPresets)
+        tablePicture(t.type, QString::fromLatin1(t.name).mid(6), QString::fromLatin1(t.picture));
+    for (SystemPreset const& t : otherPresets)
+        tablePicture(t.type, label(t.name), QString::fromLatin1(t.picture));
+    for (int i = 1; i <= numberedPresets; i++) {
+        const QString colour = QStringLiteral("Colors/Color%1.png").arg(i);
+        if (!done.contains(colour)) {
+            done.insert(colour);
+            ok &= Save(Draw(32, [i](QPainter& p) {
+                           p.setPen(QPen(QColor(115, 115, 110), 1));
+                           p.setBrush(QColor::fromHsv((i - 1) * 18, 200, 230));
+                           p.drawEllipse(QRectF(3, 3, 26, 26));
+                           Text(p, QRectF(1, 10, 30, 12), QString::number(i), 9, ink);
+                       }),
+                       presets, colour, nullptr);
+        }
+        tablePicture(0, QStringLiteral("A%1").arg(i), QStringLiteral("Auto/Auto%1.png").arg(i));
     }
 
     ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });

@@ -1,5 +1,6 @@
 #include "ChannelsStrip.h"
 #include "ColorDimmerDlg.h"
+#include "EditChannelDlg.h"
 #include "ProfileTab.h"
 #include "base/widgets/SmallControls.h"
 #include "show/FixtureProfile.h"
@@ -336,8 +337,10 @@ void CProfileChannelCtrl::OnChannelEdit()
 {
     if (Now() - m_created < guardMs)
         return;
-    if (m_pChannel->type != vxChannelColorDimmer)
-        return; // the channel editor dialog is not part of the program yet
+    if (m_pChannel->type != vxChannelColorDimmer) {
+        EditPresets();
+        return;
+    }
     // The colours change only on Ok; the patched object keeps its own.
     CVXChannel probe(*m_pChannel);
     if (!EditColorDimmer(&probe, this))
@@ -346,6 +349,46 @@ void CProfileChannelCtrl::OnChannelEdit()
     m_pChannel->colorMin = probe.colorMin;
     m_pChannel->colorMax = probe.colorMax;
     update();
+}
+
+void CProfileChannelCtrl::EditPresets()
+{
+    CVXChannel* copy;
+    {
+        CEditChannelDlg dlg(m_pChannel, this);
+        const int result = CEditChannelDlg::execDialog ? CEditChannelDlg::execDialog(dlg) : dlg.exec();
+        copy = dlg.m_pChannel;
+        if (result != QDialog::Accepted) {
+            delete copy;
+            return;
+        }
+    }
+    // A patched profile is copied first; the copy then goes into the new one.
+    m_pStrip->CheckProfile();
+    CVXMode* mode = m_pStrip->m_pMode;
+    const int i = mode ? mode->channels.indexOf(m_pChannel) : -1;
+    if (i < 0) {
+        delete copy;
+        return;
+    }
+    CVXChannel* old = m_pChannel;
+    mode->channels[i] = copy;
+    for (CVXChannel* c : mode->channels) {
+        if (c->channel16Bits == old)
+            c->channel16Bits = copy;
+        if (c->channel2Presets == old)
+            c->channel2Presets = copy;
+        for (CVXPreset* p : c->presets) {
+            if (p->fineChannel == old)
+                p->fineChannel = copy;
+            if (p->targetChannel == old)
+                p->targetChannel = copy;
+        }
+    }
+    delete old;
+    Bind(copy);
+    UpdateChannel(m_picture);
+    m_pPresetsCell->update();
 }
 
 void CProfileChannelCtrl::OnChannelDelete()

@@ -93,6 +93,10 @@ public slots:
     void OnChannelEdit();
     void OnChannelDelete();
 
+private:
+    // The channel editor on a copy of the channel; Ok swaps the copy in.
+    void EditPresets();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 };
