@@ -36,7 +36,7 @@ private slots:
     // Which scenes take part and which one the progress follows.
     void startFading()
     {
-        struct Spec {
+        struct SceneRow {
             const char* name;
             char side; // 'o' fade-out, 'i' fade-in, 'b' ticked in both lists
             bool playing;
@@ -46,7 +46,7 @@ private slots:
         };
         struct Case {
             const char* what;
-            QList<Spec> scenes;
+            QList<SceneRow> scenes;
             bool result;
             QString ref;
             QStringList out;
@@ -74,7 +74,7 @@ private slots:
             FadingFixture f;
             QMap<QString, CScene*> scenes;
             int channel = 0;
-            for (Spec const& s : c.scenes) {
+            for (SceneRow const& s : c.scenes) {
                 CScene* scene = f.Scene(s.name, channel++);
                 scenes[s.name] = scene;
                 if (s.side == 'o' || s.side == 'b')
@@ -96,7 +96,7 @@ private slots:
             QVERIFY2(f.wnd.outList->isEnabled() == !c.result, c.what);
             for (QString const& name : c.in)
                 QVERIFY2(f.Playing(scenes[name]) && f.hooks.marked.contains(name), c.what);
-            for (Spec const& s : c.scenes)
+            for (SceneRow const& s : c.scenes)
                 if (s.edit)
                     QVERIFY2(!f.Playing(scenes[s.name]), c.what);
         }
