@@ -1,4 +1,5 @@
 #include "PanTiltWnd.h"
+#include "EditLevels.h"
 #include "PanTiltGrid.h"
 #include "base/IniFile.h"
 #include "base/widgets/SmallControls.h"
@@ -14,20 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
-// Step k of a step array; 0 outside it.
-inline int At(QByteArray const& steps, int k)
-{
-    return k >= 0 && k < steps.size() ? (unsigned char)steps[k] : 0;
-}
-
-inline int Blend(int a, int b, float f)
-{
-    return int(float(a) * (1.0f - f) + float(b) * f);
-}
-
 inline int Blend16(QByteArray const& coarse, QByteArray const& fine, int cur, int next, float f)
 {
-    return Blend(At(coarse, cur) * 256 + At(fine, cur), At(coarse, next) * 256 + At(fine, next), f);
+    return Blend(StepAt(coarse, cur) * 256 + StepAt(fine, cur), StepAt(coarse, next) * 256 + StepAt(fine, next), f);
 }
 
 CSliderCtrl* MakeByteControl(QString const& label, QWidget* parent)
@@ -43,18 +33,6 @@ void Show(CSliderCtrl* control, int value)
 {
     if (control->m_pSpinBox->value() != value)
         control->m_pSpinBox->setValue(value);
-}
-
-// The edit level at a fixture channel, when the channel lies in the show's
-// universes and before the universe's end.
-void WriteEditLevel(CFixture* fixture, CVXChannel* channel, int value)
-{
-    if (!channel || !pShow || !pShow->editLevels || fixture->universe < 0 || fixture->universe >= pShow->nbUniverses)
-        return;
-    const int address = fixture->address + channel->index;
-    if (address < 0 || address >= 512)
-        return;
-    pShow->editLevels[fixture->universe][address] = (unsigned char)value;
 }
 }
 
@@ -246,12 +224,7 @@ void CPanTiltWnd::StopPlaying()
 
 void CPanTiltWnd::SetCurStep(int step, int ms)
 {
-    const int n = m_pGenerator->nbSteps;
-    if (step < 0 || step >= n)
-        return;
-    m_nCurStep = step;
-    m_nNextStep = (step + 1) % n;
-    m_nCurTime = ms;
+    SetClockStep(m_nCurStep, m_nNextStep, m_nCurTime, step, ms, m_pGenerator->nbSteps);
 }
 
 void CPanTiltWnd::OnTimer(bool writeLevels, int ms)
@@ -259,14 +232,7 @@ void CPanTiltWnd::OnTimer(bool writeLevels, int ms)
     const int n = m_pGenerator->nbSteps;
     if (!m_bRunning || n < 1)
         return;
-    m_nCurTime += ms;
-    // A step time of 0 (a file may hold it) shows each step whole for one tick.
-    if (m_nStepTime <= 0 || m_nCurTime >= m_nStepTime) {
-        m_nCurStep = (m_nCurStep + 1) % n;
-        m_nNextStep = (m_nCurStep + 1) % n;
-        m_nCurTime = 0;
-    }
-    const float f = m_nStepTime <= 0 ? 1.0f : float(m_nCurTime) / float(m_nStepTime);
+    const float f = AdvanceClock(m_nCurStep, m_nNextStep, m_nCurTime, m_nStepTime, ms, n);
     if (writeLevels)
         WriteLevels(f);
     MovePlayCursor(f);
@@ -284,8 +250,8 @@ void CPanTiltWnd::WriteLevels(float f)
             continue;
         const int beam = r->beam;
         if (!profile->is16BitPanTilt) {
-            WriteEditLevel(fixture, profile->panChannels[beam], Blend(At(r->pan, cur), At(r->pan, next), f));
-            WriteEditLevel(fixture, profile->tiltChannels[beam], Blend(At(r->tilt, cur), At(r->tilt, next), f));
+            WriteEditLevel(fixture, profile->panChannels[beam], BlendSteps(r->pan, cur, next, f));
+            WriteEditLevel(fixture, profile->tiltChannels[beam], BlendSteps(r->tilt, cur, next, f));
             continue;
         }
         const int pan = Blend16(r->pan, r->panFine, cur, next, f);
