@@ -143,11 +143,20 @@ private slots:
         f.SetSteps(0, 0x21, 0x22, 0x23, 0x24);
         f.SetSteps(1, 0x21, 0x22, 0x23, 0x24);
         f.show->editLevels[1][0] = 0;
+        // A record whose fixture has no pan/tilt pair for its beam is left out.
+        CFixture* dimmer = Patch(*f.show, MakeProfile({vxChannelDimmer}), 30, 0, 3);
+        AddBeams(*f.effect, dimmer, 1);
+        f.gen.SetEffect(nullptr);
+        f.gen.ComputeEffect();
+        f.SetSteps(0, 0x21, 0x22, 0x23, 0x24);
+        f.SetSteps(1, 0x21, 0x22, 0x23, 0x24);
+        QCOMPARE(f.gen.panTiltFixtures.size(), 3);
         f.panel->StartPlaying(true);
         f.Tick(25);
         QCOMPARE(int(f.show->editLevels[0][510]), 0x21);
         QCOMPARE(int(f.show->editLevels[0][511]), 0x22);
         QCOMPARE(int(f.show->editLevels[1][0]), 0);
+        QCOMPARE(int(f.Edit(30)), 0);
     }
 
     void precisionRoundTrips()
