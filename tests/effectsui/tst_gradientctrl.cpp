@@ -136,6 +136,13 @@ private slots:
         QCOMPARE(f.c.m_pegColors.size(), 2);
         QCOMPARE(f.c.m_nSelPeg, -1);
         QCOMPARE(changed.count(), 0);
+        // The selection stays on its peg when one before it goes.
+        f.c.AddPeg(0.3, CVXColor(1, 0, 0));
+        f.c.AddPeg(0.6, CVXColor(2, 0, 0));
+        f.c.m_nSelPeg = 3;
+        f.c.RemovePeg(1);
+        QCOMPARE(f.c.m_nSelPeg, 2);
+        QVERIFY(f.c.m_pegColors[2] == CVXColor(255, 255, 255, 0));
     }
 
     void rulerScales_data()
