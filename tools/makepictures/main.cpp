@@ -564,6 +564,7 @@ QList<QPair<QString, QImage>> OptionsPictures();
 QList<QPair<QString, QImage>> FadingPictures();
 QList<QPair<QString, QImage>> SceneEditorPictures();
 QList<QPair<QString, QImage>> PresetPictures();
+QList<QPair<QString, QImage>> EffectEditorPictures();
 
 int main(int argc, char** argv)
 {
@@ -662,7 +663,7 @@ int main(int argc, char** argv)
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : LivePictures() + SceneEditorPictures() + PresetPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : FadingPictures())
+    for (auto const& picture : FadingPictures() + EffectEditorPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));

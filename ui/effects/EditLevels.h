@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArray>
+
+class CFixture;
+class CVXChannel;
+
+// Helpers of the effect previews, which play the generator's computed steps
+// on their own clock and write the show's edit levels.
+
+// The previews' one way into the show: the edit level of a fixture channel.
+// Nothing for a missing channel, a universe the show lacks or a channel past
+// the universe's end (a fixture patched beyond channel 512).
+void WriteEditLevel(CFixture* fixture, CVXChannel* channel, int value);
+
+// One tick of a preview clock over n >= 1 steps: at most one step further
+// (the remainder dropped) once the step time is reached. A step time <= 0
+// (a file may hold it) moves on at every tick. The fraction of the way from
+// the current step to the next, in single precision: 1 for such a step time.
+float AdvanceClock(int& cur, int& next, int& elapsed, int stepTime, int ms, int n);
+
+// Puts a preview clock of n steps at ms into a step; a step outside 0..n - 1
+// is ignored.
+void SetClockStep(int& cur, int& next, int& elapsed, int step, int ms, int n);
+
+// Step k of a step array; 0 outside it.
+inline int StepAt(QByteArray const& steps, int k)
+{
+    return k >= 0 && k < steps.size() ? (unsigned char)steps[k] : 0;
+}
+
+// The value f of the way from a to b, truncated.
+inline int Blend(int a, int b, float f)
+{
+    return int(float(a) * (1.0f - f) + float(b) * f);
+}
+
+inline int BlendSteps(QByteArray const& steps, int cur, int next, float f)
+{
+    return Blend(StepAt(steps, cur), StepAt(steps, next), f);
+}

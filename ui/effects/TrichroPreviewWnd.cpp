@@ -1,0 +1,208 @@
+#include "TrichroPreviewWnd.h"
+#include "EditLevels.h"
+#include "effects/EffectGenerator.h"
+#include "show/Fixture.h"
+#include "show/FixtureProfile.h"
+#include <QPainter>
+
+namespace {
+const QColor kEmpty(60, 60, 60);
+}
+
+CTrichroPreviewWnd::CTrichroPreviewWnd(CEffectGenerator* generator, bool matrixLayout, QWidget* parent)
+    : QWidget(parent), m_pGenerator(generator)
+{
+    if (matrixLayout) {
+        setMinimumSize(generator->nbCols * 4, generator->nbRows * 4);
+    } else {
+        setMinimumWidth(generator->colorFixtures.size() * 4);
+        setFixedHeight(20);
+    }
+}
+
+CTrichroPreviewWnd::~CTrichroPreviewWnd()
+{
+    delete m_pBackground;
+}
+
+// ---------------------------------------------------------------- clock
+
+void CTrichroPreviewWnd::StartPlaying(bool restart)
+{
+    if (m_bPlaying)
+        return;
+    const int n = m_pGenerator->nbSteps;
+    if (restart || m_nNextStep >= n) {
+        m_nCurStep = 0;
+        m_nNextStep = n > 0 ? 1 % n : 1;
+        m_nCurTime = 0;
+    }
+    m_bPlaying = true;
+}
+
+void CTrichroPreviewWnd::StopPlaying()
+{
+    if (!m_bPlaying)
+        return;
+    m_bPlaying = false;
+    update();
+}
+
+void CTrichroPreviewWnd::SetCurStep(int step, int ms)
+{
+    SetClockStep(m_nCurStep, m_nNextStep, m_nCurTime, step, ms, m_pGenerator->nbSteps);
+}
+
+bool CTrichroPreviewWnd::Advance(int ms, float& f)
+{
+    const int n = m_pGenerator->nbSteps;
+    if (!m_bPlaying || n < 1)
+        return false;
+    f = AdvanceClock(m_nCurStep, m_nNextStep, m_nCurTime, m_nStepTime, ms, n);
+    return m_pBackground != nullptr;
+}
+
+// ---------------------------------------------------------------- layout
+
+void CTrichroPreviewWnd::UpdateFixtures()
+{
+    const int n = m_pGenerator->colorFixtures.size();
+    if (n < 1) {
+        hide();
+        return;
+    }
+    setMinimumWidth(n);
+    setFixedHeight(20);
+    show();
+    UpdateBackground();
+}
+
+void CTrichroPreviewWnd::NewBackground()
+{
+    delete m_pBackground;
+    m_pBackground = new QPixmap(m_rDraw.size());
+    if (!m_bPlaying)
+        m_pBackground->fill(kEmpty);
+}
+
+void CTrichroPreviewWnd::UpdateBackground()
+{
+    const int w = width(), h = height();
+    const int n = m_pGenerator->colorFixtures.size();
+    if (n < 1) {
+        m_rDraw = rect();
+    } else {
+        m_nCellSize = qMax(4, qMin(h, w / n));
+        const int left = (w - n * m_nCellSize) / 2, top = (h - m_nCellSize) / 2;
+        m_rDraw = QRect(QPoint(left, top), QPoint(left + n * m_nCellSize - 1, top + m_nCellSize - 1));
+    }
+    NewBackground();
+}
+
+void CTrichroPreviewWnd::resizeEvent(QResizeEvent*)
+{
+    UpdateBackground();
+}
+
+// ---------------------------------------------------------------- ticks
+
+void CTrichroPreviewWnd::PaintRecord(QPainter& p, CColorEffectFixture const* r, QRect const& cell, float f,
+                                     bool writeLevels)
+{
+    const int cur = m_nCurStep, next = m_nNextStep;
+    const int red = BlendSteps(r->outR, cur, next, f) & 0xFF;
+    const int green = BlendSteps(r->outG, cur, next, f) & 0xFF;
+    const int blue = BlendSteps(r->outB, cur, next, f) & 0xFF;
+    p.fillRect(cell, QColor(red, green, blue));
+    CFixture* fixture = r->fixture;
+    CFixtureProfile* profile = fixture ? fixture->profile : nullptr;
+    const int beam = r->beam;
+    if (!writeLevels || !profile || beam < 0)
+        return;
+    if (!profile->hasColor && profile->hasDimmer) {
+        WriteEditLevel(fixture, profile->dimmerChannels.value(beam), (red + green + blue) / 3);
+        return;
+    }
+    const bool cmy = profile->isCMY;
+    WriteEditLevel(fixture, profile->redChannels.value(beam), cmy ? 255 - red : red);
+    WriteEditLevel(fixture, profile->greenChannels.value(beam), cmy ? 255 - green : green);
+    WriteEditLevel(fixture, profile->blueChannels.value(beam), cmy ? 255 - blue : blue);
+    if (profile->hasW)
+        WriteEditLevel(fixture, profile->whiteChannels.value(beam), BlendSteps(r->outW, cur, next, f) & 0xFF);
+}
+
+void CTrichroPreviewWnd::OnTimer(bool writeLevels, int ms)
+{
+    float f = 0.0f;
+    if (!Advance(ms, f))
+        return;
+    QPainter p(m_pBackground);
+    p.fillRect(m_pBackground->rect(), kEmpty);
+    const int c = m_nCellSize;
+    QList<CColorEffectFixture*> const& records = m_pGenerator->colorFixtures;
+    for (int k = 0; k < records.size(); k++)
+        PaintRecord(p, records[k], QRect(k * c, 0, c, c), f, writeLevels);
+    p.end();
+    update();
+}
+
+void CTrichroPreviewWnd::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_pBackground)
+        p.drawPixmap(m_rDraw.topLeft(), *m_pBackground);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(m_rDraw.topLeft(), m_rDraw.bottomRight() - QPoint(1, 1)));
+}
+
+// ---------------------------------------------------------------- grid
+
+CMatrixPreviewWnd::CMatrixPreviewWnd(CEffectGenerator* generator, QWidget* parent)
+    : CTrichroPreviewWnd(generator, true, parent)
+{
+}
+
+void CMatrixPreviewWnd::UpdateBackground()
+{
+    const int w = width(), h = height();
+    const int r = m_pGenerator->nbRows, c = m_pGenerator->nbCols;
+    if (c < 1 || r < 1) {
+        m_rDraw = rect();
+    } else {
+        m_nCellSize = qMax(4, qMin(h / r, w / c));
+        const int left = (w - c * m_nCellSize) / 2, top = (h - r * m_nCellSize) / 2;
+        m_rDraw = QRect(QPoint(left, top), QPoint(left + c * m_nCellSize - 1, top + r * m_nCellSize - 1));
+    }
+    NewBackground();
+}
+
+void CMatrixPreviewWnd::resizeEvent(QResizeEvent*)
+{
+    UpdateBackground();
+}
+
+void CMatrixPreviewWnd::OnTimer(bool writeLevels, int ms)
+{
+    float f = 0.0f;
+    if (!Advance(ms, f))
+        return;
+    QPainter p(m_pBackground);
+    p.fillRect(m_pBackground->rect(), kEmpty);
+    const int size = m_nCellSize, rows = m_pGenerator->nbRows, cols = m_pGenerator->nbCols;
+    QList<CColorEffectFixture*> const& records = m_pGenerator->colorFixtures;
+    for (int row = 0; row < rows; row++)
+        for (int col = 0; col < cols; col++) {
+            // A grid with fewer records than cells (an empty selection has
+            // none): the missing cells stay background.
+            const qint64 k = qint64(row) * cols + col;
+            if (k >= records.size())
+                continue;
+            CColorEffectFixture const* r = records[int(k)];
+            // Only the matrix's selected beams are written.
+            const bool selected = r->fixture && r->fixture->selectedBeams.value(r->beam, false);
+            PaintRecord(p, r, QRect(col * size, row * size, size, size), f, writeLevels && selected);
+        }
+    p.end();
+    update();
+}
