@@ -3,10 +3,15 @@
 #include "FixtureProfile.h"
 #include "Show.h"
 #include <QFont>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <QVector>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 const QColor idleColor(156, 156, 164);
@@ -55,6 +60,111 @@ void ForEachBeam(CVXChannel const* channel, int nbBeams, F f)
 bool IsBlack(QColor const& c)
 {
     return c.red() == 0 && c.green() == 0 && c.blue() == 0;
+}
+
+bool IsRectShape(int shape)
+{
+    return shape < vxShapeEllipse || shape > vxShapeTriangle;
+}
+
+bool IsWhole(qreal v)
+{
+    return v == std::floor(v);
+}
+
+QPen const& CellPen()
+{
+    static const QPen pen(QColor(60, 60, 60));
+    return pen;
+}
+
+// The pixels a rectangle cell of width x height units covers when drawn
+// with a pen at a whole device scale: those only its fill reaches and those
+// of its outline, as rectangles from the cell's device origin. The raster
+// engine strokes an outline wider than one pixel through its general path
+// stroker, and each brush set allocates; filling these rectangles gives the
+// same pixels many times faster. They are found by drawing the cell once,
+// since an aliased drawing moved by whole pixels moves unchanged.
+struct CellStamp {
+    int width = 0;
+    int height = 0;
+    int scale = 0;
+    qreal penWidth = 0;
+    Qt::PenCapStyle cap = Qt::SquareCap;
+    Qt::PenJoinStyle join = Qt::BevelJoin;
+    QVector<QRect> fill;
+    QVector<QRect> outline;
+};
+
+// The pixels of one colour as rectangles: each row's runs, a run extending
+// the rectangle above it when both span the same columns.
+QVector<QRect> Runs(QImage const& image, QRgb colour, QPoint const& origin)
+{
+    QVector<QRect> rects;
+    QVector<int> open, next; // rectangles reaching the previous row, this row
+    for (int y = 0; y < image.height(); y++) {
+        auto const* line = reinterpret_cast<QRgb const*>(image.constScanLine(y));
+        next.clear();
+        for (int x = 0; x < image.width();) {
+            if (line[x] != colour) {
+                x++;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && line[x] == colour)
+                x++;
+            const QRect run(start - origin.x(), y - origin.y(), x - start, 1);
+            auto above = std::find_if(open.begin(), open.end(), [&](int k) {
+                return rects[k].left() == run.left() && rects[k].right() == run.right();
+            });
+            if (above != open.end()) {
+                rects[*above].setBottom(run.bottom());
+                next.append(*above);
+            } else {
+                next.append(rects.size());
+                rects.append(run);
+            }
+        }
+        open.swap(next);
+    }
+    return rects;
+}
+
+CellStamp const& Stamp(int width, int height, int scale, QPen const& pen)
+{
+    // Keyed by what shapes the pixels; the cell sizes and zooms in use are few.
+    static std::vector<CellStamp> stamps;
+    for (CellStamp const& s : stamps)
+        if (s.width == width && s.height == height && s.scale == scale && s.penWidth == pen.widthF()
+            && s.cap == pen.capStyle() && s.join == pen.joinStyle())
+            return s;
+    if (stamps.size() >= 64)
+        stamps.clear();
+    CellStamp s;
+    s.width = width;
+    s.height = height;
+    s.scale = scale;
+    s.penWidth = pen.widthF();
+    s.cap = pen.capStyle();
+    s.join = pen.joinStyle();
+    const int margin = scale * (2 + 2 * int(std::ceil(s.penWidth)));
+    const QPoint origin(margin, margin);
+    QImage image(width * scale + 2 * margin, height * scale + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QColor fillColour(Qt::red), lineColour(Qt::blue);
+    QPen marker(pen);
+    marker.setColor(lineColour);
+    QPainter p(&image);
+    p.translate(origin);
+    p.scale(scale, scale);
+    p.setPen(marker);
+    p.setBrush(fillColour);
+    p.drawRect(QRectF(0, 0, width, height));
+    p.end();
+    s.fill = Runs(image, fillColour.rgba(), origin);
+    s.outline = Runs(image, lineColour.rgba(), origin);
+    stamps.push_back(std::move(s));
+    return stamps.back();
 }
 }
 
@@ -276,26 +386,75 @@ void CFixturePainter::Begin(QPainter* p, QPoint const& pos, float zoom) const
     p->translate(pos);
 }
 
+namespace {
+QRect PlayingMark(QRect const& r)
+{
+    return QRect(QPoint(r.left() + 16, r.top()), QPoint(r.right(), r.bottom() - 16));
+}
+}
+
 void CFixturePainter::DrawPlayingMark(QPainter* p, QRect const& r) const
 {
     if (fixture && !IsBlack(fixture->playingColor))
-        p->fillRect(QRect(QPoint(r.left() + 16, r.top()), QPoint(r.right(), r.bottom() - 16)),
-                    fixture->playingColor);
+        p->fillRect(PlayingMark(r), fixture->playingColor);
 }
 
 void CFixturePainter::DrawCell(QPainter* p, int beam) const
 {
     // A rectangle outline takes the engine's rectangle path, many times
     // faster than a general path and the same pixels.
-    if (shape < vxShapeEllipse || shape > vxShapeTriangle)
+    if (IsRectShape(shape))
         p->drawRect(beamPaths[beam].boundingRect());
     else
         p->drawPath(beamPaths[beam]);
 }
 
+int CFixturePainter::StampScale(QPainter const* p, float zoom) const
+{
+    // Stamps hold whole pixels: rectangles at whole-unit offsets, a whole
+    // zoom over a whole-pixel device origin, aliased, over the raster engine,
+    // the colours laid as they are (every cell colour here is opaque).
+    if (!IsRectShape(shape) || zoom < 1 || zoom > 8 || !IsWhole(zoom) || width < 1 || height < 1
+        || std::max(width, height) > 512)
+        return 0;
+    QPaintEngine const* engine = p->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p->testRenderHint(QPainter::Antialiasing)
+        || p->compositionMode() != QPainter::CompositionMode_SourceOver || p->opacity() != 1.0)
+        return 0;
+    QTransform const& m = p->deviceTransform();
+    if (m.type() > QTransform::TxTranslate || !IsWhole(m.dx()) || !IsWhole(m.dy()))
+        return 0;
+    for (QPainterPath const& path : beamPaths) {
+        const QPointF corner = path.boundingRect().topLeft();
+        if (!IsWhole(corner.x()) || !IsWhole(corner.y()))
+            return 0;
+    }
+    return int(zoom);
+}
+
+void CFixturePainter::StampCell(QPainter* p, QPoint const& pos, int scale, int beam, QPen const& pen,
+                                QColor const& colour) const
+{
+    CellStamp const& stamp = Stamp(width, height, scale, pen);
+    const QPoint origin = (pos + beamPaths[beam].boundingRect().topLeft().toPoint()) * scale;
+    for (QRect const& r : stamp.fill)
+        p->fillRect(r.translated(origin), colour);
+    const QColor line = pen.color();
+    for (QRect const& r : stamp.outline)
+        p->fillRect(r.translated(origin), line);
+}
+
+void CFixturePainter::StampPlayingMark(QPainter* p, QPoint const& pos, int scale, QRect const& r) const
+{
+    // The rectangle the scaled painter maps the mark to, unnormalised sides
+    // included.
+    if (fixture && !IsBlack(fixture->playingColor))
+        p->fillRect(QTransform(scale, 0, 0, scale, scale * pos.x(), scale * pos.y()).mapRect(QRectF(PlayingMark(r))),
+                    fixture->playingColor);
+}
+
 void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
 {
-    static const QPen defaultPen(QColor(60, 60, 60));
     static const QFont font(QStringLiteral("Arial"), 10);
     static const QFont smallFont(QStringLiteral("Arial"), 4);
     Begin(p, pos, zoom);
@@ -307,7 +466,7 @@ void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
     if (zoom >= 1) {
         const bool triangle = shape == vxShapeTriangle;
         const QRect label = beamRects[0].adjusted(1, triangle ? 8 : 0, -1, 0);
-        p->setPen(defaultPen);
+        p->setPen(CellPen());
         if (!fixture) {
             p->setFont(font);
             p->drawText(label, Qt::AlignCenter, QString::number(number));
@@ -359,9 +518,8 @@ void CFixturePainter::DrawPicture(QPainter* p, QPoint const& pos, float zoom, QL
 namespace {
 QPen const& LivePen(bool selected)
 {
-    static const QPen defaultPen(QColor(60, 60, 60));
     static const QPen selPen(QBrush(QColor(229, 121, 72)), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    return selected ? selPen : defaultPen;
+    return selected ? selPen : CellPen();
 }
 
 // The colour with an effect dimmer of dimmer percent divided out; clamped,
@@ -381,6 +539,13 @@ void CFixturePainter::DrawLive(QPainter* p, QPoint const& pos, float zoom, QList
     if (!fixture)
         return;
     ComputeLiveColors();
+    if (const int scale = StampScale(p, zoom)) {
+        for (int i = 0; i < nbBeams; i++) {
+            StampCell(p, pos, scale, i, LivePen(selected.value(i)), Undimmed(beamColors[i], dimmer));
+            StampPlayingMark(p, pos, scale, beamRects[i]);
+        }
+        return;
+    }
     // Drawn on every tick: the caller's transform, pen and brush are put back
     // by hand, since save() copies the whole painter state.
     const QTransform transform = p->worldTransform();
@@ -405,6 +570,12 @@ void CFixturePainter::DrawShape(QPainter* p, QPoint const& pos, float zoom, QLis
     if (!fixture)
         return;
     DrawLive(p, pos, zoom, selected, dimmer);
+    if (const int scale = StampScale(p, zoom)) {
+        for (int i = 0; i < nbBeams; i++)
+            if (shown.value(i))
+                StampCell(p, pos, scale, i, LivePen(selected.value(i)), colour);
+        return;
+    }
     Begin(p, pos, zoom);
     p->setBrush(colour);
     for (int i = 0; i < nbBeams; i++)
@@ -417,10 +588,15 @@ void CFixturePainter::DrawShape(QPainter* p, QPoint const& pos, float zoom, QLis
 
 void CFixturePainter::DrawBeamOff(QPainter* p, QPoint const& pos, float zoom)
 {
-    static const QPen defaultPen(QColor(60, 60, 60));
+    const QColor off(100, 100, 100);
+    if (const int scale = StampScale(p, zoom)) {
+        for (int i = 0; i < nbBeams; i++)
+            StampCell(p, pos, scale, i, CellPen(), off);
+        return;
+    }
     Begin(p, pos, zoom);
-    p->setPen(defaultPen);
-    p->setBrush(QColor(100, 100, 100));
+    p->setPen(CellPen());
+    p->setBrush(off);
     for (int i = 0; i < nbBeams; i++)
         DrawCell(p, i);
     p->restore();
@@ -431,8 +607,12 @@ void CFixturePainter::DrawBeamOn(QPainter* p, QPoint const& pos, float zoom, int
     DrawBeamOff(p, pos, zoom);
     if (beam < 0 || beam >= nbBeams)
         return;
+    if (const int scale = StampScale(p, zoom)) {
+        StampCell(p, pos, scale, beam, CellPen(), Qt::white);
+        return;
+    }
     Begin(p, pos, zoom);
-    p->setPen(QColor(60, 60, 60));
+    p->setPen(CellPen());
     p->setBrush(Qt::white);
     DrawCell(p, beam);
     p->restore();

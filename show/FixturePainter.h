@@ -10,6 +10,7 @@ class CFixture;
 class CFixtureProfile;
 class CVXChannel;
 class QPainter;
+class QPen;
 
 // Combines two colours: additive mixes light, subtractive filters it.
 QColor MergeColor(QColor const& a, QColor const& b, bool additive);
@@ -66,4 +67,9 @@ private:
     void DrawPlayingMark(QPainter* p, QRect const& r) const;
     void DrawCell(QPainter* p, int beam) const;
     void Begin(QPainter* p, QPoint const& pos, float zoom) const;
+    // The device scale at which cells are filled from their stamps on this
+    // painter, 0 when they must be stroked.
+    int StampScale(QPainter const* p, float zoom) const;
+    void StampCell(QPainter* p, QPoint const& pos, int scale, int beam, QPen const& pen, QColor const& colour) const;
+    void StampPlayingMark(QPainter* p, QPoint const& pos, int scale, QRect const& r) const;
 };

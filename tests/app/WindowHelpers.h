@@ -8,8 +8,44 @@
 #include "base/widgets/VXMessageBox.h"
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <utility>
 #include <QtTest>
+
+// A main window a test creates, deleted however the test ends, a failed
+// check included, so that none of its timers runs on into later tests. A
+// window that deleted itself on close is not deleted again.
+class OwnedWindow {
+public:
+    explicit OwnedWindow(Tavrex* window = nullptr)
+        : m_window(window)
+    {
+    }
+    ~OwnedWindow() { delete m_window.data(); }
+    OwnedWindow(OwnedWindow const&) = delete;
+    OwnedWindow& operator=(OwnedWindow const&) = delete;
+
+    void reset()
+    {
+        delete m_window.data();
+        m_window = nullptr;
+    }
+    // Deletes the window held before making the next: the main window is
+    // one at a time.
+    template <typename... Args>
+    void Renew(Args&&... args)
+    {
+        reset();
+        m_window = new Tavrex(std::forward<Args>(args)...);
+    }
+    Tavrex* get() const { return m_window.data(); }
+    Tavrex* operator->() const { return m_window.data(); }
+    operator Tavrex*() const { return m_window.data(); }
+
+private:
+    QPointer<Tavrex> m_window;
+};
 
 // The file choosers and message boxes answer from the test and record what
 // they got, while this lives.
@@ -85,9 +121,9 @@ struct WindowFixture {
     // A readable show file, saved by a window of its own.
     void SaveShow(QString const& name)
     {
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         QVERIFY(window->show.Save(Path(name)));
-        delete window;
+        window.reset();
         WriteSettings(false, QString());
     }
     QString SettingsText() const

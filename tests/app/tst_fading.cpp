@@ -16,7 +16,7 @@ private slots:
     void crossFadeOnTheMainWindow()
     {
         WindowFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CShow& show = window->show;
         CFadingWnd* fading = window->pFadingWnd;
         window->ShowFading();
@@ -89,9 +89,7 @@ private slots:
         QCOMPARE(fading->inList->rowCount(), 0);
         QVERIFY(show.fadingButtons[0]->inScenes.isEmpty());
         window->showModified = false;
-        delete window;
-
-        window = new Tavrex(f.Path("fade.kv3"));
+        window.Renew(f.Path("fade.kv3"));
         fading = window->pFadingWnd;
         QCOMPARE(window->show.fadingButtons.size(), 1);
         CFadingButton* button = window->show.fadingButtons[0];
@@ -105,7 +103,6 @@ private slots:
         QCOMPARE(in->delayInTime, 40);
         QVERIFY(in->checkInList);
         lastSelectedArea = 0;
-        delete window;
     }
 
 private:

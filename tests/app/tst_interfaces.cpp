@@ -41,7 +41,7 @@ private slots:
         f.WriteSettings(false, QString());
         CSimInterface& a = f.Plug("A1", CDeviceManager::UsbProductId, "Vextor 512", 0x11);
         CSimInterface& b = f.Plug("B1", CDeviceManager::UsbProductId2, "Vextor 1024", 0x01);
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CDeviceManager& m = window->deviceManager;
         QCOMPARE(m.usbDevices.size(), 2);
         QCOMPARE(m.devices.size(), 2);
@@ -60,10 +60,10 @@ private slots:
         m.usbDevices[1]->universeB = 3;
         QVERIFY(window->SaveFile(f.Path("ports.kv3")));
         QCOMPARE(window->show.dmxConfigs.size(), 2);
-        delete window;
+        window.reset();
         a.inOut = b.inOut = 0;
 
-        window = new Tavrex(f.Path("ports.kv3"));
+        window.Renew(f.Path("ports.kv3"));
         CDeviceManager& m2 = window->deviceManager;
         CUsbDevice* first = m2.usbDevices[0];
         CUsbDevice* second = m2.usbDevices[1];
@@ -80,7 +80,6 @@ private slots:
         window->SetDmxConfig(second);
         QCOMPARE(second->portModeB, int(PortInput));
         QCOMPARE(second->universeB, 3);
-        delete window;
     }
 
     void noInterface()
@@ -88,12 +87,11 @@ private slots:
         WindowFixture f;
         f.WriteSettings(false, QString());
         const qint64 before = f.clock.now;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         QVERIFY(window->deviceManager.devices.isEmpty());
         QVERIFY(!window->loop.dmxOn);
         // "No connected Device." stays 4 s on the splash screen.
         QVERIFY(f.clock.now - before >= 4000);
-        delete window;
     }
 
     // Whole addresses only, for each network's pattern.
@@ -138,7 +136,7 @@ private slots:
         QFETCH(bool, deviceBusy);
         QFETCH(int, mode);
         NodeFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         window->show.dmxOutputMode = savedMode;
         window->deviceBusy = deviceBusy;
         window->UpdateShow();
@@ -155,7 +153,6 @@ private slots:
         QCOMPARE(window->savedDmxOn, deviceBusy);
         QCOMPARE(detected.count(), 1);
         QVERIFY(!window->loop.netError[1]);
-        delete window;
     }
 
     // Each load polls again from no node: a node answering once more is
@@ -163,7 +160,7 @@ private slots:
     void reloadKeepsOneNode()
     {
         NodeFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         window->show.dmxOutputMode = 1;
         window->UpdateShow();
         f.Reply();
@@ -172,7 +169,6 @@ private slots:
         QCOMPARE(window->pArtNetManager->GetNbNodes(), 0);
         f.Reply();
         f.WaitNodes(window, 1);
-        delete window;
     }
 
     // A network that cannot be bound: the error icon shows and the saved
@@ -180,7 +176,7 @@ private slots:
     void artNetBindFailure()
     {
         NodeFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         window->iniFile.niArtNetAddress = "192.0.2.1";
         window->show.dmxOutputMode = 2;
         window->StartArtNetServer(true);
@@ -188,7 +184,6 @@ private slots:
         QVERIFY(window->loop.netError[1]);
         QVERIFY(window->loop.networkError);
         QCOMPARE(window->show.dmxOutputMode, 0);
-        delete window;
     }
 
     // From the show file to the wire: an RGB fixture at address 1 of
@@ -197,7 +192,7 @@ private slots:
     void showToArtNetEndToEnd()
     {
         NodeFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CShow& show = window->show;
         CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
         show.UpdateShow(true, false);
@@ -215,9 +210,7 @@ private slots:
         show.firstPage->StartPlaying(scene, -1, -1, false, false);
         window->loop.artNetMode = CMainLoop::ArtNetOnly;
         QVERIFY(window->SaveFile(f.Path("red.kv3")));
-        delete window;
-
-        window = new Tavrex(f.Path("red.kv3"));
+        window.Renew(f.Path("red.kv3"));
         QCOMPARE(window->show.dmxOutputMode, 1);
         QVERIFY(window->pArtNetManager && window->pArtNetManager->IsConnected());
         f.Reply();
@@ -232,7 +225,6 @@ private slots:
         QCOMPARE(frame.size(), 530);
         QVERIFY(frame.startsWith(QByteArray("Art-Net\0", 8)));
         QCOMPARE(frame.mid(18, 3), QByteArray("\xff\x00\x00", 3));
-        delete window;
     }
 };
 TAVREX_TEST(TestInterfaces)

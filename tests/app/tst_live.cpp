@@ -78,7 +78,7 @@ private slots:
     void clickAndKeyReachArtNet()
     {
         NodeFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CShow& show = window->show;
         CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
         show.UpdateShow(true, false);
@@ -128,7 +128,6 @@ private slots:
             NextRed(f, window);
         QCOMPARE(NextRed(f, window), 0);
         QVERIFY(view->marks.isEmpty());
-        delete window;
     }
 
     // Editing from the running window: Control-click opens the scene editor;
@@ -137,7 +136,7 @@ private slots:
     void sceneEditorToArtNet()
     {
         NodeFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CShow& show = window->show;
         CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
         show.UpdateShow(true, false);
@@ -169,7 +168,6 @@ private slots:
         QTest::mouseClick(steps->viewport(), Qt::LeftButton, Qt::NoModifier,
                           steps->visualItemRect(steps->item(1, 2)).center());
         QCOMPARE(NextRed(f, window), 100);
-        delete window;
     }
 
     // The Commands tab of the main window: Blackout darkens the playing
@@ -178,7 +176,7 @@ private slots:
     void commandsAndPopup()
     {
         WindowFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CShow& show = window->show;
         CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
         show.UpdateShow(true, false);
@@ -217,7 +215,6 @@ private slots:
         window->New();
         QVERIFY(!popup->isVisible());
         QVERIFY(!popup->GetScene());
-        delete window;
     }
 };
 TAVREX_TEST(TestLive)

@@ -266,13 +266,12 @@ private slots:
         midi.ports = {"Broken"};
         midi.openThrows = {0};
         Tavrex::startMidi = &midi;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         Tavrex::startMidi = nullptr;
         SetVXMessageBox({});
         QCOMPARE(boxes, QStringList({"Error. Aborting"}));
         QVERIFY(!window->midiManager.IsInitDone());
         QVERIFY(window->pTimer->isActive());
-        delete window;
     }
 
     // Keys by the window: a held key passes one press and one release;
@@ -312,7 +311,7 @@ private slots:
     void windowEditMode()
     {
         WindowFixture f;
-        auto* w = new Tavrex;
+        OwnedWindow w(new Tavrex);
         pMainWnd->SetEditMode(true, false);
         QVERIFY(w->loop.editMode);
         QVERIFY(!w->pNewAct->isEnabled() && !w->pOpenAct->isEnabled() && !w->pImportAct->isEnabled());
@@ -323,7 +322,6 @@ private slots:
         QVERIFY(w->pNewAct->isEnabled() && w->pOpenAct->isEnabled() && w->pImportAct->isEnabled());
         QVERIFY(w->showModified);
         QVERIFY(!w->AddLiveLevels());
-        delete w;
     }
 };
 

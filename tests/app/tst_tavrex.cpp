@@ -45,15 +45,15 @@ private slots:
     {
         WindowFixture f;
         f.WriteSettings(false, QString());
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         QCOMPARE(window->windowTitle(), QString("Marlo DMX 1024 - project1.kv3"));
         QVERIFY(window->show.untitled);
         QVERIFY(!window->pSplash);
         QVERIFY(!SplashShown());
-        QCOMPARE(Tavrex::Instance(), window);
+        QCOMPARE(Tavrex::Instance(), window.get());
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QFile::remove(f.Path("Tavrex.ini"));
-        delete window;
+        window.reset();
         QVERIFY(!Tavrex::Instance());
         // Untitled: no last show to fail on at the next start.
         QVERIFY(f.SettingsText().contains("LastShow=0|\n"));
@@ -66,13 +66,13 @@ private slots:
         f.SaveShow("given.kv3");
         f.SaveShow("last.kv3");
         f.WriteSettings(true, f.Path("last.kv3"));
-        auto* window = new Tavrex(f.Path("given.kv3"));
+        OwnedWindow window(new Tavrex(f.Path("given.kv3")));
         QCOMPARE(window->windowTitle(), QString("Marlo DMX 1024 - given.kv3"));
-        delete window;
+        window.reset();
         f.WriteSettings(true, f.Path("last.kv3"));
-        window = new Tavrex;
+        window.Renew();
         QCOMPARE(window->windowTitle(), QString("Marlo DMX 1024 - last.kv3"));
-        delete window;
+        window.reset();
         QVERIFY(f.SettingsText().contains("LastShow=1|" + QFileInfo(f.Path("last.kv3")).canonicalFilePath() + "\n"));
     }
 
@@ -87,14 +87,13 @@ private slots:
         bad.write("not a show");
         bad.close();
         const qint64 before = f.clock.now;
-        auto* window = new Tavrex(f.Path("bad.kv3"));
+        OwnedWindow window(new Tavrex(f.Path("bad.kv3")));
         QVERIFY(f.clock.now - before >= 4000);
         QVERIFY(window->show.untitled);
         QVERIFY(!SplashShown());
         // Later on, a held message takes the splash screen it made away again.
         window->ShowSplashMessage("Saved.", 1000);
         QVERIFY(!window->pSplash);
-        delete window;
     }
 
     // SIGTERM closes the window as its close button does, without a
@@ -103,15 +102,15 @@ private slots:
     {
         WindowFixture f;
         f.WriteSettings(false, QString());
-        QPointer<Tavrex> window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         QFile::remove(f.Path("Tavrex.ini"));
         window->QWidget::show();
         CQuitSignals quitSignals;
         QVERIFY(quitSignals.IsInstalled());
-        connect(&quitSignals, SIGNAL(quitRequested(int)), window, SLOT(QuitNow()));
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
         window->loop.dmxOn = true;
         ::raise(SIGTERM);
-        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY(!window.get());
         QVERIFY(f.SettingsText().contains("LastShow="));
     }
 };

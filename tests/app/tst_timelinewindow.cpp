@@ -20,7 +20,7 @@ private slots:
     void playsSavedShow()
     {
         WindowFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CScene* scene = window->show.firstPage->AddScene("A", false);
         AddVirtualStep(scene, 0, 100000, {{0, 200}});
         auto* block = new CTimeBlock(window->show.firstPage, scene);
@@ -32,9 +32,7 @@ private slots:
         window->pTimeLineWnd->OnTimeLineLoopOpt();
         window->pTimeLineWnd->pRuler->AddMarker(5000);
         QVERIFY(window->SaveFile(f.Path("line.kv3")));
-        delete window;
-
-        window = new Tavrex(f.Path("line.kv3"));
+        window.Renew(f.Path("line.kv3"));
         CTimeLineWnd* wnd = window->pTimeLineWnd;
         QCOMPARE(window->timeLines.length, 20000);
         QVERIFY(!wnd->loopOptBtn->isChecked());
@@ -53,21 +51,19 @@ private slots:
         }
         QCOMPARE(levels, QList<int>({0, 0, 200, 200, 0}));
         QVERIFY(!window->timeLines.playing);
-        delete window;
     }
 
     // Delete on the time-line tab removes the selected marker.
     void deleteKeyRemovesMarker()
     {
         WindowFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         window->pTabActs[TabTimeLine]->trigger();
         window->pTimeLineWnd->pRuler->AddMarker(5000);
         window->pTimeLineWnd->pRuler->SetSelMarker(0);
         QCOMPARE(lastSelectedArea, 2);
         QTest::keyClick(window, Qt::Key_Delete);
         QVERIFY(window->timeLines.markers.isEmpty());
-        delete window;
     }
 };
 TAVREX_TEST(TestTimeLineWindow)

@@ -48,6 +48,34 @@ CVXPreset* Preset(int type, int start, int end)
     preset->dmxEnd = (unsigned char)end;
     return preset;
 }
+
+// What DrawShape strokes with the painter's own outlines: each beam's live
+// colour in the pen of its selection with the playing mark, then the shown
+// beams in the paint colour.
+void StrokeShape(QPainter& p, CFixturePainter const& painter, QPoint const& pos, float zoom, QList<bool> const& shown,
+                 QList<bool> const& selected, QColor const& colour)
+{
+    static const QPen line(QColor(60, 60, 60));
+    static const QPen selLine(QBrush(QColor(229, 121, 72)), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    p.save();
+    p.scale(zoom, zoom);
+    p.translate(pos);
+    for (int i = 0; i < painter.nbBeams; i++) {
+        p.setPen(selected[i] ? selLine : line);
+        p.setBrush(painter.beamColors[i]);
+        p.drawRect(painter.beamPaths[i].boundingRect());
+        QRect const& r = painter.beamRects[i];
+        p.fillRect(QRect(QPoint(r.left() + 16, r.top()), QPoint(r.right(), r.bottom() - 16)),
+                   painter.fixture->playingColor);
+    }
+    for (int i = 0; i < painter.nbBeams; i++)
+        if (shown[i]) {
+            p.setPen(selected[i] ? selLine : line);
+            p.setBrush(colour);
+            p.drawRect(painter.beamPaths[i].boundingRect());
+        }
+    p.restore();
+}
 }
 
 class TestFixturePainter : public QObject {
@@ -428,6 +456,60 @@ private slots:
         QCOMPARE(At(image, 10, 10), QColor(100, 100, 100));
         QCOMPARE(At(image, 30, 10), QColor(Qt::white));
         QCOMPARE(At(image, 30, 30), QColor(100, 100, 100));
+    }
+    // Rectangle cells at whole zooms are filled from pixel stamps: the same
+    // pixels as the stroked outlines wherever the cells land, neighbours
+    // drawn over a selection outline and the mark of a narrow cell included.
+    // Where stamps would not hold (antialiased, half-pixel origin, zoom
+    // below 1) the outlines are stroked.
+    void cellsAsStroked_data()
+    {
+        QTest::addColumn<float>("zoom");
+        QTest::addColumn<QPointF>("origin");
+        QTest::addColumn<QSize>("cell");
+        QTest::addColumn<bool>("antialiased");
+        const QSize cell(20, 20);
+        QTest::newRow("zoom 1") << 1.0f << QPointF(0, 0) << cell << false;
+        QTest::newRow("zoom 1, cropped past the edge") << 1.0f << QPointF(-7, -4) << cell << false;
+        QTest::newRow("zoom 2") << 2.0f << QPointF(0, 0) << cell << false;
+        QTest::newRow("zoom 2, cropped past the edge") << 2.0f << QPointF(-14, -6) << cell << false;
+        QTest::newRow("zoom 3, cropped") << 3.0f << QPointF(-21, -9) << cell << false;
+        QTest::newRow("zoom 2, 12 x 10 cells") << 2.0f << QPointF(4, 2) << QSize(12, 10) << false;
+        QTest::newRow("zoom 2, half-pixel origin") << 2.0f << QPointF(0.5, 0) << cell << false;
+        QTest::newRow("zoom 2, antialiased") << 2.0f << QPointF(0, 0) << cell << true;
+        QTest::newRow("zoom 0.5") << 0.5f << QPointF(0, 0) << cell << false;
+    }
+    void cellsAsStroked()
+    {
+        QFETCH(float, zoom);
+        QFETCH(QPointF, origin);
+        QFETCH(QSize, cell);
+        QFETCH(bool, antialiased);
+        ShowFixture s;
+        CFixture* f = Patch(*s.show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}, {{0, 0}, {1, 0}, {0, 1}}),
+                            0);
+        SetLevels(f, {10, 200, 90});
+        f->playingColor = Qt::blue;
+        CFixturePainter painter;
+        painter.Init(vxShapeRect, 0, f->profile, cell.width(), cell.height());
+        painter.fixture = f;
+        QList<bool> selected{true, false, true};
+        QList<bool> shown{false, true, false};
+        const QPoint pos(5, 3);
+        QImage drawn(200, 160, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        QImage stroked = drawn;
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        p.translate(origin);
+        painter.DrawShape(&p, pos, zoom, shown, Qt::red, selected, -1);
+        p.end();
+        p.begin(&stroked);
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        p.translate(origin);
+        StrokeShape(p, painter, pos, zoom, shown, selected, Qt::red); // the live colours just computed
+        p.end();
+        QCOMPARE(drawn, stroked);
     }
 };
 
