@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
@@ -367,12 +366,7 @@ void CColorPresetCtrl::OnMenuBar()
 {
     if (hoveredColor < 0 || hoveredColor >= NbDynamicColors)
         return;
-    QMenu menu(this);
-    menu.setStyleSheet("QMenu { background: rgb(195, 195, 190) }");
-    QAction* save = menu.addAction(QIcon(":/Tavrex/Images/Icons/Save.png"), tr("Save"));
-    save->setData(hoveredColor);
-    connect(save, SIGNAL(triggered()), this, SLOT(OnSaveColor()));
-    menu.exec(QCursor::pos());
+    ExecSaveMenu(hoveredColor, SLOT(OnSaveColor()));
 }
 
 void CColorPresetCtrl::OnSaveColor()

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -289,12 +288,7 @@ void CPanTiltPresetCtrl::OnMenuBar()
 {
     if (hoveredPos < 0 || hoveredPos >= NbPosPresets)
         return;
-    QMenu menu(this);
-    menu.setStyleSheet("QMenu { background: rgb(195, 195, 190) }");
-    QAction* save = menu.addAction(QIcon(":/Tavrex/Images/Icons/Save.png"), tr("Save"));
-    save->setData(hoveredPos);
-    connect(save, SIGNAL(triggered()), this, SLOT(OnSavePos()));
-    menu.exec(QCursor::pos());
+    ExecSaveMenu(hoveredPos, SLOT(OnSavePos()));
 }
 
 void CPanTiltPresetCtrl::OnSavePos()

@@ -52,42 +52,36 @@ CPanTiltPresetCtrl* CPresetsWnd::PanTiltCtrl() const
     return static_cast<CPanTiltPresetCtrl*>(fixedCtrls[PanTilt]);
 }
 
-void CPresetsWnd::PlaceFixedCtrl(CPresetCtrl* ctrl)
+CColorPresetCtrl* CPresetsWnd::NewColorCtrl(bool isMaster)
 {
+    auto* ctrl = new CColorPresetCtrl(pShow && pShow->selection.isCMY, pShow && pShow->selection.hasW, isMaster, this);
+    connect(ctrl, SIGNAL(colorChanged(unsigned char, unsigned char, unsigned char, unsigned char)), this,
+            isMaster ? SLOT(OnMasterColorChanged(unsigned char, unsigned char, unsigned char, unsigned char))
+                     : SLOT(OnColorChanged(unsigned char, unsigned char, unsigned char, unsigned char)));
+    connect(ctrl, SIGNAL(modeChanged(int, bool)), this,
+            isMaster ? SLOT(OnMasterColorModeChanged(int, bool)) : SLOT(OnColorModeChanged(int, bool)));
+    connect(ctrl->dragHandle, SIGNAL(startDrag(int)), this, SLOT(OnStartDragging(int)));
     connect(ctrl, SIGNAL(dropPreset(int, int)), this, SLOT(OnDropPreset(int, int)));
     connect(ctrl, SIGNAL(minimize(int)), this, SLOT(OnMinimizePreset(int)));
-    AddPreset(ctrl);
-    fixedCtrls[-2 - ctrl->id] = ctrl;
+    return ctrl;
 }
 
 void CPresetsWnd::AddMasterColorPicker()
 {
-    auto* ctrl = new CColorPresetCtrl(pShow->selection.isCMY, pShow->selection.hasW, true, this);
-    connect(ctrl, SIGNAL(colorChanged(unsigned char, unsigned char, unsigned char, unsigned char)), this,
-            SLOT(OnMasterColorChanged(unsigned char, unsigned char, unsigned char, unsigned char)));
-    connect(ctrl, SIGNAL(modeChanged(int, bool)), this, SLOT(OnMasterColorModeChanged(int, bool)));
-    connect(ctrl->dragHandle, SIGNAL(startDrag(int)), this, SLOT(OnStartDragging(int)));
-    PlaceFixedCtrl(ctrl);
+    CColorPresetCtrl* ctrl = NewColorCtrl(true);
+    AddPreset(ctrl);
+    fixedCtrls[MasterColor] = ctrl;
 }
 
 void CPresetsWnd::AddColorPicker()
 {
-    const bool cmy = pShow && pShow->selection.isCMY;
-    const bool white = pShow && pShow->selection.hasW;
-    auto* ctrl = new CColorPresetCtrl(cmy, white, false, this);
-    connect(ctrl, SIGNAL(colorChanged(unsigned char, unsigned char, unsigned char, unsigned char)), this,
-            SLOT(OnColorChanged(unsigned char, unsigned char, unsigned char, unsigned char)));
-    connect(ctrl, SIGNAL(modeChanged(int, bool)), this, SLOT(OnColorModeChanged(int, bool)));
-    connect(ctrl->dragHandle, SIGNAL(startDrag(int)), this, SLOT(OnStartDragging(int)));
+    CColorPresetCtrl* ctrl = NewColorCtrl(false);
     CColorEditorLink* editor = openColorEditor ? openColorEditor() : nullptr;
-    if (lent) {
-        connect(ctrl, SIGNAL(dropPreset(int, int)), this, SLOT(OnDropPreset(int, int)));
-        connect(ctrl, SIGNAL(minimize(int)), this, SLOT(OnMinimizePreset(int)));
+    if (lent)
         AddLayout(0, ctrl);
-        fixedCtrls[Color] = ctrl;
-    } else {
-        PlaceFixedCtrl(ctrl);
-    }
+    else
+        AddPreset(ctrl);
+    fixedCtrls[Color] = ctrl;
     // Also when the editor was given the control that this one replaces:
     // it must never keep a deleted one.
     if (editor)
@@ -103,30 +97,23 @@ void CPresetsWnd::LendColorCtrl(CColorPresetCtrl* ctrl, CColorEditorLink* editor
             });
 }
 
-void CPresetsWnd::AddMasterPanTiltWnd()
+void CPresetsWnd::AddPanTiltCtrl(bool isMaster)
 {
-    auto* ctrl = new CPanTiltPresetCtrl(pShow->selection.is16BitPanTilt, true, this);
+    auto* ctrl = new CPanTiltPresetCtrl(pShow->selection.is16BitPanTilt, isMaster, this);
     connect(ctrl,
             SIGNAL(posChanged(unsigned char, unsigned char, unsigned char, unsigned char, unsigned char, unsigned char)),
             this,
-            SLOT(OnMasterPanTiltChanged(unsigned char, unsigned char, unsigned char, unsigned char, unsigned char,
-                                        unsigned char)));
-    connect(ctrl, SIGNAL(modeChanged(int, bool)), this, SLOT(OnMasterPanTiltModeChanged(int, bool)));
+            isMaster ? SLOT(OnMasterPanTiltChanged(unsigned char, unsigned char, unsigned char, unsigned char,
+                                                   unsigned char, unsigned char))
+                     : SLOT(OnPanTiltChanged(unsigned char, unsigned char, unsigned char, unsigned char, unsigned char,
+                                             unsigned char)));
+    connect(ctrl, SIGNAL(modeChanged(int, bool)), this,
+            isMaster ? SLOT(OnMasterPanTiltModeChanged(int, bool)) : SLOT(OnPanTiltModeChanged(int, bool)));
     connect(ctrl->dragHandle, SIGNAL(startDrag(int)), this, SLOT(OnStartDragging(int)));
-    PlaceFixedCtrl(ctrl);
-}
-
-void CPresetsWnd::AddPanTiltWnd()
-{
-    auto* ctrl = new CPanTiltPresetCtrl(pShow->selection.is16BitPanTilt, false, this);
-    connect(ctrl,
-            SIGNAL(posChanged(unsigned char, unsigned char, unsigned char, unsigned char, unsigned char, unsigned char)),
-            this,
-            SLOT(OnPanTiltChanged(unsigned char, unsigned char, unsigned char, unsigned char, unsigned char,
-                                  unsigned char)));
-    connect(ctrl, SIGNAL(modeChanged(int, bool)), this, SLOT(OnPanTiltModeChanged(int, bool)));
-    connect(ctrl->dragHandle, SIGNAL(startDrag(int)), this, SLOT(OnStartDragging(int)));
-    PlaceFixedCtrl(ctrl);
+    connect(ctrl, SIGNAL(dropPreset(int, int)), this, SLOT(OnDropPreset(int, int)));
+    connect(ctrl, SIGNAL(minimize(int)), this, SLOT(OnMinimizePreset(int)));
+    AddPreset(ctrl);
+    fixedCtrls[isMaster ? MasterPanTilt : PanTilt] = ctrl;
 }
 
 void CPresetsWnd::DisplayEffectColorPicker()

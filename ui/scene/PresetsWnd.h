@@ -125,8 +125,8 @@ public:
     // The colour and pan/tilt controls
     void AddMasterColorPicker();
     void AddColorPicker();
-    void AddMasterPanTiltWnd();
-    void AddPanTiltWnd();
+    void AddMasterPanTiltWnd() { AddPanTiltCtrl(true); }
+    void AddPanTiltWnd() { AddPanTiltCtrl(false); }
     void UpdateFixedDmxLevels(CFixture* first, unsigned char** levels, unsigned char** flags);
     void UpdateFixedActivChannels(CScene* scene, int editKind);
     void ColorModeChanged(CColorPresetCtrl* ctrl, int component, bool on);
@@ -178,7 +178,8 @@ protected:
 
 private:
     void AddChannelCtrl(CChannelPresetCtrl* ctrl);
-    void PlaceFixedCtrl(CPresetCtrl* ctrl);
+    CColorPresetCtrl* NewColorCtrl(bool master);
+    void AddPanTiltCtrl(bool master);
     void LendColorCtrl(CColorPresetCtrl* ctrl, CColorEditorLink* editor);
     int ColumnOf(CPresetCtrl* ctrl) const;
 };
