@@ -28,7 +28,10 @@ QList<int> NextRgb(NodeFixture& f, Tavrex* window)
         f.node.receiveDatagram();
     f.clock.Advance(25);
     window->OnTimer();
-    const QByteArray frame = WaitDatagram(f.node);
+    // A poll of the node may come before the tick's frame.
+    QByteArray frame;
+    for (int i = 0; i < 4 && frame.size() != 530; i++)
+        frame = WaitDatagram(f.node);
     if (frame.size() != 530)
         return {};
     return {(unsigned char)frame[18], (unsigned char)frame[19], (unsigned char)frame[20]};
