@@ -56,3 +56,9 @@ void CTavrexWindows::RestoreEffectMode(Wnd wnd)
     if (wnd == Presets && window.pPresetsWnd)
         window.pPresetsWnd->RestoreEffectMode();
 }
+
+void Tavrex::ResetPaintTool()
+{
+    if (pPresetsWnd)
+        pPresetsWnd->ResetPaintTool();
+}
