@@ -1,5 +1,6 @@
 // Ready-made effects offered after a patch change: the scan of the patched
 // profiles, the offer, and one creator per effect kind.
+#include "GetNiDlg.h"
 #include "Tavrex.h"
 #include "effects/PanTiltGenerator.h"
 #include "effects/ReadyEffects.h"
@@ -8,6 +9,7 @@
 #include "show/Scene.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/scene/AddEffectsDlg.h"
 
 std::function<bool(QList<bool>&, QList<bool>&, QList<bool>&, QList<bool>&)> Tavrex::execAddEffectsDlg;
 
@@ -99,7 +101,26 @@ void Tavrex::CreateEffects(QList<CFixtureProfile*>& profiles, CMatrix* matrix, b
         QList<bool> matrices = Offers(show, matrixEffectIds, MATRIX_EFFECTS.size(), matrixFamily, nullptr);
         QList<bool> figures = Offers(show, panTiltEffectIds, PANTILT_EFFECTS.size(), panTilt, nullptr);
         const bool offered = Any(presets) || Any(colours) || Any(matrices) || Any(figures);
-        if (offered && execAddEffectsDlg && execAddEffectsDlg(presets, colours, matrices, figures)) {
+        // The dialog unticks what the user leaves out; Cancel creates nothing.
+        auto offer = [this](QList<bool>& p, QList<bool>& c, QList<bool>& m, QList<bool>& t) {
+            if (execAddEffectsDlg)
+                return execAddEffectsDlg(p, c, m, t);
+            CAddEffectsDlg dialog(nullptr);
+            TakeMainPalette(&dialog);
+            dialog.presets = p;
+            dialog.trichros = c;
+            dialog.matrices = m;
+            dialog.panTilts = t;
+            dialog.InitTable();
+            if (RunFrameDialog(dialog) != QDialog::Accepted || !dialog.bHasRows)
+                return false;
+            p = dialog.presets;
+            c = dialog.trichros;
+            m = dialog.matrices;
+            t = dialog.panTilts;
+            return true;
+        };
+        if (offered && offer(presets, colours, matrices, figures)) {
             for (int i = 0; i < presets.size(); i++)
                 if (presets[i]) {
                     PresetEntry const& e = presetEntries[i];

@@ -453,7 +453,7 @@ public:
     void UpdateDmxLevelsWnd(bool liveChanged) override;
     // The add-effects dialog over the four offer lists (preset, colour,
     // matrix, pan/tilt, in table order): unticks what the user leaves out
-    // and answers whether it was accepted. Unset: nothing is accepted.
+    // and answers whether it was accepted. Unset: CAddEffectsDlg runs.
     static std::function<bool(QList<bool>& preset, QList<bool>& colour, QList<bool>& matrix,
                               QList<bool>& panTilt)> execAddEffectsDlg;
     // Makes the DMX levels monitor with its number of bar rows; unset or

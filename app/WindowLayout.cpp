@@ -12,6 +12,7 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/CursorsWnd.h"
+#include "ui/scene/EditMasksWnd.h"
 #include "ui/scene/EditSceneWnd.h"
 #include "ui/scene/PresetsWnd.h"
 #include "ui/timeline/TimeLineCtrl.h"
@@ -42,7 +43,13 @@ void Tavrex::CreateWindows()
     CPagesWnd::createEditor = [](int view, QWidget* parent) -> CLiveEditor* {
         if (view == CLiveEditor::SceneEditor)
             return new CEditSceneWnd(parent);
+        if (view == CLiveEditor::MasksEditor)
+            return new CEditMasksWnd(parent);
         return nullptr;
+    };
+    CEditMasksWnd::addMask = [] {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->AddMask();
     };
     CEditSceneWnd::hasDmxInput = [] { return Tavrex::Instance() && Tavrex::Instance()->loop.HasInputPort(); };
     CEditSceneWnd::isRecording = [] { return Tavrex::Instance() && Tavrex::Instance()->loop.recording; };

@@ -13,6 +13,9 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/patch/PatchRecords.h"
+#include "ui/scene/AddEffectsDlg.h"
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QAction>
 #include <QInputDialog>
 
@@ -75,6 +78,39 @@ CEffect* ReadyEffect(CShow& show, int id)
 class TestReadyEffects : public QObject {
     Q_OBJECT
 private slots:
+    // The add-effects dialog itself: Escape creates nothing; an unticked row
+    // is left out of what OK creates.
+    void addEffectsDialog()
+    {
+        WindowFixture f;
+        DialogRecorder boxes;
+        Tavrex window;
+        CShow& show = window.show;
+        CFixtureProfile* head = MakeProfile({vxChannelPan, vxChannelTilt});
+        show.profiles << head;
+        QList<CFixtureProfile*> list{head};
+        int rows = -1;
+        Tavrex::execFrameDialog = [&](QDialog& d) {
+            auto& dialog = static_cast<CAddEffectsDlg&>(d);
+            rows = dialog.pTable->rowCount();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            return dialog.result();
+        };
+        window.CreateEffects(list, nullptr, false);
+        QCOMPARE(rows, 10);
+        QVERIFY(show.effectScenes.isEmpty());
+        Tavrex::execFrameDialog = [&](QDialog& d) {
+            auto& dialog = static_cast<CAddEffectsDlg&>(d);
+            dialog.pTable->cellWidget(1, 0)->findChild<QCheckBox*>()->setChecked(false);
+            return int(QDialog::Accepted);
+        };
+        window.CreateEffects(list, nullptr, false);
+        Tavrex::execFrameDialog = nullptr;
+        QCOMPARE(show.effectScenes.size(), 9);
+        QVERIFY(!show.GetEffectId(panTiltEffectIds + 1));
+        QVERIFY(show.GetEffectId(panTiltEffectIds + 2));
+    }
+
     // What is offered for the patched profiles, family by family.
     void offers()
     {

@@ -10,15 +10,6 @@ QString T(int ms)
 {
     return QTime(0, 0).addMSecs(ms).toString("mm'm' ss's' zzz");
 }
-
-// Three steps of one effect appended to a scene, 40 ms fade and 400 ms hold.
-CEffect* AddEffectRun(CScene* scene, CEffect* effect, int n = 3)
-{
-    scene->effects.append(effect);
-    for (int i = 0; i < n; i++)
-        AddVirtualStep(scene, 40, 400, {{5, 100 + i}})->effect = effect;
-    return effect;
-}
 }
 
 class TestEditScene : public QObject {

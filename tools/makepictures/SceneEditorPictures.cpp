@@ -199,6 +199,24 @@ QImage PanTiltIcon()
     });
 }
 
+// The masks editor's actions: a stencil of stored levels with a plus or a minus.
+QImage MaskIcon(bool add)
+{
+    return Draw(16, [add](QPainter& p) {
+        p.setPen(Stroke(dark, 1));
+        p.setBrush(QColor(120, 120, 130));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 10, 10), 1.5, 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(paper);
+        for (int i = 0; i < 3; i++)
+            p.drawRect(QRectF(3 + i * 3, 9.5 - (i + 1) * 2, 1.6, (i + 1) * 2));
+        p.setPen(Stroke(add ? green : red, 2.2));
+        p.drawLine(QPointF(9, 12.5), QPointF(15, 12.5));
+        if (add)
+            p.drawLine(QPointF(12, 9.5), QPointF(12, 15.5));
+    });
+}
+
 // A matrix of cells with a mark of the kind in the middle.
 QImage MatrixIcon(QString const& mark)
 {
@@ -234,6 +252,8 @@ QList<QPair<QString, QImage>> SceneEditorPictures()
         {QStringLiteral("Icons/Stop.png"), StopIcon()},
         {QStringLiteral("Icons/Record.png"), RecordIcon()},
         {QStringLiteral("Icons/CopyLive.png"), CopyLiveIcon()},
+        {QStringLiteral("Icons/AddMask.png"), MaskIcon(true)},
+        {QStringLiteral("Icons/RemoveMask.png"), MaskIcon(false)},
         {QStringLiteral("Icons/HorzToolBarBig2.png"), ToolBarBackground()},
         {QStringLiteral("Effects/Gradient.png"), GradientIcon()},
         {QStringLiteral("Effects/Color.png"), SequenceIcon()},

@@ -76,7 +76,7 @@ public:
     QVector<int> blink;
 
     // The tool tab the main window shows (0 presets .. 4 time line), read as a
-    // scene drag starts; unset: presets.
+    // scene drag starts and as the scene editor adds a step; unset: presets.
     static std::function<int()> displayTab;
     // Runs a scene drag; tests answer it without a drag loop. Unset: exec.
     static std::function<Qt::DropAction(QDrag&)> execDrag;

@@ -286,8 +286,7 @@ CEditSceneWnd::CEditSceneWnd(QWidget* parent)
 CEditSceneWnd::~CEditSceneWnd()
 {
     ReleaseUndo();
-    qDeleteAll(clipSteps);
-    qDeleteAll(clipEffects);
+    ReleaseCopySteps();
 }
 
 void CEditSceneWnd::AddEffectItem(QString const& icon, QString const& name, eEffect kind)
@@ -926,6 +925,8 @@ void CEditSceneWnd::OnCancel()
                 pScene->playInAllPages = opening->playInAllPages;
                 pScene->defaultButPic = opening->defaultButPic;
                 pScene->butPicPath = opening->butPicPath;
+                // The button shows the picture the scene names again.
+                pScene->UpdateButtonPic();
                 pScene->UpdateLen();
             }
         }

@@ -69,6 +69,10 @@ public:
     void UpdateUndoButton();
     void ReleaseUndo();
     void ResetUndoType() { nLastUndoType = 0; }
+    // Takes the selected steps out of the scene, deleting them when asked,
+    // and refreshes the table and the length; records no undo point.
+    void RemoveSteps(bool deleteSteps);
+    void ReleaseCopySteps();
     CScene* Scene() const { return pScene; }
     bool IsPlaying() const { return bPlaying; }
 
@@ -117,15 +121,17 @@ public:
     QList<CScene*> jumpScenes;
 
 public slots:
-    // Step operations and the clipboard.
-    void AddStep() {}
-    void DelSteps() {}
-    void CopySteps() {}
-    void CutSteps() {}
-    void PasteSteps() {}
-    void TimeSteps() {}
-    void CopyLive() {}
-    void OnMaskChanged(int) {}
+    // Step operations and the clipboard (EditSceneSteps.cpp).
+    void AddStep();
+    void DelSteps();
+    void CopySteps();
+    void CutSteps();
+    void PasteSteps();
+    void TimeSteps();
+    void CopyLive();
+    // Applies a mask to the selected steps; no control of the editor is
+    // wired to it, as masks are not applied from the editor.
+    void OnMaskChanged(int mask);
     void Undo();
     void Redo();
     void Play();
@@ -141,10 +147,10 @@ public slots:
     void EditEffect();
     void OnSelUndoChanged();
     void OnLoopsChanged(int index);
-    // The release list, trigger and media dialogs.
-    void OnPlayModeChanged(int) {}
-    void OnTriggers() {}
-    void OnMedias() {}
+    // The release list, trigger and media dialogs (EditSceneDialogs.cpp).
+    void OnPlayModeChanged(int index);
+    void OnTriggers();
+    void OnMedias();
     void OnPlayModeInfo();
     void OnOk();
     void OnCancel();
@@ -160,4 +166,8 @@ private:
     // (n - 2)th other scene; null target for "Stop", "Next" and no entry.
     void JumpOf(bool& autoJump, CScene*& target) const;
     void ShowDmxIcon(bool on);
+    // Copy Live and Apply Mask: the selected steps take the edit levels.
+    void ReadEditLevels(QString const& undoName);
+    // Runs one of the editor's dialogs modally, in front of any on-top window.
+    int ExecDialog(QDialog& dialog);
 };
