@@ -935,3 +935,11 @@ void CEditSceneWnd::OnCancel()
     ReleaseUndo();
     emit closeWnd();
 }
+
+void CEditSceneWnd::OnTriggers()
+{
+    // The trigger editor writes the scene's record itself; Cancel of this
+    // window keeps the change.
+    if (pScene && pMainWnd->EditTrigger(&pScene->trigger, false, true, this))
+        pTriggers->setText(pScene->trigger.GetStrTrigger());
+}

@@ -143,7 +143,7 @@ public slots:
     void OnLoopsChanged(int index);
     // The release list, trigger and media dialogs.
     void OnPlayModeChanged(int) {}
-    void OnTriggers() {}
+    void OnTriggers();
     void OnMedias() {}
     void OnPlayModeInfo();
     void OnOk();
