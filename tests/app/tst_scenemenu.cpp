@@ -1,3 +1,4 @@
+#include "../live/MenuHelpers.h"
 #include "../show/SceneHelpers.h"
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
@@ -32,18 +33,7 @@ struct MenuPicker {
     MenuPicker()
     {
         CPageWnd::execMenu = [this](QMenu& menu, QPoint const&) {
-            QMenu* current = &menu;
-            QAction* found = nullptr;
-            for (QString const& text : path) {
-                found = nullptr;
-                for (QAction* action : current->actions())
-                    if (action->text() == text)
-                        found = action;
-                if (!found)
-                    return;
-                if (found->menu())
-                    current = found->menu();
-            }
+            QAction* found = MenuEntry(&menu, path);
             picked = found != nullptr;
             if (found)
                 found->trigger();

@@ -1,5 +1,6 @@
 #include "../effects/EffectHelpers.h"
 #include "LiveHelpers.h"
+#include "MenuHelpers.h"
 #include "TestRegistry.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXMessageBox.h"
@@ -45,23 +46,6 @@ QString Entries(QMenu* menu)
         items << item;
     }
     return items.join('|');
-}
-
-// The entry at a path of texts, e.g. {"Move to tab", "Page 3"}.
-QAction* Entry(QMenu* menu, QStringList const& path)
-{
-    QAction* found = nullptr;
-    for (QString const& text : path) {
-        found = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == text)
-                found = action;
-        if (!found)
-            return nullptr;
-        if (found->menu())
-            menu = found->menu();
-    }
-    return found;
 }
 
 struct MenuFixture : LiveFixture {
@@ -112,7 +96,7 @@ struct MenuFixture : LiveFixture {
     bool Pick(int i, QStringList const& path)
     {
         menu.reset(View()->BuildSceneMenu(i));
-        QAction* action = Entry(menu.get(), path);
+        QAction* action = MenuEntry(menu.get(), path);
         if (!action)
             return false;
         action->trigger();
@@ -401,7 +385,7 @@ private slots:
         f.menu.reset(f.View()->BuildSceneMenu(0));
         f.show->ReleasePlayingEffects();
         f.show->OnTimer(25);
-        Entry(f.menu.get(), {W(380), "Page 2"})->trigger();
+        MenuEntry(f.menu.get(), {W(380), "Page 2"})->trigger();
         QCOMPARE(f.show->pages[1]->scenes.size(), 1);
         QCOMPARE(f.menuHooks.log.count("live?"), 2);
     }
