@@ -6,6 +6,8 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/live/TriggerDlg.h"
+#include "base/widgets/VXMessageBox.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include "ui/scene/CursorsWnd.h"
 #include "ui/scene/EditSceneWnd.h"
@@ -18,6 +20,20 @@ CEditSceneWnd* ShownSceneEditor(CPagesWnd* pages)
         return nullptr;
     return qobject_cast<CEditSceneWnd*>(pages->editors[CLiveEditor::SceneEditor]);
 }
+}
+
+bool Tavrex::EditTrigger(CVXTrigger* trigger, bool valueOnly, bool allowAutoRelease, QWidget* parent)
+{
+    // One editor at a time: MIDI has one place to go.
+    if (!trigger || pTriggerDlg)
+        return false;
+    CTriggerDlg editor(trigger, valueOnly, allowAutoRelease, parent ? parent : this);
+    pTriggerDlg = &editor;
+    LockOnTopWnds();
+    const int result = CTriggerDlg::Run(editor);
+    RestoreOnTopWnds();
+    pTriggerDlg = nullptr;
+    return result == QDialog::Accepted;
 }
 
 bool CTavrexWindows::Shown(Wnd wnd) const
@@ -81,6 +97,8 @@ void CTavrexWindows::KeyReleased(Wnd wnd, int key)
 
 void CTavrexWindows::MidiEvent(Wnd wnd, int kind, int channel, int number, int value)
 {
+    if (wnd == TriggerDlg && window.pTriggerDlg)
+        window.pTriggerDlg->MidiEvent(eMidiCmdType(kind), channel, number, value);
     if (wnd == Fixtures && window.pFixturesWnd)
         window.pFixturesWnd->MidiEvent(eMidiCmdType(kind), channel, number, value);
     if (wnd == Pages && window.pPagesWnd)

@@ -25,6 +25,7 @@ class CPagesWnd;
 class CPresetsWnd;
 class CTimeLineWnd;
 class CToolsWnd;
+class CTriggerDlg;
 class CVXSlider;
 class CVXSplitBar;
 class CFixture;
@@ -252,12 +253,13 @@ public:
     void UpdateFrameRate() override;
     int GetOutputMode() const override { return loop.artNetMode; }
     void SetOutputMode(int mode) override;
-    void SetTriggerEditor(QDialog* editor) override { pTriggerDlg = editor; }
     void BeginOutputPause() override;
     void EndOutputPause() override;
     void SetShowModified() override { showModified = true; }
-    // The trigger editor running modally; MIDI goes to it meanwhile.
-    QDialog* pTriggerDlg = nullptr;
+    // Every trigger record is edited here: the editor runs modally and MIDI
+    // goes to it meanwhile (LiveWindows.cpp).
+    bool EditTrigger(CVXTrigger* trigger, bool valueOnly, bool allowAutoRelease, QWidget* parent) override;
+    CTriggerDlg* pTriggerDlg = nullptr;
 
     // Tick hooks that have a target here.
     void ShowNetworkError(int network, bool visible) override;

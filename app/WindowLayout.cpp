@@ -16,6 +16,7 @@
 #include "ui/scene/EditSceneWnd.h"
 #include "ui/scene/PresetsWnd.h"
 #include "ui/timeline/TimeLineCtrl.h"
+#include "ui/timeline/TimeLineHeader.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include <QAction>
 #include <QScreen>
@@ -83,6 +84,28 @@ void Tavrex::CreateWindows()
     };
     pTimeLineWnd->hide();
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Timeline.png");
+    // The scene button menu hands scenes to the fading lists and time lines.
+    CPageWnd::fadeList = [](bool fadeIn) -> CFadingSceneList* {
+        Tavrex* window = Tavrex::Instance();
+        if (!window || !window->pFadingWnd)
+            return nullptr;
+        return fadeIn ? window->pFadingWnd->inList : window->pFadingWnd->outList;
+    };
+    CPageWnd::addTimeLine = [](int index) {
+        if (Tavrex* window = Tavrex::Instance())
+            window->pTimeLineWnd->pLineHeader->AddLine(index);
+    };
+    CPageWnd::dropOnTimeLine = [](CPage* page, CScene* scene, CTimeLine* line, int time) {
+        if (Tavrex* window = Tavrex::Instance())
+            window->pTimeLineWnd->pCtrl->DropSceneAt(page, scene, line, time);
+    };
+    // No scene editor opens while a cross-fade runs or the time line plays;
+    // a renamed page's scenes are named anew in the fading lists and blocks.
+    CPagesWnd::editLocked = [] {
+        Tavrex* window = Tavrex::Instance();
+        return window && (window->pFadingWnd->fading || window->timeLines.playing);
+    };
+    CPagesWnd::sceneRenamed = [](CScene* scene) { pMainWnd->UpdateSceneName(scene); };
     pToolsWnd->SetWnd(pPresetsWnd, Qt::AlignLeft, Qt::ScrollBarAlwaysOff);
     connect(pToolsWnd->pTabBar, SIGNAL(tabChanged(int)), this, SLOT(OnTabChanged(int)));
 

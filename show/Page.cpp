@@ -94,16 +94,7 @@ void CPage::RemoveScene(CScene* scene)
         }
     hasStopScenes = hasStopScenes && !stopScenes.isEmpty();
     pShow->ForgetScene(scene);
-    for (CScene* other : scenes) {
-        if (other == scene)
-            continue;
-        if (other->jumpScene == scene) {
-            other->jumpScene = nullptr;
-            other->jump = -1;
-            other->autoJump = false;
-        }
-        other->releaseList.removeOne(scene);
-    }
+    UnlinkScene(scene);
     if (g_pSoundScene == scene) {
         StopPlayingSound(scene);
         g_pSoundScene = nullptr;
@@ -115,6 +106,30 @@ void CPage::RemoveScene(CScene* scene)
         pShow->StopPlaying();
     }
     pMainWnd->UpdatePageView();
+}
+
+void CPage::UnlinkScene(CScene* scene)
+{
+    for (CScene* other : scenes) {
+        if (other == scene)
+            continue;
+        if (other->jumpScene == scene)
+            other->LoseJumpTarget();
+        other->releaseList.removeOne(scene);
+    }
+}
+
+CScene* CPage::TakeScene(CScene* scene)
+{
+    if (!scenes.removeOne(scene))
+        return nullptr;
+    UnlinkScene(scene);
+    // Its links named scenes of this page.
+    if (scene->jumpScene)
+        scene->LoseJumpTarget();
+    scene->releaseList.clear();
+    UpdateScenesIndexes();
+    return scene;
 }
 
 void CPage::AddStopScene(CScene* scene, bool remove)

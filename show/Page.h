@@ -36,6 +36,11 @@ public:
     // Scene list
     CScene* AddScene(QString const& name, bool withStep);
     void RemoveScene(CScene* scene);
+    // No other scene of the page jumps to the scene or releases it any more.
+    void UnlinkScene(CScene* scene);
+    // Takes the scene out of the page, unlinked both ways, for another page;
+    // null when the page does not hold it. Playing records are not touched.
+    CScene* TakeScene(CScene* scene);
     void AddStopScene(CScene* scene, bool remove);
     CScene* GetScene(QString const& name) const;
     QString GetSceneName(QString const& name) const;

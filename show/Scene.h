@@ -124,6 +124,13 @@ public:
     void SetCustomFadeOutTime(QTime const& time) { customFadeOutTime = TimeToMs(time); }
 
     QString GetName() const { return name; }
+    // The jump target is gone (removed, or on another page): no jump.
+    void LoseJumpTarget()
+    {
+        jumpScene = nullptr;
+        jump = -1;
+        autoJump = false;
+    }
     bool HasLiveTrigger() const;
 
     // Texts of the fading window and the scene editor.

@@ -4,6 +4,7 @@
 #include "Scene.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 CTimeBlock::CTimeBlock(CPage* blockPage, CScene* blockScene)
     : page(blockPage), scene(blockScene)
@@ -103,4 +104,15 @@ void CTimeLineState::UpdateScene(CScene* oldScene, CScene* newScene)
                 block->scene = newScene;
                 block->UpdateTitle();
             }
+}
+
+int CTimeLineState::LastBlockEnd(CTimeLine const* line) const
+{
+    int latest = 0;
+    for (CTimeBlock* block : line->blocks) {
+        if (block->stop <= 0 || block->stop >= length)
+            return -1;
+        latest = std::max(latest, block->stop);
+    }
+    return latest;
 }

@@ -152,4 +152,8 @@ public:
     void RemoveScene(CScene* scene);
     // Blocks follow a scene replaced by its edited copy.
     void UpdateScene(CScene* oldScene, CScene* newScene);
+    // Where a block appended to the line starts: the latest stop of its
+    // blocks (0 for an empty line); -1 when a block has no end or ends at or
+    // after the time line's end.
+    int LastBlockEnd(CTimeLine const* line) const;
 };

@@ -9,6 +9,7 @@
 #include "ui/options/GeneralPage.h"
 #include "ui/options/MidiPage.h"
 #include "ui/options/NetworkPage.h"
+#include "ui/live/TriggerDlg.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -37,26 +38,6 @@ bool ShowsPicture(QLabel* label, QString const& path)
     const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
     return !shown.isNull() && shown == QImage(path).convertToFormat(shown.format());
 }
-
-// The trigger editor as the commands page sees it: records what it was
-// opened with and whether the main window held it while it ran; OK writes a
-// control-change trigger into the record.
-struct FakeTriggerDlg : QDialog {
-    CVXTrigger* trigger;
-    Tavrex& window;
-    int answer;
-    bool& heldByWindow;
-    FakeTriggerDlg(CVXTrigger* t, QWidget* parent, Tavrex& w, int answer, bool& held)
-        : QDialog(parent), trigger(t), window(w), answer(answer), heldByWindow(held)
-    {
-    }
-    int exec() override
-    {
-        heldByWindow = window.pTriggerDlg == this && window.windows.Shown(CMainWindows::TriggerDlg);
-        trigger->SetMidiTrigger("2|1|7|0|127");
-        return answer;
-    }
-};
 }
 
 class TestOptionsDialog : public QObject {
@@ -378,13 +359,18 @@ private slots:
         OptionsFixture f;
         OptionsWindow& w = f.Start();
         QList<QPair<bool, bool>> flags;
-        QList<CVXTrigger*> records;
         int answer = QDialog::Rejected;
         bool held = false;
-        CCommandsPage::createTriggerDlg = [&](CVXTrigger* t, bool noKey, bool autoRelease, QWidget* parent) {
-            flags << qMakePair(noKey, autoRelease);
-            records << t;
-            return new FakeTriggerDlg(t, parent, w, answer, held);
+        // The operator moves controller 7 on channel 1, then answers.
+        CTriggerDlg::execDialog = [&](CTriggerDlg& editor) {
+            flags << qMakePair(editor.valueOnly, editor.allowAutoRelease);
+            held = w.pTriggerDlg == &editor && w.windows.Shown(CMainWindows::TriggerDlg);
+            editor.MidiEvent(midiControl, 1, 7, 64);
+            if (answer == QDialog::Accepted)
+                editor.OnOk();
+            else
+                editor.OnCancel();
+            return editor.result();
         };
         CCommandsPage page(w);
         for (int i = 0; i < NbLiveCommands; i++)
@@ -398,7 +384,7 @@ private slots:
         QCOMPARE(flags, table + table);
         QVERIFY(held);
         QVERIFY(!w.pTriggerDlg);
-        // Cancel: nothing stored although the editor wrote its copy.
+        // Cancel: nothing stored.
         for (int i = 0; i < NbLiveCommands; i++) {
             QCOMPARE(page.pButtons[i]->text(), QString("[...]"));
             QVERIFY(w.iniFile.liveMidiTriggers[i].isEmpty());
@@ -406,16 +392,16 @@ private slots:
 
         answer = QDialog::Accepted;
         Press(page.pButtons[LiveCommonBlackOut]);
-        QCOMPARE(w.iniFile.liveMidiTriggers[LiveCommonBlackOut], QString("2|1|7|0|127"));
+        QCOMPARE(w.iniFile.liveMidiTriggers[LiveCommonBlackOut], QString("2|1|7|1|127"));
         QCOMPARE(page.pButtons[LiveCommonBlackOut]->text(), page.triggers[LiveCommonBlackOut].GetStrTrigger());
         QVERIFY(page.pButtons[LiveCommonBlackOut]->text() != "[...]");
         QVERIFY(w.iniFile.liveMidiTriggers[LiveBlackOut].isEmpty());
         QCOMPARE(page.pButtons[LiveBlackOut]->text(), QString("[...]"));
-        CCommandsPage::createTriggerDlg = nullptr;
+        CTriggerDlg::execDialog = nullptr;
     }
 
-    // Without a trigger editor the buttons show the records and do nothing.
-    void withoutEditor()
+    // The buttons show the records; a cancelled editor changes nothing.
+    void cancelledEditor()
     {
         OptionsFixture f;
         f.EditSettings([](CIniFile& ini) { ini.liveMidiTriggers[LiveSpeed] = "2|0|7|0|127"; });
@@ -424,7 +410,13 @@ private slots:
         CVXTrigger t;
         t.SetMidiTrigger("2|0|7|0|127");
         QCOMPARE(page.pButtons[LiveSpeed]->text(), t.GetStrTrigger());
+        CTriggerDlg::execDialog = [](CTriggerDlg& editor) {
+            editor.OnRadioMidiNone();
+            editor.OnCancel();
+            return editor.result();
+        };
         Press(page.pButtons[LiveSpeed]);
+        CTriggerDlg::execDialog = nullptr;
         QVERIFY(!w.pTriggerDlg);
         QCOMPARE(w.iniFile.liveMidiTriggers[LiveSpeed], QString("2|0|7|0|127"));
     }

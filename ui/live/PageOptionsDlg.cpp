@@ -1,5 +1,6 @@
 #include "PageOptionsDlg.h"
 #include "base/VXTranslate.h"
+#include "show/MainHooks.h"
 #include "show/Page.h"
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -43,6 +44,12 @@ void CPageOptionsDlg::OnOk()
     // Any name is a name, the empty one included.
     page->name = pNameEdit->text();
     accept();
+}
+
+void CPageOptionsDlg::OnTriggers()
+{
+    if (pMainWnd->EditTrigger(&page->trigger, false, false, this))
+        pTriggerButton->setText(page->trigger.GetStrTrigger());
 }
 
 void CPageOptionsDlg::keyPressEvent(QKeyEvent* event)

@@ -22,9 +22,9 @@ public:
 
 public slots:
     void OnOk();
-    // The trigger editor comes with its own window; until then the button
-    // shows the summary of the page's trigger.
-    void OnTriggers() {}
+    // Edits the page's own trigger: its change stays even when this dialog
+    // is cancelled.
+    void OnTriggers();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -377,7 +377,7 @@ void CPageWnd::CloseLiveOptWnd()
 
 void CPageWnd::OnEditScene()
 {
-    CScene* scene = liveOptWnd ? liveOptWnd->GetScene() : nullptr;
+    CScene* scene = liveOptWnd && sender() == liveOptWnd ? liveOptWnd->GetScene() : GetCurScene();
     if (!scene)
         return;
     for (int i = 0; i < SceneCount(); i++)

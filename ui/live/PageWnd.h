@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QVector>
 #include <QWidget>
@@ -10,7 +11,13 @@ class CPage;
 class CScene;
 class CPresetEffect;
 class CLiveOptWnd;
+class CFadingSceneList;
+class CTimeLine;
 class QDrag;
+class QMenu;
+
+// The scene button menu shown last; deleted when the next one is built.
+extern QPointer<QMenu> g_pContextMenu;
 
 // The scene buttons of one page (or, in effect mode, the show's effect
 // scenes) on a grid of 140 x 60 cells; plays, stops, edits and moves them.
@@ -46,8 +53,11 @@ public:
     QRect TargetSquare(QPoint const& pt) const;
     QRect GetPresetEffectSliderRect(int index, bool wide) const;
     void UpdatePresetSliderValue(int index, int x);
-    // The scene menu comes with its own window; until then it opens nothing.
-    void ShowSceneMenu(int, QPoint const&) {}
+    // The context menu of button index, which becomes the current item
+    // (SceneMenu.cpp). Build returns the menu, owned by the caller; Show
+    // builds it in place of the previous one and runs it.
+    QMenu* BuildSceneMenu(int index);
+    void ShowSceneMenu(int index, QPoint const& globalPos);
     // Scenes may be gone or replaced: the popup hides and lets its scene go,
     // so that no trigger reaches a freed scene.
     void CloseLiveOptWnd();
@@ -80,14 +90,36 @@ public:
     static std::function<int()> displayTab;
     // Runs a scene drag; tests answer it without a drag loop. Unset: exec.
     static std::function<Qt::DropAction(QDrag&)> execDrag;
+    // Runs the scene menu; tests pick an entry instead. Unset: exec.
+    static std::function<void(QMenu&, QPoint const&)> execMenu;
+    // The main window's other windows, installed by it; unset: the menu's
+    // fading and time-line entries do nothing. The fade-out (false) or
+    // fade-in list of the fading window; a new scene line at an index of
+    // the time line; a scene block on a line at a time in ms.
+    static std::function<CFadingSceneList*(bool fadeIn)> fadeList;
+    static std::function<void(int index)> addTimeLine;
+    static std::function<void(CPage*, CScene*, CTimeLine*, int time)> dropOnTimeLine;
 
 signals:
     void editScene(int index);
     void editEffect(int index);
 
 public slots:
-    // The popup asked to edit its scene.
+    // The popup asked to edit its scene; the menu's Edit edits the current item.
     void OnEditScene();
+    // The scene menu's entries, on the current item; the page and line
+    // entries read their index from the sending action's data.
+    void OnRemoveScene();
+    void OnDefaultSpeed();
+    void OnDefaultDimmer();
+    void OnApplySelectedEffect();
+    void OnConvEffectToScene();
+    void OnDuplicateEffect();
+    void OnDuplicateSceneToPage();
+    void OnMoveSceneToPage();
+    void OnAddSceneToFadeOut();
+    void OnAddSceneToFadeIn();
+    void OnAddSceneToLine();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -105,6 +137,9 @@ private:
     CScene* SceneAt(int index) const;
     bool AutoRelease(int index) const;
     void StartDrag(int index, QPoint const& pos);
+    // The data of the menu action that sent the running slot; -2 without one.
+    int ActionData() const;
+    void AddSceneToFadeList(bool fadeIn);
     void ResetDrag();
     // A button is being dragged from this view: only then is a button drop taken.
     bool ownDrag = false;

@@ -1,14 +1,13 @@
 #include "CommandsPage.h"
 #include "OptionsHost.h"
 #include "base/VXTranslate.h"
+#include "show/MainHooks.h"
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-std::function<QDialog*(CVXTrigger*, bool, bool, QWidget*)> CCommandsPage::createTriggerDlg;
 
 namespace {
 struct CommandDef {
@@ -83,17 +82,11 @@ void CCommandsPage::OnTrig(int command)
 
 void CCommandsPage::SetTrigger(int command, bool noKeyNoteProg, bool allowAutoRelease, QPushButton* button)
 {
-    if (!createTriggerDlg || command < 0 || command >= NbLiveCommands)
+    if (command < 0 || command >= NbLiveCommands)
         return;
     // The editor works on a copy, so that only OK changes the record.
     CVXTrigger edited = triggers[command];
-    QDialog* editor = createTriggerDlg(&edited, noKeyNoteProg, allowAutoRelease, this);
-    if (!editor)
-        return;
-    host.SetTriggerEditor(editor);
-    const int result = editor->exec();
-    host.SetTriggerEditor(nullptr);
-    if (result == QDialog::Accepted) {
+    if (pMainWnd->EditTrigger(&edited, noKeyNoteProg, allowAutoRelease, this)) {
         CVXTrigger& t = triggers[command];
         t = edited;
         pIniFile->liveShortCuts[command] = t.keyCode >= 0 ? t.shortCut : QString();
@@ -103,7 +96,6 @@ void CCommandsPage::SetTrigger(int command, bool noKeyNoteProg, bool allowAutoRe
         pIniFile->liveAutoReleases[command] = t.autoRelease;
         button->setText(t.GetStrTrigger());
     }
-    delete editor;
 }
 
 void CCommandsPage::UpdateLanguage()

@@ -19,14 +19,11 @@ public:
 
     void Apply() {}
     void UpdateLanguage();
-    // Runs the trigger editor on one command's record; on OK the record goes
-    // into the settings and the button shows it.
+    // Runs the main window's trigger editor on one command's record
+    // (noKeyNoteProg: only a control change or a DMX range; allowAutoRelease:
+    // whether auto release can be chosen); on OK the record goes into the
+    // settings and the button shows it.
     void SetTrigger(int command, bool noKeyNoteProg, bool allowAutoRelease, QPushButton* button);
-
-    // Builds the trigger editor on a record (noKeyNoteProg: only a control
-    // change or a DMX range; allowAutoRelease: whether auto release can be
-    // chosen). Empty while there is no editor: the buttons then do nothing.
-    static std::function<QDialog*(CVXTrigger*, bool, bool, QWidget*)> createTriggerDlg;
 
     QGroupBox* pScenesBox = nullptr;
     QGroupBox* pLiveBox = nullptr;

@@ -48,8 +48,4 @@ public:
     virtual void SaveDmxConfig() = 0;
     virtual void UpdateRecordState() = 0;
     virtual void SetShowModified() = 0;
-
-    // The trigger editor that runs modally, null when none: MIDI goes to it
-    // instead of firing triggers.
-    virtual void SetTriggerEditor(QDialog* editor) = 0;
 };

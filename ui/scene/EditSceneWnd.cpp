@@ -936,3 +936,4 @@ void CEditSceneWnd::OnCancel()
     ReleaseUndo();
     emit closeWnd();
 }
+

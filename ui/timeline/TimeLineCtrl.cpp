@@ -313,8 +313,13 @@ int CTimeLineCtrl::SceneBlockCount() const
 
 void CTimeLineCtrl::DropScene(CPage* page, CScene* scene, CTimeLine* line, int x)
 {
+    DropSceneAt(page, scene, line, ruler->GetTimeValue(x));
+}
+
+void CTimeLineCtrl::DropSceneAt(CPage* page, CScene* scene, CTimeLine* line, int time)
+{
     auto* block = new CTimeBlock(page, scene);
-    block->start = ruler->GetTimeValue(x);
+    block->start = time;
     block->color = SceneBlockCount() % 7;
     line->blocks.append(block);
     UpdateLineBlocks(line, true);
@@ -888,13 +893,8 @@ void CTimeLineCtrl::DropLine(int from, int to)
 
 int CTimeLineCtrl::GetLastBlockEndPos(CTimeLine* line) const
 {
-    int latest = 0;
-    for (CTimeBlock* block : line->blocks) {
-        if (block->stop <= 0 || block->stop >= state.length)
-            return -1;
-        latest = std::max(latest, block->stop);
-    }
-    return ruler->GetTimeAbscisse(latest);
+    const int latest = state.LastBlockEnd(line);
+    return latest < 0 ? -1 : ruler->GetTimeAbscisse(latest);
 }
 
 // ---------------------------------------------------------------- copy and paste

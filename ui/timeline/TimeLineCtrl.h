@@ -62,6 +62,9 @@ public:
     bool RemoveLine(int index);
     void DropLine(int from, int to);
     void DropScene(CPage* page, CScene* scene, CTimeLine* line, int x);
+    // A scene block placed at a time, not a pixel: the scene menu appends
+    // blocks at exact ends.
+    void DropSceneAt(CPage* page, CScene* scene, CTimeLine* line, int time);
     QRect TargetSquare(QPoint const& point) const;
     int GetLastBlockEndPos(CTimeLine* line) const;
     void PasteBlock(int time, int index, CTimeLine* line);
