@@ -120,6 +120,45 @@ QImage Shape(int kind)
         }
     });
 }
+
+// A fixture label with a pen over it (Rename).
+QImage RenamePicture()
+{
+    return Icon([](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(paper);
+        p.drawRect(QRectF(2.5, 8.5, 19, 9));
+        p.drawLine(QPointF(6, 13), QPointF(12, 13));
+        p.setPen(Stroke(orange, 3));
+        p.drawLine(QPointF(13, 19), QPointF(21, 3));
+    });
+}
+
+// A 3 x 3 grid of cells with a pen (edit the matrix).
+QImage EditMatrixPicture()
+{
+    return Icon([](QPainter& p) {
+        p.setPen(Stroke(dark, 1));
+        p.setBrush(QColor(156, 156, 164));
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                p.drawRect(QRectF(2.5 + 6 * c, 4.5 + 6 * r, 5, 5));
+        p.setPen(Stroke(orange, 3));
+        p.drawLine(QPointF(14, 21), QPointF(22, 6));
+    });
+}
+
+// What a dragged library profile looks like: a fixture symbol on a sheet.
+QImage DragProfilePicture()
+{
+    return Draw(32, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(paper);
+        p.drawRoundedRect(QRectF(3.5, 3.5, 25, 25), 3, 3);
+        p.setBrush(QColor(156, 156, 164));
+        p.drawEllipse(QRectF(9.5, 9.5, 13, 13));
+    });
+}
 }
 
 QList<QPair<QString, QImage>> PatchPictures()
@@ -133,6 +172,9 @@ QList<QPair<QString, QImage>> PatchPictures()
     pictures.append({QStringLiteral("Channels/CMY.png"), Discs({cyan, magenta, yellow}, QPainter::CompositionMode_Multiply)});
     pictures.append({QStringLiteral("Channels/XY.png"), PanTilt()});
     pictures.append({QStringLiteral("Channels/Micro.png"), Micro()});
+    pictures.append({QStringLiteral("Patch/Rename.png"), RenamePicture()});
+    pictures.append({QStringLiteral("Patch/EditMatrix.png"), EditMatrixPicture()});
+    pictures.append({QStringLiteral("Patch/DragProfile.png"), DragProfilePicture()});
 
     pictures.append({QStringLiteral("Patch/Beams.png"), Icon([](QPainter& p) {
                          p.setPen(Stroke(dark, 1));
