@@ -159,6 +159,49 @@ QImage DragProfilePicture()
         p.drawEllipse(QRectF(9.5, 9.5, 13, 13));
     });
 }
+
+// The DIP switch block: ten slots where the control draws its levers
+// (x from 16 + 7i, 6 wide; up at y 5-9, down at y 12-16).
+QImage DipSwitchBlock()
+{
+    return Draw(88, 32, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1));
+        p.setBrush(QColor(200, 40, 40));
+        p.drawRoundedRect(QRectF(10.5, 1.5, 73, 27), 3, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (int i = 0; i < 10; i++)
+            p.drawRect(QRectF(15 + 7 * i, 4, 8, 14));
+        QFont font = p.font();
+        font.setPixelSize(7);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        for (int i = 0; i < 10; i++)
+            p.drawText(QRectF(13 + 7 * i, 19, 12, 8), Qt::AlignCenter, QString::number(i + 1));
+        p.drawText(QRectF(0, 4, 14, 8), Qt::AlignCenter, QStringLiteral("ON"));
+    });
+}
+
+// The mode picture: 10-bit choice in the upper half, 9-bit in the lower,
+// the chosen one lit.
+QImage DipSwitchMode(bool nineBit)
+{
+    return Draw(30, 32, [nineBit](QPainter& p) {
+        QFont font = p.font();
+        font.setPixelSize(10);
+        font.setBold(true);
+        p.setFont(font);
+        const QRectF halves[2] = {QRectF(1.5, 1.5, 27, 13), QRectF(1.5, 16.5, 27, 13)};
+        for (int k = 0; k < 2; k++) {
+            const bool lit = (k == 1) == nineBit;
+            p.setPen(Stroke(dark, 1));
+            p.setBrush(lit ? orange : paper);
+            p.drawRoundedRect(halves[k], 2, 2);
+            p.setPen(lit ? Qt::white : dark);
+            p.drawText(halves[k], Qt::AlignCenter, k == 0 ? QStringLiteral("10") : QStringLiteral("9"));
+        }
+    });
+}
 }
 
 QList<QPair<QString, QImage>> PatchPictures()
@@ -175,6 +218,9 @@ QList<QPair<QString, QImage>> PatchPictures()
     pictures.append({QStringLiteral("Patch/Rename.png"), RenamePicture()});
     pictures.append({QStringLiteral("Patch/EditMatrix.png"), EditMatrixPicture()});
     pictures.append({QStringLiteral("Patch/DragProfile.png"), DragProfilePicture()});
+    pictures.append({QStringLiteral("Patch/DipSwitch/DipSwitch.png"), DipSwitchBlock()});
+    pictures.append({QStringLiteral("Patch/DipSwitch/10Bit.png"), DipSwitchMode(false)});
+    pictures.append({QStringLiteral("Patch/DipSwitch/9Bit.png"), DipSwitchMode(true)});
 
     pictures.append({QStringLiteral("Patch/Beams.png"), Icon([](QPainter& p) {
                          p.setPen(Stroke(dark, 1));

@@ -422,6 +422,124 @@ void CPatchTab::OnNameEdited(QString const& text)
         }
 }
 
+// ---------------------------------------------------------------- selection and moves
+
+CDrawFixture* CPatchTab::FixtureAt(int universe, int channel) const
+{
+    for (CDrawFixture* record : lists.fixtures)
+        if (record->universe == universe && channel >= record->address && channel <= record->lastChannel)
+            return record;
+    return nullptr;
+}
+
+void CPatchTab::Select(CDrawFixture* record, bool toggle, bool wholeMatrix, bool clearFirst)
+{
+    if (!record) {
+        ClearSelection();
+        return;
+    }
+    const int at = selection.indexOf(record);
+    if (at < 0 && !toggle && clearFirst)
+        ClearSelection();
+    auto append = [this](CDrawFixture* r) {
+        selection.append(r);
+        savedAddresses.append(r->address);
+        savedUniverses.append(r->universe);
+    };
+    if (record->matrixId >= 0 && wholeMatrix) {
+        for (CDrawFixture* member : lists.fixtures)
+            if (member->matrixId == record->matrixId && member->universe == record->universe
+                && !selection.contains(member))
+                append(member);
+        return;
+    }
+    const int now = selection.indexOf(record);
+    if (now < 0) {
+        append(record);
+    } else if (toggle) {
+        selection.removeAt(now);
+        savedAddresses.removeAt(now);
+        savedUniverses.removeAt(now);
+    }
+}
+
+void CPatchTab::UpdateSelectedAdresses()
+{
+    for (int i = 0; i < selection.size(); i++) {
+        selection[i]->overlap = false;
+        savedAddresses[i] = selection[i]->address;
+        savedUniverses[i] = selection[i]->universe;
+    }
+    Update1stChan(false);
+    UpdateNbFixt();
+    UpdateToolBar();
+}
+
+void CPatchTab::RestoreSelectedAdresses(int universe)
+{
+    for (int i = selection.size() - 1; i >= 0; i--) {
+        CDrawFixture* record = selection[i];
+        record->overlap = false;
+        record->universe = savedUniverses[i];
+        record->SetAddress(savedAddresses[i]);
+        if (record->universe != universe) {
+            selection.removeAt(i);
+            savedAddresses.removeAt(i);
+            savedUniverses.removeAt(i);
+        }
+    }
+}
+
+void CPatchTab::MoveSelectedFixtures(int universe, int offset)
+{
+    if (selection.isEmpty())
+        return;
+    // Limited record by record, each test with the offset left by the previous ones.
+    for (int i = 0; i < selection.size(); i++) {
+        const int saved = savedAddresses[i];
+        const int n = PatchChannelCount(selection[i]->profile);
+        if (offset < 0) {
+            if (saved + offset < 0)
+                offset = -saved;
+        } else if (saved + offset + n > 511) {
+            offset = 512 - saved - n;
+        }
+    }
+    for (int i = 0; i < selection.size(); i++) {
+        CDrawFixture* record = selection[i];
+        record->SetAddress(savedAddresses[i] + offset);
+        record->overlap = !IsSpaceFree(universe, record);
+    }
+}
+
+void CPatchTab::SetCurrentUniverse(int universe)
+{
+    const int shown = universeTabs->currentIndex();
+    if (universe == shown || universe < 0 || universe >= grids.size())
+        return;
+    universeSwitch = true;
+    universeTabs->setCurrentIndex(universe);
+    if (shown >= 0 && shown < grids.size())
+        grids[universe]->TakeOverDrag(grids[shown]);
+    for (CDrawFixture* record : selection) {
+        record->universe = universe;
+        record->overlap = !IsSpaceFree(universe, record);
+    }
+    universeSwitch = false;
+}
+
+bool CPatchTab::IsSpaceFree(int universe, CDrawFixture const* record) const
+{
+    for (CDrawFixture const* other : lists.fixtures) {
+        if (other == record || other->universe != universe || selection.contains(const_cast<CDrawFixture*>(other)))
+            continue;
+        if (other->address <= record->lastChannel && other->lastChannel >= record->address
+            && other->lastChannel >= other->address)
+            return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- the profile to patch
 
 void CPatchTab::SetMode0()

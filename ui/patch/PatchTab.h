@@ -52,6 +52,18 @@ public:
     void ClearSelection();
     void RepaintGrids();
 
+    // Selection and moves, for the universe grids. The saved places stay
+    // parallel to the selection: where each record was when it was selected
+    // or the move began.
+    CDrawFixture* FixtureAt(int universe, int channel) const;
+    void Select(CDrawFixture* record, bool toggle, bool wholeMatrix, bool clearFirst);
+    void UpdateSelectedAdresses();
+    void RestoreSelectedAdresses(int universe);
+    void MoveSelectedFixtures(int universe, int offset);
+    void SetCurrentUniverse(int universe);
+    // The record's channels are free in the universe, moving records aside.
+    bool IsSpaceFree(int universe, CDrawFixture const* record) const;
+
     QWidget* dialog;
     int nbUniverses;
     bool busy = false;
