@@ -202,6 +202,23 @@ QImage DipSwitchMode(bool nineBit)
         }
     });
 }
+
+// The inversion marks of the universe grid: a double arrow, across for pan,
+// upright for tilt, drawn at 12 x 12 over a fixture.
+QImage Inversion(bool tilt)
+{
+    return Draw(32, [tilt](QPainter& p) {
+        p.translate(16, 16);
+        if (tilt)
+            p.rotate(90);
+        p.setPen(Stroke(dark, 3));
+        p.drawLine(QPointF(-10, 0), QPointF(10, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(orange);
+        p.drawPolygon(QPolygonF() << QPointF(-15, 0) << QPointF(-7, -7) << QPointF(-7, 7));
+        p.drawPolygon(QPolygonF() << QPointF(15, 0) << QPointF(7, -7) << QPointF(7, 7));
+    });
+}
 }
 
 QList<QPair<QString, QImage>> PatchPictures()
@@ -218,6 +235,8 @@ QList<QPair<QString, QImage>> PatchPictures()
     pictures.append({QStringLiteral("Patch/Rename.png"), RenamePicture()});
     pictures.append({QStringLiteral("Patch/EditMatrix.png"), EditMatrixPicture()});
     pictures.append({QStringLiteral("Patch/DragProfile.png"), DragProfilePicture()});
+    pictures.append({QStringLiteral("Patch/InvPan.png"), Inversion(false)});
+    pictures.append({QStringLiteral("Patch/InvTilt.png"), Inversion(true)});
     pictures.append({QStringLiteral("Patch/DipSwitch/DipSwitch.png"), DipSwitchBlock()});
     pictures.append({QStringLiteral("Patch/DipSwitch/10Bit.png"), DipSwitchMode(false)});
     pictures.append({QStringLiteral("Patch/DipSwitch/9Bit.png"), DipSwitchMode(true)});
