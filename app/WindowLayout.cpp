@@ -7,6 +7,7 @@
 #include "base/widgets/VXTabs.h"
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
+#include "ui/patch/AddFixturesDlg.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/LiveCommandsWnd.h"
 #include "ui/live/PageWnd.h"
@@ -56,6 +57,7 @@ void Tavrex::CreateWindows()
     CEditSceneWnd::isRecording = [] { return Tavrex::Instance() && Tavrex::Instance()->loop.recording; };
     // A scene drag's format follows the tool tab shown.
     CPageWnd::displayTab = [] { return Tavrex::Instance() ? Tavrex::Instance()->nCurTab : int(TabPresets); };
+    CFixturesWnd::createAddFixturesDlg = [](int, QWidget* parent) { return new CAddFixturesDlg(parent); };
     pFixturesWnd = new CFixturesWnd(this);
     pFixtView = pFixturesWnd->view;
     pToolsWnd = new CToolsWnd(this);

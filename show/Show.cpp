@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 CShow* pShow = nullptr;
+CFixtureProfile* pEditProfile = nullptr;
 
 
 CShow::CShow() = default;

@@ -449,3 +449,6 @@ private:
 };
 
 extern CShow* pShow;
+// The profile being edited in the add-profiles dialog; null when none. The
+// show owns it (it sits in the profile list).
+extern CFixtureProfile* pEditProfile;

@@ -224,6 +224,7 @@ QList<QPair<QString, QImage>> FaderPictures()
     add(QStringLiteral("Icons/Plus.png"), Sign(true));
     add(QStringLiteral("Icons/Moins.png"), Sign(false));
     add(QStringLiteral("Icons/XLR.png"), Xlr());
+    add(QStringLiteral("Patch/XLR.png"), Xlr());
     add(QStringLiteral("Icons/XLR_Cross.png"), XlrCross());
     return list;
 }

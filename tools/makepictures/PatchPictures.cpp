@@ -120,6 +120,105 @@ QImage Shape(int kind)
         }
     });
 }
+
+// A fixture label with a pen over it (Rename).
+QImage RenamePicture()
+{
+    return Icon([](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(paper);
+        p.drawRect(QRectF(2.5, 8.5, 19, 9));
+        p.drawLine(QPointF(6, 13), QPointF(12, 13));
+        p.setPen(Stroke(orange, 3));
+        p.drawLine(QPointF(13, 19), QPointF(21, 3));
+    });
+}
+
+// A 3 x 3 grid of cells with a pen (edit the matrix).
+QImage EditMatrixPicture()
+{
+    return Icon([](QPainter& p) {
+        p.setPen(Stroke(dark, 1));
+        p.setBrush(QColor(156, 156, 164));
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                p.drawRect(QRectF(2.5 + 6 * c, 4.5 + 6 * r, 5, 5));
+        p.setPen(Stroke(orange, 3));
+        p.drawLine(QPointF(14, 21), QPointF(22, 6));
+    });
+}
+
+// What a dragged library profile looks like: a fixture symbol on a sheet.
+QImage DragProfilePicture()
+{
+    return Draw(32, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(paper);
+        p.drawRoundedRect(QRectF(3.5, 3.5, 25, 25), 3, 3);
+        p.setBrush(QColor(156, 156, 164));
+        p.drawEllipse(QRectF(9.5, 9.5, 13, 13));
+    });
+}
+
+// The DIP switch block: ten slots where the control draws its levers
+// (x from 16 + 7i, 6 wide; up at y 5-9, down at y 12-16).
+QImage DipSwitchBlock()
+{
+    return Draw(88, 32, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1));
+        p.setBrush(QColor(200, 40, 40));
+        p.drawRoundedRect(QRectF(10.5, 1.5, 73, 27), 3, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (int i = 0; i < 10; i++)
+            p.drawRect(QRectF(15 + 7 * i, 4, 8, 14));
+        QFont font = p.font();
+        font.setPixelSize(7);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        for (int i = 0; i < 10; i++)
+            p.drawText(QRectF(13 + 7 * i, 19, 12, 8), Qt::AlignCenter, QString::number(i + 1));
+        p.drawText(QRectF(0, 4, 14, 8), Qt::AlignCenter, QStringLiteral("ON"));
+    });
+}
+
+// The mode picture: 10-bit choice in the upper half, 9-bit in the lower,
+// the chosen one lit.
+QImage DipSwitchMode(bool nineBit)
+{
+    return Draw(30, 32, [nineBit](QPainter& p) {
+        QFont font = p.font();
+        font.setPixelSize(10);
+        font.setBold(true);
+        p.setFont(font);
+        const QRectF halves[2] = {QRectF(1.5, 1.5, 27, 13), QRectF(1.5, 16.5, 27, 13)};
+        for (int k = 0; k < 2; k++) {
+            const bool lit = (k == 1) == nineBit;
+            p.setPen(Stroke(dark, 1));
+            p.setBrush(lit ? orange : paper);
+            p.drawRoundedRect(halves[k], 2, 2);
+            p.setPen(lit ? Qt::white : dark);
+            p.drawText(halves[k], Qt::AlignCenter, k == 0 ? QStringLiteral("10") : QStringLiteral("9"));
+        }
+    });
+}
+
+// The inversion marks of the universe grid: a double arrow, across for pan,
+// upright for tilt, drawn at 12 x 12 over a fixture.
+QImage Inversion(bool tilt)
+{
+    return Draw(32, [tilt](QPainter& p) {
+        p.translate(16, 16);
+        if (tilt)
+            p.rotate(90);
+        p.setPen(Stroke(dark, 3));
+        p.drawLine(QPointF(-10, 0), QPointF(10, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(orange);
+        p.drawPolygon(QPolygonF() << QPointF(-15, 0) << QPointF(-7, -7) << QPointF(-7, 7));
+        p.drawPolygon(QPolygonF() << QPointF(15, 0) << QPointF(7, -7) << QPointF(7, 7));
+    });
+}
 }
 
 QList<QPair<QString, QImage>> PatchPictures()
@@ -133,6 +232,14 @@ QList<QPair<QString, QImage>> PatchPictures()
     pictures.append({QStringLiteral("Channels/CMY.png"), Discs({cyan, magenta, yellow}, QPainter::CompositionMode_Multiply)});
     pictures.append({QStringLiteral("Channels/XY.png"), PanTilt()});
     pictures.append({QStringLiteral("Channels/Micro.png"), Micro()});
+    pictures.append({QStringLiteral("Patch/Rename.png"), RenamePicture()});
+    pictures.append({QStringLiteral("Patch/EditMatrix.png"), EditMatrixPicture()});
+    pictures.append({QStringLiteral("Patch/DragProfile.png"), DragProfilePicture()});
+    pictures.append({QStringLiteral("Patch/InvPan.png"), Inversion(false)});
+    pictures.append({QStringLiteral("Patch/InvTilt.png"), Inversion(true)});
+    pictures.append({QStringLiteral("Patch/DipSwitch/DipSwitch.png"), DipSwitchBlock()});
+    pictures.append({QStringLiteral("Patch/DipSwitch/10Bit.png"), DipSwitchMode(false)});
+    pictures.append({QStringLiteral("Patch/DipSwitch/9Bit.png"), DipSwitchMode(true)});
 
     pictures.append({QStringLiteral("Patch/Beams.png"), Icon([](QPainter& p) {
                          p.setPen(Stroke(dark, 1));

@@ -2,16 +2,59 @@
 #include "PatchRecords.h"
 #include <QDialog>
 
-// The modeless add-fixtures dialog over the present patch: it emits
-// accepted() or rejected() when closed and is deleted by its creator, who
-// reads the patch tab's lists on OK. The patch editor builds it.
+class CFixtureProfile;
+class CPatchTab;
+class CProfileTab;
+class QAction;
+class QDialogButtonBox;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+
+// The modeless "Add profile(s)" dialog over a pending patch: the Patch tab
+// and the Profile tab, with New, Open and Save for the edited profile. It
+// emits accepted() or rejected() when closed and is deleted by its creator,
+// who reads the patch tab's lists on Ok. Only profiles reach the show before
+// that: every profile the dialog uses is registered in the show's profile
+// list and pending list at once.
 class CAddFixturesDlg : public QDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
+    explicit CAddFixturesDlg(QWidget* parent);
 
     // An existing fixture, or matrix, entered as an old patch record.
-    virtual void InsertFixture(CFixture* fixture) = 0;
-    virtual void InsertMatrix(CMatrix* matrix) = 0;
-    virtual CPatchLists& Lists() = 0;
+    void InsertFixture(CFixture* fixture);
+    void InsertMatrix(CMatrix* matrix);
+    CPatchLists& Lists();
+
+    // Makes the profile the edited one (registered with the show), shown in both tabs.
+    void UpdateProfile(CFixtureProfile* profile);
+    // Asks whether to save the edited profile; true when the caller may go on
+    // (saved, discarded, or no edited profile).
+    bool MaybeSave();
+
+    QAction* newAction;
+    QAction* openAction;
+    QAction* saveAction;
+    QToolBar* toolBar;
+    QTabWidget* tabs;
+    CPatchTab* patchTab;
+    CProfileTab* profileTab;
+    QDialogButtonBox* buttons;
+    QPushButton* defaultButton; // width 0: Enter presses nothing
+
+public slots:
+    void New();
+    void Open();
+    // True when the profile was written (or there was nothing to write).
+    bool Save();
+    void OnTabChanged(int index);
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class SaveOutcome { Nothing, Written, Abandoned };
+    SaveOutcome SaveProfile();
 };

@@ -4,6 +4,7 @@
 #include "ProfileTab.h"
 #include "base/widgets/SmallControls.h"
 #include "show/FixtureProfile.h"
+#include "show/Show.h"
 #include "show/VXProfile.h"
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -20,8 +20,6 @@
 #include <QToolBar>
 #include <algorithm>
 
-CFixtureProfile* pEditProfile = nullptr;
-
 namespace {
 const QString fixturesFolder = QStringLiteral(":/Tavrex/Images/Fixtures/");
 const QString channelsFolder = QStringLiteral(":/Tavrex/Images/Channels/");

@@ -20,10 +20,6 @@ class QSpinBox;
 class QTabWidget;
 class QToolBar;
 
-// The profile being edited in the add-profiles dialog; null when none. The
-// show owns it (it sits in the show's profile list).
-extern CFixtureProfile* pEditProfile;
-
 // The "Profile" tab: picture, shape, beams and the channels of the edited
 // profile's current mode. Edits go straight into pEditProfile; once the patch
 // tab has patched fixtures with it, the next change of its channels moves the

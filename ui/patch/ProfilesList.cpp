@@ -1,0 +1,91 @@
+#include "ProfilesList.h"
+#include "base/widgets/SmallControls.h"
+#include <QDataStream>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPixmap>
+
+const char* const profileMimeType = "image/vx-profile";
+
+std::function<Qt::DropAction(QDrag&)> CProfilesList::execDrag;
+
+namespace {
+QString FileNamePart(QString const& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+}
+
+void RemoveExtension(QString& text)
+{
+    const QString suffix = QFileInfo(FileNamePart(text)).suffix();
+    text.remove(QStringLiteral(".") + suffix);
+}
+
+void ReplaceExtension(QString& path, QString const& replacement)
+{
+    const int nameStart = path.lastIndexOf('/') + 1;
+    const int point = path.lastIndexOf('.');
+    if (point >= nameStart)
+        path.replace(point, path.size() - point, replacement);
+    else
+        path.append(replacement);
+}
+
+QByteArray ProfilePayload(QString const& name, QString const& path)
+{
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    stream << name << path;
+    return data;
+}
+
+bool ReadProfilePayload(QByteArray const& data, QString& name, QString& path)
+{
+    QDataStream stream(data);
+    QString readName, readPath;
+    stream >> readName >> readPath;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    name = readName;
+    path = readPath;
+    return true;
+}
+
+CProfilesList::CProfilesList(QWidget* parent) : QListWidget(parent)
+{
+    setDragEnabled(true);
+    setDropIndicatorShown(true);
+    setAlternatingRowColors(true);
+    setItemDelegate(new CVXListItemDelegate(this));
+    if (parent && parent->window())
+        setPalette(parent->window()->palette());
+}
+
+void CProfilesList::AddProfile(QString const& name, QString const& path)
+{
+    auto* item = new QListWidgetItem(name, this);
+    item->setData(Qt::UserRole, name);
+    item->setData(Qt::UserRole + 1, path);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+}
+
+void CProfilesList::startDrag(Qt::DropActions)
+{
+    QListWidgetItem* item = currentItem();
+    if (!item)
+        return;
+    static const QPixmap picture(QStringLiteral(":/Tavrex/Images/Patch/DragProfile.png"));
+    auto* mime = new QMimeData;
+    mime->setData(profileMimeType,
+                  ProfilePayload(item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toString()));
+    QDrag drag(this);
+    drag.setMimeData(mime);
+    drag.setPixmap(picture);
+    drag.setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    if (execDrag)
+        execDrag(drag);
+    else
+        drag.exec(Qt::MoveAction);
+}

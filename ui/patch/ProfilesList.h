@@ -1,0 +1,36 @@
+#pragma once
+#include <QListWidget>
+#include <functional>
+
+class QDrag;
+
+// Removes from the text every "." + suffix, the suffix being the one of the
+// file name part (every point when it has none): Par.kvp.kvp gives Par.
+void RemoveExtension(QString& text);
+// Replaces the file name's last suffix, with its point, by the replacement;
+// a file name without suffix gets the replacement appended. Folders keep
+// their points.
+void ReplaceExtension(QString& path, QString const& replacement);
+
+// The "image/vx-profile" drag payload: display name and file path.
+extern const char* const profileMimeType;
+QByteArray ProfilePayload(QString const& name, QString const& path);
+// False (name and path untouched) for a payload cut short or damaged.
+bool ReadProfilePayload(QByteArray const& data, QString& name, QString& path);
+
+// The profile library's file list: one entry per file, display name in
+// Qt::UserRole and the path in Qt::UserRole + 1. Entries are dragged onto the
+// universe grids.
+class CProfilesList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit CProfilesList(QWidget* parent);
+
+    void AddProfile(QString const& name, QString const& path);
+
+    // Runs a drag; tests answer here. Empty: QDrag::exec.
+    static std::function<Qt::DropAction(QDrag&)> execDrag;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+};
