@@ -4,6 +4,8 @@
 #include "MusicPlayer.h"
 #include "TimeLineModel.h"
 #include "TimeScaleCtrl.h"
+#include "VideoDlg.h"
+#include "VideoPlayer.h"
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "show/MainHooks.h"
@@ -44,6 +46,7 @@ CTimeLineCtrl::~CTimeLineCtrl()
 {
     ReleaseCopy();
     delete background;
+    CloseVideo();
     // Before the block area goes, so that its stop reaches no slot.
     delete musicPlayer;
 }
@@ -61,6 +64,8 @@ void CTimeLineCtrl::UpdateShow()
     UpdateVideoLine(-1, false);
     UpdateLines();
     UpdateMarkers();
+    if (state.videoLine && state.videoLine->visible)
+        CreateVideoDlg();
 }
 
 void CTimeLineCtrl::Release()
@@ -73,6 +78,8 @@ void CTimeLineCtrl::Release()
     curLine = nullptr;
     StopMusic();
     curMusicBlock = nullptr;
+    CloseVideo();
+    curVideoBlock = nullptr;
     state.musicLine = state.videoLine = nullptr;
     qDeleteAll(state.lines);
     state.lines.clear();
@@ -88,9 +95,13 @@ void CTimeLineCtrl::StartPlaying(int)
                 block->playing = false;
     if (curMusicBlock)
         curMusicBlock->resync = true;
+    if (curVideoBlock)
+        curVideoBlock->resync = true;
     mediaPaused = false;
     if (musicLoaded)
         musicPlayer->Play();
+    if (videoOpen)
+        videoDlg->player->play();
     // No editing while the time line plays.
     setEnabled(false);
 }
@@ -100,17 +111,25 @@ void CTimeLineCtrl::Restart(bool)
     // Only media are positioned again; scene blocks keep their flags.
     if (curMusicBlock)
         curMusicBlock->resync = true;
+    if (curVideoBlock)
+        curVideoBlock->resync = true;
 }
 
 void CTimeLineCtrl::SetMediaPause(bool pause)
 {
     mediaPaused = pause;
-    if (!musicLoaded)
-        return;
-    if (pause)
-        musicPlayer->Pause();
-    else
-        musicPlayer->Play();
+    if (musicLoaded) {
+        if (pause)
+            musicPlayer->Pause();
+        else
+            musicPlayer->Play();
+    }
+    if (videoOpen) {
+        if (pause)
+            videoDlg->player->pause();
+        else
+            videoDlg->player->play();
+    }
 }
 
 void CTimeLineCtrl::StopPlaying()
@@ -119,6 +138,9 @@ void CTimeLineCtrl::StopPlaying()
     if (curMusicBlock)
         curMusicBlock->resync = curMusicBlock->playing = false;
     curMusicBlock = nullptr;
+    // The video keeps its last frame and its block.
+    if (videoOpen)
+        videoDlg->player->pause();
     setEnabled(true);
 }
 
@@ -275,6 +297,7 @@ void CTimeLineCtrl::RemoveSelected()
     // not read a deleted current block.
     const QList<CTimeBlock*> blocks = selBlocks;
     const QList<CTimeLine*> lines = selLines;
+    const bool video = state.videoLine && lines.contains(state.videoLine);
     ClearSelection();
     for (int i = blocks.size() - 1; i >= 0; i--) {
         ForgetMediaBlock(blocks[i]);
@@ -282,6 +305,9 @@ void CTimeLineCtrl::RemoveSelected()
         delete blocks[i];
         UpdateLineBlocks(lines[i], true);
     }
+    // The window shows what now lies under the cursor.
+    if (video)
+        OnVideoPlayTime(ruler->GetCurTime(), true);
     pMainWnd->showModified = true;
     emit selChanged(false);
 }
@@ -313,8 +339,14 @@ bool CTimeLineCtrl::RemoveLine(int index)
             ForgetMediaBlock(block);
         state.musicLine = nullptr;
     }
-    if (line == state.videoLine)
+    if (line == state.videoLine) {
+        if (state.videoLine->visible && videoDlg)
+            videoDlg->Close();
+        for (CTimeBlock* block : line->blocks)
+            ForgetMediaBlock(block);
+        CloseVideo();
         state.videoLine = nullptr;
+    }
     for (CTimeBlock* block : line->blocks)
         ResetSelected(block);
     // Copies of the line's blocks have nowhere to go back to.

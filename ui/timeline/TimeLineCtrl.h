@@ -1,5 +1,6 @@
 #pragma once
 #include "AudioDecoder.h"
+#include "base/widgets/VXMessageBox.h"
 #include "show/TimeLine.h"
 #include <QList>
 #include <QMediaPlayer>
@@ -14,6 +15,7 @@ class CMusicPlayer;
 class CPage;
 class CScene;
 class CTimeScaleCtrl;
+class CVideoDlg;
 
 // The file patterns of the media dialogs: audio, video or both.
 QString MediaFilePatterns(bool audio, bool video);
@@ -23,7 +25,7 @@ QString MediaFilePatterns(bool audio, bool video);
 // the two context menus, copy and paste, the picture of lines and blocks, the
 // steps of playback (scenes, music and video) and the reactions to scenes
 // changed elsewhere.
-class CTimeLineCtrl : public QWidget {
+class CTimeLineCtrl : public QWidget, public COnTopWnds {
     Q_OBJECT
 public:
     enum { kSceneLineHeight = 32, kMediaLineHeight = 47 };
@@ -40,13 +42,18 @@ public:
     void StopPlaying();
     void OnPlayTime(int t, bool scrub);
     void OnMusicPlayTime(int t, bool scrub);
-    void OnVideoPlayTime(int, bool) {}
+    void OnVideoPlayTime(int t, bool scrub);
     bool SceneRestart(CTimeBlock* block, int t) const;
     void OnCurPosChanged(int t);
     void SetVolume(int volume);
     void SetMusicSound(bool on);
-    void LockVideoDlg() {}
-    void RestoreVideoDlg() {}
+    void SetVideoSound(bool on);
+    void SetVideoVisible(bool show, bool resetGeometry);
+    void CreateVideoDlg();
+    void LockVideoDlg() override;
+    void RestoreVideoDlg() override;
+    // Before the show is written: the video window's place into its line.
+    void SaveVideoPos();
 
     // Media lines: a file appended to its line (false: no room left), the
     // length of a block measured, its wave form computed.
@@ -64,6 +71,9 @@ public:
     CMusicPlayer* musicPlayer = nullptr;
     CMediaTimeBlock* curMusicBlock = nullptr;
     bool musicLoaded = false;
+    CVideoDlg* videoDlg = nullptr;
+    CMediaTimeBlock* curVideoBlock = nullptr;
+    bool videoOpen = false;
     CAudioDecoder decoder;
 
     int GetAllBlocksMaxTime() const;
@@ -161,6 +171,9 @@ public slots:
     void OnUpdateMedia();
     void OnAddMarker() { AddMarker(); }
     void RestartMusic(QMediaPlayer::State state);
+    void RestartVideo();
+    void OnVideoClosed();
+    void OnSoundChanged();
 
 signals:
     void selChanged(bool selected);
@@ -196,5 +209,7 @@ private:
     void SetLineWave(CMediaTimeLine* line, bool on);
     void DrawMediaBlock(QPainter& painter, CTimeLine* line, CTimeBlock* block, QColor const& color);
     void StopMusic();
+    void StopVideo();
+    void CloseVideo();
     void ForgetMediaBlock(CTimeBlock* block);
 };

@@ -5,6 +5,8 @@
 #include "TimeLineCtrl.h"
 #include "TimeLineModel.h"
 #include "TimeScaleCtrl.h"
+#include "VideoDlg.h"
+#include "VideoPlayer.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
@@ -66,6 +68,10 @@ void CTimeLineCtrl::ForgetMediaBlock(CTimeBlock* block)
         StopMusic();
         curMusicBlock = nullptr;
     }
+    if (block && block == curVideoBlock) {
+        StopVideo();
+        curVideoBlock = nullptr;
+    }
 }
 
 void CTimeLineCtrl::OnMusicPlayTime(int t, bool scrub)
@@ -93,12 +99,7 @@ void CTimeLineCtrl::OnMusicPlayTime(int t, bool scrub)
     }
     if (curMusicBlock)
         curMusicBlock->resync = false;
-    curMusicBlock = nullptr;
-    for (CTimeBlock* block : line->blocks)
-        if (TimeLineModel::IsInside(block, t)) {
-            curMusicBlock = static_cast<CMediaTimeBlock*>(block);
-            break;
-        }
+    curMusicBlock = static_cast<CMediaTimeBlock*>(TimeLineModel::FirstInside(line, t));
     if (!curMusicBlock) {
         StopMusic();
         return;
@@ -121,6 +122,8 @@ void CTimeLineCtrl::RestartMusic(QMediaPlayer::State playerState)
 void CTimeLineCtrl::SetVolume(int volume)
 {
     musicPlayer->SetVolume(volume);
+    if (videoDlg)
+        videoDlg->player->setVolume(volume);
 }
 
 void CTimeLineCtrl::SetMusicSound(bool on)
@@ -366,4 +369,155 @@ void CTimeLineCtrl::OnUpdateMedia()
     else
         UpdateVideoLine(index, false);
     pMainWnd->showModified = true;
+}
+
+// ---------------------------------------------------------------- video
+
+void CTimeLineCtrl::StopVideo()
+{
+    if (videoOpen)
+        videoDlg->player->stop();
+    videoOpen = false;
+}
+
+void CTimeLineCtrl::OnVideoPlayTime(int t, bool scrub)
+{
+    CMediaTimeLine* line = state.videoLine;
+    if (!line || !line->visible || !videoDlg)
+        return;
+    CVideoPlayer* player = videoDlg->player;
+    if (curVideoBlock && TimeLineModel::IsInside(curVideoBlock, t)) {
+        if (!curVideoBlock->playing || (!scrub && !curVideoBlock->resync))
+            return;
+        const int position = TimeLineModel::MediaPosition(curVideoBlock, t);
+        if (position >= 0)
+            player->seek(position);
+        curVideoBlock->resync = false;
+        return;
+    }
+    curVideoBlock = static_cast<CMediaTimeBlock*>(TimeLineModel::FirstInside(line, t));
+    if (!curVideoBlock) {
+        StopVideo();
+        return;
+    }
+    curVideoBlock->playing = false;
+    if (curVideoBlock->IsValidMedia() && player->open(curVideoBlock->file, true)) {
+        // A looping block past an unknown media length is not positioned.
+        const int position = TimeLineModel::MediaPosition(curVideoBlock, t);
+        if (scrub)
+            player->pause();
+        if (position >= 0)
+            player->seek(position);
+        if (!scrub)
+            player->play();
+        curVideoBlock->playing = true;
+        videoOpen = true;
+    }
+    if (!curVideoBlock->playing && videoOpen) {
+        player->stop();
+        videoOpen = false;
+    }
+}
+
+void CTimeLineCtrl::RestartVideo()
+{
+    if (curVideoBlock && curVideoBlock->loop)
+        curVideoBlock->resync = true;
+}
+
+void CTimeLineCtrl::SetVideoSound(bool on)
+{
+    if (!state.videoLine)
+        return;
+    state.videoLine->sound = on;
+    if (videoDlg)
+        videoDlg->SetSound(on);
+    pMainWnd->showModified = true;
+}
+
+void CTimeLineCtrl::SetVideoVisible(bool show, bool resetGeometry)
+{
+    CMediaTimeLine* line = state.videoLine;
+    if (!line)
+        return;
+    if (show) {
+        if (resetGeometry) {
+            line->maximized = false;
+            line->rcVideo = QRect();
+        }
+        line->visible = true;
+        CreateVideoDlg();
+        // Stopped, the window shows the frame under the cursor.
+        if (isEnabled())
+            OnVideoPlayTime(ruler->GetCurTime(), true);
+    } else if (videoDlg) {
+        videoDlg->Close();
+    } else {
+        line->visible = false;
+    }
+    pMainWnd->showModified = true;
+}
+
+void CTimeLineCtrl::CreateVideoDlg()
+{
+    if (!state.videoLine)
+        return;
+    if (!videoDlg) {
+        videoDlg = new CVideoDlg(state.videoLine);
+        videoDlg->mainWindow = window();
+        videoDlg->setPalette(window()->palette());
+        connect(videoDlg, &CVideoDlg::closed, this, &CTimeLineCtrl::OnVideoClosed);
+        connect(videoDlg, &CVideoDlg::soundChanged, this, &CTimeLineCtrl::OnSoundChanged);
+        connect(videoDlg->player, &CVideoPlayer::finished, this, &CTimeLineCtrl::RestartVideo);
+        pOnTopWnds = this;
+    }
+    videoDlg->Show();
+}
+
+// The window goes with the line it was made for.
+void CTimeLineCtrl::CloseVideo()
+{
+    if (!videoDlg)
+        return;
+    StopVideo();
+    CVideoDlg* dlg = videoDlg;
+    videoDlg = nullptr;
+    dlg->disconnect(this);
+    delete dlg;
+    if (pOnTopWnds == this)
+        pOnTopWnds = nullptr;
+}
+
+void CTimeLineCtrl::OnVideoClosed()
+{
+    if (state.videoLine)
+        state.videoLine->visible = false;
+    StopVideo();
+    if (curVideoBlock)
+        curVideoBlock->resync = curVideoBlock->playing = false;
+    curVideoBlock = nullptr;
+    emit headerChanged();
+}
+
+void CTimeLineCtrl::OnSoundChanged()
+{
+    emit headerChanged();
+}
+
+void CTimeLineCtrl::LockVideoDlg()
+{
+    if (state.videoLine && state.videoLine->visible && videoDlg)
+        videoDlg->Lock();
+}
+
+void CTimeLineCtrl::RestoreVideoDlg()
+{
+    if (state.videoLine && state.videoLine->visible && videoDlg)
+        videoDlg->Restore();
+}
+
+void CTimeLineCtrl::SaveVideoPos()
+{
+    if (videoDlg && videoDlg->isVisible())
+        videoDlg->SavePos();
 }

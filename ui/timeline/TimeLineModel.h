@@ -18,6 +18,15 @@ inline bool IsInside(CTimeBlock const* block, int t)
     return block->start <= t && (block->stop <= 0 || block->stop > t);
 }
 
+// The first block of a line, in list order, that is inside at t; null when none.
+inline CTimeBlock* FirstInside(CTimeLine const* line, int t)
+{
+    for (CTimeBlock* block : line->blocks)
+        if (IsInside(block, t))
+            return block;
+    return nullptr;
+}
+
 // The natural length of a block: its scene's full length, or its medium's.
 int NaturalLen(CTimeLine const* line, CTimeBlock const* block);
 

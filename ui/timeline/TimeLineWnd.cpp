@@ -540,6 +540,18 @@ void CTimeLineWnd::OnMusicWaveChanged()
         pCtrl->SetMusicWave(!state.musicLine->wave);
 }
 
+void CTimeLineWnd::OnVideoSoundChanged()
+{
+    if (state.videoLine)
+        pCtrl->SetVideoSound(!state.videoLine->sound);
+}
+
+void CTimeLineWnd::OnVideoVisibleChanged(bool resetGeometry)
+{
+    if (state.videoLine)
+        pCtrl->SetVideoVisible(!state.videoLine->visible, resetGeometry);
+}
+
 void CTimeLineWnd::OnVideoWaveChanged()
 {
     if (state.videoLine)

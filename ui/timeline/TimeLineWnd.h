@@ -111,9 +111,9 @@ public slots:
     void OnRemoveLine(int index);
     void OnMusicSoundChanged();
     void OnMusicWaveChanged();
-    void OnVideoSoundChanged() {}
+    void OnVideoSoundChanged();
     void OnVideoWaveChanged();
-    void OnVideoVisibleChanged(bool) {}
+    void OnVideoVisibleChanged(bool resetGeometry);
     void OnSelBlockChanged(bool selected);
     void OnTimeBlockChanged();
     void OnHeaderChanged();
