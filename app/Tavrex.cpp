@@ -421,6 +421,12 @@ void Tavrex::SetTimeLineVolume(int volume)
         pTimeLineWnd->pCtrl->SetVolume(volume);
 }
 
+void Tavrex::SaveVideoPos()
+{
+    if (pTimeLineWnd)
+        pTimeLineWnd->pCtrl->SaveVideoPos();
+}
+
 void Tavrex::TimeLineTick(int ms)
 {
     if (pTimeLineWnd)

@@ -130,6 +130,7 @@ public:
     void UpdateScene(CScene* oldScene, CScene* newScene) override;
     void UpdateLineBlocks(CTimeLine* line, bool relayout) override;
     void SetTimeLineVolume(int volume) override;
+    void SaveVideoPos() override;
     void TimeLineTick(int ms) override;
     int GetDmxOutputMode() const override { return loop.artNetMode; }
     // The fixtures window: its group state, its lock, its live repaint.

@@ -136,6 +136,7 @@ void CShow::WriteTimeLines(CTavrexFile& file)
     CTimeLineState* state = pMainWnd->GetTimeLineState();
     if (!state)
         return;
+    pMainWnd->SaveVideoPos();
     file.InsertTimeLines(state->length, state->lines.size());
     file.AddParam("VXTLCurTime", state->curTime);
     file.AddParam("VXTLPlaying", state->playing);

@@ -110,6 +110,8 @@ public:
     // line, and then the show file neither writes nor reads it. The four
     // time-line hooks above act on it.
     virtual CTimeLineState* GetTimeLineState() { return nullptr; }
+    // Before the time line is written: the video window's place into its line.
+    virtual void SaveVideoPos() {}
     // The fixture view stores its state of the shown group into the group.
     virtual void SaveCurGroupState() {}
     // The fixture view gives its paint tool up: the colour preset control

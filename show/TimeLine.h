@@ -55,7 +55,7 @@ class CMediaTimeBlock : public CTimeBlock {
 public:
     QString file;
     bool loop = true;
-    bool mediaPlaying = false;
+    bool resync = false; // run time only: the player is positioned again at the next step
     int mediaLen = -1;
     qint64 waveScaleL = 0;
     qint64 waveScaleR = 0;

@@ -3,7 +3,7 @@
 # configures and builds into build/. Sourced, not run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-PACKAGES=(qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good
+PACKAGES=(qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good gstreamer1.0-libav
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   librtmidi-dev libmbedtls-dev libftdi1-dev qtkeychain-qt5-dev fonts-liberation2
   pkg-config cmake g++ ccache libbenchmark-dev zlib1g-dev)

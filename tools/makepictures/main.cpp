@@ -557,6 +557,7 @@ QList<QPair<QString, QImage>> OemPictures();
 QList<QPair<QString, QImage>> ActionPictures();
 QList<QPair<QString, QImage>> FixtureViewPictures();
 QList<QPair<QString, QImage>> TimeLinePictures();
+QList<QPair<QString, QImage>> MediaPictures();
 QList<QPair<QString, QImage>> LogoPictures();
 QList<QPair<QString, QImage>> PatchPictures();
 QList<QPair<QString, QImage>> LivePictures();
@@ -659,7 +660,7 @@ int main(int argc, char** argv)
     ok &= MakeTabPictures([&](QImage const& image, QString const& file) { return Save(image, images, file, &resources); });
     for (auto const& picture : OemPictures() + LogoPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
-    for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures() + TimeLinePictures())
+    for (auto const& picture : ActionPictures() + PatchPictures() + FixtureViewPictures() + OptionsPictures() + TimeLinePictures() + MediaPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : LivePictures() + SceneEditorPictures() + PresetPictures())
         ok &= Save(picture.second, images, picture.first, &resources);

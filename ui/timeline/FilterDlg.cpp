@@ -16,6 +16,14 @@ QLabel* Picture(QString const& path, QWidget* parent)
 }
 }
 
+std::function<int(CFilterDlg&)> CFilterDlg::execDialog;
+
+int CFilterDlg::Run()
+{
+    activateWindow();
+    return execDialog ? execDialog(*this) : exec();
+}
+
 CFilterDlg::CFilterDlg(int fc, int f0, bool filter, QWidget* parent)
     : QDialog(parent, Qt::Tool)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -18,6 +19,10 @@ public:
     bool GetFilter() const;
     int GetFc() const;
     int GetF0() const;
+
+    // Runs the dialog; tests answer it without a user. Empty: exec().
+    static std::function<int(CFilterDlg&)> execDialog;
+    int Run();
 
     QCheckBox* m_pCheckApply = nullptr;
     QRadioButton* m_pRadioHP = nullptr;

@@ -1,8 +1,11 @@
 #include "TimeLineCtrl.h"
 #include "ColorDlg.h"
 #include "TimeDlg.h"
+#include "MusicPlayer.h"
 #include "TimeLineModel.h"
 #include "TimeScaleCtrl.h"
+#include "VideoDlg.h"
+#include "VideoPlayer.h"
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "show/MainHooks.h"
@@ -36,12 +39,16 @@ CTimeLineCtrl::CTimeLineCtrl(CTimeLineState& timeLineState, QWidget* parent, CTi
     setAcceptDrops(true);
     setAttribute(Qt::WA_MouseTracking);
     Init();
+    SetMusicPlayer(new CQtMusicPlayer);
 }
 
 CTimeLineCtrl::~CTimeLineCtrl()
 {
     ReleaseCopy();
     delete background;
+    CloseVideo();
+    // Before the block area goes, so that its stop reaches no slot.
+    delete musicPlayer;
 }
 
 void CTimeLineCtrl::Init()
@@ -53,8 +60,12 @@ void CTimeLineCtrl::UpdateShow()
 {
     if (state.lines.isEmpty())
         Init();
+    UpdateMusicLine(-1, false);
+    UpdateVideoLine(-1, false);
     UpdateLines();
     UpdateMarkers();
+    if (state.videoLine && state.videoLine->visible)
+        CreateVideoDlg();
 }
 
 void CTimeLineCtrl::Release()
@@ -65,6 +76,10 @@ void CTimeLineCtrl::Release()
     grabOffsets.clear();
     curBlock = nullptr;
     curLine = nullptr;
+    StopMusic();
+    curMusicBlock = nullptr;
+    CloseVideo();
+    curVideoBlock = nullptr;
     state.musicLine = state.videoLine = nullptr;
     qDeleteAll(state.lines);
     state.lines.clear();
@@ -78,7 +93,15 @@ void CTimeLineCtrl::StartPlaying(int)
         if (line->type == sceneLine)
             for (CTimeBlock* block : line->blocks)
                 block->playing = false;
+    if (curMusicBlock)
+        curMusicBlock->resync = true;
+    if (curVideoBlock)
+        curVideoBlock->resync = true;
     mediaPaused = false;
+    if (musicLoaded)
+        musicPlayer->Play();
+    if (videoOpen)
+        videoDlg->player->play();
     // No editing while the time line plays.
     setEnabled(false);
 }
@@ -86,15 +109,38 @@ void CTimeLineCtrl::StartPlaying(int)
 void CTimeLineCtrl::Restart(bool)
 {
     // Only media are positioned again; scene blocks keep their flags.
+    if (curMusicBlock)
+        curMusicBlock->resync = true;
+    if (curVideoBlock)
+        curVideoBlock->resync = true;
 }
 
 void CTimeLineCtrl::SetMediaPause(bool pause)
 {
     mediaPaused = pause;
+    if (musicLoaded) {
+        if (pause)
+            musicPlayer->Pause();
+        else
+            musicPlayer->Play();
+    }
+    if (videoOpen) {
+        if (pause)
+            videoDlg->player->pause();
+        else
+            videoDlg->player->play();
+    }
 }
 
 void CTimeLineCtrl::StopPlaying()
 {
+    StopMusic();
+    if (curMusicBlock)
+        curMusicBlock->resync = curMusicBlock->playing = false;
+    curMusicBlock = nullptr;
+    // The video keeps its last frame and its block.
+    if (videoOpen)
+        videoDlg->player->pause();
     setEnabled(true);
 }
 
@@ -251,12 +297,17 @@ void CTimeLineCtrl::RemoveSelected()
     // not read a deleted current block.
     const QList<CTimeBlock*> blocks = selBlocks;
     const QList<CTimeLine*> lines = selLines;
+    const bool video = state.videoLine && lines.contains(state.videoLine);
     ClearSelection();
     for (int i = blocks.size() - 1; i >= 0; i--) {
+        ForgetMediaBlock(blocks[i]);
         lines[i]->blocks.removeOne(blocks[i]);
         delete blocks[i];
         UpdateLineBlocks(lines[i], true);
     }
+    // The window shows what now lies under the cursor.
+    if (video)
+        OnVideoPlayTime(ruler->GetCurTime(), true);
     pMainWnd->showModified = true;
     emit selChanged(false);
 }
@@ -283,10 +334,19 @@ bool CTimeLineCtrl::RemoveLine(int index)
         curLine = nullptr;
         curBlock = nullptr;
     }
-    if (line == state.musicLine)
+    if (line == state.musicLine) {
+        for (CTimeBlock* block : line->blocks)
+            ForgetMediaBlock(block);
         state.musicLine = nullptr;
-    if (line == state.videoLine)
+    }
+    if (line == state.videoLine) {
+        if (state.videoLine->visible && videoDlg)
+            videoDlg->Close();
+        for (CTimeBlock* block : line->blocks)
+            ForgetMediaBlock(block);
+        CloseVideo();
         state.videoLine = nullptr;
+    }
     for (CTimeBlock* block : line->blocks)
         ResetSelected(block);
     // Copies of the line's blocks have nowhere to go back to.
@@ -996,6 +1056,8 @@ const QColor kSceneLineColors[2] = {QColor(180, 180, 180), QColor(200, 200, 240)
 const QColor kBlockPen(80, 80, 80);
 const QColor kTitlePen(50, 50, 255);
 const QColor kSelectedMedia(255, 202, 62);
+const QColor kWavePen(50, 50, 50);
+const QColor kRepeatPen(50, 50, 255);
 const int kMinTitleWidth = 19;
 }
 
@@ -1024,26 +1086,10 @@ void CTimeLineCtrl::DrawPicture(QPainter& painter)
             const bool video = line->type == videoLine;
             painter.fillRect(line->rect, video ? QColor(190, 128, 255) : QColor(255, 224, 126));
             const QColor plain = video ? QColor(170, 108, 235) : QColor(235, 204, 106);
-            for (CTimeBlock* block : line->blocks) {
-                if (!block->rect.isValid())
-                    continue;
-                const QColor c = selBlocks.contains(block) ? kSelectedMedia : plain;
-                if (video)
-                    DrawVideoBlock(&painter, block->rect, c);
-                else
-                    DrawMusicBlock(&painter, block->rect, c);
-                auto* mediaBlock = dynamic_cast<CMediaTimeBlock*>(block);
-                const bool loops = mediaBlock && mediaBlock->loop;
-                QRect title = block->rect;
-                title.setLeft(block->rect.left() + (loops ? 20 : 4));
-                title.setRight(block->rect.right() - 4);
-                if (block->rect.right() - 3 - title.left() > kMinTitleWidth) {
-                    painter.setPen(kTitlePen);
-                    painter.drawText(title, Qt::AlignCenter, block->title);
-                }
-                if (loops && block->rect.width() >= 16)
-                    painter.drawPixmap(block->rect.left(), block->rect.top() + (video ? 12 : 0), Pics().loop);
-            }
+            for (CTimeBlock* block : line->blocks)
+                if (block->rect.isValid())
+                    DrawMediaBlock(painter, line, block,
+                                   selBlocks.contains(block) ? kSelectedMedia : plain);
         } else {
             painter.setPen(kBlockPen);
             painter.fillRect(line->rect, kSceneLineColors[scenes++ % 2]);
@@ -1067,6 +1113,69 @@ void CTimeLineCtrl::DrawPicture(QPainter& painter)
         painter.setPen(QPen(Qt::blue, 1, Qt::DashLine));
         painter.drawLine(curBlock->rect.left(), 0, curBlock->rect.left(), h - 1);
     }
+}
+
+void CTimeLineCtrl::DrawMediaBlock(QPainter& painter, CTimeLine* line, CTimeBlock* block, QColor const& color)
+{
+    auto* media = dynamic_cast<CMediaTimeBlock*>(block);
+    auto* mediaLine = dynamic_cast<CMediaTimeLine*>(line);
+    const bool wave = mediaLine && mediaLine->wave && media;
+    const bool loops = media && media->loop;
+    const bool video = line->type == videoLine;
+    const QRect& r = block->rect;
+    QRect title = r;
+    title.setLeft(r.left() + (loops ? 20 : 4));
+    title.setRight(r.right() - 4);
+    if (wave) {
+        if (!media->stereo) {
+            DrawWaveFormBlock(&painter, r, mediaLine, media, 0, color);
+        } else {
+            const QRect upper(QPoint(r.left(), r.top()), QPoint(r.right(), (r.top() + r.bottom()) / 2));
+            DrawWaveFormBlock(&painter, upper, mediaLine, media, 0, color);
+            DrawWaveFormBlock(&painter, upper.translated(0, upper.height()), mediaLine, media, 1, color);
+        }
+        title.setBottom(r.bottom() - (r.bottom() + 1 - r.top()) / 2);
+    } else if (video) {
+        DrawVideoBlock(&painter, r, color);
+    } else {
+        DrawMusicBlock(&painter, r, color);
+    }
+    if (r.right() - 3 - title.left() > kMinTitleWidth) {
+        painter.setPen(kTitlePen);
+        painter.drawText(title, Qt::AlignCenter, block->title);
+    }
+    if (loops && r.width() >= 16)
+        painter.drawPixmap(r.left(), r.top() + (video && !wave ? 12 : 0), Pics().loop);
+}
+
+void CTimeLineCtrl::DrawWaveFormBlock(QPainter* painter, QRect const& r, CMediaTimeLine*, CMediaTimeBlock* block,
+                                      int channel, QColor const& color)
+{
+    painter->fillRect(r, color);
+    QVector<qint64> const& wave = channel == 0 ? block->shownL : block->shownR;
+    const qint64 max = block->filter ? (channel == 0 ? block->filterScaleL : block->filterScaleR)
+                                     : (channel == 0 ? block->waveScaleL : block->waveScaleR);
+    if (!wave.isEmpty() && max >= 1 && block->mediaLen >= 1) {
+        const QVector<TimeLineModel::WaveBar> bars =
+            TimeLineModel::WaveBars(wave.size(), block->mediaLen, block, block->loop, ruler->GetFirstTime(),
+                                    ruler->GetLastTime(), width(), r.right() - r.left());
+        const int height = r.bottom() + 1 - r.top();
+        for (int i = 0; i < bars.size(); i++) {
+            const int x = r.left() + i;
+            if (bars[i].restart) {
+                painter->setPen(kRepeatPen);
+                painter->drawLine(x, r.top() + 1, x, r.bottom());
+            }
+            const int h = int(double(wave[bars[i].index]) / double(max) * height);
+            if (h < 1)
+                continue;
+            painter->setPen(kWavePen);
+            painter->drawLine(x, r.bottom() + 1 - h, x, r.bottom());
+        }
+    }
+    painter->setPen(kBlockPen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(r.adjusted(0, 0, -1, -1));
 }
 
 void CTimeLineCtrl::DrawBlock(QPainter* painter, CTimeBlock* block)

@@ -1,25 +1,31 @@
 #pragma once
+#include "AudioDecoder.h"
+#include "base/widgets/VXMessageBox.h"
+#include "show/TimeLine.h"
 #include <QList>
+#include <QMediaPlayer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QPixmap;
-class CMediaTimeBlock;
+class CMusicPlayer;
 class CPage;
 class CScene;
-class CTimeBlock;
-class CTimeLine;
-class CTimeLineState;
 class CTimeScaleCtrl;
+class CVideoDlg;
+
+// The file patterns of the media dialogs: audio, video or both.
+QString MediaFilePatterns(bool audio, bool video);
 
 // The block area of the time-line window: the lines and their blocks (kept in
 // the time line's state), their layout on the ruler's x axis, mouse editing,
 // the two context menus, copy and paste, the picture of lines and blocks, the
-// scene step of playback and the reactions to scenes changed elsewhere. Music
-// and video are not played yet: their steps and menu entries do nothing.
-class CTimeLineCtrl : public QWidget {
+// steps of playback (scenes, music and video) and the reactions to scenes
+// changed elsewhere.
+class CTimeLineCtrl : public QWidget, public COnTopWnds {
     Q_OBJECT
 public:
     enum { kSceneLineHeight = 32, kMediaLineHeight = 47 };
@@ -35,13 +41,40 @@ public:
     void SetMediaPause(bool pause);
     void StopPlaying();
     void OnPlayTime(int t, bool scrub);
-    void OnMusicPlayTime(int, bool) {}
-    void OnVideoPlayTime(int, bool) {}
+    void OnMusicPlayTime(int t, bool scrub);
+    void OnVideoPlayTime(int t, bool scrub);
     bool SceneRestart(CTimeBlock* block, int t) const;
     void OnCurPosChanged(int t);
-    void SetVolume(int) {}
-    void LockVideoDlg() {}
-    void RestoreVideoDlg() {}
+    void SetVolume(int volume);
+    void SetMusicSound(bool on);
+    void SetVideoSound(bool on);
+    void SetVideoVisible(bool show, bool resetGeometry);
+    void CreateVideoDlg();
+    void LockVideoDlg() override;
+    void RestoreVideoDlg() override;
+    // Before the show is written: the video window's place into its line.
+    void SaveVideoPos();
+
+    // Media lines: a file appended to its line (false: no room left), the
+    // length of a block measured, its wave form computed.
+    bool AddMusicLine(QString const& file, bool fit);
+    bool AddVideoLine(QString const& file, bool fit);
+    void SetMediaBlockLen(CMediaTimeLine* line, CMediaTimeBlock* block, bool fit);
+    void UpdateMusicLine(int index, bool fit);
+    void UpdateVideoLine(int index, bool fit);
+    void UpdateWaveForm(CMediaTimeBlock* block, eLineType type);
+    void UpdateFilter(CMediaTimeBlock* block, eLineType type);
+    void SetMusicWave(bool on);
+    void SetVideoWave(bool on);
+    // The music player; tests put a fake in (the control takes it).
+    void SetMusicPlayer(CMusicPlayer* player);
+    CMusicPlayer* musicPlayer = nullptr;
+    CMediaTimeBlock* curMusicBlock = nullptr;
+    bool musicLoaded = false;
+    CVideoDlg* videoDlg = nullptr;
+    CMediaTimeBlock* curVideoBlock = nullptr;
+    bool videoOpen = false;
+    CAudioDecoder decoder;
 
     int GetAllBlocksMaxTime() const;
     void UpdateLineBlocks(CTimeLine* line, bool relayout);
@@ -84,6 +117,8 @@ public:
     void DrawBlock(QPainter* painter, CTimeBlock* block);
     void DrawMusicBlock(QPainter* painter, QRect const& rect, QColor const& color);
     void DrawVideoBlock(QPainter* painter, QRect const& rect, QColor const& color);
+    void DrawWaveFormBlock(QPainter* painter, QRect const& rect, CMediaTimeLine* line, CMediaTimeBlock* block,
+                           int channel, QColor const& color);
     QPixmap* background = nullptr;
 
     bool AddMarker();
@@ -132,12 +167,16 @@ public slots:
     void OnCopy();
     void OnPaste();
     void OnColorSelected() { ColorSelected(); }
-    void OnMediaDefaultSize() {}
-    void OnMediaLoop() {}
-    void OnMediaStereo() {}
-    void OnMediaFilter() {}
-    void OnUpdateMedia() {}
+    void OnMediaDefaultSize();
+    void OnMediaLoop();
+    void OnMediaStereo();
+    void OnMediaFilter();
+    void OnUpdateMedia();
     void OnAddMarker() { AddMarker(); }
+    void RestartMusic(QMediaPlayer::State state);
+    void RestartVideo();
+    void OnVideoClosed();
+    void OnSoundChanged();
 
 signals:
     void selChanged(bool selected);
@@ -168,4 +207,12 @@ private:
     void MoveSelected(int x);
     void MoveCurrent(int x, QPoint const& point);
     CTimeBlock* CopyOf(CTimeLine* line, CTimeBlock* block) const;
+    bool AddMediaLine(QString const& file, bool fit, eLineType type);
+    void UpdateMediaLine(CMediaTimeLine* line, int index, bool fit);
+    void SetLineWave(CMediaTimeLine* line, bool on);
+    void DrawMediaBlock(QPainter& painter, CTimeLine* line, CTimeBlock* block, QColor const& color);
+    void StopMusic();
+    void StopVideo();
+    void CloseVideo();
+    void ForgetMediaBlock(CTimeBlock* block);
 };

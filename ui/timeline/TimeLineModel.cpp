@@ -119,4 +119,54 @@ void DropMarkerLinks(CTimeLineState& state, CTimeMarker const* marker)
                 block->marker = nullptr;
 }
 
+int MediaPosition(CMediaTimeBlock const* block, int t)
+{
+    const int offset = t - block->start;
+    if (offset > block->mediaLen && block->loop)
+        return block->mediaLen < 1 ? -1 : offset % block->mediaLen;
+    return offset;
+}
+
+int MediaLength(qint64 fileLength)
+{
+    const qint64 length = std::min<qint64>(fileLength, kMaxLength);
+    return length < 1 ? 10000 : int(length);
+}
+
+QVector<WaveBar> WaveBars(int n, int mediaLen, CTimeBlock const* block, bool loop, int first, int last, int areaWidth,
+                          int columns)
+{
+    QVector<WaveBar> bars;
+    if (n < 1 || mediaLen < 1 || last <= first || areaWidth < 1)
+        return bars;
+    int start = block->start;
+    const int from = std::max(start, first);
+    // A looping block seen from a later repetition is drawn as if it began there.
+    if (loop && from - start >= mediaLen)
+        start += (from - start) / mediaLen * mediaLen;
+    int to = block->stop > 0 ? std::min(block->stop, last) : last;
+    to = std::min(to, start + mediaLen);
+    const int i0 = int(float(from - start) / float(mediaLen) * float(n));
+    const int i1 = int(float(to - start) / float(mediaLen) * float(n));
+    const int p = int(float(to - from) / float(last - first) * float(areaWidth));
+    if (p <= 0)
+        return bars;
+    const float step = float(i1 - i0) / float(p);
+    float f = float(i0);
+    for (int x = 0; x < columns; x++) {
+        bool restart = false;
+        if (loop) {
+            while (f >= float(n)) {
+                f -= float(n);
+                restart = true;
+            }
+        } else if (f >= float(i1)) {
+            break;
+        }
+        bars.append({std::clamp(int(f), 0, n - 1), restart});
+        f += step;
+    }
+    return bars;
+}
+
 }

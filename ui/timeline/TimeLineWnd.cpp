@@ -5,12 +5,16 @@
 #include "TimeScaleCtrl.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
+#include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "show/MainHooks.h"
 #include "show/Show.h"
 #include "show/TimeLine.h"
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -487,7 +491,71 @@ bool CTimeLineWnd::KeyPressedEvent(int key, bool)
 
 void CTimeLineWnd::Open()
 {
-    // Music and video come with the media lines.
+    if (state.playing)
+        return;
+    const QString file = VXGetOpenFileName(this, CVXTranslate::GetVXWord(368), QStringLiteral("Media"),
+                                           tr("Media files (") + MediaFilePatterns(true, true) + ")");
+    if (file.isEmpty())
+        return;
+    bool fit = state.markers.isEmpty();
+    for (CTimeLine* line : state.lines)
+        fit = fit && line->blocks.isEmpty();
+    if (IsVideo(QFileInfo(file).suffix().toLower()))
+        AddVideoLine(file, fit);
+    else
+        AddMusicLine(file, fit);
+}
+
+void CTimeLineWnd::AddMusicLine(QString const& file, bool fit)
+{
+    AddMediaLine(file, fit, false);
+}
+
+void CTimeLineWnd::AddVideoLine(QString const& file, bool fit)
+{
+    AddMediaLine(file, fit, true);
+}
+
+void CTimeLineWnd::AddMediaLine(QString const& file, bool fit, bool video)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const bool added = video ? pCtrl->AddVideoLine(file, fit) : pCtrl->AddMusicLine(file, fit);
+    QGuiApplication::restoreOverrideCursor();
+    if (!added)
+        VXWarning(this, CVXTranslate::GetVXWord(70), CVXTranslate::GetVXWord(363));
+    else
+        pLineHeader->UpdateRects();
+}
+
+void CTimeLineWnd::OnMusicSoundChanged()
+{
+    if (state.musicLine)
+        pCtrl->SetMusicSound(!state.musicLine->sound);
+}
+
+void CTimeLineWnd::OnMusicWaveChanged()
+{
+    if (state.musicLine)
+        pCtrl->SetMusicWave(!state.musicLine->wave);
+}
+
+void CTimeLineWnd::OnVideoSoundChanged()
+{
+    if (state.videoLine)
+        pCtrl->SetVideoSound(!state.videoLine->sound);
+}
+
+void CTimeLineWnd::OnVideoVisibleChanged(bool resetGeometry)
+{
+    if (state.videoLine)
+        pCtrl->SetVideoVisible(!state.videoLine->visible, resetGeometry);
+}
+
+void CTimeLineWnd::OnVideoWaveChanged()
+{
+    if (state.videoLine)
+        pCtrl->SetVideoWave(!state.videoLine->wave);
 }
 
 void CTimeLineWnd::OnTimeLineLenOpt()

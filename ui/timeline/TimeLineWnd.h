@@ -35,8 +35,8 @@ public:
     void UpdateMarkers();
     void EnableBlock(bool enable);
     void EnableMarker(bool enable);
-    void AddMusicLine(QString const&, bool) {}
-    void AddVideoLine(QString const&, bool) {}
+    void AddMusicLine(QString const& file, bool fit);
+    void AddVideoLine(QString const& file, bool fit);
     void SetEditMode(bool edit);
     void SetPause(bool pause);
     void OnTimer(int ms);
@@ -109,11 +109,11 @@ public slots:
     void OnMarkerOrder();
     void OnAddLine(int index);
     void OnRemoveLine(int index);
-    void OnMusicSoundChanged() {}
-    void OnMusicWaveChanged() {}
-    void OnVideoSoundChanged() {}
-    void OnVideoWaveChanged() {}
-    void OnVideoVisibleChanged(bool) {}
+    void OnMusicSoundChanged();
+    void OnMusicWaveChanged();
+    void OnVideoSoundChanged();
+    void OnVideoWaveChanged();
+    void OnVideoVisibleChanged(bool resetGeometry);
     void OnSelBlockChanged(bool selected);
     void OnTimeBlockChanged();
     void OnHeaderChanged();
@@ -130,4 +130,5 @@ private:
     void EnablePlayControls(bool enable);
     void ReleaseScenes();
     void ShowCurTime(int time);
+    void AddMediaLine(QString const& file, bool fit, bool video);
 };

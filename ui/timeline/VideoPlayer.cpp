@@ -175,6 +175,8 @@ void CVideoPlayer::SetUpSound(QString const& path, int audioStream)
 
 bool CVideoPlayer::Rewind()
 {
+    // A packet held for the next display is dropped with its data.
+    av_packet_unref(m_packet);
     m_bPacketPending = false;
     if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, 0, 0, 0) < 0
         && avformat_seek_file(m_fmt, m_videoStream, 0, 0, INT64_MAX, AVSEEK_FLAG_ANY) < 0)
@@ -306,6 +308,7 @@ void CVideoPlayer::seek(int ms)
     m_bBusy = true;
     if (playing && !paused)
         frameTimer->stop();
+    av_packet_unref(m_packet);
     m_bPacketPending = false;
     if (ms <= 0) {
         position = soundAnchor = targetFrame = 0;

@@ -1,0 +1,255 @@
+#include "MediaFixtures.h"
+#include "TestRegistry.h"
+#include "TimeLineHelpers.h"
+#include "base/VXTranslate.h"
+#include "base/widgets/VXMessageBox.h"
+#include "ui/timeline/VideoDlg.h"
+#include "ui/timeline/VideoPlayer.h"
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+QRect DefaultRect()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return QRect(3 * area.width() / 8, 3 * area.height() / 8, area.width() / 4, area.height() / 4);
+}
+
+// Records the show-modified flag without a main window.
+struct VideoHooks : CMainHooks {
+    VideoHooks() { pMainWnd = this; }
+    ~VideoHooks() override { ResetMainHooks(); }
+};
+
+// A shown time-line window with a video line of a 2 s clip (red, then blue).
+struct VideoFixture : PlayFixture {
+    QTemporaryDir dir;
+    CTimeLineCtrl* ctrl = wnd.pCtrl;
+    QString clip;
+
+    VideoFixture()
+    {
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        CVXTranslate::SetLanguage(0);
+        MediaFixture::Video v;
+        v.colour = [](int frame) { return frame < 25 ? QColor(Qt::red) : QColor(Qt::blue); };
+        MediaFixture::Audio a;
+        a.rate = 8000;
+        a.samples = 16000;
+        a.value = [](int, long long) { return 0.0; };
+        clip = dir.filePath("clip.mkv");
+        const QString error = MediaFixture::Write(clip, "matroska", &v, &a);
+        if (!error.isEmpty())
+            qWarning() << error;
+        wnd.resize(1400, 400);
+        wnd.show();
+        wnd.pRuler->SetZoom(10);
+    }
+    ~VideoFixture() { SetVXMessageBox(nullptr); }
+    CMediaTimeBlock* Video(int i = 0) { return static_cast<CMediaTimeBlock*>(tl.videoLine->blocks[i]); }
+    CVideoPlayer* Player() { return ctrl->videoDlg->player; }
+    QColor Shown() { return Player()->screenShot().pixelColor(80, 60); }
+    static bool Near(QColor a, QColor b)
+    {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+               && std::abs(a.blue() - b.blue()) < 40;
+    }
+};
+}
+
+class TestVideoDlg : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { CVideoDlg::execMenu = nullptr; }
+
+    // Default place, full screen and back, the tool bar and the menu.
+    void windowStates()
+    {
+        VideoHooks hooks;
+        CMediaTimeLine line("Video", eLineType::videoLine);
+        CVideoDlg dlg(&line);
+        dlg.Show();
+        QCOMPARE(line.rcVideo, DefaultRect());
+        // The offscreen screen is small: the window keeps its smallest size.
+        QCOMPARE(dlg.geometry().topLeft(), DefaultRect().topLeft());
+        QVERIFY(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!dlg.toolBar->isHidden());
+        // Full screen: no tool bar, no frame; the windowed place is kept.
+        dlg.move(dlg.pos() + QPoint(10, 10));
+        const QRect windowed = dlg.geometry();
+        dlg.OnMaximize();
+        QVERIFY(line.maximized);
+        QVERIFY(dlg.toolBar->isHidden());
+        QVERIFY(dlg.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(line.rcVideo, windowed);
+        QVERIFY(hooks.showModified);
+        // The menu offers Exit only while full screen; saving keeps the windowed place.
+        QStringList entries;
+        CVideoDlg::execMenu = [&](QMenu& m, QPoint const&) {
+            entries.clear();
+            for (QAction* a : m.actions())
+                entries << a->text();
+        };
+        dlg.ShowMenu(QPoint(5, 5));
+        QCOMPARE(entries, (QStringList{"Always on top", "Sound", "Exit"}));
+        dlg.SavePos();
+        QCOMPARE(line.rcVideo, windowed);
+        // Escape leaves full screen back to that place.
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(!line.maximized);
+        QVERIFY(!dlg.toolBar->isHidden());
+        QVERIFY(!(dlg.windowFlags() & Qt::FramelessWindowHint));
+        QCOMPARE(dlg.geometry(), windowed);
+        dlg.ShowMenu(QPoint(5, 5));
+        QCOMPARE(entries, (QStringList{"Always on top", "Sound"}));
+        // On top off clears that hint only.
+        const Qt::WindowFlags before = dlg.windowFlags();
+        dlg.OnTop();
+        QCOMPARE(dlg.windowFlags(), before & ~Qt::WindowStaysOnTopHint);
+        QVERIFY(!dlg.topAct->isChecked());
+        // The display mode goes to the line and the player, the show unmarked.
+        hooks.showModified = false;
+        dlg.displayCombo->setCurrentIndex(2);
+        QCOMPARE(line.display, 2);
+        QCOMPARE(dlg.player->displayMode, 2);
+        QVERIFY(!hooks.showModified);
+        // Escape in a window closes it and says so.
+        QSignalSpy closed(&dlg, &CVideoDlg::closed);
+        dlg.move(dlg.pos() + QPoint(5, 0));
+        const QRect last = dlg.geometry();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(line.rcVideo, last);
+    }
+
+    // Modal boxes: an always-on-top window over the main window steps aside.
+    void lockAndRestore()
+    {
+        QWidget main;
+        main.setGeometry(DefaultRect().adjusted(-50, -50, 50, 50));
+        main.show();
+        CMediaTimeLine line("Video", eLineType::videoLine);
+        CVideoDlg dlg(&line);
+        dlg.mainWindow = &main;
+        dlg.Show();
+        dlg.Lock();
+        QVERIFY(!dlg.isVisible());
+        dlg.Restore();
+        QVERIFY(dlg.isVisible());
+        // Not overlapping the main window: stays.
+        main.setGeometry(QRect(0, 0, 50, 50));
+        dlg.Lock();
+        QVERIFY(dlg.isVisible());
+        // Not on top: stays.
+        main.setGeometry(DefaultRect());
+        line.onTop = false;
+        dlg.Lock();
+        QVERIFY(dlg.isVisible());
+    }
+
+    // The video line: its switch opens the window, which follows the cursor
+    // while stopped and the clock while playing.
+    void videoLineSteps()
+    {
+        VideoFixture f;
+        QVERIFY(f.ctrl->AddVideoLine(f.clip, true));
+        QCOMPARE(f.tl.length, 2000);
+        CMediaTimeBlock* block = f.Video();
+        QCOMPARE(block->mediaLen, 2000);
+        QVERIFY(!f.ctrl->videoDlg);
+        // The header's switch, Ctrl held: the place starts again from the default.
+        f.tl.videoLine->rcVideo = QRect(1, 1, 10, 10);
+        f.wnd.OnVideoVisibleChanged(true);
+        QVERIFY(f.ctrl->videoDlg && f.ctrl->videoDlg->isVisible());
+        QVERIFY(f.tl.videoLine->visible);
+        QCOMPARE(f.tl.videoLine->rcVideo, DefaultRect());
+        QCOMPARE(pOnTopWnds, static_cast<COnTopWnds*>(f.ctrl));
+        // Stopped: the frame under the cursor.
+        QVERIFY(f.ctrl->videoOpen);
+        QVERIFY(VideoFixture::Near(f.Shown(), Qt::red));
+        f.wnd.pRuler->SetCurTime(1500);
+        f.wnd.OnCurPosChanged();
+        QVERIFY(VideoFixture::Near(f.Shown(), Qt::blue));
+        // Play from the start; Stop pauses and keeps the block.
+        f.tl.loop = false;
+        f.wnd.pRuler->SetCurTime(0);
+        f.wnd.Play();
+        f.TickTo(100);
+        QVERIFY(f.Player()->playing && !f.Player()->paused);
+        QVERIFY(block->playing);
+        f.wnd.Pause();
+        QVERIFY(f.Player()->paused);
+        f.wnd.Pause();
+        QVERIFY(!f.Player()->paused);
+        // The clip's end while the block loops: placed again at the next tick.
+        emit f.Player()->finished();
+        QVERIFY(block->resync);
+        f.TickTo(125);
+        QVERIFY(!block->resync);
+        f.wnd.Stop();
+        QVERIFY(f.Player()->paused);
+        QCOMPARE(f.ctrl->curVideoBlock, block);
+        QVERIFY(f.ctrl->videoOpen);
+        // Sound from the header.
+        f.wnd.OnVideoSoundChanged();
+        QVERIFY(f.tl.videoLine->sound);
+        QVERIFY(f.Player()->soundEnabled);
+        // The show writer takes the place of the open window.
+        f.ctrl->videoDlg->move(f.ctrl->videoDlg->pos() + QPoint(3, 4));
+        f.ctrl->SaveVideoPos();
+        QCOMPARE(f.tl.videoLine->rcVideo, f.ctrl->videoDlg->geometry());
+        // Modal boxes go through the block area.
+        QWidget main;
+        main.setGeometry(DefaultRect());
+        main.show();
+        f.ctrl->videoDlg->mainWindow = &main;
+        LockOnTopWnds();
+        QVERIFY(!f.ctrl->videoDlg->isVisible());
+        RestoreOnTopWnds();
+        QVERIFY(f.ctrl->videoDlg->isVisible());
+        // Closing the window stops the video and clears the switch.
+        QSignalSpy header(f.ctrl, &CTimeLineCtrl::headerChanged);
+        f.wnd.OnVideoVisibleChanged(false);
+        QVERIFY(!f.tl.videoLine->visible);
+        QVERIFY(!f.ctrl->videoOpen);
+        QVERIFY(!f.ctrl->curVideoBlock);
+        QCOMPARE(header.count(), 1);
+        // A closed window plays nothing.
+        f.wnd.Play();
+        f.TickTo(300);
+        QVERIFY(!f.ctrl->videoOpen);
+        f.wnd.Stop();
+    }
+
+    // The window goes with its line and with the show.
+    void lineRemovedAndRelease()
+    {
+        VideoFixture f;
+        SetVXMessageBox([](QMessageBox::Icon, QWidget*, QString const&, QString const&, QMessageBox::StandardButtons) {
+            return int(QMessageBox::Yes);
+        });
+        f.ctrl->AddVideoLine(f.clip, true);
+        f.ctrl->SetVideoVisible(true, false);
+        QVERIFY(f.ctrl->videoDlg);
+        QVERIFY(f.ctrl->RemoveLine(0));
+        QVERIFY(!f.ctrl->videoDlg && !f.tl.videoLine && !f.ctrl->curVideoBlock);
+        QVERIFY(!pOnTopWnds);
+        // A show saved with the window open brings it back.
+        f.ctrl->AddVideoLine(f.clip, true);
+        f.tl.videoLine->visible = true;
+        f.ctrl->UpdateShow();
+        QVERIFY(f.ctrl->videoDlg && f.ctrl->videoDlg->isVisible());
+        f.wnd.Release();
+        QVERIFY(!f.ctrl->videoDlg && !f.ctrl->videoOpen);
+        QVERIFY(!pOnTopWnds);
+    }
+};
+
+TAVREX_TEST(TestVideoDlg)
+#include "tst_videodlg.moc"

@@ -1,0 +1,88 @@
+// Plays a WAV made here on the time line's music line through the real 25 ms
+// main loop and samples, every second, (play time - block start) - the
+// player's position. Prints each sample, the largest |drift| and the first.
+//   musicdrift [seconds=300]
+#include "MediaFixtures.h"
+#include "bench/LoopRig.h"
+#include "show/TimeLine.h"
+#include "ui/timeline/MusicPlayer.h"
+#include "ui/timeline/TimeLineCtrl.h"
+#include "ui/timeline/TimeLineWnd.h"
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+struct TimeLineHost : CMainLoopHost {
+    CTimeLineWnd* wnd = nullptr;
+    void TimeLineTick(int ms) override { wnd->OnTimer(ms); }
+};
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 300;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("track.wav");
+    MediaFixture::Audio audio;
+    audio.rate = 44100;
+    audio.samples = 44100LL * seconds;
+    audio.packetSamples = 4096;
+    audio.value = [](int ch, long long i) { return 8000.0 * std::sin(i * (ch + 1) * 0.0627); };
+    const QString error = MediaFixture::Write(path, "wav", nullptr, &audio);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+
+    TimeLineHost host;
+    LoopRig rig(host);
+    CTimeLineState state;
+    CTimeLineWnd wnd(nullptr, &state);
+    host.wnd = &wnd;
+    wnd.pCtrl->AddMusicLine(path, true);
+    auto* player = static_cast<CQtMusicPlayer*>(wnd.pCtrl->musicPlayer);
+    CMediaTimeBlock* block = static_cast<CMediaTimeBlock*>(state.musicLine->blocks.first());
+
+    CMainLoop& loop = *rig.loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] { loop.OnTimer(); });
+
+    double worst = 0;
+    int samples = 0;
+    double first = NAN;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        if (!wnd.pCtrl->musicLoaded || player->player.state() != QMediaPlayer::PlayingState)
+            return;
+        const double drift = double(wnd.playTime - block->start) - double(player->Position());
+        if (samples++ == 0)
+            first = drift;
+        worst = std::max(worst, std::fabs(drift));
+        std::printf("%4d s: drift %+.0f ms\n", wnd.playTime / 1000, drift);
+        std::fflush(stdout);
+    });
+    QTimer::singleShot(seconds * 1000 - 500, &app, &QCoreApplication::quit);
+    wnd.Play();
+    tick.start(CMainLoop::TickMs);
+    sample.start(1000);
+    loop.StartClock();
+    app.exec();
+    wnd.Stop();
+
+    std::printf("sink: %s; player error: %s\n", qgetenv("GST_AUDIO_SINK").isEmpty() ? "GStreamer default" : qgetenv("GST_AUDIO_SINK").constData(),
+                qPrintable(player->player.errorString()));
+    if (samples == 0) {
+        std::printf("the player never played (no backend or no sound device): the time line ran on its clock\n");
+        return 0;
+    }
+    std::printf("%d samples: largest |drift| %.0f ms (goal 40), first %+.0f ms (goal within 100)\n", samples, worst,
+                first);
+    return 0;
+}
