@@ -1,6 +1,7 @@
 // Icons of the fixtures window's tool bar and actions (16 x 16), the tool
 // bar's background and the fixture view's rubber-band fill.
 #include "Draw.h"
+#include <QConicalGradient>
 #include <QLinearGradient>
 #include <QList>
 #include <QPair>
@@ -216,6 +217,18 @@ QImage BandFill()
     return image;
 }
 
+// The group colour button: a small colour wheel.
+QImage ColourWheel()
+{
+    return Draw(16, [](QPainter& p) {
+        QConicalGradient hues(QPointF(8, 8), 0);
+        for (int i = 0; i <= 6; i++)
+            hues.setColorAt(i / 6.0, QColor::fromHsv((i % 6) * 60, 255, 255));
+        p.setPen(Stroke(QColor(60, 60, 60), 1));
+        p.setBrush(hues);
+        p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+    });
+}
 } // namespace
 
 QList<QPair<QString, QImage>> FixtureViewPictures()
@@ -245,5 +258,6 @@ QList<QPair<QString, QImage>> FixtureViewPictures()
         {QStringLiteral("Icons/DrawFullColors.png"), DrawMode(3)},
         {QStringLiteral("Icons/VertToolBarBig.png"), ToolBarBackground()},
         {QStringLiteral("Fixtures/2D/Select.png"), BandFill()},
+        {QStringLiteral("Icons/Color.png"), ColourWheel()},
     };
 }
