@@ -564,6 +564,7 @@ QList<QPair<QString, QImage>> OptionsPictures();
 QList<QPair<QString, QImage>> FadingPictures();
 QList<QPair<QString, QImage>> SceneEditorPictures();
 QList<QPair<QString, QImage>> PresetPictures();
+QList<QPair<QString, QImage>> CursorPictures();
 
 int main(int argc, char** argv)
 {
@@ -663,6 +664,8 @@ int main(int argc, char** argv)
     for (auto const& picture : LivePictures() + SceneEditorPictures() + PresetPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : FadingPictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
+    for (auto const& picture : CursorPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));
