@@ -13,6 +13,7 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/patch/PatchRecords.h"
+#include "ui/scene/DMXLevelsDlg.h"
 #include <QAction>
 #include <QInputDialog>
 
