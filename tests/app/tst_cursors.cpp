@@ -11,27 +11,15 @@
 #include "ui/scene/DmxSlider.h"
 #include "ui/scene/EditSceneWnd.h"
 #include <QAction>
-#include <QNetworkDatagram>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
-// The levels of universe 0 in the ArtDmx frame the node gets for the next tick.
-QByteArray NextFrame(NodeFixture& f, Tavrex* window)
-{
-    while (f.node.hasPendingDatagrams())
-        f.node.receiveDatagram();
-    f.clock.Advance(25);
-    window->OnTimer();
-    const QByteArray frame = WaitDatagram(f.node);
-    return frame.size() == 530 ? frame.mid(18) : QByteArray();
-}
-
 int NextLevel(NodeFixture& f, Tavrex* window, int channel)
 {
-    const QByteArray levels = NextFrame(f, window);
-    return levels.size() == 512 ? (unsigned char)levels[channel] : -1;
+    const QByteArray levels = f.NextLevels(window);
+    return levels.isEmpty() ? -1 : (unsigned char)levels[channel];
 }
 
 void ClickFaderTop(CDmxSliderCtrl* strip)
@@ -58,15 +46,10 @@ private slots:
         Patch(show, MakeProfile({vxChannelDimmer}), 3, 0, 2);
         CScene* scene = show.firstPage->AddScene("S", false);
         AddVirtualStep(scene, 0, 100000, {{10, 100}});
-        show.dmxOutputMode = 1;
         show.UpdateShow(true, false);
-        window->UpdateShow();
-        f.Reply();
-        f.WaitNodes(window, 1);
-        window->pPagesWnd->SetCurPage(0);
-        window->resize(1200, 800);
-        window->QWidget::show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        f.ShowWindow(window);
+        if (QTest::currentTestFailed())
+            return;
 
         window->OnCursors();
         CCursorsWnd* tab = window->pCursorsWnd;
@@ -101,7 +84,7 @@ private slots:
         window->pDmxLevelsAct->trigger();
         CDMXLevelsDlg* monitor = window->pDmxLevelsDlg;
         QVERIFY(monitor && monitor->isVisible());
-        NextFrame(f, window);
+        NextLevel(f, window, 0);
         QCOMPARE(int(monitor->pLevelsWnd->levels[10]), 100);
         monitor->pRowsBox->setValue(4);
         QTest::keyClick(monitor, Qt::Key_Escape);
