@@ -262,7 +262,12 @@ private slots:
         tab.show();
         emit tab.pSelUniverse->buttonPressed();
         QCOMPARE(options, 1);
+        // A universe change lets an open effect editor mark its channels again.
+        int remarks = 0;
+        CDmxChannelsWnd::updateEffectChannels = [&] { remarks++; };
         emit tab.pSelUniverse->universeChanged(1);
+        QCOMPARE(remarks, 1);
+        CDmxChannelsWnd::updateEffectChannels = nullptr;
         QCOMPARE(tab.pChannelsWnd->universe, 1);
         QCOMPARE(tab.pChannelsWnd->strips[511]->universe, 1);
         tab.SetScrollPos(500);
