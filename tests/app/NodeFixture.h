@@ -40,14 +40,21 @@ struct NodeFixture : WindowFixture {
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
     // The 512 levels of universe 0 in the ArtDmx frame of the window's next
-    // tick; empty when no frame came.
+    // tick; empty when no frame came. Other datagrams (a poll) are passed over.
     QByteArray NextLevels(Tavrex* window)
     {
         while (node.hasPendingDatagrams())
             node.receiveDatagram();
         clock.Advance(25);
         window->OnTimer();
-        const QByteArray frame = WaitDatagram(node);
-        return frame.size() == 530 ? frame.mid(18) : QByteArray();
+        for (int i = 0; i < 8; i++) {
+            const QByteArray frame = WaitDatagram(node);
+            if (frame.isEmpty())
+                break;
+            if (frame.size() == 530)
+                return frame.mid(18);
+            qWarning("not a frame of levels: %d bytes", int(frame.size()));
+        }
+        return QByteArray();
     }
 };
