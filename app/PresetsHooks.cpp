@@ -69,3 +69,9 @@ void CTavrexWindows::RestoreEffectMode(Wnd wnd)
     else if (wnd == Channels && window.pCursorsWnd)
         window.pCursorsWnd->pChannelsWnd->RestoreEffectMode();
 }
+
+void Tavrex::ResetPaintTool()
+{
+    if (pPresetsWnd)
+        pPresetsWnd->ResetPaintTool();
+}

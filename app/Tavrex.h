@@ -140,6 +140,7 @@ public:
     void SetDimmerEffectMode() override;
     void SetTrichroEffectMode() override;
     void SetPanTiltEffectMode() override;
+    void ResetPaintTool() override;
     bool GetViewLock(bool& locked) const override;
     void SetViewLock(bool locked) override;
     void UpdateFixtViewDmxLevels() override;
