@@ -2,6 +2,7 @@
 #include "WindowHelpers.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
+#include "ui/scene/DMXLevelsDlg.h"
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -102,9 +103,9 @@ private slots:
         QCOMPARE(w.pAboutAct->menuRole(), QAction::NoRole);
         QCOMPARE(w.pManualActs[0]->icon().cacheKey(), w.pManualActs[9]->icon().cacheKey());
 
-        // The monitor is not built: its action does not stay checked.
+        // The action opens the monitor and stays checked while it is open.
         w.pDmxLevelsAct->trigger();
-        QVERIFY(!w.pDmxLevelsAct->isChecked());
+        QVERIFY(w.pDmxLevelsAct->isChecked() && w.pDmxLevelsDlg && w.pDmxLevelsDlg->isVisible());
     }
 
     // The three menus of the window's own bar and the tool bar, in order.

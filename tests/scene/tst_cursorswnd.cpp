@@ -214,6 +214,37 @@ private slots:
         QCOMPARE(f.Box(40), 255);
     }
 
+    // The fixture view changes the patch without telling the faders: a strip
+    // bound to a deleted or moved fixture sends to what its address holds now.
+    void patchChangedUnderStrips()
+    {
+        ShowFixture s;
+        CFixtureProfile* two = MakeProfile({vxChannelDimmer, vxChannelRed});
+        CFixture* gone = Patch(*s.show, two, 0, 0, 1);
+        CFixture* moved = Patch(*s.show, two, 10, 0, 2);
+        ChannelsFixture f;
+        f.wnd->UpdateShow();
+        QList<CFixture*> removed{gone};
+        s.show->RemoveFixtures(removed, false);
+        moved->address = 20;
+        f.PressFader(1, 0);
+        QVERIFY(!f.Strip(1)->fixture);
+        QCOMPARE(int(s.show->liveLevels[0][1]), 255);
+        f.PressFader(11, 0);
+        QVERIFY(!f.Strip(11)->fixture);
+        QCOMPARE(int(s.show->liveLevels[0][11]), 255);
+        QCOMPARE(int(s.show->liveLevels[0][21]), 0);
+        // A strip not yet bound finds the fixture patched on it.
+        f.PressFader(21, 0);
+        QCOMPARE(f.Strip(21)->fixture, moved);
+        QCOMPARE(int(s.show->liveLevels[0][21]), 255);
+        // The effect modes go by the patch as it is too.
+        f.wnd->SetTrichroEffectMode();
+        QCOMPARE(f.Mode(1), int(chanLive));
+        QCOMPARE(f.Mode(11), int(chanLive));
+        QCOMPARE(f.Mode(21), int(chanFx));
+    }
+
     // "Fx" zeroes and disables the strips of the edited effect's channels;
     // the refreshes keep it, RestoreEffectMode ends it.
     void effectMode()

@@ -24,6 +24,11 @@ bool HasUniverse(int universe)
     return pShow && pShow->liveFlags && universe >= 0 && universe < pShow->nbUniverses;
 }
 
+CVXChannel* BoundChannel(CDmxSliderCtrl* strip)
+{
+    return pShow && pShow->globalGroup && strip->CheckBinding() ? strip->fixtureChannel : nullptr;
+}
+
 bool HasSelectedBeam(CFixture const* fixture)
 {
     for (bool selected : fixture->selectedBeams)
@@ -119,30 +124,38 @@ void CDmxChannelsWnd::UpdateUniverse(int u)
 
 void CDmxChannelsWnd::SetChannelEffectMode(int kind)
 {
-    for (CDmxSliderCtrl* strip : strips)
-        if (strip->fixtureChannel && strip->fixtureChannel->type == kind && HasSelectedBeam(strip->fixture))
+    for (CDmxSliderCtrl* strip : strips) {
+        CVXChannel* c = BoundChannel(strip);
+        if (c && c->type == kind && HasSelectedBeam(strip->fixture))
             strip->SetChanMode(chanFx, false);
+    }
 }
 
 void CDmxChannelsWnd::SetDimmerEffectMode()
 {
-    for (CDmxSliderCtrl* strip : strips)
-        if (strip->fixtureChannel && strip->fixtureChannel->type == vxChannelDimmer && !strip->fixtureChannel->master)
+    for (CDmxSliderCtrl* strip : strips) {
+        CVXChannel* c = BoundChannel(strip);
+        if (c && c->type == vxChannelDimmer && !c->master)
             strip->SetChanMode(chanFx, false);
+    }
 }
 
 void CDmxChannelsWnd::SetTrichroEffectMode()
 {
-    for (CDmxSliderCtrl* strip : strips)
-        if (strip->fixtureChannel && strip->fixtureChannel->IsColorChannel())
+    for (CDmxSliderCtrl* strip : strips) {
+        CVXChannel* c = BoundChannel(strip);
+        if (c && c->IsColorChannel())
             strip->SetChanMode(chanFx, false);
+    }
 }
 
 void CDmxChannelsWnd::SetPanTiltEffectMode()
 {
-    for (CDmxSliderCtrl* strip : strips)
-        if (strip->fixtureChannel && strip->fixtureChannel->IsPanTiltChannel())
+    for (CDmxSliderCtrl* strip : strips) {
+        CVXChannel* c = BoundChannel(strip);
+        if (c && c->IsPanTiltChannel())
             strip->SetChanMode(chanFx, false);
+    }
 }
 
 void CDmxChannelsWnd::RestoreEffectMode()

@@ -1,5 +1,8 @@
 #include "DmxSlider.h"
 #include "base/widgets/SmallControls.h"
+#include "show/Fixture.h"
+#include "show/FixtureProfile.h"
+#include "show/Group.h"
 #include "show/Show.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -213,11 +216,35 @@ void CDmxSliderCtrl::Bind(CFixture* f, CVXChannel* c, QColor const& lightColour,
     dark = darkColour;
 }
 
+bool CDmxSliderCtrl::CheckBinding()
+{
+    QList<CFixture*> const& patch = pShow->globalGroup->fixtures;
+    // Compared as pointers only: a fixture removed from the patch is deleted.
+    if (fixture && patch.contains(fixture)) {
+        CVXMode* mode = fixture->profile ? fixture->profile->GetCurMode() : nullptr;
+        const int j = mode ? mode->channels.indexOf(fixtureChannel) : -1;
+        if (j >= 0 && fixture->universe == universe && fixture->address + j == channel)
+            return true;
+    }
+    // As the next UpdateShow will bind it: the last fitting fixture of the list.
+    fixture = nullptr;
+    fixtureChannel = nullptr;
+    for (CFixture* f : patch) {
+        CVXMode* mode = f->universe == universe && f->profile ? f->profile->GetCurMode() : nullptr;
+        const int j = mode ? channel - f->address : -1;
+        if (j >= 0 && j < mode->channels.size() && f->address + mode->channels.size() <= 512) {
+            fixture = f;
+            fixtureChannel = mode->channels[j];
+        }
+    }
+    return fixture != nullptr;
+}
+
 void CDmxSliderCtrl::SendLevel(int level)
 {
-    if (!pShow)
+    if (!pShow || !pShow->globalGroup)
         return;
-    if (fixture && fixtureChannel)
+    if (CheckBinding())
         pShow->UpdateCursorChannelLevel(fixture, fixtureChannel, (unsigned char)level);
     else
         pShow->UpdateCursorChannelLevel(universe, channel, (unsigned char)level);

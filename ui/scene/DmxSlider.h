@@ -71,6 +71,10 @@ public:
     void ShowValue(int level);
     // Binds the strip to a fixture channel in a colour pair.
     void Bind(CFixture* f, CVXChannel* c, QColor const& lightColour, QColor const& darkColour);
+    // Rebinds to the fixture channel on this address now, false when none:
+    // the fixture view changes the patch without telling the faders, so a
+    // binding is checked before use.
+    bool CheckBinding();
 
 public slots:
     void OnSpinBoxValueChanged(int value);
