@@ -8,6 +8,7 @@
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/ColorCircleCtrl.h"
 #include "ui/scene/ColorPresetCtrl.h"
+#include "ui/fixtures/FixturesView.h"
 #include "ui/scene/EditSceneWnd.h"
 #include "ui/scene/PresetsWnd.h"
 #include <QAction>
@@ -27,7 +28,10 @@ QList<int> NextRgb(NodeFixture& f, Tavrex* window)
         f.node.receiveDatagram();
     f.clock.Advance(25);
     window->OnTimer();
-    const QByteArray frame = WaitDatagram(f.node);
+    // A poll of the node may come before the tick's frame.
+    QByteArray frame;
+    for (int i = 0; i < 4 && frame.size() != 530; i++)
+        frame = WaitDatagram(f.node);
     if (frame.size() != 530)
         return {};
     return {(unsigned char)frame[18], (unsigned char)frame[19], (unsigned char)frame[20]};
@@ -75,6 +79,12 @@ private slots:
         CColorPresetCtrl* colour = window->pPresetsWnd->ColorCtrl();
         QVERIFY(colour);
         QTRY_VERIFY(colour->isVisible());
+        // The fixture view's give-up reaches the control's tool buttons.
+        QTest::mouseClick(colour->toolButtons[paintToolPen], Qt::LeftButton);
+        QCOMPARE(pFixtView->paintTool, int(paintToolPen));
+        window->ResetPaintTool();
+        QCOMPARE(colour->paintTool, 0);
+        QVERIFY(!colour->toolButtons[paintToolPen]->isChecked());
 
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->butRects[0].center());
         auto* editor = qobject_cast<CEditSceneWnd*>(window->pPagesWnd->editors[CLiveEditor::SceneEditor]);
