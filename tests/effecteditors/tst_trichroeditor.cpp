@@ -28,6 +28,7 @@ struct EditorFixture : ShowFixture {
     explicit EditorFixture(int fixtures = 3) : gen(show->effectGenerator)
     {
         CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
+        show->profiles.append(profile);
         for (int i = 0; i < fixtures; i++) {
             CFixture* f = Patch(*show, profile, (i * 3) % 510, i * 3 / 510, i + 1);
             std::fill(f->selectedBeams.begin(), f->selectedBeams.end(), true);
