@@ -8,6 +8,8 @@
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/patch/AddFixturesDlg.h"
+#include "ui/effects/EffectWnd.h"
+#include "ui/effects/EffectsWnd.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/LiveCommandsWnd.h"
 #include "ui/live/PageWnd.h"
@@ -47,6 +49,8 @@ void Tavrex::CreateWindows()
             return new CEditSceneWnd(parent);
         if (view == CLiveEditor::MasksEditor)
             return new CEditMasksWnd(parent);
+        if (view == CLiveEditor::EffectEditor)
+            return new CEffectsWnd(&pShow->effectGenerator, parent);
         return nullptr;
     };
     CEditMasksWnd::addMask = [] {
@@ -62,6 +66,25 @@ void Tavrex::CreateWindows()
     pFixtView = pFixturesWnd->view;
     pToolsWnd = new CToolsWnd(this);
     pPresetsWnd = new CPresetsWnd(this);
+    // The effect host borrows the panel's colour control for colour effects.
+    CEffectsWnd::displayColorPicker = [] {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->pPresetsWnd->DisplayEffectColorPicker();
+    };
+    CEffectsWnd::colorPicker = [] { return Tavrex::Instance() ? Tavrex::Instance()->pPresetsWnd->ColorCtrl() : nullptr; };
+    CEffectsWnd::releaseColorPicker = [] {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->pPresetsWnd->ReleaseEffectColorPicker();
+    };
+    CEffectsWnd::selectEffectFixtures = [](CEffect* effect) {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->pFixturesWnd->SelectEffectFixtures(effect);
+    };
+    pPresetsWnd->openColorEditor = []() -> CColorEditorLink* {
+        CPagesWnd* pages = Tavrex::Instance() ? Tavrex::Instance()->pPagesWnd : nullptr;
+        auto* host = pages ? qobject_cast<CEffectsWnd*>(pages->editors[CLiveEditor::EffectEditor]) : nullptr;
+        return host ? host->m_pEffectWnd : nullptr;
+    };
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Presets.png");
     pCursorsWnd = new CCursorsWnd(this);
     CCursorsWnd::openOptions = [] {

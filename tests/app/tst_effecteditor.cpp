@@ -1,0 +1,79 @@
+#include "../show/PatchHelpers.h"
+#include "TestRegistry.h"
+#include "WindowHelpers.h"
+#include "effects/EffectGenerator.h"
+#include "show/Page.h"
+#include "show/Scene.h"
+#include "show/Step.h"
+#include "ui/effects/EffectsWnd.h"
+#include "ui/effects/TrichroEffectWnd.h"
+#include "ui/live/PagesWnd.h"
+#include "ui/scene/ColorPresetCtrl.h"
+#include "ui/scene/EditSceneWnd.h"
+#include "ui/scene/PresetsWnd.h"
+#include <QLineEdit>
+#include <QtTest>
+#include <algorithm>
+
+class TestEffectEditor : public QObject {
+    Q_OBJECT
+private slots:
+    // The scene editor asks for a colour sequence: the host shows its editor
+    // with the panel's colour control, the preview drives the selected
+    // fixture's edit levels, and Return bakes the sequence into the scene,
+    // renamed, with the scene editor showing the new name.
+    void sequenceFromTheSceneEditor()
+    {
+        WindowFixture f;
+        auto* window = new Tavrex;
+        CShow& show = window->show;
+        CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
+        show.UpdateShow(true, false);
+        CScene* scene = show.firstPage->AddScene("Effect 1", true);
+        window->UpdateShow();
+        window->pPagesWnd->SetCurPage(0);
+        window->resize(1200, 800);
+        window->QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+        show.curGroup->selectedFixtures = {fixture};
+        show.UpdateFixturesSelection();
+        window->UpdateSelection();
+
+        CPagesWnd* pages = window->pPagesWnd;
+        pages->OnEditScene(0);
+        auto* sceneEditor = qobject_cast<CEditSceneWnd*>(pages->editors[CLiveEditor::SceneEditor]);
+        QVERIFY(sceneEditor);
+        emit sceneEditor->editEffect(effectTrichro, false);
+        auto* host = qobject_cast<CEffectsWnd*>(pages->editors[CLiveEditor::EffectEditor]);
+        QVERIFY(host);
+        QCOMPARE(pages->nShownView, int(CLiveEditor::EffectEditor));
+        auto* editor = qobject_cast<CTrichroEffectWnd*>(host->m_pEffectWnd);
+        QVERIFY(editor);
+        QVERIFY(window->pPresetsWnd->ColorCtrl());
+        QCOMPARE(editor->m_pColorCtrl.data(), window->pPresetsWnd->ColorCtrl());
+        QVERIFY(show.colorFxEdit);
+
+        pages->OnTimer(25);
+        const int lit = show.editLevels[0][0] + show.editLevels[0][1] + show.editLevels[0][2];
+        QVERIFY(lit > 0);
+
+        // A colour picked in the panel reaches the sequence.
+        emit window->pPresetsWnd->ColorCtrl()->colorChanged(1, 2, 3, 0);
+        QCOMPARE(editor->m_pEffect->colors[0], CVXColor(1, 2, 3, 0));
+
+        host->KeyPressedEvent(Qt::Key_Return, false);
+        QCOMPARE(pages->nShownView, int(CLiveEditor::SceneEditor));
+        QVERIFY(!show.colorFxEdit);
+        QCOMPARE(scene->name, QString("Rainbow"));
+        QCOMPARE(sceneEditor->pName->text(), QString("Rainbow"));
+        QVERIFY(scene->steps.size() > 1);
+        QVERIFY(scene->steps.last()->effect);
+        QVERIFY(!show.effectGenerator.effect);
+        delete window;
+    }
+};
+
+TAVREX_TEST(TestEffectEditor)
+
+#include "tst_effecteditor.moc"
