@@ -10,6 +10,7 @@
 #include "ui/live/PagesWnd.h"
 #include "ui/options/OptionsDlg.h"
 #include "ui/scene/CursorsWnd.h"
+#include "ui/scene/DMXLevelsDlg.h"
 #include "ui/scene/PresetsWnd.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include <QAction>
@@ -167,6 +168,8 @@ void Tavrex::UpdateLanguage()
     pFixturesWnd->UpdateLanguage();
     pPresetsWnd->UpdateLanguage();
     pCursorsWnd->UpdateLanguage();
+    if (pDmxLevelsDlg)
+        pDmxLevelsDlg->UpdateLanguage();
     pLiveCommandsWnd->UpdateLanguage();
     pFadingWnd->UpdateLanguage();
     pTimeLineWnd->UpdateLanguage();

@@ -7,10 +7,9 @@
 #include "show/Scene.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/scene/DMXLevelsDlg.h"
 #include <QAction>
 #include <QInputDialog>
-
-std::function<QWidget*(int, QWidget*)> Tavrex::createDmxLevelsDlg;
 
 void Tavrex::AddScene()
 {
@@ -100,13 +99,12 @@ void Tavrex::DmxLevels()
         CloseDmxLevelsWnd();
         return;
     }
-    // Made once, then shown again.
-    if (!pDmxLevelsDlg && createDmxLevelsDlg)
-        pDmxLevelsDlg = createDmxLevelsDlg(iniFile.nbDmxRows, this);
+    // Made once, then shown again with its universe and rows.
     if (!pDmxLevelsDlg) {
-        pDmxLevelsAct->setChecked(false);
-        return;
+        pDmxLevelsDlg = new CDMXLevelsDlg(iniFile.nbDmxRows, this);
+        connect(pDmxLevelsDlg, &CDMXLevelsDlg::closedWnd, this, &Tavrex::CloseDmxLevelsWnd);
     }
+    pDmxLevelsDlg->Update(true);
     pDmxLevelsDlg->show();
     pDmxLevelsAct->setChecked(true);
     loop.dmxLevelsOpen = true;
@@ -118,10 +116,10 @@ void Tavrex::CloseDmxLevelsWnd()
     pDmxLevelsAct->setChecked(false);
 }
 
-void Tavrex::UpdateDmxLevelsWnd(bool)
+void Tavrex::UpdateDmxLevelsWnd(bool liveChanged)
 {
     if (pDmxLevelsDlg)
-        pDmxLevelsDlg->update();
+        pDmxLevelsDlg->Update(liveChanged);
 }
 
 void Tavrex::RestoreEffectMode()

@@ -10,6 +10,7 @@
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/scene/CursorsWnd.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include "ui/timeline/TimeScaleCtrl.h"
@@ -302,6 +303,8 @@ void CTavrexWindows::UpdateShow(Wnd wnd)
         window.pTimeLineWnd->UpdateShow();
     else if (wnd == Fading && window.pFadingWnd)
         window.pFadingWnd->UpdateShow();
+    else if (wnd == Channels && window.pCursorsWnd)
+        window.pCursorsWnd->pChannelsWnd->UpdateShow();
 }
 
 void CTavrexWindows::UpdateDmxLevels(Wnd wnd)
@@ -310,6 +313,8 @@ void CTavrexWindows::UpdateDmxLevels(Wnd wnd)
         return;
     if (wnd == Fixtures && window.pFixturesWnd)
         window.pFixturesWnd->UpdateDmxLevels();
+    else if (wnd == Channels && window.pCursorsWnd)
+        window.pCursorsWnd->pChannelsWnd->UpdateDmxLevels();
 }
 
 void CTavrexWindows::StartPlaying(Wnd wnd)

@@ -18,6 +18,7 @@
 class CArtNetManager;
 class Tavrex;
 class CCursorsWnd;
+class CDMXLevelsDlg;
 class CFadingWnd;
 class CFixturesWnd;
 class CLiveCommandsWnd;
@@ -139,6 +140,7 @@ public:
     void SetDimmerEffectMode() override;
     void SetTrichroEffectMode() override;
     void SetPanTiltEffectMode() override;
+    void ResetPaintTool() override;
     bool GetViewLock(bool& locked) const override;
     void SetViewLock(bool locked) override;
     void UpdateFixtViewDmxLevels() override;
@@ -455,10 +457,8 @@ public:
     // and answers whether it was accepted. Unset: nothing is accepted.
     static std::function<bool(QList<bool>& preset, QList<bool>& colour, QList<bool>& matrix,
                               QList<bool>& panTilt)> execAddEffectsDlg;
-    // Makes the DMX levels monitor with its number of bar rows; unset or
-    // null: there is none to open.
-    static std::function<QWidget*(int rows, QWidget* parent)> createDmxLevelsDlg;
-    QWidget* pDmxLevelsDlg = nullptr;
+    // The DMX levels monitor, made on first use and kept.
+    CDMXLevelsDlg* pDmxLevelsDlg = nullptr;
 
 signals:
     void artNodeDetected();

@@ -54,6 +54,19 @@ void Tavrex::CreateWindows()
     pPresetsWnd = new CPresetsWnd(this);
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Presets.png");
     pCursorsWnd = new CCursorsWnd(this);
+    CCursorsWnd::openOptions = [] {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->OnOptions();
+    };
+    // An open effect editor marks its channels again on the universe shown.
+    CDmxChannelsWnd::updateEffectChannels = [] {
+        CPagesWnd* pages = Tavrex::Instance() ? Tavrex::Instance()->pPagesWnd : nullptr;
+        if (!pages || (pages->nShownView != CLiveEditor::EffectSceneEditor && pages->nShownView != CLiveEditor::EffectEditor))
+            return;
+        if (CLiveEditor* host = pages->editors[CLiveEditor::EffectEditor])
+            host->UpdateEditChannels(true);
+    };
+    pCursorsWnd->UpdateUniverse(-1);
     pCursorsWnd->hide();
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Cursors.png");
     pLiveCommandsWnd = new CLiveCommandsWnd(this);

@@ -42,26 +42,17 @@ CScene* RedScene(CShow& show, CFixture* fixture, QString const& name, int red)
 // The red level of universe 0 in the frame the node gets for the next tick.
 int NextRed(NodeFixture& f, Tavrex* window)
 {
-    while (f.node.hasPendingDatagrams())
-        f.node.receiveDatagram();
-    f.clock.Advance(25);
-    window->OnTimer();
-    const QByteArray frame = WaitDatagram(f.node);
-    return frame.size() == 530 ? (unsigned char)frame[18] : -1;
+    const QByteArray levels = f.NextLevels(window);
+    return levels.isEmpty() ? -1 : (unsigned char)levels[0];
 }
 
 // Art-Net output to the fixture's node, and the window shown on page 0 with
 // its buttons laid out.
 void ShowLive(NodeFixture& f, Tavrex* window, CPageWnd*& view)
 {
-    window->show.dmxOutputMode = 1;
-    window->UpdateShow();
-    f.Reply();
-    f.WaitNodes(window, 1);
-    window->pPagesWnd->SetCurPage(0);
-    window->resize(1200, 800);
-    window->QWidget::show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    f.ShowWindow(window);
+    if (QTest::currentTestFailed())
+        return;
     view = window->pPagesWnd->ShownPageView();
     QVERIFY(view);
     QTRY_VERIFY(!view->butRects.isEmpty());

@@ -13,6 +13,7 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/patch/PatchRecords.h"
+#include "ui/scene/DMXLevelsDlg.h"
 #include <QAction>
 #include <QInputDialog>
 
@@ -303,18 +304,14 @@ private slots:
         QCOMPARE(show.curPage->scenes.size(), before + 1);
         QVERIFY(window.showModified);
 
-        // The DMX levels monitor does not exist yet: the action stays off.
+        // The DMX levels monitor: the action shows it, then closes it.
         window.pDmxLevelsAct->trigger();
-        QVERIFY(!window.pDmxLevelsAct->isChecked());
-        QWidget* monitor = nullptr;
-        Tavrex::createDmxLevelsDlg = [&](int, QWidget* parent) { return monitor = new QWidget(parent, Qt::Tool); };
-        window.pDmxLevelsAct->trigger();
-        QVERIFY(window.pDmxLevelsAct->isChecked() && monitor->isVisible());
+        QWidget* monitor = window.pDmxLevelsDlg;
+        QVERIFY(window.pDmxLevelsAct->isChecked() && monitor && monitor->isVisible());
         window.pDmxLevelsAct->trigger();
         QVERIFY(!window.pDmxLevelsAct->isChecked() && !monitor->isVisible());
         window.pDmxLevelsAct->trigger();
         QCOMPARE(window.pDmxLevelsDlg, monitor); // made once
-        Tavrex::createDmxLevelsDlg = nullptr;
     }
 };
 TAVREX_TEST(TestReadyEffects)

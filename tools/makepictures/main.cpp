@@ -565,6 +565,7 @@ QList<QPair<QString, QImage>> FadingPictures();
 QList<QPair<QString, QImage>> SceneEditorPictures();
 QList<QPair<QString, QImage>> PresetPictures();
 QList<QPair<QString, QImage>> EffectEditorPictures();
+QList<QPair<QString, QImage>> CursorPictures();
 
 int main(int argc, char** argv)
 {
@@ -664,6 +665,8 @@ int main(int argc, char** argv)
     for (auto const& picture : LivePictures() + SceneEditorPictures() + PresetPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : FadingPictures() + EffectEditorPictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
+    for (auto const& picture : CursorPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));

@@ -30,6 +30,8 @@ public:
     virtual void UpdateSteps(int /*step*/) {}
     virtual void UpdateSceneLen() {}
     virtual void UpdateSelection() {}
+    // The effect editor marks the channels it drives (the faders' "Fx").
+    virtual void UpdateEditChannels(bool /*all*/) {}
     virtual void UpdateLanguage() {}
     virtual void OnTimer(int /*ms*/) {}
     virtual void KeyPressedEvent(int /*key*/, bool /*ctrl*/) {}

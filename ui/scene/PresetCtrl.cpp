@@ -5,6 +5,7 @@
 #include "show/Show.h"
 #include <QAction>
 #include <QActionGroup>
+#include <QCursor>
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -60,6 +61,16 @@ void CPresetCtrl::CreatePresetCtrlActions()
     displayMenu->addSeparator();
     displayMenu->addAction(bigAct);
     minimizeAct->setMenu(displayMenu);
+}
+
+void CPresetCtrl::ExecSaveMenu(int index, char const* slot)
+{
+    QMenu menu(this);
+    menu.setStyleSheet("QMenu { background: rgb(195, 195, 190) }");
+    QAction* save = menu.addAction(QIcon(":/Tavrex/Images/Icons/Save.png"), tr("Save"));
+    save->setData(index);
+    connect(save, SIGNAL(triggered()), this, slot);
+    menu.exec(QCursor::pos());
 }
 
 void CPresetCtrl::UpdatePresetCtrlTypeActions()

@@ -57,6 +57,9 @@ public:
     void UpdatePresetCtrlSize(bool offset);
     void SetPresetCtrlSize(int w, int h, bool withNeighbour);
     bool IsSmall() const { return displaySize == displaySmall; }
+    // The "Save" menu of a saved colour or position at the pointer; its
+    // action carries the index to the slot.
+    void ExecSaveMenu(int index, char const* slot);
 
 signals:
     void dropPreset(int draggedId, int ownId);

@@ -1,5 +1,7 @@
 #include "PresetsWnd.h"
 #include "ChannelPresetCtrl.h"
+#include "ColorPresetCtrl.h"
+#include "PanTiltPresetCtrl.h"
 #include "base/widgets/SmallControls.h"
 #include "show/Fixture.h"
 #include "show/FixtureProfile.h"
@@ -69,6 +71,9 @@ void CPresetsWnd::ClearSelection()
     miniList->Clear();
     miniArea->hide();
     miniShown = false;
+    // The fixture view must not keep a tool that no button shows any more.
+    if (ColorCtrl())
+        ColorCtrl()->ResetPaintTool();
     for (CPresetCtrl*& ctrl : fixedCtrls) {
         delete ctrl;
         ctrl = nullptr;
@@ -93,11 +98,15 @@ void CPresetsWnd::UpdateSelection()
             AddPresets();
             UpdateDmxLevels();
             UpdateActivChannels();
+        } else if (lent) {
+            AddColorPicker();
         }
     } else if (!profiles.isEmpty()) {
         UpdateDmxLevels();
         UpdateActivChannels();
     }
+    if (ColorCtrl())
+        ColorCtrl()->UpdatePaintToolSelection();
 }
 
 void CPresetsWnd::AddChannelCtrl(CChannelPresetCtrl* ctrl)
@@ -112,6 +121,15 @@ void CPresetsWnd::AddChannelCtrl(CChannelPresetCtrl* ctrl)
 
 void CPresetsWnd::AddPresets()
 {
+    CSelection const& summary = pShow->selection;
+    if (summary.hasMasterColor)
+        AddMasterColorPicker();
+    if (summary.hasColor || lent)
+        AddColorPicker();
+    if (summary.hasMasterPanTilt)
+        AddMasterPanTiltWnd();
+    if (summary.hasPanTilt)
+        AddPanTiltWnd();
     if (profiles.size() == 1)
         AddProfilePresetCtrls(profiles.first());
     else if (profiles.size() > 1)
@@ -168,6 +186,7 @@ void CPresetsWnd::UpdateDmxLevels()
     const bool edit = pShow->editScene != nullptr;
     unsigned char** levels = edit ? pShow->editLevels : pShow->finalLevels;
     unsigned char** flags = edit ? nullptr : pShow->liveFlags;
+    UpdateFixedDmxLevels(first, levels, flags);
     for (CChannelPresetCtrl* ctrl : channelCtrls)
         ctrl->UpdateDmxLevel(first, levels, flags);
 }
@@ -179,6 +198,7 @@ void CPresetsWnd::UpdateActivChannels()
     CGroup* cur = pShow->curGroup;
     CScene* scene = pShow->editScene;
     const int kind = GetEditKind();
+    UpdateFixedActivChannels(scene, kind);
     for (CChannelPresetCtrl* ctrl : channelCtrls) {
         int state = -1;
         if (ctrl->shared) {
@@ -200,8 +220,16 @@ void CPresetsWnd::UpdateActivChannels()
 void CPresetsWnd::SetChannelEffectMode(int kind)
 {
     // The colour and pan/tilt kinds belong to their own controls.
-    if (kind == vxChannelPan || kind == vxChannelTilt || (kind >= vxChannelRed && kind <= vxChannelWhite))
+    if (kind == vxChannelPan || kind == vxChannelTilt) {
+        if (PanTiltCtrl())
+            PanTiltCtrl()->SetChannelEffectMode(kind);
         return;
+    }
+    if (kind >= vxChannelRed && kind <= vxChannelWhite) {
+        if (ColorCtrl())
+            ColorCtrl()->SetChannelEffectMode(kind);
+        return;
+    }
     for (CChannelPresetCtrl* ctrl : channelCtrls)
         if (ctrl->channel->type == kind)
             ctrl->SetChanMode(chanFx, false);
@@ -216,6 +244,10 @@ void CPresetsWnd::SetDimmerEffectMode()
 
 void CPresetsWnd::RestoreEffectMode()
 {
+    if (ColorCtrl())
+        ColorCtrl()->SetChanMode(chanOff, chanOff, chanOff, chanOff, true);
+    if (PanTiltCtrl())
+        PanTiltCtrl()->SetChanMode(chanOff, chanOff, true);
     for (CChannelPresetCtrl* ctrl : channelCtrls)
         ctrl->SetChanMode(chanOff, true);
 }

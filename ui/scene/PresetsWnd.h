@@ -3,11 +3,14 @@
 #include <QList>
 #include <QPixmap>
 #include <QRect>
+#include <functional>
 
 class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class CChannelPresetCtrl;
+class CColorPresetCtrl;
+class CPanTiltPresetCtrl;
 class CFixture;
 class CFixtureProfile;
 class CGroup;
@@ -34,6 +37,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
+// An open colour effect editor, as the presets panel lends it the colour
+// control: the editor keeps the control through a QPointer (so a deleted
+// control reads null) and receives its colour changes.
+class CColorEditorLink {
+public:
+    virtual ~CColorEditorLink() = default;
+    virtual void SetColorCtrl(CColorPresetCtrl* ctrl) = 0;
+    virtual void OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w) = 0;
+    // The editor object: its deletion ends the connection.
+    virtual QObject* LinkObject() = 0;
+};
+
 // Where a control was taken out of its column.
 struct dropPresetParam {
     int column = -1;
@@ -56,6 +71,9 @@ public:
     bool lent = false;
     CGroup* group = nullptr;
     QList<CFixtureProfile*> profiles;
+    // The colour effect editor the effect host shows, or null; unset while
+    // there is no effect host.
+    std::function<CColorEditorLink*()> openColorEditor;
 
     // Layout
     QHBoxLayout* row;
@@ -80,8 +98,17 @@ public:
     void RestoreEffectMode();
     void SetChannelEffectMode(int kind);
     void SetDimmerEffectMode();
-    void SetTrichroEffectMode() {}
-    void SetPanTiltEffectMode() {}
+    void SetTrichroEffectMode();
+    void SetPanTiltEffectMode();
+    void DisplayEffectColorPicker();
+    void ReleaseEffectColorPicker();
+    // The fixture view gave its paint tool up.
+    void ResetPaintTool();
+
+    CColorPresetCtrl* MasterColorCtrl() const;
+    CColorPresetCtrl* ColorCtrl() const;
+    CPanTiltPresetCtrl* MasterPanTiltCtrl() const;
+    CPanTiltPresetCtrl* PanTiltCtrl() const;
 
     CPresetCtrl* GetPresetCtrl(int id) const;
     bool SelectionChange();
@@ -94,6 +121,16 @@ public:
     // 0 none, 1 effect scene, 2 scene while an effect editor is open, 3 scene.
     static int GetEditKind();
     static int GetFixtureState(CScene* scene, CFixture* fixture, int index, int editKind);
+
+    // The colour and pan/tilt controls
+    void AddMasterColorPicker();
+    void AddColorPicker();
+    void AddMasterPanTiltWnd() { AddPanTiltCtrl(true); }
+    void AddPanTiltWnd() { AddPanTiltCtrl(false); }
+    void UpdateFixedDmxLevels(CFixture* first, unsigned char** levels, unsigned char** flags);
+    void UpdateFixedActivChannels(CScene* scene, int editKind);
+    void ColorModeChanged(CColorPresetCtrl* ctrl, int component, bool on);
+    void PanTiltModeChanged(CPanTiltPresetCtrl* ctrl, int component, bool on);
 
     // The channel controls of a selection
     void AddProfilePresetCtrls(CFixtureProfile* profile);
@@ -117,6 +154,16 @@ public:
     void DropPreset(int id, QPoint const& p);
 
 public slots:
+    void OnMasterColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w);
+    void OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w);
+    void OnMasterPanTiltChanged(unsigned char pan, unsigned char tilt, unsigned char finePan, unsigned char fineTilt,
+                                unsigned char panSpread, unsigned char tiltSpread);
+    void OnPanTiltChanged(unsigned char pan, unsigned char tilt, unsigned char finePan, unsigned char fineTilt,
+                          unsigned char panSpread, unsigned char tiltSpread);
+    void OnMasterColorModeChanged(int component, bool on);
+    void OnColorModeChanged(int component, bool on);
+    void OnMasterPanTiltModeChanged(int component, bool on);
+    void OnPanTiltModeChanged(int component, bool on);
     void OnStartDragging(int id);
     void OnDropPreset(int draggedId, int targetId);
     void OnMinimizePreset(int id);
@@ -131,5 +178,8 @@ protected:
 
 private:
     void AddChannelCtrl(CChannelPresetCtrl* ctrl);
+    CColorPresetCtrl* NewColorCtrl(bool master);
+    void AddPanTiltCtrl(bool master);
+    void LendColorCtrl(CColorPresetCtrl* ctrl, CColorEditorLink* editor);
     int ColumnOf(CPresetCtrl* ctrl) const;
 };
