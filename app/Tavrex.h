@@ -448,7 +448,7 @@ public:
                           CVXColor const& backColor, QString const& name);
     void CreateGifEffect(CMatrix* matrix, int id, QString const& file, QString const& name);
     void CreatePanTiltEffect(int id, eShapeType shape, int controls, int phase, QString const& name);
-    void RestoreEffectMode();
+    void RestoreEffectMode() override;
     void ResetNbSaChannels() override { deviceManager.ResetNbSaChannels(); }
     void EnableReleaseLive(bool enable) override;
     void UpdateDmxLevelsWnd(bool liveChanged) override;

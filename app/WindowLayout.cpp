@@ -7,6 +7,8 @@
 #include "base/widgets/VXTabs.h"
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
+#include "ui/effects/EffectWnd.h"
+#include "ui/effects/EffectsWnd.h"
 #include "ui/live/FadingWnd.h"
 #include "ui/live/LiveCommandsWnd.h"
 #include "ui/live/PageWnd.h"
@@ -42,6 +44,8 @@ void Tavrex::CreateWindows()
     CPagesWnd::createEditor = [](int view, QWidget* parent) -> CLiveEditor* {
         if (view == CLiveEditor::SceneEditor)
             return new CEditSceneWnd(parent);
+        if (view == CLiveEditor::EffectEditor)
+            return new CEffectsWnd(&pShow->effectGenerator, parent);
         return nullptr;
     };
     CEditSceneWnd::hasDmxInput = [] { return Tavrex::Instance() && Tavrex::Instance()->loop.HasInputPort(); };
@@ -52,6 +56,25 @@ void Tavrex::CreateWindows()
     pFixtView = pFixturesWnd->view;
     pToolsWnd = new CToolsWnd(this);
     pPresetsWnd = new CPresetsWnd(this);
+    // The effect host borrows the panel's colour control for colour effects.
+    CEffectsWnd::displayColorPicker = [] {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->pPresetsWnd->DisplayEffectColorPicker();
+    };
+    CEffectsWnd::colorPicker = [] { return Tavrex::Instance() ? Tavrex::Instance()->pPresetsWnd->ColorCtrl() : nullptr; };
+    CEffectsWnd::releaseColorPicker = [] {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->pPresetsWnd->ReleaseEffectColorPicker();
+    };
+    CEffectsWnd::selectEffectFixtures = [](CEffect* effect) {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->pFixturesWnd->SelectEffectFixtures(effect);
+    };
+    pPresetsWnd->openColorEditor = []() -> CColorEditorLink* {
+        CPagesWnd* pages = Tavrex::Instance() ? Tavrex::Instance()->pPagesWnd : nullptr;
+        auto* host = pages ? qobject_cast<CEffectsWnd*>(pages->editors[CLiveEditor::EffectEditor]) : nullptr;
+        return host ? host->m_pEffectWnd : nullptr;
+    };
     pToolsWnd->pTabBar->AddTab(":/Tavrex/Images/Icons/Presets.png");
     pCursorsWnd = new CCursorsWnd(this);
     CCursorsWnd::openOptions = [] {

@@ -54,6 +54,9 @@ public:
     virtual void SetDimmerEffectMode() {}
     virtual void SetTrichroEffectMode() {}
     virtual void SetPanTiltEffectMode() {}
+    // An effect editor closed: the presets and DMX-channels windows leave
+    // the "Fx" mode.
+    virtual void RestoreEffectMode() {}
     // The fading window follows an edited scene replaced by another object.
     virtual void UpdateFadingScene(CScene*, CScene*) {}
     // Whether the live levels go into a new scene: asked only while there

@@ -1,7 +1,7 @@
 // Pictures of the effect editors' controls: the direction pads, one 100 x 100
 // picture of the whole pad per chosen direction, whose highlighted button
-// covers that direction's hit rectangle; and the 17 x 17 point cursors of the
-// pan/tilt figure grid.
+// covers that direction's hit rectangle; the 17 x 17 point cursors of the
+// pan/tilt figure grid; and the 16 x 16 tool-bar icons of the effect host.
 #include "Draw.h"
 #include <QList>
 #include <QPair>
@@ -91,6 +91,65 @@ QImage PointCursor(QColor const& colour)
         p.drawLine(QPointF(0.5, 8.5), QPointF(16.5, 8.5));
     });
 }
+// A 16 x 16 tool-bar arrow pointing left or right, with a tail.
+QImage Direction(bool left)
+{
+    return Draw(16, [left](QPainter& p) {
+        const qreal s = left ? -1 : 1;
+        p.setPen(Stroke(QColor(30, 90, 170), 2));
+        p.drawLine(QPointF(8 - s * 5, 8), QPointF(8 + s * 3, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 90, 170));
+        p.drawPolygon(QPolygonF({QPointF(8 + s * 6.5, 8), QPointF(8 + s * 1.5, 3), QPointF(8 + s * 1.5, 13)}));
+    });
+}
+
+// The pan/tilt figure modes: a point on a short curve, marked by the mode.
+QImage FigureMode(int mode)
+{
+    return Draw(16, [mode](QPainter& p) {
+        p.setPen(Stroke(QColor(90, 90, 90), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(1.5, 4.5, 13, 11), 20 * 16, 140 * 16);
+        const QColor marks[] = {QColor(40, 40, 40), QColor(30, 150, 60), QColor(30, 90, 170), QColor(30, 150, 60),
+                                QColor(200, 40, 40)};
+        p.setPen(Stroke(marks[mode], 1.5));
+        p.setBrush(mode == 0 ? QBrush(marks[0]) : Qt::NoBrush);
+        p.drawEllipse(QPointF(8, 5), 2.5, 2.5);
+        switch (mode) {
+        case 1: // starting point: a flag
+            p.drawLine(QPointF(8, 7.5), QPointF(8, 15));
+            break;
+        case 2: // move: arrows out of the point
+            p.drawLine(QPointF(2, 12), QPointF(14, 12));
+            p.drawLine(QPointF(2, 12), QPointF(4, 10));
+            p.drawLine(QPointF(14, 12), QPointF(12, 10));
+            break;
+        case 3: // add: a plus
+            p.drawLine(QPointF(8, 10), QPointF(8, 15));
+            p.drawLine(QPointF(5.5, 12.5), QPointF(10.5, 12.5));
+            break;
+        case 4: // remove: a minus
+            p.drawLine(QPointF(5.5, 12.5), QPointF(10.5, 12.5));
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// Apply to the selection: a grid with its selected part.
+QImage ApplySelected()
+{
+    return Draw(16, [](QPainter& p) {
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++) {
+                p.setBrush(r < 2 && c < 2 ? QColor(255, 170, 40) : QColor(220, 220, 215));
+                p.drawRect(QRectF(1.5 + c * 4.5, 1.5 + r * 4.5, 4, 4));
+            }
+    });
+}
 } // namespace
 
 QList<QPair<QString, QImage>> EffectEditorPictures()
@@ -102,5 +161,11 @@ QList<QPair<QString, QImage>> EffectEditorPictures()
         pictures.append({QStringLiteral("Directions/%1.png").arg(QLatin1String(ninePad[i].file)), Pad(ninePad, i)});
     pictures.append({QStringLiteral("Icons/Cursor.png"), PointCursor(QColor(40, 40, 40))});
     pictures.append({QStringLiteral("Icons/StartCursor.png"), PointCursor(QColor(30, 150, 60))});
+    pictures.append({QStringLiteral("Icons/ApplySelected.png"), ApplySelected()});
+    pictures.append({QStringLiteral("Icons/DirLeft.png"), Direction(true)});
+    pictures.append({QStringLiteral("Icons/DirRight.png"), Direction(false)});
+    const char* modes[] = {"DefaultMode", "StartMode", "MoveMode", "AddMode", "RemoveMode"};
+    for (int i = 0; i < 5; i++)
+        pictures.append({QStringLiteral("Icons/%1.png").arg(QLatin1String(modes[i])), FigureMode(i)});
     return pictures;
 }

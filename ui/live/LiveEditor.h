@@ -29,6 +29,8 @@ public:
     virtual void AddUndoPoint(int, QString const&) {}
     virtual void UpdateSteps(int /*step*/) {}
     virtual void UpdateSceneLen() {}
+    // The scene was renamed by another editor (an applied effect).
+    virtual void UpdateSceneName() {}
     virtual void UpdateSelection() {}
     // The effect editor marks the channels it drives (the faders' "Fx").
     virtual void UpdateEditChannels(bool /*all*/) {}

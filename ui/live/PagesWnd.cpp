@@ -414,6 +414,7 @@ void CPagesWnd::OnEndEditEffect(bool close, bool second)
     const bool flag = effectEditor && effectEditor->EffectFlag();
     // Leaves effect channel mode.
     pShow->ResetFxChannels();
+    pMainWnd->RestoreEffectMode();
     pShow->effectWndShown = false;
     ClearFxEdit();
     DeleteEditor(CLiveEditor::EffectEditor);
@@ -421,11 +422,12 @@ void CPagesWnd::OnEndEditEffect(bool close, bool second)
         ShowEditSceneWnd(-1, !second);
         CLiveEditor* editor = editors[CLiveEditor::SceneEditor];
         CScene* scene = pShow->editScene;
-        int step = -1;
-        if (scene && !scene->selectedSteps.isEmpty())
-            step = scene->steps.indexOf(scene->selectedSteps.first());
-        editor->UpdateSteps(step);
+        // The row of the last selected step.
+        const int row = scene && !scene->selectedSteps.isEmpty() ? scene->GetDisplayStepRow(scene->selectedSteps.last())
+                                                                  : -1;
+        editor->UpdateSteps(row);
         editor->UpdateSceneLen();
+        editor->UpdateSceneName();
         editor->UpdateSelection();
     } else if (close || !createEditor) {
         DeleteEditor(CLiveEditor::EffectSceneEditor);

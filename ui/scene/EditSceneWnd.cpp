@@ -433,6 +433,13 @@ void CEditSceneWnd::UpdateSceneLen()
     pButtons[PlayBt]->setEnabled(pScene->CanPlay());
 }
 
+void CEditSceneWnd::UpdateSceneName()
+{
+    // Else OK would write the old name back.
+    if (pScene)
+        pName->setText(pScene->name);
+}
+
 void CEditSceneWnd::UpdateSelection()
 {
     const CSelection& s = pShow->selection;

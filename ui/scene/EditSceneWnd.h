@@ -51,6 +51,7 @@ public:
     void AddUndoPoint(int type, QString const& name) override;
     void UpdateSteps(int row) override;
     void UpdateSceneLen() override;
+    void UpdateSceneName() override;
     void UpdateSelection() override;
     void UpdateLanguage() override;
     void OnTimer(int ms) override;
