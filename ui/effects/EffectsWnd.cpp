@@ -1,5 +1,6 @@
 #include "EffectsWnd.h"
 #include "EffectWnd.h"
+#include "PanTiltEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -142,6 +143,8 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
     case effectTrichro:
         return new CTrichroEffectWnd(static_cast<CTrichroEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
                                      isEffectScene, parent);
+    case effectPanTilt:
+        return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     default:
         // Kinds whose editor is not there leave the host empty.
         return nullptr;

@@ -189,6 +189,13 @@ void CPanTiltWnd::ResetClock()
     m_nCurTime = 0;
 }
 
+bool CPanTiltWnd::ClockInFigure() const
+{
+    // After SetCurStep on the last step the next one is 0: the current step
+    // too must lie inside a figure that became shorter.
+    return m_nCurStep < m_pGenerator->nbSteps && m_nNextStep < m_pGenerator->nbSteps;
+}
+
 void CPanTiltWnd::InitShape()
 {
     m_pGrid->InitShape();
@@ -198,7 +205,7 @@ void CPanTiltWnd::InitShape()
 void CPanTiltWnd::UpdateShape(bool resetClock)
 {
     m_pGrid->UpdateShape(true);
-    if (resetClock || m_nNextStep >= m_pGenerator->nbSteps)
+    if (resetClock || !ClockInFigure())
         ResetClock();
 }
 
@@ -206,7 +213,7 @@ void CPanTiltWnd::StartPlaying(bool resetClock)
 {
     if (m_bRunning)
         return;
-    if (resetClock || m_nNextStep >= m_pGenerator->nbSteps)
+    if (resetClock || !ClockInFigure())
         ResetClock();
     if (!m_pGrid->m_bPlaying)
         m_pGrid->StartPlaying();

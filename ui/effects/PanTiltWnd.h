@@ -32,6 +32,8 @@ public:
     void StopPlaying();
     void SetCurStep(int step, int ms);
     void OnTimer(bool writeLevels, int ms);
+    // Both steps of the clock lie among the computed ones.
+    bool ClockInFigure() const;
 
     CEffectGenerator* m_pGenerator;
     CPanTiltGrid* m_pGrid;
