@@ -147,14 +147,7 @@ private slots:
         QFETCH(QString, period);
         QFETCH(QString, shown);
         RecordFixture f;
-        const QStringList c = config.split(' ');
-        f.ini.recPeriod = c[0].toInt();
-        f.ini.recFade = c[1] == "1";
-        f.ini.recAutoStart = c[2] == "1";
-        f.ini.recStopOnTime = c[3] == "1";
-        f.ini.recTime = c[4].toInt();
-        f.ini.recStopOnSteps = c[5] == "1";
-        f.ini.recSteps = c[6].toInt();
+        SetRecordConfig(f.ini, config);
         CRecordDmxDlg dlg(nullptr);
         QCOMPARE(dlg.pPeriod->currentText(), period);
         const auto on = [](bool b) { return QString::number(int(b)); };
