@@ -178,6 +178,12 @@ void CTavrexWindows::UpdateCurStep(CScene* scene)
         editor->UpdateCurStep(scene);
 }
 
+void Tavrex::StopEditorRecording()
+{
+    if (CEditSceneWnd* editor = ShownSceneEditor(pPagesWnd))
+        editor->StopRecording();
+}
+
 void CTavrexWindows::AddUndoPoint(int type, QString const& text)
 {
     if (CEditSceneWnd* editor = ShownSceneEditor(window.pPagesWnd))

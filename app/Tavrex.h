@@ -187,6 +187,7 @@ public:
     // DMX recording, driven by the scene editor's recording dialog.
     void StartRecording() override { loop.StartRecording(); }
     void StopRecording() { loop.StopRecording(); }
+    void StopEditorRecording() override;
     // Recording is offered while some interface has an input port.
     void UpdateRecordState() override { canRecord = loop.HasInputPort(); }
 

@@ -18,6 +18,7 @@
 #include "ui/scene/EditMasksWnd.h"
 #include "ui/scene/EditSceneWnd.h"
 #include "ui/scene/PresetsWnd.h"
+#include "ui/scene/RecordDmxDlg.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineHeader.h"
 #include "ui/timeline/TimeLineWnd.h"
@@ -59,6 +60,12 @@ void Tavrex::CreateWindows()
     };
     CEditSceneWnd::hasDmxInput = [] { return Tavrex::Instance() && Tavrex::Instance()->loop.HasInputPort(); };
     CEditSceneWnd::isRecording = [] { return Tavrex::Instance() && Tavrex::Instance()->loop.recording; };
+    CEditSceneWnd::createRecordDlg = []() -> QDialog* { return new CRecordDmxDlg(Tavrex::Instance()); };
+    CRecordDmxDlg::stopMainRecording = [] {
+        if (Tavrex::Instance())
+            Tavrex::Instance()->StopRecording();
+    };
+    CRecordDmxDlg::recordingTime = [] { return Tavrex::Instance() ? Tavrex::Instance()->loop.recordTime : 0; };
     // A scene drag's format follows the tool tab shown.
     CPageWnd::displayTab = [] { return Tavrex::Instance() ? Tavrex::Instance()->nCurTab : int(TabPresets); };
     CFixturesWnd::createAddFixturesDlg = [](int, QWidget* parent) { return new CAddFixturesDlg(parent); };

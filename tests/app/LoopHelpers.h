@@ -109,6 +109,20 @@ struct CRecordingDevices : CDeviceManager {
 };
 
 // A show on the virtual clock, a loop over recording windows and interfaces.
+// The recording fields of the settings from "period fade autostart stoptime
+// seconds stopsteps steps", flags as 0 or 1.
+inline void SetRecordConfig(CIniFile& ini, QString const& fields)
+{
+    const QStringList s = fields.split(' ');
+    ini.recPeriod = s[0].toInt();
+    ini.recFade = s[1] == "1";
+    ini.recAutoStart = s[2] == "1";
+    ini.recStopOnTime = s[3] == "1";
+    ini.recTime = s[4].toInt();
+    ini.recStopOnSteps = s[5] == "1";
+    ini.recSteps = s[6].toInt();
+}
+
 struct LoopFixture {
     CVirtualClock clock;
     ShowFixture showFixture;

@@ -88,14 +88,7 @@ private slots:
         QFETCH(int, stopTick);
         QFETCH(int, time);
         RecordFixture f;
-        const QStringList s = settings.split(' ');
-        f.ini.recPeriod = s[0].toInt();
-        f.ini.recFade = s[1] == "1";
-        f.ini.recAutoStart = s[2] == "1";
-        f.ini.recStopOnTime = s[3] == "1";
-        f.ini.recTime = s[4].toInt();
-        f.ini.recStopOnSteps = s[5] == "1";
-        f.ini.recSteps = s[6].toInt();
+        SetRecordConfig(f.ini, settings);
         for (int i = 0; i < oldSteps; i++)
             AddVirtualStep(&f.scene, 0, 1000, {});
         f.loop.StartRecording();

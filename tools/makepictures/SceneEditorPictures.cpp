@@ -124,6 +124,15 @@ QImage RecordIcon()
     });
 }
 
+QImage RecordBigIcon()
+{
+    return Draw(32, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1.5));
+        p.setBrush(red);
+        p.drawEllipse(QPointF(16, 16), 10.5, 10.5);
+    });
+}
+
 QImage CopyLiveIcon()
 {
     return Draw(16, [](QPainter& p) {
@@ -251,6 +260,7 @@ QList<QPair<QString, QImage>> SceneEditorPictures()
         {QStringLiteral("Icons/Play.png"), PlayIcon()},
         {QStringLiteral("Icons/Stop.png"), StopIcon()},
         {QStringLiteral("Icons/Record.png"), RecordIcon()},
+        {QStringLiteral("Icons/RecordBig.png"), RecordBigIcon()},
         {QStringLiteral("Icons/CopyLive.png"), CopyLiveIcon()},
         {QStringLiteral("Icons/AddMask.png"), MaskIcon(true)},
         {QStringLiteral("Icons/RemoveMask.png"), MaskIcon(false)},

@@ -1,4 +1,5 @@
 #include "EditSceneWnd.h"
+#include "RecordDmxDlg.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
@@ -30,7 +31,6 @@
 #include <QToolButton>
 
 std::function<QDialog*()> CEditSceneWnd::createRecordDlg;
-std::function<void(QDialog*)> CEditSceneWnd::stopRecording;
 std::function<bool()> CEditSceneWnd::hasDmxInput;
 std::function<bool()> CEditSceneWnd::isRecording;
 
@@ -790,15 +790,31 @@ void CEditSceneWnd::Record()
     pRecordDlg = createRecordDlg();
     if (!pRecordDlg)
         return;
-    pRecordDlg->exec();
+    ExecDialog(*pRecordDlg);
+    auto* dialog = qobject_cast<CRecordDmxDlg*>(pRecordDlg);
+    CScene* recorded = dialog ? dialog->TakeRecording() : nullptr;
     delete pRecordDlg;
     pRecordDlg = nullptr;
+    // What OK kept goes into the scene after the current row, as a paste.
+    if (recorded && !recorded->steps.isEmpty() && pScene && !bPlaying) {
+        bBusy = true;
+        int row = pStepTable->currentRow();
+        if (row < 0)
+            row = pStepTable->rowCount() - 1;
+        pScene->AddSteps(row, recorded->steps);
+        UpdateSteps(row);
+        UpdateSceneLen();
+        pMainWnd->UpdateActivChannels();
+        AddUndoPoint(3, "Paste Step(s)");
+        bBusy = false;
+    }
+    delete recorded;
 }
 
 void CEditSceneWnd::StopRecording()
 {
-    if (pRecordDlg && stopRecording)
-        stopRecording(pRecordDlg);
+    if (auto* dialog = qobject_cast<CRecordDmxDlg*>(pRecordDlg))
+        dialog->StopRecording();
 }
 
 // ---------------------------------------------------------------- output
@@ -834,6 +850,8 @@ void CEditSceneWnd::OnTimer(int ms)
     }
     if (bPlaying && pScene)
         pClock->UpdateTime(pScene->curTime);
+    if (auto* dialog = qobject_cast<CRecordDmxDlg*>(pRecordDlg))
+        dialog->UpdateCurrentTime();
 }
 
 // ---------------------------------------------------------------- keys

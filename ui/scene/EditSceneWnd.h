@@ -79,8 +79,6 @@ public:
 
     // The DMX recording dialog, run modally; null until it exists.
     static std::function<QDialog*()> createRecordDlg;
-    // Stops a recording through an open recording dialog.
-    static std::function<void(QDialog*)> stopRecording;
     // Whether an interface has a DMX input port, and whether it records now.
     static std::function<bool()> hasDmxInput;
     static std::function<bool()> isRecording;
