@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -63,6 +64,9 @@ private slots:
     {
         WindowFixture f;
         DialogRecorder dialogs;
+        // The ready-made effects offered after the patch are declined.
+        Tavrex::execAddEffectsDlg = [](QList<bool>&, QList<bool>&, QList<bool>&, QList<bool>&) { return false; };
+        auto declined = qScopeGuard([] { Tavrex::execAddEffectsDlg = nullptr; });
         QDir().mkpath(f.Path("Profiles/Generic"));
         QVERIFY(QFile::copy(QString(TAVREX_SOURCE_DIR) + "/data/Profiles/Generic/RGB.kvp",
                             f.Path("Profiles/Generic/RGB.kvp")));
