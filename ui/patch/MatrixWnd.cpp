@@ -12,12 +12,17 @@
 namespace {
 const char* kMatrixMime = "image/vx-matrix";
 const QRect kNull(0, 0, -1, -1);
-const QColor kUniverseColors[6] = {QColor(196, 220, 255), QColor(255, 220, 180), QColor(200, 240, 200),
-                                   QColor(240, 200, 240), QColor(255, 250, 190), QColor(210, 210, 210)};
 const QColor kSel(176, 176, 196);
 const QColor kLight(178, 208, 255);
 const QColor kOff(120, 120, 120);
 const QColor kPlay(255, 255, 255);
+}
+
+QColor MatrixUniverseColor(int i)
+{
+    static const QColor colors[6] = {QColor(196, 220, 255), QColor(255, 220, 180), QColor(200, 240, 200),
+                                     QColor(240, 200, 240), QColor(255, 250, 190), QColor(210, 210, 210)};
+    return colors[((i % 6) + 6) % 6];
 }
 
 C2DFixtureWnd::C2DFixtureWnd(CFixtureProfile* profile, QWidget* parent) : QWidget(parent)
@@ -617,7 +622,7 @@ void CMatrixWnd::DrawStandardItem(QPainter* p, int index, eItemState state)
     if (state == isNormal) {
         r = QRect(0, 0, cellWidth - 1, cellHeight - 1);
         const int d = universes[index] - firstUniverse;
-        p->setBrush(d < 0 ? kPlay : kUniverseColors[d % 6]);
+        p->setBrush(d < 0 ? kPlay : MatrixUniverseColor(d));
     } else {
         r = rects[index].adjusted(0, 0, -1, -1);
         static const QColor brushes[5] = {QColor(), kSel, kLight, kOff, kPlay};
