@@ -345,6 +345,71 @@ QList<QPair<QString, QImage>> PatchPictures()
         static const char* const names[] = {"Rect", "Circle", "Hexa", "Triangle"};
         pictures.append({QStringLiteral("Fixtures/2D/%1.png").arg(QLatin1String(names[kind])), Shape(kind)});
     }
+    // The matrix wiring orders: a 3 x 3 grid of cells and the cable's path,
+    // from a filled start cell. Snaking rows or columns turn by the parity
+    // of their index, as the editor orders them.
+    for (int order = 0; order < 16; order++) {
+        const bool vertical = order >= 8;
+        const int o = order % 8;
+        const bool primaryUp = vertical ? (o == 0 || o == 1 || o == 4 || o == 5) : (o % 2 == 0);
+        QList<QPointF> path;
+        for (int a = 0; a < 3; a++) {
+            const int line = primaryUp ? a : 2 - a;
+            const bool odd = line % 2 != 0;
+            bool up = (o == 4 || o == 7) ? !odd : odd;
+            if (o < 4)
+                up = vertical ? (o == 0 || o == 2) : (o == 0 || o == 1);
+            for (int b = 0; b < 3; b++) {
+                const int cell = up ? b : 2 - b;
+                const int x = vertical ? line : cell, y = vertical ? cell : line;
+                path << QPointF(6 + 10 * x, 6 + 10 * y);
+            }
+        }
+        const QString name = QStringLiteral("Patch/Matrix/%1%2.png").arg(vertical ? 'V' : 'H').arg(o + 1);
+        pictures.append({name, Draw(32, [path](QPainter& p) {
+                             p.setPen(Stroke(QColor(205, 205, 200), 1));
+                             p.setBrush(paper);
+                             for (int i = 0; i < 9; i++)
+                                 p.drawRect(QRectF(1.5 + 10 * (i % 3), 1.5 + 10 * (i / 3), 9, 9));
+                             p.setPen(Stroke(QColor(50, 90, 235), 2));
+                             p.drawPolyline(path.toVector().data(), path.size());
+                             p.setPen(Qt::NoPen);
+                             p.setBrush(orange);
+                             p.drawEllipse(path.first(), 3.5, 3.5);
+                         })});
+    }
+    // The matrix dialog's tool bar.
+    pictures.append({QStringLiteral("Patch/DragDrop.png"), Icon([](QPainter& p) {
+                         p.setPen(Stroke(dark, 1.2));
+                         p.setBrush(paper);
+                         p.drawRect(QRectF(3.5, 3.5, 9, 9));
+                         p.setBrush(QColor(178, 208, 255));
+                         p.drawRect(QRectF(11.5, 11.5, 9, 9));
+                         p.setPen(Stroke(QColor(50, 90, 235), 1.8));
+                         p.drawLine(QPointF(9, 9), QPointF(15, 15));
+                     })});
+    pictures.append({QStringLiteral("Patch/AddRemove.png"), Icon([](QPainter& p) {
+                         p.setPen(Stroke(QColor(40, 160, 70), 3));
+                         p.drawLine(QPointF(7, 3), QPointF(7, 13));
+                         p.drawLine(QPointF(2, 8), QPointF(12, 8));
+                         p.setPen(Stroke(QColor(210, 40, 40), 3));
+                         p.drawLine(QPointF(12, 17), QPointF(22, 17));
+                     })});
+    pictures.append({QStringLiteral("Patch/Select.png"), Icon([](QPainter& p) {
+                         QPen pen = Stroke(orange, 1.5);
+                         pen.setStyle(Qt::DashLine);
+                         p.setPen(pen);
+                         p.drawRect(QRectF(3.5, 3.5, 17, 17));
+                     })});
+    pictures.append({QStringLiteral("Patch/ZoomIn.png"), Icon([magnifier](QPainter& p) { magnifier(p, true); })});
+    pictures.append({QStringLiteral("Patch/Play.png"), Icon([](QPainter& p) {
+                         p.setPen(Qt::NoPen);
+                         p.setBrush(QColor(40, 160, 70));
+                         p.drawPolygon(QPolygonF() << QPointF(6, 4) << QPointF(20, 12) << QPointF(6, 20));
+                     })});
+    pictures.append({QStringLiteral("Patch/Stop.png"), Icon([](QPainter& p) {
+                         p.fillRect(QRectF(6, 6, 12, 12), QColor(210, 40, 40));
+                     })});
     // The rubber band's fill, Fixtures/2D/Select.png, is the fixture view's.
     return pictures;
 }

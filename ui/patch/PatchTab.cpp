@@ -1,4 +1,6 @@
 #include "PatchTab.h"
+#include "MatrixDlg.h"
+#include "MatrixWnd.h"
 #include "PatchWnd.h"
 #include "ProfilesList.h"
 #include "base/VXTranslate.h"
@@ -951,10 +953,160 @@ void CPatchTab::UpdateSelectionProfiles()
     UpdateToolBar();
 }
 
+std::function<int(CMatrixDlg&)> CPatchTab::runMatrixDlg;
+
+namespace {
+int RunMatrixDlg(CMatrixDlg& dlg)
+{
+    return CPatchTab::runMatrixDlg ? CPatchTab::runMatrixDlg(dlg) : dlg.exec();
+}
+}
+
+int CPatchTab::MatrixIdBase(int matrixId, int count) const
+{
+    for (int k = 1;; k++) {
+        bool taken = false;
+        for (CDrawFixture const* record : lists.fixtures)
+            if (record->matrixId != matrixId && record->id >= k && record->id <= k + count - 1) {
+                taken = true;
+                break;
+            }
+        if (!taken)
+            return k;
+    }
+}
+
+bool CPatchTab::ApplyMatrix(CMatrixDlg& dlg, CDrawMatrix* matrix, CFixtureProfile* profile, QString const& base)
+{
+    CMatrixWnd* w = dlg.matrixWnd;
+    const int n = PatchChannelCount(profile);
+    const int ownId = matrix ? matrix->id : -2;
+    // Every live cell must land on free channels of a universe the show has
+    // (the edited matrix's own members aside); otherwise nothing changes.
+    for (int i = 0; i < w->nbItems; i++) {
+        if (!w->IsLive(i))
+            continue;
+        const int u = w->universes[i], c = w->channels[i];
+        bool free = u >= 0 && u < nbUniverses && c >= 0 && c + n <= 512;
+        for (CDrawFixture const* other : lists.fixtures) {
+            if (!free)
+                break;
+            if (other->matrixId == ownId && ownId >= 0)
+                continue;
+            if (other->universe == u && other->address <= c + n - 1 && other->lastChannel >= c)
+                free = false;
+        }
+        if (!free) {
+            VXWarning(this, Word(69), Word(74));
+            return false;
+        }
+    }
+    const bool isNew = !matrix;
+    if (isNew) {
+        int id = 1;
+        while (std::any_of(lists.matrices.begin(), lists.matrices.end(), [id](CDrawMatrix* m) { return m->id == id; }))
+            id++;
+        matrix = new CDrawMatrix(profile, id, w->nbX, w->nbY);
+    } else {
+        ClearSelection();
+        UpdateToolBar();
+        matrix->edited = true;
+        matrix->columns = w->nbX;
+        matrix->rows = w->nbY;
+    }
+    const int k = MatrixIdBase(matrix->id, w->nbX * w->nbY);
+    QList<CDrawFixture*> kept;
+    for (int i = 0; i < w->nbItems; i++) {
+        QRect r;
+        if (!w->GetItemRect(i, r))
+            continue;
+        CDrawFixture* record = isNew ? nullptr : w->records.value(i);
+        const int at = record ? matrix->GetFixtIndex(record) : -1;
+        if (at < 0) {
+            record = new CDrawFixture(profile, w->universes[i], w->channels[i], matrix->id);
+            record->id = w->numbers[i] + k - 1;
+            lists.fixtures.append(record);
+            matrix->fixtures.append(record);
+            matrix->cells.append(new QRect(r));
+        } else {
+            record->universe = w->universes[i];
+            record->SetAddress(w->channels[i]);
+            record->id = w->numbers[i] + k - 1;
+            if (at < matrix->cells.size())
+                *matrix->cells[at] = r;
+        }
+        SetFixtName(record, base);
+        kept << record;
+    }
+    if (isNew) {
+        lists.matrices.append(matrix);
+    } else {
+        matrix->RemoveMissingFixtures(kept, lists.fixtures, lists.removedFixtures);
+        // A deleted record must not stay where Paste or a move would read it.
+        for (int i = copyBuffer.size() - 1; i >= 0; i--)
+            if (!lists.fixtures.contains(copyBuffer[i]))
+                copyBuffer.removeAt(i);
+        UpdateToolBar();
+    }
+    return true;
+}
+
 void CPatchTab::EditMatrix()
 {
+    if (selection.isEmpty() || selection.last()->matrixId < 0)
+        return;
+    const int id = selection.last()->matrixId;
+    CDrawMatrix* matrix = nullptr;
+    for (CDrawMatrix* m : lists.matrices)
+        if (m->id == id) {
+            matrix = m;
+            break;
+        }
+    if (!matrix || matrix->fixtures.isEmpty())
+        return;
+    const int n = PatchChannelCount(matrix->profile);
+    if (n < 1)
+        return;
+    int fc = 0, fu = 0, lc = 0, lu = 0, end = 0;
+    matrix->GetFirstAddress(fc, fu);
+    matrix->GetLastAddress(lc, lu);
+    const int m = GetNbFixtMax(lc + n, n, lu, end);
+    CMatrixDlg dlg(matrix->profile, fu, fc, matrix->columns, matrix->rows, end, m + matrix->fixtures.size(), this);
+    dlg.matrixWnd->InitFromMatrix(matrix);
+    if (RunMatrixDlg(dlg) != QDialog::Accepted)
+        return;
+    const QString base = QFileInfo(matrix->profile->path).completeBaseName();
+    if (ApplyMatrix(dlg, matrix, matrix->profile, base)) {
+        Update1stChan(false);
+        UpdateNbFixt();
+    }
+    RepaintGrids();
 }
 
 void CPatchTab::OnMatrix()
 {
+    QString name;
+    if (!UpdateBeforePatch(name))
+        return;
+    const int u = universeCombo->currentIndex();
+    const int c = firstChanCombo->currentText().toInt() - 1;
+    const int n = PatchChannelCount(curProfile);
+    if (u < 0 || c < 0 || n < 1)
+        return;
+    int end = 0;
+    const int m = GetNbFixtMax(c, n, u, end);
+    if (m < 1)
+        return;
+    universeTabs->setCurrentIndex(u);
+    int side = 1;
+    while ((side + 1) * (side + 1) <= m && side < 10)
+        side++;
+    CMatrixDlg dlg(curProfile, u, c, side, side, end, m, this);
+    if (RunMatrixDlg(dlg) != QDialog::Accepted)
+        return;
+    if (ApplyMatrix(dlg, nullptr, curProfile, name)) {
+        Update1stChan(false);
+        countSpin->setValue(countSpin->minimum());
+    }
+    RepaintGrids();
 }

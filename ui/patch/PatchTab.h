@@ -18,6 +18,8 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolBar;
+class CMatrixDlg;
+class CDrawMatrix;
 
 // The "Patch" tab of the add-profiles dialog: the profile to patch (the
 // edited profile, or a copy of a library profile), the addressing controls
@@ -108,6 +110,11 @@ public:
     // edited profile before it is patched; set by the dialog.
     std::function<void()> storeEditedProfile;
 
+    // Runs the matrix dialog modally; tests answer here. Empty: exec().
+    static std::function<int(CMatrixDlg&)> runMatrixDlg;
+    // The id base of a matrix's members: the smallest k from 1 with no other
+    // record's id in [k, k + count - 1].
+    int MatrixIdBase(int matrixId, int count) const;
     // Rename's input; tests answer here. Empty: QInputDialog.
     static std::function<bool(QWidget*, QString const& title, QString const& label, QString& text)> getText;
 
@@ -138,6 +145,8 @@ public slots:
     void OnMatrix();
 
 private:
+    // Applies an accepted matrix dialog to a new (matrix null) or an edited matrix.
+    bool ApplyMatrix(CMatrixDlg& dlg, CDrawMatrix* matrix, CFixtureProfile* profile, QString const& base);
     void Refresh();
     void SetMode0();
     CFixtureProfile* RegisterCopy(CFixtureProfile const* source);
