@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 
 class CFixture;
 class CVXChannel;
@@ -12,11 +13,21 @@ class CVXChannel;
 // the universe's end (a fixture patched beyond channel 512).
 void WriteEditLevel(CFixture* fixture, CVXChannel* channel, int value);
 
+// A colour into a fixture's edit levels: red, green and blue into a colour
+// group (cyan, magenta and yellow as 255 - level), white as it is; a profile
+// with a dimmer but no colour mixing takes the mean of red, green and blue on
+// its dimmer. beam: the colour group or dimmer written, -1 every one of them.
+void WriteColorLevels(CFixture* fixture, int beam, int r, int g, int b, int w);
+
 // One tick of a preview clock over n >= 1 steps: at most one step further
 // (the remainder dropped) once the step time is reached. A step time <= 0
 // (a file may hold it) moves on at every tick. The fraction of the way from
 // the current step to the next, in single precision: 1 for such a step time.
 float AdvanceClock(int& cur, int& next, int& elapsed, int stepTime, int ms, int n);
+// The same over steps of their own lengths: moving on, the step time becomes
+// the time to the new next step, stepTimes[next] (0 past the list), and the
+// fraction is taken of it.
+float AdvanceClock(int& cur, int& next, int& elapsed, int& stepTime, QList<int> const& stepTimes, int ms, int n);
 
 // Puts a preview clock of n steps at ms into a step; a step outside 0..n - 1
 // is ignored.

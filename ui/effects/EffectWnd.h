@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class CColorPresetCtrl;
+class CEffect;
 class CEffectGenerator;
 class CMatrix;
 class CTimeWidget;
@@ -25,6 +26,10 @@ public:
     bool m_bEffectScene = false;
 
     void SetColorCtrl(CColorPresetCtrl* ctrl) override { m_pColorCtrl = ctrl; }
+    // The host's arguments; the copy (its matrix already set) takes the
+    // selected fixtures it applies to and goes to the generator.
+    void BindCopy(CEffect* copy, CEffectGenerator* generator, CColorPresetCtrl* colorCtrl, CTimeWidget* timeWidget,
+                  bool isEffectScene);
     QObject* LinkObject() override { return this; }
 
 public slots:

@@ -1,5 +1,6 @@
 #include "EffectsWnd.h"
 #include "EffectWnd.h"
+#include "GradientEffectWnd.h"
 #include "PanTiltEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
@@ -140,6 +141,9 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
                                       QWidget* parent)
 {
     switch (kind) {
+    case effectGradient:
+        return new CGradientEffectWnd(static_cast<CGradientEffect*>(effect), generator, colorCtrl, timeWidget,
+                                      isEffectScene, parent);
     case effectTrichro:
         return new CTrichroEffectWnd(static_cast<CTrichroEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
                                      isEffectScene, parent);

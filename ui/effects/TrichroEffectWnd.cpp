@@ -56,15 +56,10 @@ CTrichroEffectWnd::CTrichroEffectWnd(CTrichroEffect* effect, CEffectGenerator* g
                                      QWidget* parent)
     : CEffectWnd(parent)
 {
-    m_pGenerator = generator;
-    m_pTimeWidget = timeWidget;
-    m_pColorCtrl = colorCtrl;
-    m_bEffectScene = isEffectScene;
     m_pEffect = effect ? new CTrichroEffect(effect) : new CTrichroEffect(120);
     m_pEffect->ReleaseMatrix();
     m_pEffect->matrix = matrix;
-    pShow->UpdateSelectedEffectFixtures(m_pEffect, isEffectScene, false);
-    m_pGenerator->SetEffect(m_pEffect);
+    BindCopy(m_pEffect, generator, colorCtrl, timeWidget, isEffectScene);
 
     // Every control gets its range and value before its signal is connected.
     m_pParamsBox = new QGroupBox(this);

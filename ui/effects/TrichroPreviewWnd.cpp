@@ -114,21 +114,8 @@ void CTrichroPreviewWnd::PaintRecord(QPainter& p, CColorEffectFixture const* r, 
     const int green = BlendSteps(r->outG, cur, next, f) & 0xFF;
     const int blue = BlendSteps(r->outB, cur, next, f) & 0xFF;
     p.fillRect(cell, QColor(red, green, blue));
-    CFixture* fixture = r->fixture;
-    CFixtureProfile* profile = fixture ? fixture->profile : nullptr;
-    const int beam = r->beam;
-    if (!writeLevels || !profile || beam < 0)
-        return;
-    if (!profile->hasColor && profile->hasDimmer) {
-        WriteEditLevel(fixture, profile->dimmerChannels.value(beam), (red + green + blue) / 3);
-        return;
-    }
-    const bool cmy = profile->isCMY;
-    WriteEditLevel(fixture, profile->redChannels.value(beam), cmy ? 255 - red : red);
-    WriteEditLevel(fixture, profile->greenChannels.value(beam), cmy ? 255 - green : green);
-    WriteEditLevel(fixture, profile->blueChannels.value(beam), cmy ? 255 - blue : blue);
-    if (profile->hasW)
-        WriteEditLevel(fixture, profile->whiteChannels.value(beam), BlendSteps(r->outW, cur, next, f) & 0xFF);
+    if (writeLevels && r->beam >= 0)
+        WriteColorLevels(r->fixture, r->beam, red, green, blue, BlendSteps(r->outW, cur, next, f) & 0xFF);
 }
 
 void CTrichroPreviewWnd::OnTimer(bool writeLevels, int ms)
