@@ -89,23 +89,7 @@ struct MediaEditorFixture : ShowFixture {
 
     MediaEditorFixture() : gen(show->effectGenerator)
     {
-        CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
-        show->profiles.append(profile);
-        const int columns = 16, rows = 8;
-        matrix = new CMatrix(profile, 1, columns, rows, eFixtDrawSymbol);
-        for (int i = 0; i < columns * rows; i++) {
-            auto* fixture = new CFixture(i * 3, 0, i + 1, 1, QString("M%1").arg(i), profile, false, false,
-                                         eFixtDrawSymbol);
-            show->globalGroup->AddFixture(fixture);
-            matrix->fixtures.append(fixture);
-            matrix->cells.append(new QRect((i % columns) * 20, (i / columns) * 20, 20, 20));
-            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
-            show->curGroup->selectedFixtures.append(fixture);
-        }
-        matrix->SortFixtArray();
-        show->globalGroup->AddMatrix(matrix);
-        show->curGroup->selectedMatrices.append(matrix);
-        show->UpdateFixturesSelection();
+        matrix = AddMatrix(16, 8, 0);
         SetVXMessageBox([this](QMessageBox::Icon, QWidget*, QString const& title, QString const& text,
                                QMessageBox::StandardButtons) {
             boxes << title + ": " + text;
@@ -126,6 +110,28 @@ struct MediaEditorFixture : ShowFixture {
         SetVXMessageBox(nullptr);
         SetVXFileDialog(nullptr);
         gen.Release(true);
+    }
+    // A patched matrix of RGB fixtures from universe `universe`, selected with its fixtures.
+    CMatrix* AddMatrix(int columns, int rows, int universe)
+    {
+        CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
+        show->profiles.append(profile);
+        auto* m = new CMatrix(profile, show->globalGroup->matrices.size() + 1, columns, rows, eFixtDrawSymbol);
+        for (int i = 0; i < columns * rows; i++) {
+            const int id = show->globalGroup->fixtures.size() + 1;
+            auto* fixture = new CFixture(i * 3, universe, id, 1, QString("M%1").arg(id), profile, false, false,
+                                         eFixtDrawSymbol);
+            show->globalGroup->AddFixture(fixture);
+            m->fixtures.append(fixture);
+            m->cells.append(new QRect((i % columns) * 20, (i / columns) * 20, 20, 20));
+            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+            show->curGroup->selectedFixtures.append(fixture);
+        }
+        m->SortFixtArray();
+        show->globalGroup->AddMatrix(m);
+        show->curGroup->selectedMatrices.append(m);
+        show->UpdateFixturesSelection();
+        return m;
     }
     void UseRealPlayer()
     {
@@ -479,6 +485,25 @@ private slots:
         QVERIFY(w.m_pEffect->modified);
         w.m_pSaturation->m_pSpinBox->setValue(20);
         QCOMPARE(w.m_pEffect->saturation, 20);
+        QVERIFY(w.m_pPreview->m_bPlaying);
+    }
+
+    // Another matrix rebinds the effect and computes it on that grid; none
+    // changes nothing.
+    void selection()
+    {
+        MediaEditorFixture f;
+        CMediaEffectWnd w(nullptr, &f.gen, f.matrix, &f.time, false);
+        f.Choose(w, f.Picture("p.png"));
+        w.UpdateSelection(nullptr);
+        QCOMPARE(w.m_pEffect->matrix, f.matrix);
+        CMatrix* small = f.AddMatrix(4, 2, 1);
+        w.UpdateSelection(small);
+        QCOMPARE(w.m_pEffect->matrix, small);
+        QCOMPARE(QSize(f.gen.nbCols, f.gen.nbRows), QSize(4, 2));
+        QCOMPARE(f.gen.nbSteps, 1);
+        QCOMPARE(f.Record(0, 0), kRed);
+        QCOMPARE(f.Record(0, 3), kBlue);
         QVERIFY(w.m_pPreview->m_bPlaying);
     }
 

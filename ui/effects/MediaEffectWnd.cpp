@@ -470,22 +470,23 @@ void CMediaEffectWnd::OnSpeedValueChanged(int value)
     ShowLength();
 }
 
-void CMediaEffectWnd::OnIntensityChanged(int value)
+void CMediaEffectWnd::SetLevel(int& field, int value)
 {
     m_pPreview->StopPlaying();
-    m_pEffect->intensity = value;
+    field = value;
     m_pGenerator->UpdateEffectIntensity();
     m_pPreview->StartPlaying(false);
     m_pEffect->modified = true;
 }
 
+void CMediaEffectWnd::OnIntensityChanged(int value)
+{
+    SetLevel(m_pEffect->intensity, value);
+}
+
 void CMediaEffectWnd::OnSaturationChanged(int value)
 {
-    m_pPreview->StopPlaying();
-    m_pEffect->saturation = value;
-    m_pGenerator->UpdateEffectIntensity();
-    m_pPreview->StartPlaying(false);
-    m_pEffect->modified = true;
+    SetLevel(m_pEffect->saturation, value);
 }
 
 // ---------------------------------------------------------------- selection and clock

@@ -157,4 +157,6 @@ private:
     void ShowVideoActions(bool shown);
     void ShowLength();
     void CaptureFrame();
+    // Intensity or saturation: the computed colours scaled anew.
+    void SetLevel(int& field, int value);
 };
