@@ -1,6 +1,7 @@
 #include "EffectsWnd.h"
 #include "EffectWnd.h"
 #include "GradientEffectWnd.h"
+#include "MediaEffectWnd.h"
 #include "PanTiltEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
@@ -147,6 +148,9 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
     case effectTrichro:
         return new CTrichroEffectWnd(static_cast<CTrichroEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
                                      isEffectScene, parent);
+    case effectMatrixMedia:
+        return new CMediaEffectWnd(static_cast<CMatrixMediaEffect*>(effect), generator, matrix, timeWidget,
+                                   isEffectScene, parent);
     case effectPanTilt:
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     default:

@@ -1,0 +1,162 @@
+#pragma once
+#include "EffectWnd.h"
+#include "ui/timeline/VideoPlayer.h"
+#include <QImage>
+#include <QPixmap>
+#include <functional>
+
+class CMatrix;
+class CMatrixMediaEffect;
+class CMatrixPreviewWnd;
+class CSliderCtrl;
+class CVXSlider;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMovie;
+class QScrollArea;
+class QToolBar;
+class QVBoxLayout;
+
+// Shows a picture whole, fitted into the widget with its aspect ratio kept.
+class CPictureViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPictureViewer(QWidget* parent = nullptr);
+
+    // Loads the picture; an unreadable file leaves it null.
+    void SetPicture(QString const& path);
+    // Where a picture of that size is drawn in a widget of that size.
+    static QRect FitRect(QSize widget, QSize picture);
+
+    QString m_strPath;
+    QPixmap m_picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// What the media editor drives of a video player: it decodes nothing itself.
+// Widget() is what the editor shows and emits finished() at the end of the media.
+class CMediaVideo {
+public:
+    virtual ~CMediaVideo() = default;
+    virtual QWidget* Widget() = 0;
+    // Without sound; false when the file does not open.
+    virtual bool Open(QString const& path) = 0;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // Back to the start.
+    virtual void Stop() = 0;
+    virtual void Seek(int ms) = 0;
+    virtual QImage ScreenShot() const = 0;
+    // 0 x 0 when nothing opened.
+    virtual QSize VideoSize() const = 0;
+    // Whole seconds.
+    virtual int Duration() const = 0;
+    // Milliseconds of video played.
+    virtual int Position() const = 0;
+};
+
+// The time line's player as the media editor uses it.
+class CMediaVideoPlayer : public CVideoPlayer, public CMediaVideo {
+public:
+    using CVideoPlayer::CVideoPlayer;
+
+    QWidget* Widget() override { return this; }
+    bool Open(QString const& path) override { return open(path, false); }
+    void Play() override { play(); }
+    void Pause() override { pause(); }
+    void Stop() override { stop(); }
+    void Seek(int ms) override { seek(ms); }
+    QImage ScreenShot() const override { return screenShot(); }
+    QSize VideoSize() const override { return QSize(width, height); }
+    int Duration() const override { return duration; }
+    int Position() const override { return position; }
+};
+
+// Editor of a matrix media effect: a picture, an animated GIF or frames
+// recorded from a video, shown over the matrix's cells.
+class CMediaEffectWnd : public CEffectWnd {
+    Q_OBJECT
+public:
+    enum { MediaPicture = 0, MediaGif = 1, MediaVideo = 2 };
+    // A recorded frame stands for this much video.
+    static constexpr int kCapturePeriod = 40;
+    static constexpr int kMaxVideoFrames = 750;
+    static constexpr int kMediaWidth = 398;
+
+    CMediaEffectWnd(CMatrixMediaEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
+                    CTimeWidget* timeWidget, bool isEffectScene, QWidget* parent = nullptr);
+    ~CMediaEffectWnd() override;
+
+    // Makes the video player of a video; tests install a fake.
+    static std::function<CMediaVideo*(QWidget* parent)> createVideo;
+    static QString FileFilter();
+    static int SpeedOf(int frameTime) { return 11 - frameTime / 40; }
+    static int FrameTimeOf(int speed) { return (10 - speed) * 40 + 40; }
+
+    CMatrixMediaEffect* m_pEffect; // owned by the generator
+    CMatrix* m_pMatrix;
+    CMatrixPreviewWnd* m_pPreview;
+    QScrollArea* m_pPreviewArea;
+    QAction* m_pOpenAct;
+    QAction* m_pPlayAct;
+    QAction* m_pRecordAct;
+    QAction* m_pStopAct;
+    QToolBar* m_pToolBar = nullptr;
+    QVBoxLayout* m_pMediaLayout;
+    CPictureViewer* m_pViewer = nullptr;
+    QLabel* m_pGifLabel = nullptr;
+    QMovie* m_pMovie = nullptr;
+    CMediaVideo* m_pVideo = nullptr;
+    CVXSlider* m_pVideoSlider = nullptr;
+    CTimeWidget* m_pVideoTime = nullptr;
+    CSliderCtrl* m_pSpeed;
+    CSliderCtrl* m_pIntensity;
+    CSliderCtrl* m_pSaturation;
+    QGroupBox* m_pPreviewBox;
+    QGroupBox* m_pSpeedBox;
+    bool m_bPlaying = false;
+    bool m_bPaused = false;
+    bool m_bRecording = false;
+    // Video position (ms) the next frame is counted from; set when a recording starts.
+    int m_nCaptureFrom = 0;
+
+    void UpdateLanguage() override;
+    void UpdateSelection(CMatrix* matrix) override;
+    void SetCurStep(int step, int ms) override;
+    int GetCurStep() override;
+    int GetCurStepTime() override;
+    void OnTimer(int ms) override;
+
+    void Update();
+    void Release();
+    // Stops the preview, computes, restarts it and shows the length.
+    void UpdateEffect(bool restart);
+
+public slots:
+    void Open();
+    void Play();
+    void Record();
+    void Stop();
+    void OnVideoSliderMoved(int ms);
+    void OnSpeedValueChanged(int value);
+    void OnIntensityChanged(int value);
+    void OnSaturationChanged(int value);
+
+private:
+    QAction* m_pSliderAct = nullptr;
+    QAction* m_pVideoTimeAct = nullptr;
+    bool m_bCtrlUpdate = false;
+
+    void CreateActions();
+    void CreateToolBar();
+    // Warns when a video is chosen for an effect scene.
+    bool Refused(QString const& file);
+    void ShowVideoActions(bool shown);
+    void ShowLength();
+    void CaptureFrame();
+    // Intensity or saturation: the computed colours scaled anew.
+    void SetLevel(int& field, int value);
+};
