@@ -1,6 +1,8 @@
 #include "EffectsWnd.h"
 #include "EffectWnd.h"
+#include "MatrixEffectWnd.h"
 #include "PanTiltEffectWnd.h"
+#include "TextEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -143,6 +145,12 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
     case effectTrichro:
         return new CTrichroEffectWnd(static_cast<CTrichroEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
                                      isEffectScene, parent);
+    case effectMatrixAnim:
+        return new CMatrixEffectWnd(static_cast<CMatrixAnimEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
+                                    isEffectScene, parent);
+    case effectMatrixText:
+        return new CTextEffectWnd(static_cast<CMatrixTextEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
+                                  isEffectScene, parent);
     case effectPanTilt:
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     default:

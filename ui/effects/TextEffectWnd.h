@@ -1,0 +1,56 @@
+#pragma once
+#include "MatrixEffectEditor.h"
+#include "effects/EffectKinds.h"
+
+class CDirectionCtrl;
+class CMatrixTextEffect;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+// Editor of a matrix text: a line of text in a font, a text and a background
+// colour, standing at its offsets or scrolling one cell a frame.
+class CTextEffectWnd : public CMatrixEffectEditor {
+    Q_OBJECT
+public:
+    enum { SpeedTop = 10 };
+
+    CTextEffectWnd(CMatrixTextEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
+                   CColorPresetCtrl* colorCtrl, CTimeWidget* timeWidget, bool isEffectScene,
+                   QWidget* parent = nullptr);
+
+    CMatrixTextEffect* m_pEffect; // owned by the generator
+    QGroupBox* m_pTextBox;
+    QGroupBox* m_pColorsBox;
+    QGroupBox* m_pSpeedBox;
+    QGroupBox* m_pOffsetBox;
+    QLineEdit* m_pText;
+    QPushButton* m_pFont;
+    QSpinBox* m_pHorzOffset;
+    QSpinBox* m_pVertOffset;
+    QLabel* m_pHorzLabel;
+    QLabel* m_pVertLabel;
+    CSliderCtrl* m_pSpeed;
+    CSliderCtrl* m_pIntensity;
+    CDirectionCtrl* m_pDirection;
+    CColorChooser* m_pChooser;
+
+    void OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w) override;
+    void UpdateLanguage() override;
+
+public slots:
+    void OnTextEdited(QString const& text);
+    void OnFont();
+    void OnHorzOffsetChanged(int value);
+    void OnVertOffsetChanged(int value);
+    void OnSpeedValueChanged(int value);
+    void OnIntensityChanged(int value);
+    void OnDirectionChanged(eDirection direction);
+    void OnSelColorChanged(int index);
+
+private:
+    // A scroll uses only the offset across it: the other one goes to 0 and
+    // is locked.
+    void UpdateOffset();
+};
