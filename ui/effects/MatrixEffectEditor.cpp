@@ -97,17 +97,25 @@ void CMatrixEffectEditor::ConnectColorCtrl(CVXColor const& shown)
             SLOT(OnColorChanged(unsigned char, unsigned char, unsigned char, unsigned char)));
 }
 
-QList<int> CMatrixEffectEditor::TakeColor(CColorChooser* chooser, CVXColor const& colour)
+void CMatrixEffectEditor::OnSelColorChanged(int index)
 {
-    QList<int> taken;
-    for (int i : chooser->m_selection) {
-        if (i < 0 || i >= chooser->m_nVisible || i >= chooser->m_colors.size() || taken.contains(i))
+    if (index >= 0 && index < m_pChooser->m_colors.size())
+        ShowInWheel(m_pChooser->m_colors[index]);
+}
+
+void CMatrixEffectEditor::OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w)
+{
+    if (m_bColorPush || !m_pColorCtrl)
+        return;
+    const CVXColor colour(r, g, b, w);
+    for (int i : m_pChooser->m_selection) {
+        if (i < 0 || i >= m_pChooser->m_nVisible || i >= m_pChooser->m_colors.size())
             continue;
-        chooser->m_colors[i] = colour;
-        taken << i;
+        m_pChooser->m_colors[i] = colour;
+        StoreColor(i, colour);
     }
-    chooser->update();
-    return taken;
+    m_pChooser->update();
+    Recompute(false);
 }
 
 // ---------------------------------------------------------------- selection and clock

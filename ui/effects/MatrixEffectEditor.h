@@ -16,11 +16,14 @@ class CMatrixEffectEditor : public CEffectWnd {
     Q_OBJECT
 public:
     CMatrixPreviewWnd* m_pPreview = nullptr;
+    CColorChooser* m_pChooser = nullptr;
     QGroupBox* m_pPreviewBox = nullptr;
     // Set while the editor shows a colour in the wheel itself, so that the
     // colour is not taken back as a change.
     bool m_bColorPush = false;
 
+    // Every selected shown swatch takes the colour from the colour control.
+    void OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w) override;
     void UpdateSelection(CMatrix* matrix) override;
     void SetCurStep(int step, int ms) override;
     int GetCurStep() override;
@@ -30,6 +33,10 @@ public:
     // Speed slider over 1..top and frame time, 40 ms apart, 40 ms at the top.
     static int SpeedOf(int frameTime, int top) { return top + 1 - frameTime / 40; }
     static int FrameTimeOf(int speed, int top) { return (top - speed) * 40 + 40; }
+
+public slots:
+    // A chosen swatch shows its colour in the wheel; the effect stays.
+    void OnSelColorChanged(int index);
 
 protected:
     CMatrixEffectEditor(CEffectGenerator* generator, CColorPresetCtrl* colorCtrl, CTimeWidget* timeWidget,
@@ -52,8 +59,8 @@ protected:
     // The wheel shows the colour without reporting it back.
     void ShowInWheel(CVXColor const& colour);
     void ConnectColorCtrl(CVXColor const& shown);
-    // Every selected shown swatch takes the colour; their indexes.
-    static QList<int> TakeColor(CColorChooser* chooser, CVXColor const& colour);
+    // Swatch index's colour into the effect.
+    virtual void StoreColor(int index, CVXColor const& colour) = 0;
 
     static CSliderCtrl* NewSlider(QString const& label, int minimum, int maximum, int value, QWidget* parent);
     static void SetRange(CSliderCtrl* ctrl, int minimum, int maximum);

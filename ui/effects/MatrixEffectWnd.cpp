@@ -266,19 +266,8 @@ void CMatrixEffectWnd::OnCheckVertical(int state)
 
 // ---------------------------------------------------------------- colours
 
-void CMatrixEffectWnd::OnSelColorChanged(int index)
+void CMatrixEffectWnd::StoreColor(int index, CVXColor const& colour)
 {
-    if (index >= 0 && index < m_pChooser->m_colors.size())
-        ShowInWheel(m_pChooser->m_colors[index]);
-}
-
-void CMatrixEffectWnd::OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w)
-{
-    if (m_bColorPush || !m_pColorCtrl)
-        return;
-    const CVXColor colour(r, g, b, w);
-    for (int i : TakeColor(m_pChooser, colour))
-        if (i < m_pEffect->colors.size())
-            m_pEffect->colors[i] = colour;
-    Recompute(false);
+    if (index < m_pEffect->colors.size())
+        m_pEffect->colors[index] = colour;
 }

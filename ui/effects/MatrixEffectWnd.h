@@ -31,11 +31,9 @@ public:
     QCheckBox* m_pFade;
     QCheckBox* m_pComeBack;
     QCheckBox* m_pVertical;
-    CColorChooser* m_pChooser;
     bool m_bComboRefill = false;
     bool m_bCtrlUpdate = false;
 
-    void OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w) override;
     void UpdateLanguage() override;
 
 public slots:
@@ -48,9 +46,9 @@ public slots:
     void OnCheckFade(int state);
     void OnCheckComeBack(int state);
     void OnCheckVertical(int state);
-    void OnSelColorChanged(int index);
 
 private:
+    void StoreColor(int index, CVXColor const& colour) override;
     // Enables the direction and the three switches; a forced number of
     // colours (-1 for none) is stored, shown and locks "Num.".
     void UpdateCtrls(bool direction, bool fade, bool comeBack, bool vertical, int number);

@@ -221,22 +221,7 @@ void CTextEffectWnd::OnIntensityChanged(int value)
 
 // ---------------------------------------------------------------- colours
 
-void CTextEffectWnd::OnSelColorChanged(int index)
+void CTextEffectWnd::StoreColor(int index, CVXColor const& colour)
 {
-    if (index >= 0 && index < m_pChooser->m_colors.size())
-        ShowInWheel(m_pChooser->m_colors[index]);
-}
-
-void CTextEffectWnd::OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w)
-{
-    if (m_bColorPush || !m_pColorCtrl)
-        return;
-    const CVXColor colour(r, g, b, w);
-    for (int i : TakeColor(m_pChooser, colour)) {
-        if (i == 0)
-            m_pEffect->textColor = colour;
-        else
-            m_pEffect->backColor = colour;
-    }
-    Recompute(false);
+    (index == 0 ? m_pEffect->textColor : m_pEffect->backColor) = colour;
 }

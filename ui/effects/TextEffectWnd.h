@@ -34,9 +34,7 @@ public:
     CSliderCtrl* m_pSpeed;
     CSliderCtrl* m_pIntensity;
     CDirectionCtrl* m_pDirection;
-    CColorChooser* m_pChooser;
 
-    void OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w) override;
     void UpdateLanguage() override;
 
 public slots:
@@ -47,9 +45,9 @@ public slots:
     void OnSpeedValueChanged(int value);
     void OnIntensityChanged(int value);
     void OnDirectionChanged(eDirection direction);
-    void OnSelColorChanged(int index);
 
 private:
+    void StoreColor(int index, CVXColor const& colour) override;
     // A scroll uses only the offset across it: the other one goes to 0 and
     // is locked.
     void UpdateOffset();
