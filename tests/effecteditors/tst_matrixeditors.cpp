@@ -7,6 +7,7 @@
 #include "base/widgets/VXTimeEdit.h"
 #include "effects/EffectGenerator.h"
 #include "show/Group.h"
+#include "show/Scene.h"
 #include "ui/effects/DirectionCtrl.h"
 #include "ui/effects/EffectsWnd.h"
 #include "ui/effects/MatrixEffectWnd.h"
@@ -15,6 +16,7 @@
 #include "ui/scene/ColorCircleCtrl.h"
 #include "ui/scene/ColorPresetCtrl.h"
 #include "ui/scene/PresetsWnd.h"
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -468,6 +470,32 @@ private slots:
         QVERIFY(e->modified);
         QVERIFY(f.gen.nbSteps != frames);
         QCOMPARE(f.time.Text(), f.Shown(e->length));
+    }
+
+    // With the matrix selected the host opens the text editor and its
+    // matrix actions; Ok bakes the typed text into the effect scene.
+    void hostCommitsText()
+    {
+        MatrixFixture f;
+        CEffectsWnd host(&f.gen);
+        CEffectScene* scene = f.show->AddEffectScene();
+        host.SetEffect(scene, effectMatrixText, false);
+        auto* w = qobject_cast<CTextEffectWnd*>(host.m_pEffectWnd);
+        QVERIFY(w);
+        QCOMPARE(w->m_pEffect->matrix, f.matrix);
+        QVERIFY(host.m_pActions[CEffectsWnd::ApplySelectedAct]->isVisible());
+        w->m_pText->selectAll();
+        QTest::keyClicks(w->m_pText, "Hi");
+        emit w->m_pDirection->dirChanged(dirUp);
+        emit host.m_pButtons[CEffectsWnd::OkBt]->pressed();
+        QVERIFY(!host.m_pEffectWnd);
+        QCOMPARE(scene->effects.size(), 1);
+        auto* baked = static_cast<CMatrixTextEffect*>(scene->effects.first());
+        QCOMPARE(baked->kind, effectMatrixText);
+        QCOMPARE(baked->text, QString("Hi"));
+        QCOMPARE(baked->direction, dirUp);
+        QCOMPARE(baked->font.family(), QString("Symbol"));
+        host.Release(true);
     }
 
     // A new matrix rebinds and recomputes without marking the effect; the
