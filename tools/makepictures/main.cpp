@@ -568,6 +568,7 @@ QList<QPair<QString, QImage>> PresetPictures();
 QList<QPair<QString, QImage>> EffectEditorPictures();
 QList<QPair<QString, QImage>> CursorPictures();
 QList<QPair<QString, QImage>> MediaEffectPictures();
+QList<QPair<QString, QImage>> MatrixEditorPictures();
 
 int main(int argc, char** argv)
 {
@@ -671,6 +672,8 @@ int main(int argc, char** argv)
     for (auto const& picture : CursorPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
     for (auto const& picture : MediaEffectPictures())
+        ok &= Save(picture.second, images, picture.first, &resources);
+    for (auto const& picture : MatrixEditorPictures())
         ok &= Save(picture.second, images, picture.first, &resources);
 
     QFile qrc(images + QStringLiteral("/images.qrc"));

@@ -2,7 +2,9 @@
 #include "EffectWnd.h"
 #include "GradientEffectWnd.h"
 #include "MediaEffectWnd.h"
+#include "MatrixEffectWnd.h"
 #include "PanTiltEffectWnd.h"
+#include "TextEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -151,6 +153,12 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
     case effectMatrixMedia:
         return new CMediaEffectWnd(static_cast<CMatrixMediaEffect*>(effect), generator, matrix, timeWidget,
                                    isEffectScene, parent);
+    case effectMatrixAnim:
+        return new CMatrixEffectWnd(static_cast<CMatrixAnimEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
+                                    isEffectScene, parent);
+    case effectMatrixText:
+        return new CTextEffectWnd(static_cast<CMatrixTextEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
+                                  isEffectScene, parent);
     case effectPanTilt:
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     default:
