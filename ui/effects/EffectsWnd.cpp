@@ -1,4 +1,5 @@
 #include "EffectsWnd.h"
+#include "CurveEffectWnd.h"
 #include "EffectWnd.h"
 #include "PanTiltEffectWnd.h"
 #include "TrichroEffectWnd.h"
@@ -143,6 +144,9 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
     case effectTrichro:
         return new CTrichroEffectWnd(static_cast<CTrichroEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
                                      isEffectScene, parent);
+    case effectCurve:
+        return new CCurveEffectWnd(static_cast<CCurveEffect*>(effect), generator, matrix, timeWidget, isEffectScene,
+                                   parent);
     case effectPanTilt:
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     default:
