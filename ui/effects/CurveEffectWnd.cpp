@@ -318,69 +318,53 @@ void CCurveEffectWnd::InitPlayPos()
     m_fTime = 0.0f;
 }
 
-void CCurveEffectWnd::OnCurveChanged(int index)
+template <class F> void CCurveEffectWnd::ChangeParam(F write)
 {
     curveEffectParam* param = m_bBusy ? nullptr : CurParam();
     if (!param)
         return;
-    param->type = index;
-    // The generator may have nudged the stored ratio to close the last curve.
-    param->ratio = float(m_pRatio->m_pSpinBox->value());
+    write(*param);
     UpdateEffect(false);
+}
+
+void CCurveEffectWnd::OnCurveChanged(int index)
+{
+    // The generator may have nudged the stored ratio to close the last curve.
+    const float ratio = float(m_pRatio->m_pSpinBox->value());
+    ChangeParam([index, ratio](curveEffectParam& param) {
+        param.type = index;
+        param.ratio = ratio;
+    });
 }
 
 void CCurveEffectWnd::OnPhiChanged(int value)
 {
-    curveEffectParam* param = m_bBusy ? nullptr : CurParam();
-    if (!param)
-        return;
-    param->phi = value;
-    UpdateEffect(false);
+    ChangeParam([value](curveEffectParam& param) { param.phi = value; });
 }
 
 void CCurveEffectWnd::OnOffset2Changed(int value)
 {
-    curveEffectParam* param = m_bBusy ? nullptr : CurParam();
-    if (!param)
-        return;
-    param->offset2 = value;
-    UpdateEffect(false);
+    ChangeParam([value](curveEffectParam& param) { param.offset2 = value; });
 }
 
 void CCurveEffectWnd::OnAmpliChanged(int value)
 {
-    curveEffectParam* param = m_bBusy ? nullptr : CurParam();
-    if (!param)
-        return;
-    param->amplitude = value;
-    UpdateEffect(false);
+    ChangeParam([value](curveEffectParam& param) { param.amplitude = value; });
 }
 
 void CCurveEffectWnd::OnPhaseChanged(int value)
 {
-    curveEffectParam* param = m_bBusy ? nullptr : CurParam();
-    if (!param)
-        return;
-    param->phase = value;
-    UpdateEffect(false);
+    ChangeParam([value](curveEffectParam& param) { param.phase = value; });
 }
 
 void CCurveEffectWnd::OnRatioChanged(int value)
 {
-    curveEffectParam* param = m_bBusy ? nullptr : CurParam();
-    if (!param)
-        return;
-    param->ratio = float(value);
-    UpdateEffect(false);
+    ChangeParam([value](curveEffectParam& param) { param.ratio = float(value); });
 }
 
 void CCurveEffectWnd::OnOffsetChanged(int value)
 {
-    curveEffectParam* param = m_bBusy ? nullptr : CurParam();
-    if (!param)
-        return;
-    param->offset = value;
-    UpdateEffect(false);
+    ChangeParam([value](curveEffectParam& param) { param.offset = value; });
 }
 
 void CCurveEffectWnd::OnDirectionChanged(eFullDirection direction)
@@ -690,11 +674,12 @@ void CCurveEffectWnd::OnTimer(int ms)
         m_nToPoint = to < steps ? to : 0;
     }
 
+    QList<QList<CEffectFixture*>> const& results = m_pEffect->results;
     for (int k = 0; k < m_pGenerator->effectFixtures.size(); k++) {
-        for (int r = 0; r < m_nRows; r++) {
-            if (!IsActive(r))
+        for (int r = 0; r < m_nRows && r < results.size(); r++) {
+            if (!IsActive(r) || k >= results[r].size())
                 continue;
-            CEffectFixture* record = m_pEffect->results.value(r).value(k);
+            CEffectFixture* record = results[r][k];
             CFixture* fixture = record ? record->fixture : nullptr;
             if (!fixture)
                 continue;

@@ -99,6 +99,9 @@ private:
     // The selected row's parameters; null without rows.
     curveEffectParam* CurParam();
     bool IsActive(int row) const;
+    // A slot's write into the selected row's parameters, then the update
+    // sequence; nothing while busy or without rows.
+    template <class F> void ChangeParam(F write);
     // Points the display at the selected row's curve and redraws it.
     void DrawCurve();
     void ShowMatrixConfig();
