@@ -335,6 +335,28 @@ private slots:
         }
     }
 
+    // The step clock takes a step inside the curve only; a time of many
+    // curves ends at the start instead of playing past the levels.
+    void stepClock()
+    {
+        CurveFixture f;
+        f.Select({f.dimmers});
+        CCurveEffectWnd* w = f.Open();
+        Box(w, 0)->setChecked(true);
+        w->SetCurStep(200, 5);
+        w->SetCurStep(-1, 5);
+        QCOMPARE(w->m_fPos, 0.0f);
+        w->SetCurStep(50, 20);
+        f.host.OnTimer(30);
+        QCOMPARE(w->GetCurStep(), 51);
+        QCOMPARE(w->GetCurStepTime(), 0);
+        w->SetCurStep(10, 1000010);
+        f.host.OnTimer(0);
+        QCOMPARE(w->GetCurStep(), 0);
+        QCOMPARE(w->GetCurStepTime(), 10);
+        QCOMPARE(int(f.Edit(20)), Expected(w, f.Effect()->results[0][0]->coarse, 10.0f / 50.0f));
+    }
+
     // Channels from 512 on are neither held, restored nor played; those
     // before are.
     void channelsPastUniverseEnd()

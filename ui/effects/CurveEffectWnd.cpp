@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTime>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -659,10 +660,13 @@ void CCurveEffectWnd::OnTimer(int ms)
     } else {
         m_fTime += float(ms);
         if (m_fTime >= pointTime) {
-            n = int(m_fTime / pointTime);
-            m_fTime -= pointTime * float(n);
+            // A whole curve or more at once (a step clock set far ahead)
+            // ends where one curve would: at the start.
+            const float elapsed = m_fTime / pointTime;
+            n = elapsed < float(points) ? int(elapsed) : points;
+            m_fTime = n < points ? m_fTime - pointTime * float(n) : std::fmod(m_fTime, pointTime);
         }
-        frac = m_fTime / pointTime;
+        frac = qBound(0.0f, m_fTime / pointTime, 1.0f);
     }
     if (n > 0) {
         const float advance = float(CCurveEffect::curvePoints) / float(points) * float(n);
