@@ -85,11 +85,7 @@ CCurveEffectWnd::CCurveEffectWnd(CCurveEffect* effect, CEffectGenerator* generat
     m_pEffect = effect ? new CCurveEffect(effect) : new CCurveEffect(10000);
     CreateTable();
 
-    if (m_pEffect->matrix != matrix) {
-        m_pEffect->ReleaseMatrix();
-        m_pEffect->matrix = matrix;
-    }
-    pShow->UpdateSelectedEffectFixtures(m_pEffect, isEffectScene, true);
+    BindSelection(matrix);
     m_pGenerator->SetEffect(m_pEffect);
 
     m_nUniverses = qMax(0, pShow->nbUniverses);
@@ -598,6 +594,16 @@ void CCurveEffectWnd::UpdatePresetsChanMode()
 
 // ---------------------------------------------------------------- selection
 
+void CCurveEffectWnd::BindSelection(CMatrix* matrix)
+{
+    if (m_pEffect->matrix != matrix) {
+        m_pEffect->ReleaseMatrix();
+        m_pEffect->matrix = matrix;
+    }
+    // Every selected fixture, whatever channels it has.
+    pShow->UpdateSelectedEffectFixtures(m_pEffect, m_bEffectScene, true);
+}
+
 void CCurveEffectWnd::UpdateSelection(CMatrix* matrix)
 {
     m_bRefill = true;
@@ -607,11 +613,7 @@ void CCurveEffectWnd::UpdateSelection(CMatrix* matrix)
     m_pTable->setRowCount(0);
     FillTable();
 
-    if (m_pEffect->matrix != matrix) {
-        m_pEffect->ReleaseMatrix();
-        m_pEffect->matrix = matrix;
-    }
-    pShow->UpdateSelectedEffectFixtures(m_pEffect, m_bEffectScene, true);
+    BindSelection(matrix);
     m_pGenerator->SetEffect(nullptr);
 
     m_pEffect->curChannel = 0;

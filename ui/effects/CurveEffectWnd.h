@@ -105,6 +105,8 @@ private:
     // Points the display at the selected row's curve and redraws it.
     void DrawCurve();
     void ShowMatrixConfig();
+    // The copy bound to the matrix (or none) and to the selected fixtures.
+    void BindSelection(CMatrix* matrix);
     QString PhasingTitle() const;
     // The profile channels a row of kind `type` numbered `number` drives.
     template <class F> static void ForRowChannels(CFixtureProfile* profile, int type, int number, F f);
