@@ -1,4 +1,5 @@
 #include "EffectsWnd.h"
+#include "CurveEffectWnd.h"
 #include "EffectWnd.h"
 #include "GradientEffectWnd.h"
 #include "MediaEffectWnd.h"
@@ -159,6 +160,9 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
     case effectMatrixText:
         return new CTextEffectWnd(static_cast<CMatrixTextEffect*>(effect), generator, matrix, colorCtrl, timeWidget,
                                   isEffectScene, parent);
+    case effectCurve:
+        return new CCurveEffectWnd(static_cast<CCurveEffect*>(effect), generator, matrix, timeWidget, isEffectScene,
+                                   parent);
     case effectPanTilt:
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     default:
