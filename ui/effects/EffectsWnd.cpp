@@ -1,6 +1,7 @@
 #include "EffectsWnd.h"
 #include "EffectWnd.h"
 #include "PanTiltEffectWnd.h"
+#include "PresetEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -145,6 +146,8 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
                                      isEffectScene, parent);
     case effectPanTilt:
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
+    case effectPreset:
+        return new CPresetEffectWnd(static_cast<CPresetEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     default:
         // Kinds whose editor is not there leave the host empty.
         return nullptr;
