@@ -51,15 +51,21 @@ CFixtureProfile* BuildProfile(QList<int> const& kinds, QList<PresetSpec> const& 
     return profile;
 }
 
-// The main window's part in effect mode, on the real channel faders.
+// The main window's part in effect mode, on the real channel faders once
+// they are made (512 strips: only for the tests that read them).
 struct FxHooks : CMainHooks {
-    CDmxChannelsWnd faders{0};
+    std::unique_ptr<CDmxChannelsWnd> faders;
     void RestoreEffectMode() override
     {
         pShow->ResetFxChannels();
-        faders.RestoreEffectMode();
+        if (faders)
+            faders->RestoreEffectMode();
     }
-    void SetChannelEffectMode(int kind) override { faders.SetChannelEffectMode(kind); }
+    void SetChannelEffectMode(int kind) override
+    {
+        if (faders)
+            faders->SetChannelEffectMode(kind);
+    }
 };
 
 // An RGB, a 16-bit moving head (shutter: Shutter open and Strob; iris;
@@ -91,7 +97,6 @@ struct PresetFixture : ShowFixture {
         twinA = Patch(*show, twin, 20, 0, 3);
         twinB = Patch(*show, twin, 30, 0, 4);
         show->usedUniverses[0] = 1;
-        hooks.faders.UpdateShow();
     }
     ~PresetFixture()
     {
@@ -107,9 +112,12 @@ struct PresetFixture : ShowFixture {
             std::fill(f->selectedBeams.begin(), f->selectedBeams.end(), fixtures.contains(f));
         show->UpdateFixturesSelection();
     }
-    // The host opened on a new preset effect of a new effect scene, for a selection.
+    // The faders made and the host opened on a new preset effect of a new
+    // effect scene, for a selection.
     CPresetEffectWnd* Open(QList<CFixture*> const& selection)
     {
+        hooks.faders.reset(new CDmxChannelsWnd(0));
+        hooks.faders->UpdateShow();
         Select(selection);
         scene = show->AddEffectScene();
         host.SetEffect(scene, effectPreset, false);
@@ -120,7 +128,7 @@ struct PresetFixture : ShowFixture {
     {
         QList<int> list;
         for (int c = 0; c < CDmxChannelsWnd::NbChannels; c++)
-            if (hooks.faders.strips[c]->pModeCtrl->m_nMode == chanFx)
+            if (hooks.faders->strips[c]->pModeCtrl->m_nMode == chanFx)
                 list << c;
         return list;
     }
@@ -355,7 +363,7 @@ private slots:
         QCOMPARE(w->m_pChannelList->count(), 2);
 
         // The faders changing universe ask the editor again.
-        f.hooks.faders.RestoreEffectMode();
+        f.hooks.faders->RestoreEffectMode();
         f.host.UpdateEditChannels(true);
         QCOMPARE(f.FxFaders(), (QList<int>{30, 31}));
 
