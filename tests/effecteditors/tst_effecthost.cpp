@@ -292,7 +292,6 @@ private slots:
         f.show->liveFlags[0][511] = 0;
         CEffectScene* scene = f.EffectScene();
         f.host.SetEffect(scene, effectPreset, false);
-        QVERIFY(!f.host.m_pEffectWnd);
         f.host.m_pActions[CEffectsWnd::CopyLiveAct]->trigger();
         QCOMPARE(scene->profileLevels.size(), 1);
         QList<int> channels;

@@ -6,6 +6,7 @@
 #include "MatrixEffectWnd.h"
 #include "PanTiltEffectWnd.h"
 #include "TextEffectWnd.h"
+#include "PresetEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -165,6 +166,8 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
                                    parent);
     case effectPanTilt:
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
+    case effectPreset:
+        return new CPresetEffectWnd(static_cast<CPresetEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     default:
         // Kinds whose editor is not there leave the host empty.
         return nullptr;
