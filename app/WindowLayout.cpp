@@ -8,6 +8,7 @@
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/patch/AddFixturesDlg.h"
+#include "ui/effects/EditEffectWnd.h"
 #include "ui/effects/EffectWnd.h"
 #include "ui/effects/EffectsWnd.h"
 #include "ui/live/FadingWnd.h"
@@ -48,6 +49,8 @@ void Tavrex::CreateWindows()
     CPagesWnd::createEditor = [](int view, QWidget* parent) -> CLiveEditor* {
         if (view == CLiveEditor::SceneEditor)
             return new CEditSceneWnd(parent);
+        if (view == CLiveEditor::EffectSceneEditor)
+            return new CEditEffectWnd(parent);
         if (view == CLiveEditor::MasksEditor)
             return new CEditMasksWnd(parent);
         if (view == CLiveEditor::EffectEditor)

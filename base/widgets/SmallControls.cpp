@@ -56,6 +56,12 @@ void CEffectTitleWidget::SetColor(QColor const& colour)
     update();
 }
 
+void CEffectTitleWidget::SetText(QString const& text)
+{
+    m_strText = text;
+    update();
+}
+
 void CEffectTitleWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

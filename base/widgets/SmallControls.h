@@ -35,6 +35,9 @@ class CEffectTitleWidget : public QWidget {
 public:
     CEffectTitleWidget(QString const& text, QWidget* parent = nullptr);
     void SetColor(QColor const& colour);
+    void SetText(QString const& text);
+    QString Text() const { return m_strText; }
+    QColor Color() const { return m_pen.color(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

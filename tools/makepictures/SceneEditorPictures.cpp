@@ -1,5 +1,7 @@
 // The scene editor's pictures: its 16 x 16 tool icons, the background of its
-// tool bar, and the 24 x 24 icons of the effect kinds.
+// tool bar, and the icons of the effect kinds, drawn on a 24-unit grid at
+// 49 x 49 (the effect-scene editor's size; the scene editor scales them down),
+// and the gradient editor's big Delete icon.
 #include "Draw.h"
 #include <QLinearGradient>
 #include <QList>
@@ -156,10 +158,18 @@ QImage ToolBarBackground()
     return image;
 }
 
-// Effect kinds, 24 x 24.
+// Effect kinds: drawn on a 24-unit grid, scaled to 49 x 49.
+template <typename F> QImage Kind(F paint)
+{
+    return Draw(49, [&paint](QPainter& p) {
+        p.scale(49.0 / 24, 49.0 / 24);
+        paint(p);
+    });
+}
+
 QImage GradientIcon()
 {
-    return Draw(24, [](QPainter& p) {
+    return Kind([](QPainter& p) {
         QLinearGradient g(2, 0, 22, 0);
         g.setColorAt(0, QColor(230, 40, 40));
         g.setColorAt(0.5, QColor(40, 200, 60));
@@ -172,7 +182,7 @@ QImage GradientIcon()
 
 QImage SequenceIcon()
 {
-    return Draw(24, [](QPainter& p) {
+    return Kind([](QPainter& p) {
         const QColor colors[3] = {QColor(230, 40, 40), QColor(40, 200, 60), QColor(50, 80, 235)};
         p.setPen(Stroke(dark, 1));
         for (int i = 0; i < 3; i++) {
@@ -184,7 +194,7 @@ QImage SequenceIcon()
 
 QImage CurveIcon()
 {
-    return Draw(24, [](QPainter& p) {
+    return Kind([](QPainter& p) {
         QPainterPath path;
         path.moveTo(2, 12);
         for (int x = 2; x <= 22; x++)
@@ -196,7 +206,7 @@ QImage CurveIcon()
 
 QImage PanTiltIcon()
 {
-    return Draw(24, [](QPainter& p) {
+    return Kind([](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.setBrush(paper);
         p.drawRect(QRectF(2.5, 2.5, 19, 19));
@@ -205,6 +215,35 @@ QImage PanTiltIcon()
         p.drawEllipse(QPointF(12, 12), 6.5, 4.5);
         p.setPen(Stroke(red, 3));
         p.drawPoint(QPointF(18.5, 12));
+    });
+}
+
+// Channel presets: a wheel of preset slots with one picked.
+QImage PresetIcon()
+{
+    return Kind([](QPainter& p) {
+        p.setPen(Stroke(dark, 1));
+        p.setBrush(QColor(120, 126, 134));
+        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        for (int i = 0; i < 6; i++) {
+            const qreal a = i * 3.14159 / 3 - 3.14159 / 2;
+            p.setBrush(i == 0 ? QColor(250, 215, 90) : paper);
+            p.drawEllipse(QPointF(12 + 6 * std::cos(a), 12 + 6 * std::sin(a)), 2.2, 2.2);
+        }
+        p.setBrush(dark);
+        p.drawEllipse(QPointF(12, 12), 1.5, 1.5);
+    });
+}
+
+// A red minus on a light disc, for 32 x 32 tool buttons.
+QImage RemoveBigIcon()
+{
+    return Draw(32, [](QPainter& p) {
+        p.setPen(Stroke(dark, 1.2));
+        p.setBrush(paper);
+        p.drawEllipse(QPointF(16, 16), 13.5, 13.5);
+        p.setPen(Stroke(red, 4.5));
+        p.drawLine(QPointF(9, 16), QPointF(23, 16));
     });
 }
 
@@ -229,7 +268,7 @@ QImage MaskIcon(bool add)
 // A matrix of cells with a mark of the kind in the middle.
 QImage MatrixIcon(QString const& mark)
 {
-    return Draw(24, [mark](QPainter& p) {
+    return Kind([mark](QPainter& p) {
         p.setPen(Stroke(dark, 0.8));
         for (int r = 0; r < 4; r++)
             for (int c = 0; c < 4; c++) {
@@ -273,5 +312,7 @@ QList<QPair<QString, QImage>> SceneEditorPictures()
         {QStringLiteral("Effects/GIF.png"), MatrixIcon(QStringLiteral("GIF"))},
         {QStringLiteral("Effects/Media.png"), MatrixIcon(QStringLiteral("\u25B6"))},
         {QStringLiteral("Effects/Text.png"), MatrixIcon(QStringLiteral("A"))},
+        {QStringLiteral("Effects/Preset.png"), PresetIcon()},
+        {QStringLiteral("Icons/RemoveBig.png"), RemoveBigIcon()},
     };
 }
