@@ -1,6 +1,7 @@
 #include "GifWriter.h"
 #include <QHash>
 #include <QSet>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -52,6 +53,34 @@ private:
         m_out.append(m_block);
         m_block.clear();
     }
+};
+
+// The palette entry nearest to a colour (Euclidean in RGB), remembered per
+// colour: frames repeat their colours.
+class Nearest {
+public:
+    explicit Nearest(QVector<QRgb> const& palette) : m_palette(palette) {}
+    int Index(QRgb c)
+    {
+        c |= 0xff000000u;
+        auto known = m_known.constFind(c);
+        if (known != m_known.constEnd())
+            return *known;
+        int best = 0, bestDistance = INT_MAX;
+        for (int i = 0; i < m_palette.size() && bestDistance > 0; i++) {
+            const int dr = qRed(c) - qRed(m_palette[i]), dg = qGreen(c) - qGreen(m_palette[i]),
+                      db = qBlue(c) - qBlue(m_palette[i]);
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance)
+                best = i, bestDistance = distance;
+        }
+        m_known.insert(c, best);
+        return best;
+    }
+
+private:
+    QVector<QRgb> const& m_palette;
+    QHash<QRgb, int> m_known;
 };
 
 QVector<QRgb> CubeAndGreys()
@@ -172,13 +201,16 @@ QByteArray Encode(QList<QImage> const& frames, int frameMs)
 
     const int delay = qBound(0, (frameMs + 5) / 10, 0xffff); // hundredths of a second
     const int minCodeSize = qMax(2, bits);
+    Nearest nearest(palette);
     for (QImage const& frame : frames) {
-        const QImage indexed = frame.convertToFormat(QImage::Format_RGB32)
-                                   .convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither);
+        const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
         QByteArray pixels;
         pixels.reserve(size.width() * size.height());
-        for (int y = 0; y < size.height(); y++)
-            pixels.append(reinterpret_cast<char const*>(indexed.constScanLine(y)), size.width());
+        for (int y = 0; y < size.height(); y++) {
+            auto const* line = reinterpret_cast<QRgb const*>(rgb.constScanLine(y));
+            for (int x = 0; x < size.width(); x++)
+                pixels.append(char(nearest.Index(line[x])));
+        }
         gif.append("\x21\xf9\x04\x00", 4); // graphic control: no disposal, no transparency
         Put16(gif, delay);
         gif.append("\x00\x00", 2);

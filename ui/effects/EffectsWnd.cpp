@@ -1,5 +1,6 @@
 #include "EffectsWnd.h"
 #include "EffectWnd.h"
+#include "GifEffectWnd.h"
 #include "PanTiltEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
@@ -145,6 +146,9 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
                                      isEffectScene, parent);
     case effectPanTilt:
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
+    case effectMatrixGif:
+        return new CGifEffectWnd(static_cast<CMatrixGifEffect*>(effect), generator, matrix, timeWidget, isEffectScene,
+                                 parent);
     default:
         // Kinds whose editor is not there leave the host empty.
         return nullptr;
