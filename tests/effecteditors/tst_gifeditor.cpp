@@ -1,8 +1,10 @@
 #include "TestRegistry.h"
 #include "tests/effects/EffectHelpers.h"
+#include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "effects/EffectGenerator.h"
+#include "show/Scene.h"
 #include "tools/makegifs/GifWriter.h"
 #include "ui/effects/EffectsWnd.h"
 #include "ui/effects/GifEffectWnd.h"
@@ -11,9 +13,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QMovie>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -176,14 +180,23 @@ private slots:
 class TestGifEditor : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        CVXTranslate::SetLanguage(0);
+    }
+
     // The pages' folders in the working folder: *.gif plain files by name
     // ignoring case; a link, another file and a sub-folder left out; a
     // missing folder gives an empty page; "Other" lists "Others".
     void folders()
     {
         GifFixture f;
-        for (QString name : {"b.gif", "A.gif", "c.GIF", "e.gif", "D.gif", "f.gif"})
+        for (QString name : {"b.gif", "A.gif", "c.GIF", "e.gif", "D.gif"})
             f.Gif("System/Effects/Particles/" + name);
+        QFile junk("System/Effects/Particles/f.gif");
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a picture") > 0);
+        junk.close();
         QVERIFY(QFile::link(QDir::current().absoluteFilePath("System/Effects/Particles/A.gif"),
                             "System/Effects/Particles/link.gif"));
         QFile("System/Effects/Particles/notes.txt").open(QIODevice::WriteOnly);
@@ -204,8 +217,12 @@ private slots:
         QCOMPARE(Names(w.m_pTabs[4]->m_pGifsWnd), QStringList({"other.gif"}));
         QCOMPARE(w.m_pTabWidget->count(), 5);
         QCOMPARE(w.m_pTabWidget->tabText(0), QString("Particles"));
+        QCOMPARE(w.m_pTabWidget->tabText(4), QString("Other"));
+        QCOMPARE(w.m_pSlidersBox->title(), QString("Speed / Intensity / Saturation"));
         QCOMPARE(particles->m_viewers[0]->size(), QSize(64, 84));
         QCOMPARE(particles->m_viewers[0]->m_pMovie->state(), QMovie::Running);
+        // Listed, shown empty.
+        QVERIFY(!particles->m_viewers[5]->m_pMovie->isValid());
     }
 
     // A new effect: frame time 120 (Speed 8), intensity 100, saturation 0, no
@@ -297,11 +314,13 @@ private slots:
         QVERIFY(particles->m_viewers[1]->m_bSelected);
         QVERIFY(f.gen.nbSteps > aSteps);
 
-        Press(w, 0, 1);
-        QVERIFY(chosen.isEmpty() == false);
+        QCOMPARE(chosen.size(), 1);
         chosen.clear();
+        w.m_pEffect->modified = false;
         Press(w, 0, 1);
         QVERIFY(chosen.isEmpty());
+        QVERIFY(particles->m_viewers[1]->m_bSelected);
+        QVERIFY(!w.m_pEffect->modified);
 
         Press(w, 1, 0);
         QCOMPARE(w.m_pEffect->file, s);
@@ -403,6 +422,41 @@ private slots:
         w.OnTimer(25);
         w.OnTimer(25);
         QCOMPARE(counter.paints, 2);
+    }
+
+    // The shipped folders: every page has its animations, and the ready-made
+    // effect's "Spiral (3).gif", named relative to the working folder, plays.
+    void shippedAnimations()
+    {
+        GifFixture f;
+        QDir::setCurrent(QStringLiteral(TAVREX_SOURCE_DIR "/data"));
+        CMatrixGifEffect ready(f.matrix, 80);
+        ready.file = QStringLiteral("System/Effects/Spirals/Spiral (3).gif");
+        CGifEffectWnd w(&ready, &f.gen, f.matrix, &f.time, false);
+        for (auto* tab : w.m_pTabs)
+            QVERIFY(tab->m_pGifsWnd->m_files.size() >= 3);
+        QVERIFY(f.gen.nbSteps > 1);
+        QVERIFY(w.m_pPreview->m_bPlaying);
+        QCOMPARE(w.m_pEffect->length, f.gen.nbSteps * 80);
+    }
+
+    // Through the host: a thumbnail chosen and Ok puts the effect, with its
+    // file, into the effect scene.
+    void okCommits()
+    {
+        GifFixture f;
+        const QString file = f.Gif("System/Effects/Spirals/s.gif");
+        CEffectsWnd host(&f.gen);
+        CEffectScene* scene = f.show->AddEffectScene();
+        host.SetEffect(scene, effectMatrixGif, false);
+        auto* w = qobject_cast<CGifEffectWnd*>(host.m_pEffectWnd);
+        QVERIFY(w);
+        Press(*w, 1, 0);
+        emit host.m_pButtons[CEffectsWnd::OkBt]->pressed();
+        QCOMPARE(scene->effects.size(), 1);
+        QCOMPARE(scene->effects.first()->kind, effectMatrixGif);
+        QCOMPARE(static_cast<CMatrixGifEffect*>(scene->effects.first())->file, file);
+        host.Release(true);
     }
 };
 
