@@ -41,21 +41,7 @@ struct EditorFixture : ShowFixture {
     // A patched matrix of RGB fixtures, selected with all its fixtures.
     CMatrix* SelectMatrix(int columns, int rows)
     {
-        CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
-        show->profiles.append(profile);
-        auto* m = new CMatrix(profile, 1, columns, rows, eFixtDrawSymbol);
-        for (int i = 0; i < columns * rows; i++) {
-            auto* fixture = new CFixture(i * 3, 0, i + 1, 1, QString("M%1").arg(i), profile, false, false,
-                                         eFixtDrawSymbol);
-            show->globalGroup->AddFixture(fixture);
-            m->fixtures.append(fixture);
-            m->cells.append(new QRect((i % columns) * 20, (i / columns) * 20, 20, 20));
-            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
-            show->curGroup->selectedFixtures.append(fixture);
-        }
-        m->SortFixtArray();
-        show->globalGroup->AddMatrix(m);
-        show->curGroup->selectedMatrices.append(m);
+        CMatrix* m = PatchMatrix(*this, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), columns, rows);
         show->UpdateFixturesSelection();
         return m;
     }

@@ -4,7 +4,11 @@
 #include "effects/CurveEffect.h"
 #include "effects/EffectKinds.h"
 #include "effects/PanTiltEffect.h"
+#include "show/Fixture.h"
+#include "show/FixtureProfile.h"
+#include "show/Group.h"
 #include "show/Matrix.h"
+#include <algorithm>
 #include <QRect>
 
 // A matrix of one-beam RGB fixtures, cells filled row-major. A patched one
@@ -47,4 +51,26 @@ inline QList<CEffect*> AllKinds(CMatrix* m)
     return {new CGradientEffect(1000), new CTrichroEffect(100), new CCurveEffect(1000), new CPanTiltEffect,
             new CPresetEffect,         new CMatrixAnimEffect(m, 40), new CMatrixGifEffect(m, 40),
             new CMatrixMediaEffect(m, 40), new CMatrixTextEffect(m, 40)};
+}
+
+// A patched matrix of one-beam fixtures of a profile, cells row-major, every
+// fixture selected in the global group with the matrix.
+inline CMatrix* PatchMatrix(ShowFixture& f, CFixtureProfile* profile, int columns, int rows)
+{
+    f.show->profiles.append(profile);
+    auto* m = new CMatrix(profile, 1, columns, rows, eFixtDrawSymbol);
+    const int width = profile->modes[0]->channels.size();
+    for (int i = 0; i < columns * rows; i++) {
+        auto* fixture = new CFixture(i * width, 0, i + 1, 1, QString("M%1").arg(i), profile, false, false,
+                                     eFixtDrawSymbol);
+        f.show->globalGroup->AddFixture(fixture);
+        m->fixtures.append(fixture);
+        m->cells.append(new QRect((i % columns) * 20, (i / columns) * 20, 20, 20));
+        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+        f.show->curGroup->selectedFixtures.append(fixture);
+    }
+    m->SortFixtArray();
+    f.show->globalGroup->AddMatrix(m);
+    f.show->curGroup->selectedMatrices.append(m);
+    return m;
 }

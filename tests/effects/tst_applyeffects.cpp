@@ -8,28 +8,6 @@
 #include <algorithm>
 
 namespace {
-// A patched matrix of one-beam fixtures of a profile, cells row-major, every
-// fixture selected in the global group with the matrix.
-CMatrix* PatchMatrix(ShowFixture& f, CFixtureProfile* profile, int columns, int rows)
-{
-    f.show->profiles.append(profile);
-    auto* m = new CMatrix(profile, 1, columns, rows, eFixtDrawSymbol);
-    const int width = profile->modes[0]->channels.size();
-    for (int i = 0; i < columns * rows; i++) {
-        auto* fixture = new CFixture(i * width, 0, i + 1, 1, QString("M%1").arg(i), profile, false, false,
-                                     eFixtDrawSymbol);
-        f.show->globalGroup->AddFixture(fixture);
-        m->fixtures.append(fixture);
-        m->cells.append(new QRect((i % columns) * 20, (i / columns) * 20, 20, 20));
-        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
-        f.show->curGroup->selectedFixtures.append(fixture);
-    }
-    m->SortFixtArray();
-    f.show->globalGroup->AddMatrix(m);
-    f.show->curGroup->selectedMatrices.append(m);
-    return m;
-}
-
 void Select(ShowFixture& f, QList<CFixture*> const& fixtures)
 {
     f.show->curGroup->selectedFixtures = fixtures;

@@ -1,12 +1,13 @@
 #include "EffectsWnd.h"
 #include "CurveEffectWnd.h"
 #include "EffectWnd.h"
+#include "GifEffectWnd.h"
 #include "GradientEffectWnd.h"
-#include "MediaEffectWnd.h"
 #include "MatrixEffectWnd.h"
+#include "MediaEffectWnd.h"
 #include "PanTiltEffectWnd.h"
-#include "TextEffectWnd.h"
 #include "PresetEffectWnd.h"
+#include "TextEffectWnd.h"
 #include "TrichroEffectWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -168,8 +169,11 @@ CEffectWnd* CEffectsWnd::CreateEditor(eEffect kind, CEffect* effect, CEffectGene
         return new CPanTiltEffectWnd(static_cast<CPanTiltEffect*>(effect), generator, timeWidget, isEffectScene, parent);
     case effectPreset:
         return new CPresetEffectWnd(static_cast<CPresetEffect*>(effect), generator, timeWidget, isEffectScene, parent);
+    case effectMatrixGif:
+        return new CGifEffectWnd(static_cast<CMatrixGifEffect*>(effect), generator, matrix, timeWidget, isEffectScene,
+                                 parent);
     default:
-        // Kinds whose editor is not there leave the host empty.
+        // A kind this build does not know leaves the host empty.
         return nullptr;
     }
 }
