@@ -1,4 +1,5 @@
 #include "TrichroEffectWnd.h"
+#include "SliderCtrls.h"
 #include "TrichroPreviewWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -29,20 +30,6 @@ const int kMaxColors = 10;
 QString W(int line)
 {
     return CVXTranslate::GetVXWord(line);
-}
-
-void SetRange(CSliderCtrl* ctrl, int minimum, int maximum)
-{
-    ctrl->m_pSpinBox->setRange(minimum, maximum);
-    ctrl->m_pSlider->setRange(minimum, maximum);
-}
-
-CSliderCtrl* NewSlider(QString const& label, int minimum, int maximum, int value, QWidget* parent)
-{
-    auto* ctrl = new CSliderCtrl(label, parent);
-    SetRange(ctrl, minimum, maximum);
-    ctrl->m_pSpinBox->setValue(value);
-    return ctrl;
 }
 
 void TakeOut(QVBoxLayout* layout, QWidget* w)
@@ -227,7 +214,7 @@ void CTrichroEffectWnd::SetSizeRange(int minimum, int maximum)
 {
     const bool was = m_bCtrlUpdate;
     m_bCtrlUpdate = true;
-    SetRange(m_pSize, minimum, maximum);
+    SetSliderRange(m_pSize, minimum, maximum);
     m_bCtrlUpdate = was;
 }
 
