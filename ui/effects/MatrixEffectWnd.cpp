@@ -1,4 +1,5 @@
 #include "MatrixEffectWnd.h"
+#include "SliderCtrls.h"
 #include "TrichroPreviewWnd.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/ColorChooser.h"
@@ -33,7 +34,7 @@ QString W(int line)
 CMatrixEffectWnd::CMatrixEffectWnd(CMatrixAnimEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
                                    CColorPresetCtrl* colorCtrl, CTimeWidget* timeWidget, bool isEffectScene,
                                    QWidget* parent)
-    : CMatrixEffectEditor(generator, colorCtrl, timeWidget, isEffectScene, parent)
+    : CMatrixEffectEditor(SpeedTop, generator, colorCtrl, timeWidget, isEffectScene, parent)
 {
     m_pEffect = effect ? new CMatrixAnimEffect(effect) : new CMatrixAnimEffect(matrix, 120);
     Adopt(m_pEffect, matrix);
@@ -234,16 +235,6 @@ void CMatrixEffectWnd::OnSizeValueChanged(int value)
 {
     m_pEffect->size = value;
     Recompute(false);
-}
-
-void CMatrixEffectWnd::OnSpeedValueChanged(int value)
-{
-    SetFrameTime(FrameTimeOf(value, SpeedTop));
-}
-
-void CMatrixEffectWnd::OnIntensityChanged(int value)
-{
-    SetIntensity(value);
 }
 
 void CMatrixEffectWnd::OnCheckFade(int state)
