@@ -1,15 +1,13 @@
 #include "MatrixEffectEditor.h"
-#include "TrichroPreviewWnd.h"
 #include "SliderCtrls.h"
+#include "TrichroPreviewWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
-#include "base/widgets/ColorChooser.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "effects/EffectGenerator.h"
 #include "effects/FrameStore.h"
 #include "show/Show.h"
-#include "ui/scene/ColorCircleCtrl.h"
 #include "ui/scene/ColorPresetCtrl.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,7 +26,7 @@ QString W(int line)
 
 CMatrixEffectEditor::CMatrixEffectEditor(int speedTop, CEffectGenerator* generator, CColorPresetCtrl* colorCtrl,
                                          CTimeWidget* timeWidget, bool isEffectScene, QWidget* parent)
-    : CEffectWnd(parent), m_nSpeedTop(speedTop)
+    : CSwatchEditor(parent), m_nSpeedTop(speedTop)
 {
     m_pGenerator = generator;
     m_pTimeWidget = timeWidget;
@@ -132,47 +130,6 @@ void CMatrixEffectEditor::OnIntensityChanged(int value)
 void CMatrixEffectEditor::OnSaturationChanged(int value)
 {
     SetLevel(m_pMatrixEffect->saturation, value);
-}
-
-// ---------------------------------------------------------------- colours
-
-void CMatrixEffectEditor::ShowInWheel(CVXColor const& colour)
-{
-    if (!m_pColorCtrl)
-        return;
-    m_bColorPush = true;
-    m_pColorCtrl->wheel->SetVXColor(colour, true);
-    m_bColorPush = false;
-}
-
-void CMatrixEffectEditor::ConnectColorCtrl(CVXColor const& shown)
-{
-    if (!m_pColorCtrl)
-        return;
-    m_pColorCtrl->wheel->SetVXColor(shown, true);
-    connect(m_pColorCtrl, SIGNAL(colorChanged(unsigned char, unsigned char, unsigned char, unsigned char)), this,
-            SLOT(OnColorChanged(unsigned char, unsigned char, unsigned char, unsigned char)));
-}
-
-void CMatrixEffectEditor::OnSelColorChanged(int index)
-{
-    if (m_pChooser && index >= 0 && index < m_pChooser->m_colors.size())
-        ShowInWheel(m_pChooser->m_colors[index]);
-}
-
-void CMatrixEffectEditor::OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w)
-{
-    if (m_bColorPush || !m_pColorCtrl || !m_pChooser)
-        return;
-    const CVXColor colour(r, g, b, w);
-    for (int i : m_pChooser->m_selection) {
-        if (i < 0 || i >= m_pChooser->m_nVisible || i >= m_pChooser->m_colors.size())
-            continue;
-        m_pChooser->m_colors[i] = colour;
-        StoreColor(i, colour);
-    }
-    m_pChooser->update();
-    Recompute(false);
 }
 
 // ---------------------------------------------------------------- selection and clock

@@ -1,9 +1,6 @@
 #pragma once
-#include "EffectWnd.h"
-#include "show/VXColor.h"
-#include <QList>
+#include "SwatchEditor.h"
 
-class CColorChooser;
 class CMatrixColorEffect;
 class CMatrixPreviewWnd;
 class CSliderCtrl;
@@ -11,25 +8,17 @@ class QGroupBox;
 
 // What the editors of the matrix kinds share: the copy bound to the matrix
 // and handed to the generator, the grid preview, the recompute-and-replay
-// sequence, speed, intensity and saturation, the colour wheel echo and the
-// selection.
-class CMatrixEffectEditor : public CEffectWnd {
+// sequence, speed, intensity and saturation and the selection.
+class CMatrixEffectEditor : public CSwatchEditor {
     Q_OBJECT
 public:
     CMatrixPreviewWnd* m_pPreview = nullptr;
-    // Null for the kinds without colour swatches.
-    CColorChooser* m_pChooser = nullptr;
     QGroupBox* m_pPreviewBox = nullptr;
     CSliderCtrl* m_pSpeed = nullptr;
     CSliderCtrl* m_pIntensity = nullptr;
     // Only the kinds showing a picture have it.
     CSliderCtrl* m_pSaturation = nullptr;
-    // Set while the editor shows a colour in the wheel itself, so that the
-    // colour is not taken back as a change.
-    bool m_bColorPush = false;
 
-    // Every selected shown swatch takes the colour from the colour control.
-    void OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w) override;
     void UpdateSelection(CMatrix* matrix) override;
     void SetCurStep(int step, int ms) override;
     int GetCurStep() override;
@@ -41,8 +30,6 @@ public:
     static int FrameTimeOf(int speed, int top) { return (top - speed) * 40 + 40; }
 
 public slots:
-    // A chosen swatch shows its colour in the wheel; the effect stays.
-    void OnSelColorChanged(int index);
     void OnSpeedValueChanged(int value);
     void OnIntensityChanged(int value);
     void OnSaturationChanged(int value);
@@ -66,19 +53,12 @@ protected:
     QGroupBox* MakeLevelsBox();
     // That box's title and the speed label in the current language.
     void ShowLevelsTexts(QGroupBox* box);
-    // Computes anew, replays from the start or from where it stood, marks the
-    // effect changed and shows its length.
-    void Recompute(bool restart);
+    // Marks the effect changed and shows its length too.
+    void Recompute(bool restart) override;
     void ShowLength();
     // The frame count stays: the length follows the new frame time without
     // a computation.
     void SetFrameTime(int ms);
-    // The wheel shows the colour without reporting it back.
-    void ShowInWheel(CVXColor const& colour);
-    void ConnectColorCtrl(CVXColor const& shown);
-    // Swatch index's colour into the effect; only kinds with swatches are
-    // asked.
-    virtual void StoreColor(int /*index*/, CVXColor const& /*colour*/) {}
 
 private:
     const int m_nSpeedTop;

@@ -49,5 +49,4 @@ private:
     // colours (-1 for none) is stored, shown and locks "Num.".
     void UpdateCtrls(bool direction, bool fade, bool comeBack, bool vertical, int number);
     void FillAnimations();
-    void ShowDirection();
 };
