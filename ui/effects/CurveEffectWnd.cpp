@@ -2,6 +2,7 @@
 #include "DirectionCtrl.h"
 #include "DrawCurveCtrl.h"
 #include "EditLevels.h"
+#include "SliderCtrls.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
@@ -39,18 +40,7 @@ QString W(int line)
 
 CSliderCtrl* NewLevelCtrl(char const* label, int minimum, int maximum, QWidget* parent)
 {
-    auto* ctrl = new CSliderCtrl(QString::fromLatin1(label), parent);
-    ctrl->m_pSpinBox->setRange(minimum, maximum);
-    ctrl->m_pSlider->setRange(minimum, maximum);
-    return ctrl;
-}
-
-// Sets a control's value only when it differs, so an unchanged one does not
-// report.
-void Show(CSliderCtrl* ctrl, int value)
-{
-    if (ctrl->m_pSpinBox->value() != value)
-        ctrl->m_pSpinBox->setValue(value);
+    return NewSlider(QString::fromLatin1(label), minimum, maximum, parent);
 }
 
 QTime TimeOf(int ms)
@@ -427,12 +417,12 @@ void CCurveEffectWnd::OnSelChanged()
         const int shape = qBound(0, param.type, 3);
         if (m_pCurveCombo->currentIndex() != shape)
             m_pCurveCombo->setCurrentIndex(shape);
-        Show(m_pPhi, param.phi);
-        Show(m_pOffset2, param.offset2);
-        Show(m_pAmpli, param.amplitude);
-        Show(m_pPhase, param.phase);
-        Show(m_pRatio, int(param.ratio));
-        Show(m_pOffset, param.offset);
+        ShowSliderValue(m_pPhi, param.phi);
+        ShowSliderValue(m_pOffset2, param.offset2);
+        ShowSliderValue(m_pAmpli, param.amplitude);
+        ShowSliderValue(m_pPhase, param.phase);
+        ShowSliderValue(m_pRatio, int(param.ratio));
+        ShowSliderValue(m_pOffset, param.offset);
         if (int(m_pDirection->m_nDirection) != param.direction) {
             m_pDirection->m_nDirection = eFullDirection(qBound(0, param.direction, 8));
             m_pDirection->update();

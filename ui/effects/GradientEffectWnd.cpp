@@ -1,6 +1,7 @@
 #include "GradientEffectWnd.h"
 #include "EditLevels.h"
 #include "GradientCtrl.h"
+#include "SliderCtrls.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
@@ -66,10 +67,7 @@ CGradientEffectWnd::CGradientEffectWnd(CGradientEffect* effect, CEffectGenerator
     type->addWidget(m_pDelete);
 
     m_pIntensityBox = new QGroupBox(this);
-    m_pIntensity = new CSliderCtrl(QStringLiteral("Int."), m_pIntensityBox);
-    m_pIntensity->m_pSpinBox->setRange(10, 100);
-    m_pIntensity->m_pSlider->setRange(10, 100);
-    m_pIntensity->m_pSpinBox->setValue(m_pEffect->intensity);
+    m_pIntensity = NewSlider(QStringLiteral("Int."), 10, 100, m_pEffect->intensity, m_pIntensityBox);
     auto* intensity = new QVBoxLayout(m_pIntensityBox);
     intensity->setContentsMargins(4, 4, 4, 4);
     intensity->addWidget(m_pIntensity);

@@ -1,20 +1,32 @@
 #include "MatrixEffectEditor.h"
+#include "SliderCtrls.h"
 #include "TrichroPreviewWnd.h"
 #include "base/IniFile.h"
-#include "base/widgets/ColorChooser.h"
+#include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "effects/EffectGenerator.h"
+#include "effects/FrameStore.h"
 #include "show/Show.h"
-#include "ui/scene/ColorCircleCtrl.h"
 #include "ui/scene/ColorPresetCtrl.h"
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-CMatrixEffectEditor::CMatrixEffectEditor(CEffectGenerator* generator, CColorPresetCtrl* colorCtrl,
+namespace {
+enum { TxSpeed = 110, TxIntensity = 284, TxSaturation = 285 };
+
+QString W(int line)
+{
+    return CVXTranslate::GetVXWord(line);
+}
+}
+
+CMatrixEffectEditor::CMatrixEffectEditor(int speedTop, CEffectGenerator* generator, CColorPresetCtrl* colorCtrl,
                                          CTimeWidget* timeWidget, bool isEffectScene, QWidget* parent)
-    : CEffectWnd(parent)
+    : CSwatchEditor(parent), m_nSpeedTop(speedTop)
 {
     m_pGenerator = generator;
     m_pTimeWidget = timeWidget;
@@ -44,6 +56,32 @@ void CMatrixEffectEditor::MakePreview()
     layout->addWidget(area);
 }
 
+QGroupBox* CMatrixEffectEditor::MakeLevelsBox()
+{
+    auto* box = new QGroupBox(this);
+    box->setFixedHeight(140);
+    m_pSpeed = NewSlider(W(TxSpeed), 1, m_nSpeedTop, SpeedOf(m_pMatrixEffect->stepTime, m_nSpeedTop), box);
+    m_pIntensity = NewSlider(QStringLiteral("Int."), 10, 100, m_pMatrixEffect->intensity, box);
+    m_pSaturation = NewSlider(QStringLiteral("Sat."), 0, 100, m_pMatrixEffect->saturation, box);
+    connect(m_pSpeed, &CSliderCtrl::valueChanged, this, &CMatrixEffectEditor::OnSpeedValueChanged);
+    connect(m_pIntensity, &CSliderCtrl::valueChanged, this, &CMatrixEffectEditor::OnIntensityChanged);
+    connect(m_pSaturation, &CSliderCtrl::valueChanged, this, &CMatrixEffectEditor::OnSaturationChanged);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    layout->addWidget(m_pSpeed);
+    layout->addWidget(m_pIntensity);
+    layout->addWidget(m_pSaturation);
+    return box;
+}
+
+void CMatrixEffectEditor::ShowLevelsTexts(QGroupBox* box)
+{
+    if (m_pSpeed->m_pLabel)
+        m_pSpeed->m_pLabel->setText(W(TxSpeed));
+    box->setTitle(W(TxSpeed) + QStringLiteral(" / ") + W(TxIntensity) + QStringLiteral(" / ") + W(TxSaturation));
+}
+
 void CMatrixEffectEditor::ShowLength()
 {
     if (m_pTimeWidget)
@@ -64,58 +102,34 @@ void CMatrixEffectEditor::SetFrameTime(int ms)
     m_pMatrixEffect->stepTime = ms;
     m_pPreview->m_nStepTime = ms;
     m_pMatrixEffect->modified = true;
-    m_pMatrixEffect->length = m_pGenerator->nbSteps * ms;
+    m_pMatrixEffect->length = FrameStore::Length(ms, m_pGenerator->nbSteps);
     ShowLength();
 }
 
-void CMatrixEffectEditor::SetIntensity(int value)
+void CMatrixEffectEditor::SetLevel(int& field, int value)
 {
+    const bool resume = m_pPreview->m_bPlaying || !m_bResumeOnlyPlaying;
     m_pPreview->StopPlaying();
-    m_pMatrixEffect->intensity = value;
+    field = value;
     m_pGenerator->UpdateEffectIntensity();
-    m_pPreview->StartPlaying(false);
     m_pMatrixEffect->modified = true;
+    if (resume)
+        m_pPreview->StartPlaying(false);
 }
 
-// ---------------------------------------------------------------- colours
-
-void CMatrixEffectEditor::ShowInWheel(CVXColor const& colour)
+void CMatrixEffectEditor::OnSpeedValueChanged(int value)
 {
-    if (!m_pColorCtrl)
-        return;
-    m_bColorPush = true;
-    m_pColorCtrl->wheel->SetVXColor(colour, true);
-    m_bColorPush = false;
+    SetFrameTime(FrameTimeOf(value, m_nSpeedTop));
 }
 
-void CMatrixEffectEditor::ConnectColorCtrl(CVXColor const& shown)
+void CMatrixEffectEditor::OnIntensityChanged(int value)
 {
-    if (!m_pColorCtrl)
-        return;
-    m_pColorCtrl->wheel->SetVXColor(shown, true);
-    connect(m_pColorCtrl, SIGNAL(colorChanged(unsigned char, unsigned char, unsigned char, unsigned char)), this,
-            SLOT(OnColorChanged(unsigned char, unsigned char, unsigned char, unsigned char)));
+    SetLevel(m_pMatrixEffect->intensity, value);
 }
 
-void CMatrixEffectEditor::OnSelColorChanged(int index)
+void CMatrixEffectEditor::OnSaturationChanged(int value)
 {
-    if (index >= 0 && index < m_pChooser->m_colors.size())
-        ShowInWheel(m_pChooser->m_colors[index]);
-}
-
-void CMatrixEffectEditor::OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w)
-{
-    if (m_bColorPush || !m_pColorCtrl)
-        return;
-    const CVXColor colour(r, g, b, w);
-    for (int i : m_pChooser->m_selection) {
-        if (i < 0 || i >= m_pChooser->m_nVisible || i >= m_pChooser->m_colors.size())
-            continue;
-        m_pChooser->m_colors[i] = colour;
-        StoreColor(i, colour);
-    }
-    m_pChooser->update();
-    Recompute(false);
+    SetLevel(m_pMatrixEffect->saturation, value);
 }
 
 // ---------------------------------------------------------------- selection and clock
@@ -124,20 +138,21 @@ void CMatrixEffectEditor::UpdateSelection(CMatrix* matrix)
 {
     if (!matrix)
         return;
+    const bool resume = m_pPreview->m_bPlaying || !m_bResumeOnlyPlaying;
     m_pPreview->StopPlaying();
     if (matrix != m_pMatrixEffect->matrix || m_pMatrixEffect->applyToSelection) {
         m_pMatrixEffect->SetMatrix(matrix);
         pShow->UpdateSelectedEffectFixtures(m_pMatrixEffect, m_bEffectScene, false);
-        // Rebuilds the records for the copy's new fixtures.
+        // Rebuilds the records for the copy's new fixtures and grid.
         m_pGenerator->SetEffect(nullptr);
         m_pGenerator->ComputeEffect();
         m_pPreview->UpdateBackground();
-        m_pPreview->StartPlaying(false);
-        ShowLength();
     } else {
         pShow->UpdateSelectedEffectFixtures(m_pMatrixEffect, m_bEffectScene, false);
-        m_pPreview->StartPlaying(false);
     }
+    if (resume)
+        m_pPreview->StartPlaying(false);
+    ShowLength();
 }
 
 void CMatrixEffectEditor::SetCurStep(int step, int ms)
@@ -158,21 +173,4 @@ int CMatrixEffectEditor::GetCurStepTime()
 void CMatrixEffectEditor::OnTimer(int ms)
 {
     m_pPreview->OnTimer(pIniFile && pIniFile->sendEditDmx, ms);
-}
-
-// ---------------------------------------------------------------- controls
-
-void CMatrixEffectEditor::SetRange(CSliderCtrl* ctrl, int minimum, int maximum)
-{
-    ctrl->m_pSpinBox->setRange(minimum, maximum);
-    ctrl->m_pSlider->setRange(minimum, maximum);
-}
-
-CSliderCtrl* CMatrixEffectEditor::NewSlider(QString const& label, int minimum, int maximum, int value,
-                                            QWidget* parent)
-{
-    auto* ctrl = new CSliderCtrl(label, parent);
-    SetRange(ctrl, minimum, maximum);
-    ctrl->m_pSpinBox->setValue(value);
-    return ctrl;
 }

@@ -1,4 +1,5 @@
 #include "MatrixEffectWnd.h"
+#include "SliderCtrls.h"
 #include "TrichroPreviewWnd.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/ColorChooser.h"
@@ -33,7 +34,7 @@ QString W(int line)
 CMatrixEffectWnd::CMatrixEffectWnd(CMatrixAnimEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
                                    CColorPresetCtrl* colorCtrl, CTimeWidget* timeWidget, bool isEffectScene,
                                    QWidget* parent)
-    : CMatrixEffectEditor(generator, colorCtrl, timeWidget, isEffectScene, parent)
+    : CMatrixEffectEditor(SpeedTop, generator, colorCtrl, timeWidget, isEffectScene, parent)
 {
     m_pEffect = effect ? new CMatrixAnimEffect(effect) : new CMatrixAnimEffect(matrix, 120);
     Adopt(m_pEffect, matrix);
@@ -57,7 +58,7 @@ CMatrixEffectWnd::CMatrixEffectWnd(CMatrixAnimEffect* effect, CEffectGenerator* 
     m_pAnimCombo->setCurrentIndex(m_pEffect->animType);
     m_pDirection = new QPushButton(m_pParamsBox);
     m_pDirection->setFixedSize(32, 24);
-    ShowDirection();
+    ShowDirectionIcon(m_pDirection, m_pEffect->direction);
     m_pNumber = NewSlider(QStringLiteral("Num."), 2, MaxColors, m_pEffect->number, m_pParamsBox);
     m_pSize = NewSlider(QStringLiteral("Size"), 1, qMax(1, qMax(m_pEffect->rows, m_pEffect->columns)),
                         m_pEffect->size, m_pParamsBox);
@@ -158,12 +159,6 @@ void CMatrixEffectWnd::UpdateLanguage()
     m_bComboRefill = false;
 }
 
-void CMatrixEffectWnd::ShowDirection()
-{
-    m_pDirection->setIcon(QIcon(m_pEffect->direction ? ":/Tavrex/Images/Icons/DirLeft.png"
-                                                      : ":/Tavrex/Images/Icons/DirRight.png"));
-}
-
 // ---------------------------------------------------------------- changes
 
 void CMatrixEffectWnd::OnComboChanged(int kind)
@@ -216,9 +211,7 @@ void CMatrixEffectWnd::UpdateCtrls(bool direction, bool fade, bool comeBack, boo
 
 void CMatrixEffectWnd::OnSwitchDirection()
 {
-    m_pEffect->direction = !m_pEffect->direction;
-    ShowDirection();
-    Recompute(false);
+    SwitchDirection(m_pEffect->direction, m_pDirection);
 }
 
 void CMatrixEffectWnd::OnNumValueChanged(int value)
@@ -236,32 +229,19 @@ void CMatrixEffectWnd::OnSizeValueChanged(int value)
     Recompute(false);
 }
 
-void CMatrixEffectWnd::OnSpeedValueChanged(int value)
-{
-    SetFrameTime(FrameTimeOf(value, SpeedTop));
-}
-
-void CMatrixEffectWnd::OnIntensityChanged(int value)
-{
-    SetIntensity(value);
-}
-
 void CMatrixEffectWnd::OnCheckFade(int state)
 {
-    m_pEffect->fade = state == Qt::Checked;
-    Recompute(false);
+    SetSwitch(m_pEffect->fade, state);
 }
 
 void CMatrixEffectWnd::OnCheckComeBack(int state)
 {
-    m_pEffect->comeBack = state == Qt::Checked;
-    Recompute(false);
+    SetSwitch(m_pEffect->comeBack, state);
 }
 
 void CMatrixEffectWnd::OnCheckVertical(int state)
 {
-    m_pEffect->vertical = state == Qt::Checked;
-    Recompute(false);
+    SetSwitch(m_pEffect->vertical, state);
 }
 
 // ---------------------------------------------------------------- colours

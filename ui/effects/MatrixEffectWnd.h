@@ -26,8 +26,6 @@ public:
     QPushButton* m_pDirection;
     CSliderCtrl* m_pNumber;
     CSliderCtrl* m_pSize;
-    CSliderCtrl* m_pSpeed;
-    CSliderCtrl* m_pIntensity;
     QCheckBox* m_pFade;
     QCheckBox* m_pComeBack;
     QCheckBox* m_pVertical;
@@ -41,8 +39,6 @@ public slots:
     void OnSwitchDirection();
     void OnNumValueChanged(int value);
     void OnSizeValueChanged(int value);
-    void OnSpeedValueChanged(int value);
-    void OnIntensityChanged(int value);
     void OnCheckFade(int state);
     void OnCheckComeBack(int state);
     void OnCheckVertical(int state);
@@ -53,5 +49,4 @@ private:
     // colours (-1 for none) is stored, shown and locks "Num.".
     void UpdateCtrls(bool direction, bool fade, bool comeBack, bool vertical, int number);
     void FillAnimations();
-    void ShowDirection();
 };

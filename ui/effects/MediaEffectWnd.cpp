@@ -1,6 +1,5 @@
 #include "MediaEffectWnd.h"
 #include "TrichroPreviewWnd.h"
-#include "base/IniFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXFileDialog.h"
@@ -8,7 +7,6 @@
 #include "base/widgets/VXTimeEdit.h"
 #include "effects/EffectGenerator.h"
 #include "effects/EffectKinds.h"
-#include "show/Show.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include <QAction>
 #include <QFileInfo>
@@ -17,14 +15,12 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
-#include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 enum {
-    TxOpen = 6, TxPlay = 50, TxWarning = 70, TxSpeed = 110, TxRecord = 133, TxStop = 134, TxPreview = 215,
-    TxIntensity = 284, TxSaturation = 285, TxVideoRefused = 417
+    TxOpen = 6, TxPlay = 50, TxWarning = 70, TxRecord = 133, TxStop = 134, TxPreview = 215, TxVideoRefused = 417
 };
 
 QString W(int line)
@@ -35,15 +31,6 @@ QString W(int line)
 QIcon Icon(const char* name)
 {
     return QIcon(QStringLiteral(":/Tavrex/Images/Icons/") + QLatin1String(name));
-}
-
-CSliderCtrl* NewSlider(QString const& label, int minimum, int maximum, int value, QWidget* parent)
-{
-    auto* ctrl = new CSliderCtrl(label, parent);
-    ctrl->m_pSpinBox->setRange(minimum, maximum);
-    ctrl->m_pSlider->setRange(minimum, maximum);
-    ctrl->m_pSpinBox->setValue(value);
-    return ctrl;
 }
 
 QString Suffix(QString const& file)
@@ -104,49 +91,18 @@ QString CMediaEffectWnd::FileFilter()
 
 CMediaEffectWnd::CMediaEffectWnd(CMatrixMediaEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
                                  CTimeWidget* timeWidget, bool isEffectScene, QWidget* parent)
-    : CEffectWnd(parent), m_pMatrix(matrix)
+    : CMatrixEffectEditor(SpeedTop, generator, nullptr, timeWidget, isEffectScene, parent)
 {
-    m_pGenerator = generator;
-    m_pTimeWidget = timeWidget;
-    m_bEffectScene = isEffectScene;
     // Recorded frames are too heavy for an effect scene: its video effect starts over as a new one.
-    if (effect && !(isEffectScene && effect->mediaType == MediaVideo)) {
-        m_pEffect = new CMatrixMediaEffect(effect);
-        m_pEffect->SetMatrix(matrix);
-    } else {
-        m_pEffect = new CMatrixMediaEffect(matrix, 120);
-    }
-    pShow->UpdateSelectedEffectFixtures(m_pEffect, isEffectScene, false);
-    m_pGenerator->SetEffect(m_pEffect);
-
-    m_pPreviewBox = new QGroupBox(this);
-    m_pPreviewArea = new QScrollArea(m_pPreviewBox);
-    m_pPreviewArea->setWidgetResizable(true);
-    m_pPreviewArea->setAlignment(Qt::AlignCenter);
-    m_pPreview = new CMatrixPreviewWnd(m_pGenerator);
-    m_pPreview->m_nStepTime = m_pEffect->stepTime;
-    m_pPreviewArea->setWidget(m_pPreview);
-    auto* previewLayout = new QVBoxLayout(m_pPreviewBox);
-    previewLayout->setContentsMargins(4, 4, 4, 4);
-    previewLayout->addWidget(m_pPreviewArea);
+    const bool keep = effect && !(isEffectScene && effect->mediaType == MediaVideo);
+    m_pEffect = keep ? new CMatrixMediaEffect(effect) : new CMatrixMediaEffect(matrix, 120);
+    Adopt(m_pEffect, matrix);
+    MakePreview();
 
     CreateActions();
     CreateToolBar();
 
-    m_pSpeedBox = new QGroupBox(this);
-    m_pSpeedBox->setFixedHeight(140);
-    m_pSpeed = NewSlider(W(TxSpeed), 1, 10, SpeedOf(m_pEffect->stepTime), m_pSpeedBox);
-    m_pIntensity = NewSlider(QStringLiteral("Int."), 10, 100, m_pEffect->intensity, m_pSpeedBox);
-    m_pSaturation = NewSlider(QStringLiteral("Sat."), 0, 100, m_pEffect->saturation, m_pSpeedBox);
-    auto* levels = new QHBoxLayout(m_pSpeedBox);
-    levels->setContentsMargins(4, 4, 4, 4);
-    levels->setSpacing(2);
-    levels->addWidget(m_pSpeed);
-    levels->addWidget(m_pIntensity);
-    levels->addWidget(m_pSaturation);
-    connect(m_pSpeed, SIGNAL(valueChanged(int)), this, SLOT(OnSpeedValueChanged(int)));
-    connect(m_pIntensity, SIGNAL(valueChanged(int)), this, SLOT(OnIntensityChanged(int)));
-    connect(m_pSaturation, SIGNAL(valueChanged(int)), this, SLOT(OnSaturationChanged(int)));
+    m_pSpeedBox = MakeLevelsBox();
 
     m_pMediaLayout = new QVBoxLayout;
     m_pMediaLayout->setContentsMargins(0, 0, 0, 0);
@@ -209,25 +165,8 @@ void CMediaEffectWnd::UpdateLanguage()
     m_pPlayAct->setToolTip(W(TxPlay));
     m_pRecordAct->setToolTip(W(TxRecord));
     m_pStopAct->setToolTip(W(TxStop));
-    if (m_pSpeed->m_pLabel)
-        m_pSpeed->m_pLabel->setText(W(TxSpeed));
     m_pPreviewBox->setTitle(W(TxPreview));
-    m_pSpeedBox->setTitle(W(TxSpeed) + " / " + W(TxIntensity) + " / " + W(TxSaturation));
-}
-
-void CMediaEffectWnd::ShowLength()
-{
-    if (m_pTimeWidget)
-        m_pTimeWidget->UpdateTime(m_pEffect->length);
-}
-
-void CMediaEffectWnd::UpdateEffect(bool restart)
-{
-    m_pPreview->StopPlaying();
-    m_pGenerator->ComputeEffect();
-    m_pPreview->StartPlaying(restart);
-    m_pEffect->modified = true;
-    ShowLength();
+    ShowLevelsTexts(m_pSpeedBox);
 }
 
 // ---------------------------------------------------------------- media
@@ -276,7 +215,7 @@ void CMediaEffectWnd::Update()
         ShowVideoActions(true);
         m_pStopAct->setEnabled(false);
         if (!file.isEmpty()) {
-            UpdateEffect(true);
+            Recompute(true);
             m_pVideo->Open(file);
             m_pVideoSlider->setRange(0, m_pVideo->Duration() * 1000);
         }
@@ -290,7 +229,7 @@ void CMediaEffectWnd::Update()
         m_pMediaLayout->addWidget(m_pGifLabel, 1);
         ShowVideoActions(false);
         if (!file.isEmpty()) {
-            UpdateEffect(true);
+            Recompute(true);
             m_pMovie->setFileName(file);
             m_pMovie->start();
         }
@@ -301,7 +240,7 @@ void CMediaEffectWnd::Update()
         m_pMediaLayout->addWidget(m_pViewer, 1);
         ShowVideoActions(false);
         if (!file.isEmpty()) {
-            UpdateEffect(true);
+            Recompute(true);
             m_pViewer->SetPicture(file);
         }
     }
@@ -391,10 +330,12 @@ void CMediaEffectWnd::Stop()
         m_bRecording = false;
         m_pEffect->stepTime = kCapturePeriod;
         m_pPreview->m_nStepTime = kCapturePeriod;
-        m_bCtrlUpdate = true;
-        m_pSpeed->m_pSpinBox->setValue(SpeedOf(kCapturePeriod));
-        m_bCtrlUpdate = false;
-        UpdateEffect(true);
+        {
+            // The frame time is set above: the slider only shows it.
+            const QSignalBlocker quiet(m_pSpeed);
+            m_pSpeed->m_pSpinBox->setValue(SpeedOf(kCapturePeriod, SpeedTop));
+        }
+        Recompute(true);
     }
     m_pPlayAct->setIcon(Icon("Play.png"));
     m_pRecordAct->setChecked(false);
@@ -453,75 +394,7 @@ void CMediaEffectWnd::OnTimer(int ms)
     } else if (m_pEffect->mediaType == MediaGif && m_pGifLabel) {
         m_pGifLabel->update();
     }
-    m_pPreview->OnTimer(pIniFile && pIniFile->sendEditDmx, ms);
+    CMatrixEffectEditor::OnTimer(ms);
 }
 
 // ---------------------------------------------------------------- levels
-
-void CMediaEffectWnd::OnSpeedValueChanged(int value)
-{
-    if (m_bCtrlUpdate)
-        return;
-    m_pEffect->stepTime = FrameTimeOf(value);
-    m_pPreview->m_nStepTime = m_pEffect->stepTime;
-    m_pEffect->modified = true;
-    // The steps keep their count: the length follows the frame time.
-    m_pEffect->length = m_pGenerator->nbSteps * m_pEffect->stepTime;
-    ShowLength();
-}
-
-void CMediaEffectWnd::SetLevel(int& field, int value)
-{
-    m_pPreview->StopPlaying();
-    field = value;
-    m_pGenerator->UpdateEffectIntensity();
-    m_pPreview->StartPlaying(false);
-    m_pEffect->modified = true;
-}
-
-void CMediaEffectWnd::OnIntensityChanged(int value)
-{
-    SetLevel(m_pEffect->intensity, value);
-}
-
-void CMediaEffectWnd::OnSaturationChanged(int value)
-{
-    SetLevel(m_pEffect->saturation, value);
-}
-
-// ---------------------------------------------------------------- selection and clock
-
-void CMediaEffectWnd::UpdateSelection(CMatrix* matrix)
-{
-    if (!matrix)
-        return;
-    m_pPreview->StopPlaying();
-    if (matrix != m_pEffect->matrix || m_pEffect->applyToSelection) {
-        m_pMatrix = matrix;
-        m_pEffect->SetMatrix(matrix);
-        pShow->UpdateSelectedEffectFixtures(m_pEffect, m_bEffectScene, false);
-        m_pGenerator->SetEffect(nullptr);
-        m_pGenerator->ComputeEffect();
-        m_pPreview->UpdateBackground();
-        m_pPreview->StartPlaying(false);
-        ShowLength();
-    } else {
-        pShow->UpdateSelectedEffectFixtures(m_pEffect, m_bEffectScene, false);
-        m_pPreview->StartPlaying(false);
-    }
-}
-
-void CMediaEffectWnd::SetCurStep(int step, int ms)
-{
-    m_pPreview->SetCurStep(step, ms);
-}
-
-int CMediaEffectWnd::GetCurStep()
-{
-    return m_pPreview->GetCurStep();
-}
-
-int CMediaEffectWnd::GetCurStepTime()
-{
-    return m_pPreview->GetCurStepTime();
-}

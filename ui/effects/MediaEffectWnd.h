@@ -1,20 +1,15 @@
 #pragma once
-#include "EffectWnd.h"
+#include "MatrixEffectEditor.h"
 #include "ui/timeline/VideoPlayer.h"
 #include <QImage>
 #include <QPixmap>
 #include <functional>
 
-class CMatrix;
 class CMatrixMediaEffect;
-class CMatrixPreviewWnd;
-class CSliderCtrl;
 class CVXSlider;
 class QAction;
-class QGroupBox;
 class QLabel;
 class QMovie;
-class QScrollArea;
 class QToolBar;
 class QVBoxLayout;
 
@@ -77,10 +72,11 @@ public:
 
 // Editor of a matrix media effect: a picture, an animated GIF or frames
 // recorded from a video, shown over the matrix's cells.
-class CMediaEffectWnd : public CEffectWnd {
+class CMediaEffectWnd : public CMatrixEffectEditor {
     Q_OBJECT
 public:
     enum { MediaPicture = 0, MediaGif = 1, MediaVideo = 2 };
+    enum { SpeedTop = 10 };
     // A recorded frame stands for this much video.
     static constexpr int kCapturePeriod = 40;
     static constexpr int kMaxVideoFrames = 750;
@@ -93,13 +89,8 @@ public:
     // Makes the video player of a video; tests install a fake.
     static std::function<CMediaVideo*(QWidget* parent)> createVideo;
     static QString FileFilter();
-    static int SpeedOf(int frameTime) { return 11 - frameTime / 40; }
-    static int FrameTimeOf(int speed) { return (10 - speed) * 40 + 40; }
 
     CMatrixMediaEffect* m_pEffect; // owned by the generator
-    CMatrix* m_pMatrix;
-    CMatrixPreviewWnd* m_pPreview;
-    QScrollArea* m_pPreviewArea;
     QAction* m_pOpenAct;
     QAction* m_pPlayAct;
     QAction* m_pRecordAct;
@@ -112,10 +103,6 @@ public:
     CMediaVideo* m_pVideo = nullptr;
     CVXSlider* m_pVideoSlider = nullptr;
     CTimeWidget* m_pVideoTime = nullptr;
-    CSliderCtrl* m_pSpeed;
-    CSliderCtrl* m_pIntensity;
-    CSliderCtrl* m_pSaturation;
-    QGroupBox* m_pPreviewBox;
     QGroupBox* m_pSpeedBox;
     bool m_bPlaying = false;
     bool m_bPaused = false;
@@ -124,16 +111,10 @@ public:
     int m_nCaptureFrom = 0;
 
     void UpdateLanguage() override;
-    void UpdateSelection(CMatrix* matrix) override;
-    void SetCurStep(int step, int ms) override;
-    int GetCurStep() override;
-    int GetCurStepTime() override;
     void OnTimer(int ms) override;
 
     void Update();
     void Release();
-    // Stops the preview, computes, restarts it and shows the length.
-    void UpdateEffect(bool restart);
 
 public slots:
     void Open();
@@ -141,22 +122,15 @@ public slots:
     void Record();
     void Stop();
     void OnVideoSliderMoved(int ms);
-    void OnSpeedValueChanged(int value);
-    void OnIntensityChanged(int value);
-    void OnSaturationChanged(int value);
 
 private:
     QAction* m_pSliderAct = nullptr;
     QAction* m_pVideoTimeAct = nullptr;
-    bool m_bCtrlUpdate = false;
 
     void CreateActions();
     void CreateToolBar();
     // Warns when a video is chosen for an effect scene.
     bool Refused(QString const& file);
     void ShowVideoActions(bool shown);
-    void ShowLength();
     void CaptureFrame();
-    // Intensity or saturation: the computed colours scaled anew.
-    void SetLevel(int& field, int value);
 };

@@ -2,6 +2,7 @@
 #include "PanTiltGrid.h"
 #include "PanTiltScaleDlg.h"
 #include "PanTiltWnd.h"
+#include "SliderCtrls.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
@@ -57,15 +58,6 @@ int RowOf(int shape)
 bool IsSmooth(int shape)
 {
     return shape == shapeCircle || shape == shapeFlower || shape == shapeVortex;
-}
-
-CSliderCtrl* NewSlider(QString const& label, int minimum, int maximum, int value, QWidget* parent)
-{
-    auto* ctrl = new CSliderCtrl(label, parent);
-    ctrl->m_pSpinBox->setRange(minimum, maximum);
-    ctrl->m_pSlider->setRange(minimum, maximum);
-    ctrl->m_pSpinBox->setValue(value);
-    return ctrl;
 }
 
 QTime TimeOf(int ms)

@@ -1,4 +1,5 @@
 #include "PanTiltScaleDlg.h"
+#include "SliderCtrls.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
 #include <QCheckBox>
@@ -19,13 +20,6 @@ QString W(int line)
     return CVXTranslate::GetVXWord(line);
 }
 
-CSliderCtrl* MakeControl(QString const& label, int min, int max, QWidget* parent)
-{
-    auto* control = new CSliderCtrl(label, parent);
-    control->m_pSpinBox->setRange(min, max);
-    control->m_pSlider->setRange(min, max);
-    return control;
-}
 }
 
 // ---------------------------------------------------------------- grid
@@ -125,10 +119,10 @@ CPanTiltScaleDlg::CPanTiltScaleDlg(QWidget* parent)
         setPalette(parent->window()->palette());
 
     m_pGrid = new CPanTiltScaleGrid(this);
-    m_pWidth = MakeControl(QStringLiteral("X"), 10, 200, this);
-    m_pHeight = MakeControl(QStringLiteral("Y"), 10, 200, this);
-    m_pOffsetX = MakeControl(QStringLiteral("X"), -255, 255, this);
-    m_pOffsetY = MakeControl(QStringLiteral("Y"), -255, 255, this);
+    m_pWidth = NewSlider(QStringLiteral("X"), 10, 200, this);
+    m_pHeight = NewSlider(QStringLiteral("Y"), 10, 200, this);
+    m_pOffsetX = NewSlider(QStringLiteral("X"), -255, 255, this);
+    m_pOffsetY = NewSlider(QStringLiteral("Y"), -255, 255, this);
     m_pKeepProportions = new QCheckBox(W(TxKeepProportions), this);
 
     auto* size = new QGroupBox(W(TxWidth) + "/" + W(TxHeight) + " (%)", this);

@@ -1,6 +1,7 @@
 #include "PanTiltWnd.h"
 #include "EditLevels.h"
 #include "PanTiltGrid.h"
+#include "SliderCtrls.h"
 #include "base/IniFile.h"
 #include "base/widgets/SmallControls.h"
 #include "effects/EffectGenerator.h"
@@ -22,17 +23,7 @@ inline int Blend16(QByteArray const& coarse, QByteArray const& fine, int cur, in
 
 CSliderCtrl* MakeByteControl(QString const& label, QWidget* parent)
 {
-    auto* control = new CSliderCtrl(label, parent);
-    control->m_pSpinBox->setRange(0, 255);
-    control->m_pSlider->setRange(0, 255);
-    return control;
-}
-
-// Sets a control's value only when it differs, so an unchanged value reports nothing.
-void Show(CSliderCtrl* control, int value)
-{
-    if (control->m_pSpinBox->value() != value)
-        control->m_pSpinBox->setValue(value);
+    return NewSlider(label, 0, 255, parent);
 }
 }
 
@@ -91,13 +82,13 @@ CPanTiltWnd::CPanTiltWnd(CEffectGenerator* generator, bool is16Bits, QWidget* pa
 
 void CPanTiltWnd::SetPos(unsigned char pan, unsigned char tilt, unsigned char finePan, unsigned char fineTilt)
 {
-    Show(m_pPan, pan);
-    Show(m_pTilt, tilt);
+    ShowSliderValue(m_pPan, pan);
+    ShowSliderValue(m_pTilt, tilt);
     if (m_b16Bits) {
         m_nFinePan = finePan;
         m_nFineTilt = fineTilt;
-        Show(m_pMPan, finePan);
-        Show(m_pMTilt, fineTilt);
+        ShowSliderValue(m_pMPan, finePan);
+        ShowSliderValue(m_pMTilt, fineTilt);
     }
     if (!m_bUpdating)
         emit posChanged(pan, tilt, finePan, fineTilt);

@@ -1,5 +1,6 @@
 #include "TextEffectWnd.h"
 #include "DirectionCtrl.h"
+#include "SliderCtrls.h"
 #include "TrichroPreviewWnd.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/ColorChooser.h"
@@ -40,7 +41,7 @@ QSpinBox* NewOffsetBox(int bound, int value, QWidget* parent)
 CTextEffectWnd::CTextEffectWnd(CMatrixTextEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
                                CColorPresetCtrl* colorCtrl, CTimeWidget* timeWidget, bool isEffectScene,
                                QWidget* parent)
-    : CMatrixEffectEditor(generator, colorCtrl, timeWidget, isEffectScene, parent)
+    : CMatrixEffectEditor(SpeedTop, generator, colorCtrl, timeWidget, isEffectScene, parent)
 {
     m_pEffect = effect ? new CMatrixTextEffect(effect)
                        : new CMatrixTextEffect(matrix, 120, W(TxEnterText), QFont(QStringLiteral("Symbol"), 10), 0,
@@ -207,16 +208,6 @@ void CTextEffectWnd::OnDirectionChanged(eDirection direction)
     m_pEffect->direction = direction;
     UpdateOffset();
     Recompute(true);
-}
-
-void CTextEffectWnd::OnSpeedValueChanged(int value)
-{
-    SetFrameTime(FrameTimeOf(value, SpeedTop));
-}
-
-void CTextEffectWnd::OnIntensityChanged(int value)
-{
-    SetIntensity(value);
 }
 
 // ---------------------------------------------------------------- colours

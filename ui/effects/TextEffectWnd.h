@@ -31,8 +31,6 @@ public:
     QSpinBox* m_pVertOffset;
     QLabel* m_pHorzLabel;
     QLabel* m_pVertLabel;
-    CSliderCtrl* m_pSpeed;
-    CSliderCtrl* m_pIntensity;
     CDirectionCtrl* m_pDirection;
 
     void UpdateLanguage() override;
@@ -42,8 +40,6 @@ public slots:
     void OnFont();
     void OnHorzOffsetChanged(int value);
     void OnVertOffsetChanged(int value);
-    void OnSpeedValueChanged(int value);
-    void OnIntensityChanged(int value);
     void OnDirectionChanged(eDirection direction);
 
 private:

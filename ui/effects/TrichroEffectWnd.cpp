@@ -1,4 +1,5 @@
 #include "TrichroEffectWnd.h"
+#include "SliderCtrls.h"
 #include "TrichroPreviewWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
@@ -8,7 +9,6 @@
 #include "effects/EffectGenerator.h"
 #include "effects/EffectKinds.h"
 #include "show/Show.h"
-#include "ui/scene/ColorCircleCtrl.h"
 #include "ui/scene/ColorPresetCtrl.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,20 +31,6 @@ QString W(int line)
     return CVXTranslate::GetVXWord(line);
 }
 
-void SetRange(CSliderCtrl* ctrl, int minimum, int maximum)
-{
-    ctrl->m_pSpinBox->setRange(minimum, maximum);
-    ctrl->m_pSlider->setRange(minimum, maximum);
-}
-
-CSliderCtrl* NewSlider(QString const& label, int minimum, int maximum, int value, QWidget* parent)
-{
-    auto* ctrl = new CSliderCtrl(label, parent);
-    SetRange(ctrl, minimum, maximum);
-    ctrl->m_pSpinBox->setValue(value);
-    return ctrl;
-}
-
 void TakeOut(QVBoxLayout* layout, QWidget* w)
 {
     layout->removeWidget(w);
@@ -54,7 +40,7 @@ void TakeOut(QVBoxLayout* layout, QWidget* w)
 CTrichroEffectWnd::CTrichroEffectWnd(CTrichroEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
                                      CColorPresetCtrl* colorCtrl, CTimeWidget* timeWidget, bool isEffectScene,
                                      QWidget* parent)
-    : CEffectWnd(parent)
+    : CSwatchEditor(parent)
 {
     m_pEffect = effect ? new CTrichroEffect(effect) : new CTrichroEffect(120);
     m_pEffect->ReleaseMatrix();
@@ -70,7 +56,7 @@ CTrichroEffectWnd::CTrichroEffectWnd(CTrichroEffect* effect, CEffectGenerator* g
     m_pDirection = new QPushButton(m_pParamsBox);
     m_pDirection->setFixedSize(32, 24);
     m_pDirection->setIconSize(QSize(16, 16));
-    ShowDirection();
+    ShowDirectionIcon(m_pDirection, m_pEffect->direction);
     m_pNumber = NewSlider(QStringLiteral("Num."), 2, kMaxColors, m_pEffect->number, m_pParamsBox);
     const int beams = m_pGenerator->colorFixtures.size();
     const int minSize = beams < 300 ? 1 : int(beams * 0.06);
@@ -148,11 +134,7 @@ CTrichroEffectWnd::CTrichroEffectWnd(CTrichroEffect* effect, CEffectGenerator* g
     connect(m_pComeBack, SIGNAL(stateChanged(int)), this, SLOT(OnCheckComeBack(int)));
     connect(m_pContinue, SIGNAL(stateChanged(int)), this, SLOT(OnCheckContinue(int)));
 
-    if (m_pColorCtrl) {
-        m_pColorCtrl->wheel->SetVXColor(m_pEffect->colors.value(0), true);
-        connect(m_pColorCtrl, SIGNAL(colorChanged(unsigned char, unsigned char, unsigned char, unsigned char)), this,
-                SLOT(OnColorChanged(unsigned char, unsigned char, unsigned char, unsigned char)));
-    }
+    ConnectColorCtrl(m_pEffect->colors.value(0));
     m_pEffect->SetDefaultColors();
     for (int i = 0; i < kMaxColors; i++)
         m_pChooser->m_colors[i] = m_pEffect->colors.value(i);
@@ -211,12 +193,6 @@ void CTrichroEffectWnd::UpdateLanguage()
     m_bComboRefill = false;
 }
 
-void CTrichroEffectWnd::ShowDirection()
-{
-    m_pDirection->setIcon(QIcon(m_pEffect->direction ? ":/Tavrex/Images/Icons/DirLeft.png"
-                                                      : ":/Tavrex/Images/Icons/DirRight.png"));
-}
-
 void CTrichroEffectWnd::ShowLength()
 {
     if (m_pTimeWidget)
@@ -227,7 +203,7 @@ void CTrichroEffectWnd::SetSizeRange(int minimum, int maximum)
 {
     const bool was = m_bCtrlUpdate;
     m_bCtrlUpdate = true;
-    SetRange(m_pSize, minimum, maximum);
+    SetSliderRange(m_pSize, minimum, maximum);
     m_bCtrlUpdate = was;
 }
 
@@ -267,9 +243,7 @@ void CTrichroEffectWnd::OnComboChanged(int mode)
 
 void CTrichroEffectWnd::OnSwitchDirection()
 {
-    m_pEffect->direction = !m_pEffect->direction;
-    ShowDirection();
-    Recompute(false);
+    SwitchDirection(m_pEffect->direction, m_pDirection);
 }
 
 void CTrichroEffectWnd::OnNumValueChanged(int value)
@@ -311,45 +285,23 @@ void CTrichroEffectWnd::OnIntensityChanged(int value)
 
 void CTrichroEffectWnd::OnCheckFade(int state)
 {
-    m_pEffect->fade = state == Qt::Checked;
-    Recompute(false);
+    SetSwitch(m_pEffect->fade, state);
 }
 
 void CTrichroEffectWnd::OnCheckComeBack(int state)
 {
-    m_pEffect->comeBack = state == Qt::Checked;
-    Recompute(false);
+    SetSwitch(m_pEffect->comeBack, state);
 }
 
 void CTrichroEffectWnd::OnCheckContinue(int state)
 {
-    m_pEffect->isContinue = state == Qt::Checked;
-    Recompute(false);
+    SetSwitch(m_pEffect->isContinue, state);
 }
 
-void CTrichroEffectWnd::OnSelColorChanged(int index)
+void CTrichroEffectWnd::StoreColor(int index, CVXColor const& colour)
 {
-    if (!m_pColorCtrl || index < 0 || index >= m_pChooser->m_colors.size())
-        return;
-    m_bColorPush = true;
-    m_pColorCtrl->wheel->SetVXColor(m_pChooser->m_colors[index], true);
-    m_bColorPush = false;
-}
-
-void CTrichroEffectWnd::OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w)
-{
-    if (m_bColorPush || !m_pColorCtrl)
-        return;
-    const CVXColor colour(r, g, b, w);
-    for (int i : m_pChooser->m_selection) {
-        if (i < 0 || i >= m_pChooser->m_nCount || i >= m_pChooser->m_colors.size())
-            continue;
-        m_pChooser->m_colors[i] = colour;
-        if (i < m_pEffect->colors.size())
-            m_pEffect->colors[i] = colour;
-    }
-    m_pChooser->update();
-    Recompute(false);
+    if (index < m_pEffect->colors.size())
+        m_pEffect->colors[index] = colour;
 }
 
 // ---------------------------------------------------------------- selection and clock

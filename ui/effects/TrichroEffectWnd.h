@@ -1,7 +1,6 @@
 #pragma once
-#include "EffectWnd.h"
+#include "SwatchEditor.h"
 
-class CColorChooser;
 class CMatrix;
 class CSliderCtrl;
 class CTrichroEffect;
@@ -15,7 +14,7 @@ class QVBoxLayout;
 
 // Editor of a three-colour sequence: a chase of up to ten colours over the
 // selected fixtures or the bound matrix, previewed in a row or a grid.
-class CTrichroEffectWnd : public CEffectWnd {
+class CTrichroEffectWnd : public CSwatchEditor {
     Q_OBJECT
 public:
     CTrichroEffectWnd(CTrichroEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
@@ -36,17 +35,14 @@ public:
     CSliderCtrl* m_pSize;
     CSliderCtrl* m_pSpeed;
     CSliderCtrl* m_pIntensity;
-    CColorChooser* m_pChooser;
     QCheckBox* m_pFade;
     QCheckBox* m_pComeBack;
     QCheckBox* m_pContinue;
     bool m_bComboRefill = false;
-    bool m_bColorPush = false;
     bool m_bCtrlUpdate = false;
     bool m_bRowLayout = false;
     bool m_bGridLayout = false;
 
-    void OnColorChanged(unsigned char r, unsigned char g, unsigned char b, unsigned char w) override;
     void UpdateLanguage() override;
     void UpdateSelection(CMatrix* matrix) override;
     void SetCurStep(int step, int ms) override;
@@ -71,7 +67,6 @@ public slots:
     void OnCheckFade(int state);
     void OnCheckComeBack(int state);
     void OnCheckContinue(int state);
-    void OnSelColorChanged(int index);
 
 private:
     QVBoxLayout* m_pTop;
@@ -79,9 +74,9 @@ private:
     QVBoxLayout* m_pRight;
 
     void SetPreview(bool grid);
-    // Computes the effect anew and restarts the preview.
-    void Recompute(bool restart);
+    // Marks the effect changed and shows its length too.
+    void Recompute(bool restart) override;
+    void StoreColor(int index, CVXColor const& colour) override;
     void ShowLength();
-    void ShowDirection();
     void SetSizeRange(int minimum, int maximum);
 };
