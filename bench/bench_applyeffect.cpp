@@ -6,6 +6,7 @@
 #include "effects/CurveEffect.h"
 #include "effects/EffectKinds.h"
 #include <QGuiApplication>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -126,12 +127,4 @@ BENCHMARK(BM_ApplyTextScroll_Matrix32x32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyCurve200Points_512Dimmers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InitEffectPos_1000Scenes)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QGuiApplication)

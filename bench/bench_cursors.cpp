@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cstring>
 
@@ -68,12 +69,4 @@ BENCHMARK(BM_BuildCursors_512Fixtures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateDmxLevels_Unchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonitorTick_16Rows_Full)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QApplication)

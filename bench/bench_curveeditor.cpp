@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QTableWidget>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -41,12 +42,4 @@ void BM_CurveParamChange_512Dimmers(benchmark::State& state)
 
 BENCHMARK(BM_CurveParamChange_512Dimmers)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QApplication)

@@ -3,6 +3,7 @@
 // 1,024 records each (the size of a baked matrix effect).
 #include "BenchShow.h"
 #include <QGuiApplication>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -45,12 +46,4 @@ void BM_DefaultLevels_1024Fixtures_200Steps(benchmark::State& state)
 BENCHMARK(BM_ColorChange_1024Fixtures_200Steps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultLevels_1024Fixtures_200Steps)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QGuiApplication)

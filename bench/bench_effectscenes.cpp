@@ -7,6 +7,7 @@
 #include "effects/EffectKinds.h"
 #include "show/PlayScene.h"
 #include <QGuiApplication>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 
@@ -97,12 +98,4 @@ void BM_SteadyTick_EightRainbowCopies(benchmark::State& state)
 BENCHMARK(BM_JoinTick_TextCopyTakes1024Fixtures)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SteadyTick_EightRainbowCopies)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QGuiApplication)

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -155,12 +156,4 @@ BENCHMARK(BM_ViewPaint_1024Fixtures_32x32Matrix)->Arg(1)->Arg(2)->Unit(benchmark
 BENCHMARK(BM_ViewBand_AllItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFill_32x32Matrix)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QApplication)

@@ -7,6 +7,7 @@
 #include "tests/peers/SimInterface.h"
 #include "tests/peers/VirtualClock.h"
 #include <QGuiApplication>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -95,12 +96,4 @@ void BM_MainLoopTick(benchmark::State& state)
 
 BENCHMARK(BM_MainLoopTick)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QGuiApplication)

@@ -6,6 +6,7 @@
 #include "effects/EffectKinds.h"
 #include "ui/effects/TrichroPreviewWnd.h"
 #include <QApplication>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -35,12 +36,4 @@ void BM_MatrixPreviewTick_32x32(benchmark::State& state)
 
 BENCHMARK(BM_MatrixPreviewTick_32x32)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QApplication)

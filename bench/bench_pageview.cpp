@@ -10,6 +10,7 @@
 #include "ui/live/PagesWnd.h"
 #include <QApplication>
 #include <QPixmap>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -91,12 +92,4 @@ BENCHMARK(BM_PageBackground_200Buttons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagePaint_20Playing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DmxDispatch_10Pages200Scenes)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QApplication)

@@ -6,6 +6,7 @@
 #include "show/Show.h"
 #include "show/Step.h"
 #include <QGuiApplication>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -46,12 +47,4 @@ void BM_CheckActivFixtures_1000Fixtures_200Steps(benchmark::State& state)
 
 BENCHMARK(BM_CheckActivFixtures_1000Fixtures_200Steps)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QGuiApplication)

@@ -6,6 +6,7 @@
 #include "show/MainHooks.h"
 #include "ui/scene/EditSceneWnd.h"
 #include <QApplication>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -68,12 +69,4 @@ void BM_FaderMoves100_OneCopy(benchmark::State& state)
 BENCHMARK(BM_UndoPoint_200Steps_1024Fixtures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaderMoves100_OneCopy)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QApplication)

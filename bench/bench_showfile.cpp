@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cstring>
 
@@ -83,7 +84,7 @@ BENCHMARK(BM_OpenShowWithEffects)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; i++)
         if (std::strncmp(argv[i], "--save-show=", 12) == 0) {
@@ -92,8 +93,5 @@ int main(int argc, char** argv)
             pShow->firstPage->StartPlaying(pShow->firstPage->scenes.first(), -1, -1, false, false);
             return pShow->Save(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i] + 12))) ? 0 : 1;
         }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

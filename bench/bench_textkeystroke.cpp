@@ -8,6 +8,7 @@
 #include "ui/effects/TrichroPreviewWnd.h"
 #include <QApplication>
 #include <QLineEdit>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -39,12 +40,4 @@ void BM_TextKeystroke_32x32(benchmark::State& state)
 
 BENCHMARK(BM_TextKeystroke_32x32)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVREX_BENCHMARK_MAIN(QApplication)

@@ -4,6 +4,7 @@
 #include "BenchShow.h"
 #include <QGuiApplication>
 #include <QVector>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -71,7 +72,7 @@ BENCHMARK(BM_Tick_32Universes_64ScenesFading)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QGuiApplication app(argc, argv);
     // A counter that misses Qt's own allocations would read a per-tick
     // allocation as none.
@@ -83,8 +84,5 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_tick: the allocation counter misses the C allocator\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

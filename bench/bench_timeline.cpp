@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QPainter>
 #include <QPixmap>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -109,7 +110,7 @@ BENCHMARK(BM_BlockRepaint_1920x400)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
     const long long before = g_allocs.load();
     QByteArray probe(64, 'x');
@@ -118,8 +119,5 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_timeline: the allocation counter misses the C allocator\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

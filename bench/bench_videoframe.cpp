@@ -5,6 +5,7 @@
 #include "ui/timeline/VideoPlayer.h"
 #include <QApplication>
 #include <QTemporaryDir>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -38,15 +39,12 @@ BENCHMARK(BM_DisplayCurrentFrame_720p)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_clip = dir.filePath(QStringLiteral("clip.mkv"));
     const QString error = WriteClip720(g_clip, frames, false);
     if (!error.isEmpty())
         std::fprintf(stderr, "clip: %s\n", qPrintable(error));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

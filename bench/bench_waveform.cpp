@@ -5,6 +5,7 @@
 #include "ui/timeline/AudioDecoder.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -75,8 +76,5 @@ int main(int argc, char** argv)
     av_log_set_level(AV_LOG_ERROR);
     QTemporaryDir dir;
     g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

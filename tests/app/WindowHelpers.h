@@ -3,6 +3,9 @@
 #include "FakeSecretStore.h"
 #include "VirtualClock.h"
 #include "app/Tavrex.h"
+#include "show/Fixture.h"
+#include "show/Group.h"
+#include "show/Show.h"
 #include <QDialog>
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <utility>
 #include <QtTest>
 
@@ -46,6 +50,16 @@ public:
 private:
     QPointer<Tavrex> m_window;
 };
+
+// Every beam of the fixture selected, as a click in the fixture view leaves
+// it, and the windows told.
+inline void SelectFixture(Tavrex* window, CFixture* fixture)
+{
+    std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+    window->show.curGroup->selectedFixtures = {fixture};
+    window->show.UpdateFixturesSelection();
+    window->UpdateSelection();
+}
 
 // The file choosers and message boxes answer from the test and record what
 // they got, while this lives.

@@ -30,7 +30,7 @@ private slots:
     void sequenceFromTheSceneEditor()
     {
         WindowFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CShow& show = window->show;
         CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
         show.UpdateShow(true, false);
@@ -40,10 +40,7 @@ private slots:
         window->resize(1200, 800);
         window->QWidget::show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
-        show.curGroup->selectedFixtures = {fixture};
-        show.UpdateFixturesSelection();
-        window->UpdateSelection();
+        SelectFixture(window, fixture);
 
         CPagesWnd* pages = window->pPagesWnd;
         pages->OnEditScene(0);
@@ -75,7 +72,6 @@ private slots:
         QVERIFY(scene->steps.size() > 1);
         QVERIFY(scene->steps.last()->effect);
         QVERIFY(!show.effectGenerator.effect);
-        delete window;
     }
 
     // Add Scene on the Effects tab and a Control-click open the effect-scene
@@ -85,7 +81,7 @@ private slots:
     void effectSceneFromTheEffectsTab()
     {
         WindowFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CShow& show = window->show;
         CFixture* fixture = Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 0);
         show.UpdateShow(true, false);
@@ -93,10 +89,7 @@ private slots:
         window->resize(1200, 800);
         window->QWidget::show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
-        show.curGroup->selectedFixtures = {fixture};
-        show.UpdateFixturesSelection();
-        window->UpdateSelection();
+        SelectFixture(window, fixture);
 
         CPagesWnd* pages = window->pPagesWnd;
         CPageWnd* view = pages->ShownPageView();
@@ -141,7 +134,6 @@ private slots:
         auto* copy = static_cast<CEffectScene*>(show.firstPage->stopScenes.first());
         QVERIFY(copy->IsEffect() && copy->pending);
         QCOMPARE(copy->sourceScene, scene);
-        delete window;
     }
 };
 

@@ -22,7 +22,7 @@ private slots:
     void dimmersFromAnEffectScene()
     {
         WindowFixture f;
-        auto* window = new Tavrex;
+        OwnedWindow window(new Tavrex);
         CShow& show = window->show;
         auto* profile = new CFixtureProfile;
         for (int i = 0; i < 2; i++) {
@@ -40,10 +40,7 @@ private slots:
         window->resize(1200, 800);
         window->QWidget::show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        std::fill(a->selectedBeams.begin(), a->selectedBeams.end(), true);
-        show.curGroup->selectedFixtures = {a};
-        show.UpdateFixturesSelection();
-        window->UpdateSelection();
+        SelectFixture(window, a);
 
         CPagesWnd* pages = window->pPagesWnd;
         pages->ShowEffectWnd(scene, effectPreset, false);
@@ -73,7 +70,6 @@ private slots:
         show.WriteDmxLevels();
         unsigned char const* out = show.finalLevels[0];
         QCOMPARE((QList<int>{out[0], out[1], out[2], out[3]}), (QList<int>{127, 127, 0, 0}));
-        delete window;
     }
 };
 

@@ -526,9 +526,9 @@ private slots:
         QCOMPARE(w.m_pVideo->VideoSize(), QSize(64, 32));
         w.m_pRecordAct->trigger();
         QVERIFY(w.m_bRecording);
-        QElapsedTimer guard;
-        guard.start();
-        while (w.m_bRecording && guard.elapsed() < 20000) {
+        // The recording ends with the clip; the bound only stops a player
+        // that never reaches its end.
+        for (int tick = 0; tick < 2000 && w.m_bRecording; tick++) {
             QTest::qWait(10);
             w.OnTimer(25);
         }
