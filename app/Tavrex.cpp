@@ -5,6 +5,7 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VextorImportDlg.h"
+#include "devices/widgets/FirmwareWnd.h"
 #include "show/Trigger.h"
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
@@ -89,6 +90,8 @@ void Tavrex::Init()
     iniFile.Read();
     // The manager was built before the settings were read.
     deviceManager.InitKeys();
+    // A firmware update shows its stages in the status window.
+    UseFirmwareWnd(deviceManager);
     // Told once in the status bar: a box here would hold the window and the
     // tick until someone dismissed it, and a stage machine may have nobody.
     if (iniFile.secretStoreDown)

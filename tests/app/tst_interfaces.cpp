@@ -6,8 +6,16 @@
 #include "Common/ArtNet/ArtNetManager.h"
 #include "SimInterface.h"
 #include "app/GetNiDlg.h"
+#include "base/Product.h"
+#include "base/VXTranslate.h"
+#include "devices/widgets/FirmwareWnd.h"
+#include "ui/options/DevicePage.h"
+#include "ui/options/OptionsDlg.h"
 #include "show/Page.h"
+#include <QAction>
+#include <QLabel>
 #include <QNetworkDatagram>
+#include <QPushButton>
 #include <QUdpSocket>
 #include <memory>
 #include <vector>
@@ -16,6 +24,7 @@ namespace {
 // Interfaces of our range on the fake USB bus.
 struct UsbWindowFixture : WindowFixture {
     std::vector<std::unique_ptr<CSimInterface>> sims;
+    CFakeFtdi* bus = &ftdi;
 
     CSimInterface& Plug(QByteArray const& serial, unsigned long productId, QString const& model, unsigned char config)
     {
@@ -23,8 +32,31 @@ struct UsbWindowFixture : WindowFixture {
         CSimInterface& sim = *sims.back();
         sim.SetModelName(model);
         sim.defaultConfig[0] = char(config);
-        ftdi.AddDevice(serial, "DMX interface", productId, 0, &sim);
+        bus->AddDevice(serial, "DMX interface", productId, 0, &sim);
         return sim;
+    }
+};
+
+// A USB bus that notes, at every write, the text of the firmware status
+// window on screen: what the operator sees while that packet goes out.
+struct WatchedBus : CFakeFtdi {
+    QStringList stages;
+    int mostWindows = 0;   // status windows on screen together, at most
+
+    Status Write(Handle handle, const unsigned char* bytes, unsigned long count, unsigned long& written) override
+    {
+        int windows = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* status = qobject_cast<CFirmwareWnd*>(top);
+            if (!status || !status->isVisible())
+                continue;
+            windows++;
+            const QString text = status->findChild<QLabel*>()->text();
+            if (stages.isEmpty() || stages.last() != text)
+                stages << text;
+        }
+        mostWindows = std::max(mostWindows, windows);
+        return CFakeFtdi::Write(handle, bytes, count, written);
     }
 };
 }
@@ -80,6 +112,50 @@ private slots:
         window->SetDmxConfig(second);
         QCOMPARE(second->portModeB, int(PortInput));
         QCOMPARE(second->universeB, 3);
+    }
+
+    // The Update Firmware button of the options' Device page, in the window
+    // as the program starts it: the status window shows every stage while
+    // the image goes out, and is gone once the update ends.
+    void firmwareUpdateShowsStatusWindow()
+    {
+        UsbWindowFixture f;
+        WatchedBus bus;
+        f.bus = &bus;
+        Tavrex::startFtdi = &bus;
+        DialogRecorder boxes;
+        CSimInterface& sim = f.Plug("A1", CDeviceManager::UsbProductId, "Vextor 512", 0x11);
+        sim.requestCode = CIniFile().firmwareRequestCode;
+        sim.firmware = QByteArray::fromHex("01000005");   // older than the image the program carries
+        OwnedWindow window(new Tavrex);
+        QCOMPARE(window->deviceManager.usbDevices.size(), 1);
+        QFile image(f.Path(CDeviceManager::FirmwareFile(window->deviceManager.usbDevices[0])));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(20, '\x5a'));
+        image.close();
+
+        struct Answer {
+            ~Answer() { Tavrex::execFrameDialog = nullptr; }
+        } answer;
+        bool pressed = false;
+        Tavrex::execFrameDialog = [&](QDialog& dialog) {
+            auto* options = qobject_cast<COptionsDlg*>(&dialog);
+            if (options && options->pDevicePage->pUpdateFirmware->isEnabled()) {
+                QTest::mousePress(options->pDevicePage->pUpdateFirmware, Qt::LeftButton);
+                pressed = true;
+            }
+            return int(QDialog::Rejected);
+        };
+        window->pOptionsAct->trigger();
+        QVERIFY(pressed);
+        QCOMPARE(sim.bootImage, QByteArray(20, '\x5a'));
+        QCOMPARE(bus.stages, (QStringList{"Initializing Interface", "Erasing Flash...",
+                                 "Uploading... (Remaining Bytes: 20)", "Uploading... (Remaining Bytes: 4)",
+                                 "Uploading... (Remaining Bytes: 0)"}));
+        QCOMPARE(bus.mostWindows, 1);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<CFirmwareWnd*>(top));
+        QCOMPARE(boxes.boxes.last(), QString(kProductName) + ": " + CVXTranslate::GetVXWord(310));
     }
 
     void noInterface()
