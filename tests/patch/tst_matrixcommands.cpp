@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 // Runs the tab's matrix dialog through an answer; clears it on leaving.
@@ -86,6 +88,36 @@ private slots:
         dlg.matrixWnd->Remove();
         dlg.xSpin->setValue(dlg.xSpin->value() + 1);
         QVERIFY(dlg.matrixWnd->nbX * dlg.matrixWnd->nbY - 2 <= dlg.maximum);
+    }
+
+    // A 40 x 20 matrix (1200 x 600 grid) is never squeezed into the dialog:
+    // its scroll area scrolls over the whole grid, and the far corner cell
+    // answers a click once scrolled into view.
+    void largeMatrixScrolls()
+    {
+        LibraryBench b(8);
+        CFixtureProfile* rgb = b.Owned(3);
+        CMatrixDlg dlg(rgb, 0, 0, 40, 20, 8 * 512, 800, nullptr);
+        CMatrixWnd* grid = dlg.matrixWnd;
+        QCOMPARE(QSize(grid->nbX, grid->nbY), QSize(40, 20));
+        QCOMPARE(grid->minimumSize(), QSize(1200, 600));
+        dlg.show();
+        QWidget* viewport = dlg.scrollArea->viewport();
+        QScrollBar* h = dlg.scrollArea->horizontalScrollBar();
+        QScrollBar* v = dlg.scrollArea->verticalScrollBar();
+        QVERIFY(viewport->width() < 1200 && viewport->height() < 600);
+        QCOMPARE(grid->size(), QSize(1200, 600));
+        QCOMPARE(h->maximum(), 1200 - viewport->width());
+        QCOMPARE(v->maximum(), 600 - viewport->height());
+
+        h->setValue(h->maximum());
+        v->setValue(v->maximum());
+        const QPoint corner = viewport->rect().bottomRight() - QPoint(10, 10);
+        QCOMPARE(viewport->childAt(corner), static_cast<QWidget*>(grid));
+        dlg.selectAction->trigger();
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->mapFrom(viewport, corner));
+        QCOMPARE(grid->selection, QList<int>{40 * 20 - 1});
+        QVERIFY(dlg.removeAction->isEnabled());
     }
 
     void playLightsAndStopClears()

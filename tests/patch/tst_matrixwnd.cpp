@@ -316,6 +316,62 @@ private slots:
         QCOMPARE(g.Numbers(), QString("1 . 2 / 3 4 5"));
     }
 
+    // The fill of a drawn cell by its state; a normal cell takes the colour
+    // of its universe's offset from the first, six colours round.
+    void cellColours_data()
+    {
+        QTest::addColumn<int>("cell");   // in a row of 14, two fixtures per universe
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QColor>("colour");
+        const QColor universes[6] = {QColor(138, 168, 228), QColor(154, 191, 180), QColor(76, 254, 121),
+                                     QColor(191, 255, 127), QColor(255, 197, 25), QColor(255, 255, 0)};
+        for (int u = 0; u < 7; u++)
+            QTest::addRow("universe +%d", u) << 2 * u + 1 << int(isNormal) << universes[u % 6];
+        QTest::newRow("selected") << 2 << int(isSelected) << QColor(247, 182, 131);
+        QTest::newRow("drop target") << 2 << int(isDropTarget) << QColor(178, 208, 255);
+        QTest::newRow("off") << 2 << int(isOff) << QColor(100, 100, 100);
+        QTest::newRow("played") << 2 << int(isPlaying) << QColor(255, 255, 255);
+    }
+    void cellColours()
+    {
+        QFETCH(int, cell);
+        QFETCH(int, state);
+        Grid g(14, 1, 0, 0, 2, 8 * 512);
+        QCOMPARE(g.w->universes[13], 6);
+        switch (state) {
+        case isSelected:
+            g.w->SetMode(mmSelect);
+            g.w->selection << cell;
+            break;
+        case isDropTarget:
+            g.w->dropTarget = cell;
+            break;
+        case isOff:
+            g.w->StartPlaying();
+            break;
+        case isPlaying:
+            g.w->StartPlaying();
+            g.w->curItem = cell;
+            break;
+        }
+        // A corner inside the outline, clear of the texts.
+        const QPoint inside = g.Square(cell).topLeft() + QPoint(3, 3);
+        QTEST(g.w->grab().toImage().pixelColor(inside), "colour");
+    }
+
+    // Grid lines are 2 pixels wide, seen where cells are removed.
+    void gridLines()
+    {
+        Grid g(4, 1);
+        g.w->selection << 1 << 2;
+        g.w->Remove();
+        const QImage image = g.w->grab().toImage();
+        QCOMPARE(image.pixelColor(59, 15), QColor(200, 200, 200));
+        QCOMPARE(image.pixelColor(60, 15), QColor(200, 200, 200));
+        QCOMPARE(image.pixelColor(58, 15), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(61, 15), QColor(Qt::white));
+    }
+
     void testPlay()
     {
         CShow show;

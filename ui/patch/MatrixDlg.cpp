@@ -274,7 +274,6 @@ void CMatrixDlg::ApplySize(int x, int y)
     matrixWnd->nbY = y;
     matrixWnd->nbItems = x * y;
     matrixWnd->Init(!updating);
-    matrixWnd->setMinimumSize(matrixWnd->gridWidth, matrixWnd->gridHeight);
 }
 
 int CMatrixDlg::RemovedCount() const

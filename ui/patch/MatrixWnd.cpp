@@ -12,16 +12,17 @@
 namespace {
 const char* kMatrixMime = "image/vx-matrix";
 const QRect kNull(0, 0, -1, -1);
-const QColor kSel(176, 176, 196);
+const QColor kSel(247, 182, 131);
 const QColor kLight(178, 208, 255);
-const QColor kOff(120, 120, 120);
+const QColor kOff(100, 100, 100);
 const QColor kPlay(255, 255, 255);
+const QColor kGrid(200, 200, 200);
 }
 
 QColor MatrixUniverseColor(int i)
 {
-    static const QColor colors[6] = {QColor(196, 220, 255), QColor(255, 220, 180), QColor(200, 240, 200),
-                                     QColor(240, 200, 240), QColor(255, 250, 190), QColor(210, 210, 210)};
+    static const QColor colors[6] = {QColor(138, 168, 228), QColor(154, 191, 180), QColor(76, 254, 121),
+                                     QColor(191, 255, 127), QColor(255, 197, 25), QColor(255, 255, 0)};
     return colors[((i % 6) + 6) % 6];
 }
 
@@ -61,6 +62,11 @@ CMatrixWnd::CMatrixWnd(CFixtureProfile* fixtProfile, int firstUniv, int firstCha
     prevNbX = nbX;
     prevNbY = nbY;
     prevNbItems = nbItems;
+    // Inside the dialog's scroll area the editor is never squeezed below
+    // its grid: a large matrix scrolls instead.
+    gridWidth = cellWidth * nbX;
+    gridHeight = cellHeight * nbY;
+    setMinimumSize(gridWidth, gridHeight);
 }
 
 CMatrixWnd::~CMatrixWnd() = default;
@@ -161,6 +167,7 @@ void CMatrixWnd::Init(bool keep)
             address = NextSequenceAddress(address);
         }
     }
+    setMinimumSize(gridWidth, gridHeight);
     UpdateBackground();
 }
 
@@ -649,8 +656,8 @@ void CMatrixWnd::DrawZoomItem(QPainter* p, int index, eItemState state, float sc
         painter.DrawBeamOn(p, at, scale, curBeam);
         return;
     }
-    const QColor c = state == isSelected ? QColor(247, 182, 131)
-                     : state == isDropTarget ? QColor(178, 208, 255)
+    const QColor c = state == isSelected ? kSel
+                     : state == isDropTarget ? kLight
                                              : QColor(156, 156, 164);
     for (QColor& bc : painter.beamColors)
         bc = c;
@@ -663,7 +670,7 @@ void CMatrixWnd::UpdateBackground()
     background.fill(Qt::white);
     QPainter p(&background);
     if (!playing) {
-        p.setPen(QColor(205, 205, 200));
+        p.setPen(QPen(kGrid, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         for (int i = 1; i < nbX; i++)
             p.drawLine(cellWidth * i, 0, cellWidth * i, gridHeight);
         for (int j = 1; j < nbY; j++)
@@ -696,7 +703,7 @@ void CMatrixWnd::paintEvent(QPaintEvent* event)
         } else if (dropTarget >= 0) {
             DrawItem(&p, dropTarget, isDropTarget);
         } else if (!dropTargetRect.isEmpty()) {
-            p.fillRect(dropTargetRect, QColor(178, 208, 255));
+            p.fillRect(dropTargetRect, kLight);
         }
     } else if (curItem >= 0) {
         DrawItem(&p, curItem, isPlaying);
