@@ -1,5 +1,5 @@
-// Icons of the fixtures window's tool bar and actions (16 x 16), the tool
-// bar's background and the fixture view's rubber-band fill.
+// Icons of the fixtures window's tool bar and actions and of the id window
+// (16 x 16), the tool bar's background and the fixture view's rubber-band fill.
 #include "Draw.h"
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -169,6 +169,23 @@ QImage PosMatrix()
     });
 }
 
+// The id window's sorts by address: three tiles, lightest first in the
+// arrow's direction, over the arrow.
+QImage SortOrder(bool leftToRight)
+{
+    return Draw(16, [leftToRight](QPainter& p) {
+        const QColor shades[3] = {paper, QColor(150, 170, 240), blue};
+        for (int i = 0; i < 3; i++)
+            Cell(p, QRectF(1 + 5 * (leftToRight ? i : 2 - i), 1.5, 4, 6), shades[i]);
+        const qreal s = leftToRight ? 1 : -1;
+        p.setPen(Stroke(dark, 1.6));
+        p.drawLine(QPointF(8 - s * 6, 12), QPointF(8 + s * 3, 12));
+        p.setPen(Qt::NoPen);
+        p.setBrush(dark);
+        p.drawPolygon(QPolygonF({QPointF(8 + s * 7, 12), QPointF(8 + s * 2.5, 8.5), QPointF(8 + s * 2.5, 15.5)}));
+    });
+}
+
 QImage Select12()
 {
     return Cells({orange, grey, orange, grey});
@@ -240,6 +257,8 @@ QList<QPair<QString, QImage>> FixtureViewPictures()
         {QStringLiteral("Icons/ZoomIn.png"), Magnifier(true)},
         {QStringLiteral("Icons/ZoomOut.png"), Magnifier(false)},
         {QStringLiteral("Icons/AssignIDs.png"), Ids()},
+        {QStringLiteral("Icons/LeftToRight.png"), SortOrder(true)},
+        {QStringLiteral("Icons/RightToLeft.png"), SortOrder(false)},
         {QStringLiteral("Icons/Params.png"), Params()},
         {QStringLiteral("Icons/ResetCrop.png"), ResetCrop()},
         {QStringLiteral("Icons/DefaultLevels.png"), DefaultLevels()},
