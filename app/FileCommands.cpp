@@ -124,7 +124,7 @@ void Tavrex::Import()
 
 void Tavrex::ImportFile(QString const& file)
 {
-    const bool hadSplash = BeginBusy(QString("Importing scenes from '%1'...").arg(QFileInfo(file).fileName()));
+    const bool hadSplash = BeginBusy(QString("Importing project '%1'...").arg(QFileInfo(file).fileName()));
     show.Import(file);
     EndBusy(hadSplash);
 }

@@ -123,6 +123,8 @@ void CMainLoop::WriteDeviceDmxLevels()
                     continue;
                 if (usb->failureCount-- > -ReopenTicks)
                     continue;
+                // The listing filter must hold the record's product id.
+                devices.SetPid(usb->productId);
                 QString report;
                 host.OpenUsbDevice(devices.usbDevices.indexOf(usb), usb->ftdiIndex, usb->productId, report);
                 break;

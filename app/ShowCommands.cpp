@@ -82,6 +82,9 @@ void Tavrex::AddMask()
         }
     }
     show.masks.append(mask);
+    if (pPagesWnd && pPagesWnd->nShownView == CLiveEditor::SceneEditor)
+        if (CLiveEditor* editor = pPagesWnd->editors[CLiveEditor::SceneEditor])
+            editor->UpdateMasks();
     showModified = true;
 }
 

@@ -89,7 +89,8 @@ void WriteMediaLine(CTavrexFile& file, CTimeLine* line)
     auto* media = dynamic_cast<CMediaTimeLine*>(line);
     if (!media)
         media = &defaults;
-    // The video window would store its geometry here first; there is none yet.
+    // rcVideo holds the video window's geometry, stored by SaveVideoPos before
+    // the lines are written.
     MediaLine(file, false, *media);
     if (media->type == videoLine)
         file.AddParam("VXTLRcVideo", RectText(media->rcVideo));

@@ -1,5 +1,6 @@
 #pragma once
 #include "Common/ArtNet/ArtNetManager.h"
+#include "FakeFtdi.h"
 #include "VirtualClock.h"
 #include "app/MainLoop.h"
 #include "devices/DeviceManager.h"
@@ -48,6 +49,7 @@ struct CRecordingHost : CMainLoopHost {
 // (BeginExchange/EndExchange); `during` runs inside it, where a WiFi wait
 // would process events.
 struct CRecordingDevices : CDeviceManager {
+    using CDeviceManager::CDeviceManager;
     QStringList* log = nullptr;
     std::function<void(CVXDevice*, int)> during;
     unsigned char status[3] = {0, 0, 0};
@@ -128,7 +130,9 @@ struct LoopFixture {
     ShowFixture showFixture;
     CShow& show = *showFixture.show;
     CRecordingHost host;
-    std::unique_ptr<CRecordingDevices> devicesOwner{new CRecordingDevices};
+    // An empty USB bus: the listing filter shows what the loop asked for.
+    CFakeFtdi ftdi;
+    std::unique_ptr<CRecordingDevices> devicesOwner{new CRecordingDevices(&ftdi)};
     CRecordingDevices& devices = *devicesOwner;
     bool liveChanged = false;
     CMainLoop loop{show, devices, host, liveChanged};

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
+#include "app/VXSplashScreen.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include <QPointer>
@@ -75,6 +76,22 @@ private slots:
         QVERIFY(!f.window->showModified);
         f.Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.choosers, QStringList({"save Save project Projects/mine.kv3 Projects (*.kv3)"}));
+    }
+
+    // Save, import and open name the file on the splash screen; a splash
+    // screen shown before keeps the last message. A "kv3" file is not imported.
+    void splashTexts()
+    {
+        FileFixture f;
+        f.window->ShowSplashScreen("Held");
+        QVERIFY(f.window->SaveFile(f.Path("a.kv3")));
+        QCOMPARE(f.window->pSplash->Message(), QString("Saving project 'a.kv3'..."));
+        f.window->ImportFile(f.Path("a.kv3"));
+        QCOMPARE(f.window->pSplash->Message(), QString("Importing project 'a.kv3'..."));
+        f.window->LoadFile(f.Path("a.kv3"));
+        QCOMPARE(f.window->pSplash->Message(), QString("Opening project 'a.kv3'..."));
+        QVERIFY(!f.window->loop.busy);
+        f.window->RestoreSplashScreen();
     }
 
     // In edit mode New and Open do nothing; Save still works.

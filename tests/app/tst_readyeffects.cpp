@@ -311,6 +311,25 @@ private slots:
         Tavrex::execFrameDialog = [&](QDialog&) { return int(QDialog::Rejected); };
         window.AddMask();
         QCOMPARE(show.masks.size(), 2);
+
+        // The scene editor, while shown, refreshes its mask list.
+        struct MaskList : CLiveEditor {
+            int* refreshed;
+            MaskList(int* r, QWidget* parent) : CLiveEditor(parent), refreshed(r) {}
+            void UpdateMasks() override { ++*refreshed; }
+        };
+        int refreshed = 0;
+        const auto editors = CPagesWnd::createEditor;
+        CPagesWnd::createEditor = [&](int view, QWidget* parent) -> CLiveEditor* {
+            return view == CLiveEditor::SceneEditor ? new MaskList(&refreshed, parent) : nullptr;
+        };
+        window.pPagesWnd->ShowEditSceneWnd(-1, false);
+        refreshed = 0;
+        Tavrex::execFrameDialog = [&](QDialog&) { return int(QDialog::Accepted); };
+        window.AddMask();
+        QCOMPARE(show.masks.size(), 3);
+        QCOMPARE(refreshed, 1);
+        CPagesWnd::createEditor = editors;
         Tavrex::execFrameDialog = nullptr;
     }
 

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "tests/effects/EffectHelpers.h"
+#include "base/widgets/ControlPaint.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "effects/EffectGenerator.h"
@@ -204,9 +205,18 @@ private slots:
         QVERIFY(w.m_pEffect->fixtures.isEmpty());
         QVERIFY(!w.m_pEffect->modified);
 
-        // A click toggles one item; the effect follows the list.
+        // A selected item is framed 2 pixels wide, inset from its left edge.
         w.resize(900, 700);
         w.show();
+        for (QListWidget* list : {static_cast<QListWidget*>(w.m_pChannelList), static_cast<QListWidget*>(w.m_pPresetList)}) {
+            list->doItemsLayout();
+            const QRect r = list->visualItemRect(list->selectedItems().value(0));
+            const QImage image = list->viewport()->grab().toImage();
+            QCOMPARE(image.pixelColor(r.left() + 3, r.center().y()), ControlPalette::highlight);
+            QVERIFY(image.pixelColor(r.left(), r.center().y()) != ControlPalette::highlight);
+        }
+
+        // A click toggles one item; the effect follows the list.
         Click(w.m_pChannelList, vxChannelFocus);
         QCOMPARE(Sorted(w.m_pEffect->channelTypes), (QList<int>{vxChannelDimmer, vxChannelFocus}));
         Click(w.m_pChannelList, vxChannelDimmer);

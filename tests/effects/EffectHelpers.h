@@ -8,6 +8,7 @@
 #include "show/FixtureProfile.h"
 #include "show/Group.h"
 #include "show/Matrix.h"
+#include "show/Scene.h"
 #include <algorithm>
 #include <QRect>
 
@@ -31,6 +32,27 @@ inline CFixture* PatchColorFixture(ShowFixture& f, int address, int id)
 {
     return Patch(*f.show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelWhite}), address, 0,
                  id);
+}
+
+// The fixtures, with all their beams, become the current group's selection.
+inline void SelectFixtures(ShowFixture& f, QList<CFixture*> const& fixtures)
+{
+    f.show->curGroup->selectedFixtures = fixtures;
+    for (CFixture* fixture : fixtures)
+        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+    f.show->UpdateFixturesSelection();
+}
+
+// A library effect scene of a two-peg dynamic gradient: grey 10, then 20.
+inline CEffectScene* GradientScene(ShowFixture& f)
+{
+    CEffectScene* scene = f.show->AddEffectScene();
+    auto* g = new CGradientEffect(1000);
+    g->gradientType = 1;
+    g->pegColors = {CVXColor(10, 10, 10, 0), CVXColor(20, 20, 20, 0)};
+    g->pegPositions = {0.0, 1.0};
+    scene->effects.append(g);
+    return scene;
 }
 
 // The fixture and `beams` of its beams, all selected.

@@ -9,26 +9,6 @@
 #include <algorithm>
 
 namespace {
-void Select(ShowFixture& f, QList<CFixture*> const& fixtures)
-{
-    f.show->curGroup->selectedFixtures = fixtures;
-    for (CFixture* fixture : fixtures)
-        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
-    f.show->UpdateFixturesSelection();
-}
-
-// A library effect scene of a two-peg dynamic gradient: grey 10, then 20.
-CEffectScene* GradientScene(ShowFixture& f)
-{
-    CEffectScene* scene = f.show->AddEffectScene();
-    auto* g = new CGradientEffect(1000);
-    g->gradientType = 1;
-    g->pegColors = {CVXColor(10, 10, 10, 0), CVXColor(20, 20, 20, 0)};
-    g->pegPositions = {0.0, 1.0};
-    scene->effects.append(g);
-    return scene;
-}
-
 // Four RGBW fixtures on universe 0, at 0, 4, 8 and 12.
 QList<CFixture*> Fixtures(ShowFixture& f)
 {
@@ -86,7 +66,7 @@ private slots:
         // A matrix effect without a selected matrix.
         CEffectScene* matrixScene = f.show->AddEffectScene();
         matrixScene->effects.append(new CMatrixAnimEffect(nullptr, 40));
-        Select(f, fx);
+        SelectFixtures(f, fx);
         QVERIFY(!f.show->StartPlaying(matrixScene, -1, -1));
         QVERIFY(f.show->firstPage->stopScenes.isEmpty());
         Tick(f);
@@ -104,7 +84,7 @@ private slots:
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
         CEffectScene* scene = GradientScene(f);
-        Select(f, {fx[0], fx[1]});
+        SelectFixtures(f, {fx[0], fx[1]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f);
         CEffectScene* first = CopiesOf(f, scene).value(0);
@@ -122,11 +102,11 @@ private slots:
         QCOMPARE(f.show->firstPage->playScenes.size(), 1);
 
         // Disjoint fixtures: both play; overlapping: the older keeps the rest.
-        Select(f, {fx[2], fx[3]});
+        SelectFixtures(f, {fx[2], fx[3]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f);
         QCOMPARE(CopiesOf(f, scene).size(), 2);
-        Select(f, {fx[1], fx[2]});
+        SelectFixtures(f, {fx[1], fx[2]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f);
         QList<CEffectScene*> copies = CopiesOf(f, scene);
@@ -140,7 +120,7 @@ private slots:
         QCOMPARE(f.show->GetPlayingEffectCurStep(scene), copies[2]->steps.indexOf(copies[2]->curStep));
         QVERIFY(copies[0]->curStep != copies[2]->curStep);
         QCOMPARE(f.show->IsSelectionEffectPlaying(scene), copies[2]);
-        Select(f, {fx[0], fx[1]});
+        SelectFixtures(f, {fx[0], fx[1]});
         QVERIFY(!f.show->IsSelectionEffectPlaying(scene));
     }
 
@@ -157,14 +137,14 @@ private slots:
         QList<CFixture*> fx = Fixtures(f);
         CEffectScene* scene = GradientScene(f);
         scene->fadeOutTime = fadeOut;
-        Select(f, {fx[0], fx[1]});
+        SelectFixtures(f, {fx[0], fx[1]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f, 3);
         CEffectScene* copy = CopiesOf(f, scene).value(0);
         QVERIFY(copy);
         // An open editor's levels are its own.
         f.show->editLevels[0][0] = 77;
-        Select(f, {fx[0]});
+        SelectFixtures(f, {fx[0]});
         const int stepIndex = copy->steps.indexOf(copy->curStep);
         const int timeInStep = copy->timeInStep;
         QVERIFY(f.show->StopPlaying(scene, false));
@@ -212,10 +192,10 @@ private slots:
         AddVirtualStep(own, 0, 1000, {{101, 60}});
         QVERIFY(second->StartPlaying(plain, -1, -1, false, false));
         QVERIFY(f.show->firstPage->StartPlaying(own, -1, -1, false, false));
-        Select(f, {fx[0]});
+        SelectFixtures(f, {fx[0]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f);
-        Select(f, {fx[1]});
+        SelectFixtures(f, {fx[1]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f);
         QCOMPARE(f.show->playingEffects.size(), 2);
@@ -228,7 +208,7 @@ private slots:
         // A removed scene takes its pending and its playing copies with it.
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f);
-        Select(f, {fx[2]});
+        SelectFixtures(f, {fx[2]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         QVERIFY(f.show->RemoveEffectScene(0));
         QVERIFY(!f.show->firstPage->stopScenes.contains(nullptr));
@@ -248,7 +228,7 @@ private slots:
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
         CEffectScene* scene = GradientScene(f);
-        Select(f, fx);
+        SelectFixtures(f, fx);
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f);
         CEffectScene* copy = CopiesOf(f, scene)[0];
@@ -310,7 +290,7 @@ private slots:
         e->presetEffectTypes = {-1};
         e->channelTypes = {vxChannelFocus};
         scene->effects.append(e);
-        Select(f, {a});
+        SelectFixtures(f, {a});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
         Tick(f);
         CEffectScene* copy = CopiesOf(f, scene).value(0);
@@ -376,7 +356,7 @@ private slots:
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
         CEffectScene* scene = GradientScene(f);
-        Select(f, {fx[0]});
+        SelectFixtures(f, {fx[0]});
         auto edit = [&](unsigned char grey) {
             auto* g = new CGradientEffect(1000);
             g->gradientType = 0;
@@ -403,7 +383,7 @@ private slots:
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
         CEffectScene* scene = GradientScene(f);
-        Select(f, fx);
+        SelectFixtures(f, fx);
         QVERIFY(f.show->ShortCut(scene, true, true));
         Tick(f);
         QVERIFY(!f.show->ShortCut(scene, true, true));

@@ -1,3 +1,4 @@
+#include "../effects/EffectHelpers.h"
 #include "LiveHelpers.h"
 #include "TestRegistry.h"
 #include <QtTest>
@@ -167,6 +168,75 @@ private slots:
                          qPrintable(where + QString(": tab %1").arg(f.pages->nCurTab)));
                 const QString playing = f.Playing();
                 QVERIFY2(playing == c.steps[i].playing, qPrintable(where + ": playing " + playing));
+            }
+        }
+    }
+
+    // Effect-scene triggers: each case's inputs with whether the effect scene
+    // plays after each while the Effects tab is shown; on a page's tab the
+    // same inputs start nothing.
+    void effectScenes()
+    {
+        struct EffectStep {
+            std::function<void(LiveFixture&)> input;
+            bool playing;
+        };
+        struct EffectCase {
+            const char* name;
+            std::function<void(LiveFixture&, CVXTrigger&)> setup;
+            QList<EffectStep> steps;
+        };
+        const QList<EffectCase> cases = {
+            {"key toggles; its release does nothing",
+             [](LiveFixture&, CVXTrigger& t) { t.SetShortCut("A"); },
+             {{Press(A), true}, {Release(A), true}, {Press(A), false}}},
+            {"key with auto release: plays from press to release",
+             [](LiveFixture&, CVXTrigger& t) {
+                 t.SetShortCut("A");
+                 t.autoRelease = true;
+             },
+             {{Press(A), true}, {Press(A), true}, {Release(A), false}}},
+            {"a key that selects a page leaves effect mode first",
+             [](LiveFixture& f, CVXTrigger& t) {
+                 t.SetShortCut("A");
+                 f.Page(0)->trigger.SetShortCut("A");
+             },
+             {{Press(A), false}}},
+            {"DMX threshold: on starts, a change above keeps, below stops",
+             [](LiveFixture&, CVXTrigger& t) { DmxTrigger(t, 5, "1|127|127|255"); },
+             {{Dmx({{5, 200}}), true}, {Dmx({{5, 210}}), true}, {Dmx({{5, 50}}), false}}},
+            {"note without auto release: note-on toggles, note-off does nothing",
+             [](LiveFixture&, CVXTrigger& t) { t.SetMidiTrigger("1|0|60|1|127"); },
+             {{Midi(midiNote, 60, 1), true}, {Midi(midiNote, 60, 0), true}, {Midi(midiNote, 60, 1), false}}},
+            {"controller 64..127: inside starts, outside stops",
+             [](LiveFixture&, CVXTrigger& t) { t.SetMidiTrigger("2|0|7|64|127"); },
+             {{Midi(midiControl, 7, 100), true}, {Midi(midiControl, 7, 30), false}}},
+            {"program change toggles",
+             [](LiveFixture&, CVXTrigger& t) { t.SetMidiTrigger("3|0|5|1|127"); },
+             {{Midi(midiProgram, 5, -1), true}, {Midi(midiProgram, 5, -1), false}}},
+            {"stand-alone Remote 3 toggles on every new code",
+             [](LiveFixture&, CVXTrigger& t) { t.SetSaTrigger("0|3|0"); },
+             {{Sa(0, 3, 0), true}, {Sa(1, 3, 0), false}, {Sa(2, 3, 0), true}}},
+        };
+        for (EffectCase const& c : cases) {
+            for (const bool shown : {true, false}) {
+                LiveFixture f;
+                // One selected colour fixture and a gradient to play on it.
+                SelectFixtures(f, {PatchColorFixture(f, 0, 1)});
+                f.show->usedUniverses[0] = 1;
+                CEffectScene* effect = GradientScene(f);
+                c.setup(f, effect->trigger);
+                f.Open();
+                f.ChooseTab(shown ? 0 : 1);
+                for (int i = 0; i < c.steps.size(); i++) {
+                    c.steps[i].input(f);
+                    // The main window marks the playing effects after a tick.
+                    f.show->OnTimer(25);
+                    f.View()->UpdateSelection(false);
+                    const bool expected = shown && c.steps[i].playing;
+                    QVERIFY2(f.show->IsEffectPlaying(effect) == expected,
+                             qPrintable(QString("%1, %2, step %3").arg(c.name, shown ? "shown" : "hidden").arg(i + 1)));
+                }
             }
         }
     }

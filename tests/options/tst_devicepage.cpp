@@ -7,6 +7,7 @@
 #include "ui/options/DevicePage.h"
 #include "ui/options/FirmwareVersionDlg.h"
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +126,35 @@ private slots:
         QCOMPARE(labels[0]->text(), QString("!! %1 !!").arg(CVXTranslate::GetVXWord(184)));
         page.UpdateLanguage();
         page.Init();
+    }
+
+    // Built, the timing labels end in " :"; a relabelling sets the bare texts.
+    // Group titles and buttons carry their texts from the start.
+    void timingLabels()
+    {
+        DeviceFixture f;
+        f.Plug("A1", 0x11);
+        OptionsWindow& w = f.StartWindow();
+        CDevicePage page(w);
+        const int texts[4] = {249, 250, 251, 252};
+        const auto labels = [&page] {
+            QStringList list;
+            for (QLabel* label : page.pSpeedLabels)
+                list << label->text();
+            return list;
+        };
+        QStringList built, bare;
+        for (int text : texts) {
+            built << CVXTranslate::GetVXWord(text) + " :";
+            bare << CVXTranslate::GetVXWord(text);
+        }
+        QCOMPARE(labels(), built);
+        QCOMPARE((QStringList{page.pFirmwareBox->title(), page.pSpeedBox->title(), page.pUpdateFirmware->text(),
+                     page.pDefaultButton->text(), page.pSpeedApply->text()}),
+            (QStringList{CVXTranslate::GetVXWord(247), CVXTranslate::GetVXWord(110), CVXTranslate::GetVXWord(248),
+                CVXTranslate::GetVXWord(57), CVXTranslate::GetVXWord(160)}));
+        page.UpdateLanguage();
+        QCOMPARE(labels(), bare);
     }
 
     // The four lists, and what a byte read from the interface selects.

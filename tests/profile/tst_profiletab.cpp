@@ -620,10 +620,15 @@ private slots:
         QCOMPARE(fine->m_pCheck->text(), QStringLiteral("u Channel"));
         QVERIFY(fine->m_pCheck->isChecked() && !fine->m_pCheck->isEnabled() && !fine->m_pEditButton->isEnabled());
         QVERIFY(b.mode()->channels[0]->msb && b.mode()->channels[1]->lsb);
-        // A retype reaches the partner, which keeps its prefix.
+        // A retype of either channel reaches the partner with the same plain
+        // name; the fine channel keeps its flag and its check box text.
+        b.Drop(vxChannelIris, 1, Qt::ControlModifier);
+        QCOMPARE(b.Names(), QStringList({"Iris", "Iris", "Tilt"}));
         b.Drop(vxChannelRollerX, 0, Qt::ControlModifier);
-        QCOMPARE(b.Names(), QStringList({"Roller X", "u Roller X", "Tilt"}));
+        QCOMPARE(b.Names(), QStringList({"Roller X", "Roller X", "Tilt"}));
         QCOMPARE(b.mode()->channels[1]->type, int(vxChannelRollerX));
+        QVERIFY(b.mode()->channels[1]->lsb);
+        QCOMPARE(fine->m_pCheck->text(), QStringLiteral("u Channel"));
         b.strip()->m_columns[0]->m_pCheck->setChecked(false);
         QCOMPARE(b.Names(), QStringList({"Roller X", "Tilt"}));
         QVERIFY(!b.mode()->channels[0]->msb && !b.mode()->channels[0]->channel16Bits);

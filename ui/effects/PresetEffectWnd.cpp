@@ -56,7 +56,9 @@ void SetupIconList(QListWidget* list)
     list->setIconSize(QSize(48, 48));
     list->setResizeMode(QListView::Adjust);
     list->setMovement(QListView::Static);
-    list->setItemDelegate(new CVXListItemDelegate(list));
+    auto* delegate = new CVXListItemDelegate(list);
+    delegate->m_bInsetFrame = true;
+    list->setItemDelegate(delegate);
     list->setSelectionMode(QAbstractItemView::MultiSelection);
     list->setSelectionRectVisible(false);
     list->setSpacing(5);

@@ -93,6 +93,8 @@ int IndexOfCode(QList<unsigned char> const& codes, unsigned char byte)
 
 const QString kOctet = "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])";
 const QString kNoAddress = "000.000.000.000";
+// Break, mark after break, period, delay.
+const int kSpeedTexts[4] = {249, 250, 251, 252};
 }
 
 CDevicePage::CDevicePage(COptionsHost& host, QWidget* parent)
@@ -129,9 +131,8 @@ CDevicePage::CDevicePage(COptionsHost& host, QWidget* parent)
     pSpeedBox = new QGroupBox(this);
     auto* speed = new QGridLayout(pSpeedBox);
     speed->setContentsMargins(4, 4, 4, 4);
-    const int speedTexts[4] = {249, 250, 251, 252};
     for (int i = 0; i < 4; i++)
-        pSpeedLabels[i] = RightLabel(CVXTranslate::GetVXWord(speedTexts[i]) + " :", pSpeedBox);
+        pSpeedLabels[i] = RightLabel(CVXTranslate::GetVXWord(kSpeedTexts[i]) + " :", pSpeedBox);
     pBreakList = new QComboBox(pSpeedBox);
     pMabList = new QComboBox(pSpeedBox);
     pPeriodList = new QComboBox(pSpeedBox);
@@ -176,7 +177,8 @@ CDevicePage::CDevicePage(COptionsHost& host, QWidget* parent)
     layout->addWidget(pSpeedBox);
     layout->addWidget(pNetworkBox);
     layout->addStretch();
-    UpdateLanguage();
+    // The timing labels keep their " :" until a relabelling.
+    SetTitlesAndButtons();
 
     connect(pDeviceList, SIGNAL(itemClicked(QListWidgetItem*)), this, SLOT(OnDeviceChanged(QListWidgetItem*)));
     connect(pDefaultButton, SIGNAL(pressed()), this, SLOT(DefaultSpeed()));
@@ -681,11 +683,15 @@ void CDevicePage::UpdateLanguage()
 {
     if (!pDeviceList)
         return;
+    SetTitlesAndButtons();
+    for (int i = 0; i < 4; i++)
+        pSpeedLabels[i]->setText(CVXTranslate::GetVXWord(kSpeedTexts[i]));
+}
+
+void CDevicePage::SetTitlesAndButtons()
+{
     pFirmwareBox->setTitle(CVXTranslate::GetVXWord(247));
     pSpeedBox->setTitle(CVXTranslate::GetVXWord(110));
-    const int speedTexts[4] = {249, 250, 251, 252};
-    for (int i = 0; i < 4; i++)
-        pSpeedLabels[i]->setText(CVXTranslate::GetVXWord(speedTexts[i]));
     pUpdateFirmware->setText(CVXTranslate::GetVXWord(248));
     pDefaultButton->setText(CVXTranslate::GetVXWord(57));
     pSpeedApply->setText(CVXTranslate::GetVXWord(160));

@@ -101,6 +101,8 @@ private:
     bool Usable(CVXDevice* device) const;
     QString DeviceLine(int index, CVXDevice* device, bool withAddress) const;
     void BuildNetworkGroup();
+    // The group titles and button texts; the timing labels are left alone.
+    void SetTitlesAndButtons();
 
     COptionsHost& host;
     CDeviceManager& manager;

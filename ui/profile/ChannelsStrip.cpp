@@ -548,11 +548,7 @@ void CProfileChannelsWnd::UpdateCurrentChannel(int index, int type, QPixmap cons
     const int partnerIndex = m_pMode->channels.indexOf(partner);
     if ((channel->msb || channel->lsb) && partner && partnerIndex >= 0) {
         partner->type = type;
-        // The fine channel's name keeps its prefix; the coarse one is plain.
-        if (partner->lsb)
-            partner->name = QStringLiteral("u %1").arg(GetChannelName(type));
-        else
-            partner->name = GetChannelName(type);
+        partner->name = channel->name;
         m_columns[partnerIndex]->UpdateChannel(picture);
     }
 }
