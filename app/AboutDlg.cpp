@@ -9,6 +9,7 @@
 #include "base/widgets/VXFileDialog.h"
 #include "devices/VXDevice.h"
 #include "files/VXFile.h"
+#include "base/VXFonts.h"
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QDesktopServices>
@@ -81,7 +82,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Tool)
     devices->setObjectName("devices");
     devices->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     copyrightLabel = new QLabel(QString::fromUtf8(kCopyright), this);
-    copyrightLabel->setFont(QFont("Arial", 8));
+    copyrightLabel->setFont(VXArial(8));
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "base/widgets/VXMessageBox.h"
 #include "show/Fixture.h"
 #include "show/Group.h"
+#include "base/VXFonts.h"
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +82,7 @@ void Tavrex::PrintPatch(QPrinter* printer)
     if (!painter.begin(printer))
         return;
     painter.setPen(Qt::black);
-    painter.setFont(QFont("Arial", 12, QFont::Normal, false));
+    painter.setFont(VXArial(12));
 
     const QRect titleBox(QPoint(50, 50), QPoint(width - 51, 349));
     painter.drawText(titleBox, Qt::AlignTop | Qt::AlignHCenter,

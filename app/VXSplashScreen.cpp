@@ -1,4 +1,5 @@
 #include "VXSplashScreen.h"
+#include "base/VXFonts.h"
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QPainter>
@@ -23,10 +24,15 @@ void CVXSplashScreen::ShowMessage(QString const& text)
     QCoreApplication::processEvents();
 }
 
+QFont CVXSplashScreen::TextFont()
+{
+    return VXArial(12);
+}
+
 void CVXSplashScreen::drawContents(QPainter* painter)
 {
     painter->drawPixmap(0, 0, pixmap());
-    painter->setFont(QFont("Arial", 12, QFont::Normal, false));
+    painter->setFont(TextFont());
     painter->setPen(textColor);
     painter->drawText(messageRect, alignment, message);
     painter->drawText(titleRect, Qt::AlignHCenter | Qt::AlignBottom, title);

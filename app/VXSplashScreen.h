@@ -19,6 +19,9 @@ public:
     QString Message() const { return message; }
     QString Title() const { return title; }
     QRect MessageRect() const { return messageRect; }
+    QRect TitleRect() const { return titleRect; }
+    // The font of both texts.
+    static QFont TextFont();
 
 protected:
     void drawContents(QPainter* painter) override;

@@ -1,11 +1,13 @@
 #include "QuitSignals.h"
 #include "Tavrex.h"
+#include "base/VXFonts.h"
 #include <QApplication>
 #include <QPointer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    VXSetApplicationFont();
     QPointer<Tavrex> window = new Tavrex(argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString());
     // From here on SIGTERM and Ctrl+C close the window as its close button
     // does; before, nothing the settings would keep has changed yet.

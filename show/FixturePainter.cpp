@@ -2,6 +2,7 @@
 #include "Fixture.h"
 #include "FixtureProfile.h"
 #include "Show.h"
+#include "base/VXFonts.h"
 #include <QFont>
 #include <QImage>
 #include <QPaintEngine>
@@ -455,8 +456,8 @@ void CFixturePainter::StampPlayingMark(QPainter* p, QPoint const& pos, int scale
 
 void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
 {
-    static const QFont font(QStringLiteral("Arial"), 10);
-    static const QFont smallFont(QStringLiteral("Arial"), 4);
+    static const QFont font = VXArial(10);
+    static const QFont smallFont = VXArial(4);
     Begin(p, pos, zoom);
     for (int i = 0; i < nbBeams; i++) {
         p->setBrush(beamColors[i]);
@@ -486,7 +487,7 @@ void CFixturePainter::DrawPicture(QPainter* p, QPoint const& pos, float zoom, QL
 {
     static const QPen defaultPen(Qt::black);
     static const QPen selPen(QColor(229, 121, 72), 1);
-    static const QFont font(QStringLiteral("Arial"), 4);
+    static const QFont font = VXArial(4);
     if (!fixture)
         return;
     Begin(p, pos, zoom);

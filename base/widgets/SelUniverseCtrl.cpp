@@ -1,6 +1,7 @@
 #include "SelUniverseCtrl.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
+#include "base/VXFonts.h"
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -43,7 +44,7 @@ void CSelUniverseCtrl::paintEvent(QPaintEvent*)
     p.drawRect(QRect(QPoint(0, 0), QPoint(width() - 2, height() - 2)));
     p.drawRect(QRect(QPoint(0, 0), QPoint(106, 38)));
 
-    p.setFont(QFont(QStringLiteral("Arial"), 8));
+    p.setFont(VXArial(8));
     for (int i = 0; i < MaxUniverses; i++) {
         QRect const& cell = m_cellRects[i];
         const QString text = QStringLiteral("#%1").arg(i + 1);

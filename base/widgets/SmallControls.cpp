@@ -1,6 +1,7 @@
 #include "SmallControls.h"
 #include "ControlPaint.h"
 #include "show/Show.h"
+#include "base/VXFonts.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -17,7 +18,7 @@ void PaintButtonFace(QWidget* w, QString const& text, QColor const& textColour)
     g.setColorAt(0, QColor(240, 240, 255));
     g.setColorAt(1, QColor(200, 200, 215));
     p.fillRect(w->rect(), g);
-    p.setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    p.setFont(VXArial(12, QFont::Bold));
     p.setPen(textColour);
     p.drawText(w->rect(), Qt::AlignCenter, text);
     DrawBorder(p, w, ControlPalette::frame);
@@ -44,7 +45,7 @@ void CTitleWnd::paintEvent(QPaintEvent*)
 // ---- CEffectTitleWidget
 
 CEffectTitleWidget::CEffectTitleWidget(QString const& text, QWidget* parent)
-    : QWidget(parent), m_font(QStringLiteral("Arial"), 10), m_strText(text)
+    : QWidget(parent), m_font(VXArial(10)), m_strText(text)
 {
     setFixedHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "TavSlider.h"
 #include "base/IniFile.h"
+#include "base/VXFonts.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -199,7 +200,7 @@ void CTavSlider::UpdateBackground()
     p.drawPixmap(QRect(0, 38, 34, height() - 62), center);
     if (m_strLabel.isEmpty())
         return;
-    QFont font(QStringLiteral("Arial"), 5, QFont::Bold);
+    const QFont font = VXArial(5, QFont::Bold);
     p.setFont(font);
     for (int i = 0; i < m_strLabel.size(); i++)
         p.drawText(QRect(16, 34 + 8 * i, 14, 8), Qt::AlignCenter, m_strLabel.mid(i, 1));
@@ -221,7 +222,7 @@ void CTavSlider::paintEvent(QPaintEvent*)
         p.drawPixmap(0, 0, topSel);
     if (m_bDownPressed)
         p.drawPixmap(0, height() - 25, botSel);
-    p.setFont(QFont(QStringLiteral("Arial"), 8));
+    p.setFont(VXArial(8));
     p.drawText(QRect(6, 17, 22, 12), Qt::AlignCenter, QString::number(m_nValue));
     const int level = m_nLevelType >= 0 && m_nLevelType < 8 ? m_nLevelType : 0;
     p.drawPixmap(QRect(0, m_nPos, 34, height() - 18 - m_nPos), levels[level]);
@@ -292,7 +293,7 @@ void CHTavSlider::UpdateBackground()
     m_background = NewBackground();
     QPainter p(&m_background);
     if (!m_strLabel.isEmpty()) {
-        p.setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
+        p.setFont(VXArial(8, QFont::Bold));
         p.drawText(QRect(QPoint(20, 0), QPoint(width() - 1, height() - 21)), Qt::AlignLeft | Qt::AlignVCenter,
                    m_strLabel);
     }
@@ -313,7 +314,7 @@ void CHTavSlider::paintEvent(QPaintEvent*)
         p.drawPixmap(0, 0, leftSel);
     if (m_bUpPressed)
         p.drawPixmap(width() - 47, 0, rightSel);
-    p.setFont(QFont(QStringLiteral("Arial"), 8));
+    p.setFont(VXArial(8));
     p.drawText(QRect(width() - 39, 6, 22, 12), Qt::AlignCenter, QString::number(m_nValue));
     p.drawPixmap(QRect(16, 0, m_nPos - 16, 34), level);
     p.drawPixmap(m_nPos - 10, 0, cursor);

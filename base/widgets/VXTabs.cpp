@@ -2,6 +2,7 @@
 #include "ControlPaint.h"
 #include "VXMessageBox.h"
 #include "base/VXTranslate.h"
+#include "base/VXFonts.h"
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -28,7 +29,7 @@ CHTabsWnd::CHTabsWnd(QStringList const& names, QWidget* parent)
 
 void CHTabsWnd::Init()
 {
-    m_font = QFont(QStringLiteral("Arial"), 10, QFont::Normal, false);
+    m_font = VXArial(10);
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

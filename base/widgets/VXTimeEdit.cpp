@@ -1,4 +1,5 @@
 #include "VXTimeEdit.h"
+#include "base/VXFonts.h"
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -252,6 +253,6 @@ void CTimeWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setPen(m_color);
-    p.setFont(QFont(QStringLiteral("Arial"), 18));
+    p.setFont(VXArial(18));
     p.drawText(rect(), Qt::AlignCenter, m_strText);
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <QtTest>
 
@@ -130,6 +131,16 @@ struct WindowFixture {
         ini.niDevicesAddress = "127.0.0.3";
         ini.selectNIArtNet = !artNetAddress.isEmpty();
         ini.niArtNetAddress = artNetAddress;
+        ini.Write();
+    }
+    // The settings as the last run left them, then edited.
+    void EditSettings(std::function<void(CIniFile&)> const& edit)
+    {
+        CIniFile ini;
+        ini.filePath = Path("Tavrex.ini");
+        ini.secretStore = &secrets;
+        ini.Read();
+        edit(ini);
         ini.Write();
     }
     // A readable show file, saved by a window of its own.

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "base/VXFonts.h"
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VXTabs.h"
 #include <QFontMetrics>
@@ -12,7 +13,7 @@ int answer = QMessageBox::Yes;
 
 int NameWidth(QString const& name)
 {
-    return QFontMetrics(QFont("Arial", 10)).horizontalAdvance(name);
+    return QFontMetrics(VXArial(10)).horizontalAdvance(name);
 }
 
 // Every signal of a strip, in the order emitted.

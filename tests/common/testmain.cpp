@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "base/VXFonts.h"
 #include <QApplication>
 #include <QTest>
 #include <memory>
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Windows are measured with the font the program runs with.
+    VXSetApplicationFont();
     QStringList args = app.arguments();
     QString only;
     if (args.size() > 1 && !args[1].startsWith('-')) {

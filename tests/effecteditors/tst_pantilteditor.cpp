@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 const QList<QPoint> kFigure = {{0x1000, 0x2000}, {0x3000, 0x4000}, {0x5000, 0x6000}, {0x7000, 0x8000}};
@@ -46,7 +48,17 @@ struct EditorFixture : PanTiltFixture {
         CPanTiltEffectWnd::execScaleDialog = nullptr;
     }
     CPanTiltGrid* Grid() const { return editor->m_pPanTiltWnd->m_pGrid; }
-    void ClickShape(int row) { QTest::mouseClick(editor->m_pShapes[row], Qt::LeftButton); }
+    // On the button's label: the editor is not laid out, so the button's
+    // middle may lie past a short label.
+    void ClickShape(int row)
+    {
+        QRadioButton* button = editor->m_pShapes[row];
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect label = button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, label.center());
+    }
     QPoint PixelOf(int ctrl) const
     {
         return QPoint(CPanTiltGrid::PixelX(effect->ctrlX[ctrl]), CPanTiltGrid::PixelY(effect->ctrlY[ctrl]));

@@ -41,15 +41,6 @@ struct OptionsFixture : WindowFixture {
         Tavrex::execFrameDialog = nullptr;
         CVXTranslate::SetLanguage(0);
     }
-    void EditSettings(std::function<void(CIniFile&)> const& edit)
-    {
-        CIniFile ini;
-        ini.filePath = Path("Tavrex.ini");
-        ini.secretStore = &secrets;
-        ini.Read();
-        edit(ini);
-        ini.Write();
-    }
     OptionsWindow& Start()
     {
         Tavrex::startMidi = &midi;

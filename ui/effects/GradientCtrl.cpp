@@ -1,6 +1,7 @@
 #include "GradientCtrl.h"
 #include "base/IniFile.h"
 #include "effects/EffectKinds.h"
+#include "base/VXFonts.h"
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -263,7 +264,7 @@ void CGradientCtrl::DrawTime()
     m_pTimePix->fill(QColor(200, 200, 200));
     QPainter p(m_pTimePix);
     p.setPen(Qt::black);
-    p.setFont(QFont(QStringLiteral("Arial"), 7));
+    p.setFont(VXArial(7));
     QList<RulerTick> major;
     QList<int> minor;
     GetRulerTicks(major, minor);

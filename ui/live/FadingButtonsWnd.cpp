@@ -7,6 +7,7 @@
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/Show.h"
+#include "base/VXFonts.h"
 #include <QDrag>
 #include <QDropEvent>
 #include <QInputDialog>
@@ -232,9 +233,7 @@ void CFadingButtonsWnd::paintEvent(QPaintEvent*)
         for (int row = 0; row < height() / CellHeight; row++)
             for (int column = 0; column < Columns(); column++)
                 p.drawPixmap(column * CellWidth, row * CellHeight, gridOff);
-    QFont font("Arial");
-    font.setPointSize(9);
-    p.setFont(font);
+    p.setFont(VXArial(9));
     p.setPen(Qt::black);
     for (CFadingButton* b : pShow->fadingButtons) {
         p.drawPixmap(b->rect.topLeft(), matching.contains(b) ? selected : button);

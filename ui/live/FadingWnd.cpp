@@ -12,6 +12,7 @@
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/Show.h"
+#include "base/VXFonts.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -214,9 +215,7 @@ CFadingWnd::CFadingWnd(QWidget* parent)
     endBut = TransportButton(":/Tavrex/Images/Icons/NextBig.png", SLOT(End()));
     stopBut = TransportButton(":/Tavrex/Images/Icons/StopBig.png", SLOT(Stop()));
     clock = new CTimeWidget(0, this);
-    QFont font("Arial");
-    font.setPointSize(24);
-    clock->setFont(font);
+    clock->setFont(VXArial(24));
     clock->setMinimumSize(160, 32);
     clock->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addBut = TransportButton(":/Tavrex/Images/Icons/AddFadingBut.png", SLOT(AddFadingButton()));

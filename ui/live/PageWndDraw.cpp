@@ -8,6 +8,7 @@
 #include "show/Scene.h"
 #include "show/Show.h"
 #include "show/VXTypes.h"
+#include "base/VXFonts.h"
 #include <QPainter>
 
 namespace {
@@ -30,8 +31,8 @@ struct Faces {
     QPixmap sliderRight{":/Tavrex/Images/Sliders/EffectSlider/SliderRight.png"};
     QPixmap sliderCenter{":/Tavrex/Images/Sliders/EffectSlider/SliderCenter.png"};
     QPixmap cursor{":/Tavrex/Images/Sliders/EffectSlider/Cursor.png"};
-    QFont textFont{"Arial", 9};
-    QFont infoFont{"Arial", 8};
+    QFont textFont{VXArial(9)};
+    QFont infoFont{VXArial(8)};
 };
 
 Faces& F()

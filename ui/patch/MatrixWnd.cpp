@@ -3,6 +3,7 @@
 #include "base/widgets/VXMessageBox.h"
 #include "show/FixtureProfile.h"
 #include "show/Show.h"
+#include "base/VXFonts.h"
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -624,7 +625,7 @@ void CMatrixWnd::DrawItem(QPainter* p, int index, eItemState state)
 void CMatrixWnd::DrawStandardItem(QPainter* p, int index, eItemState state)
 {
     p->setPen(Qt::black);
-    p->setFont(QFont(QStringLiteral("Arial"), 7));
+    p->setFont(VXArial(7));
     QRect r;
     if (state == isNormal) {
         r = QRect(0, 0, cellWidth - 1, cellHeight - 1);

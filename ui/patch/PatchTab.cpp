@@ -56,9 +56,23 @@ QLabel* FixedLabel(QString const& text, int width, QWidget* parent)
     return label;
 }
 
-QGridLayout* BoxGrid(QGroupBox* box)
+QString UniverseName(int universe)
 {
-    box->setFixedWidth(270);
+    return QStringLiteral("%1 %2").arg(Word(68)).arg(universe + 1);
+}
+
+// The width a combo box needs, in the program's font and style, to show the
+// text whole.
+int ComboWidth(QString const& text)
+{
+    QComboBox probe;
+    probe.addItem(text);
+    return probe.sizeHint().width();
+}
+
+QGridLayout* BoxGrid(QGroupBox* box, int extra)
+{
+    box->setFixedWidth(270 + extra);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setSpacing(10);
@@ -125,9 +139,14 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     toolBar->addWidget(dipSwitch);
     UpdateToolBar();
 
+    // The address controls are 120 pixels wide, unless the style frames a
+    // combo box too widely for the last universe's name: then they, and the
+    // left column's boxes with them, grow by what is missing.
+    const int extra = qMax(0, ComboWidth(UniverseName(nbUniverses - 1)) - 120);
+
     // The profile to patch: the edited one under a name, or the library's.
     auto* currentBox = new QGroupBox(this);
-    QGridLayout* grid = BoxGrid(currentBox);
+    QGridLayout* grid = BoxGrid(currentBox, extra);
     radioCurrent = new QRadioButton(Word(102), currentBox);
     nameEdit = new QLineEdit(currentBox);
     nameEdit->setFixedWidth(180);
@@ -138,7 +157,7 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     connect(nameEdit, &QLineEdit::textEdited, this, &CPatchTab::OnNameEdited);
 
     auto* listBox = new QGroupBox(this);
-    grid = BoxGrid(listBox);
+    grid = BoxGrid(listBox, extra);
     radioList = new QRadioButton(Word(103), listBox);
     auto* importButton = new QPushButton(QStringLiteral("..."), listBox);
     importButton->setFixedWidth(30);
@@ -160,7 +179,7 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     connect(profilesList, &QListWidget::itemDoubleClicked, this, &CPatchTab::OnSelProfileDblClicked);
 
     auto* addressBox = new QGroupBox(this);
-    grid = BoxGrid(addressBox);
+    grid = BoxGrid(addressBox, extra);
     universeCombo = new QComboBox(addressBox);
     firstChanCombo = new QComboBox(addressBox);
     countSpin = new QSpinBox(addressBox);
@@ -168,7 +187,7 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     patchButton = new QPushButton(Word(61), addressBox);
     int row = 0;
     for (auto [text, control] : {std::pair<int, QWidget*>{68, universeCombo}, {72, firstChanCombo}, {73, countSpin}}) {
-        control->setFixedWidth(120);
+        control->setFixedWidth(120 + extra);
         grid->addWidget(FixedLabel(Colon(text), 120, addressBox), row, 0);
         grid->addWidget(control, row++, 1);
     }
@@ -217,7 +236,7 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     layout->addLayout(right, 1);
 
     for (int u = 0; u < nbUniverses; u++)
-        universeCombo->addItem(QStringLiteral("%1 %2").arg(Word(68)).arg(u + 1));
+        universeCombo->addItem(UniverseName(u));
     universeCombo->setCurrentIndex(0);
     OnManufacturerChanged(0);
     radioCurrent->setChecked(true);

@@ -5,6 +5,7 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/VXTabs.h"
 #include "show/FixtureProfile.h"
+#include "base/VXFonts.h"
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -22,12 +23,6 @@ const QColor fixtureFill(156, 156, 164), matrixFill(156, 204, 164), selectionFil
 const QColor overlapFill(240, 158, 159);
 const QColor fixtureLine(60, 80, 120), selectionLine(120, 70, 40), overlapLine(220, 0, 0);
 
-QFont Arial(int points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(points);
-    return font;
-}
 }
 
 std::function<QAction*(QMenu&, QPoint const&)> CPatchWnd::execMenu;
@@ -133,7 +128,7 @@ void CPatchWnd::UpdateBackground()
         p.drawLine(0, i * cellHeight, gridWidth, i * cellHeight);
     p.drawRect(0, 0, gridWidth - 2, gridHeight - 2);
     if (cellWidth >= 16) {
-        p.setFont(Arial(8));
+        p.setFont(VXArial(8));
         p.setPen(QColor(60, 60, 60));
         for (int c = 0; c < 512; c++)
             p.drawText(GetRectItemFromGrid(c), Qt::AlignCenter, QString::number(c + 1));
@@ -190,7 +185,7 @@ void CPatchWnd::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (background)
         painter.drawPixmap(origin, *background);
-    painter.setFont(Arial(11));
+    painter.setFont(VXArial(11));
     if (HasCells()) {
         painter.setPen(fixtureLine);
         for (CDrawFixture const* record : tab->lists.fixtures) {

@@ -50,8 +50,11 @@ CAddEffectsDlg::CAddEffectsDlg(QWidget* parent) : QDialog(parent, Qt::Tool)
     pTable->horizontalHeader()->setHighlightSections(false);
     pTable->horizontalHeader()->setMinimumSectionSize(20);
     pTable->horizontalHeader()->setDefaultSectionSize(200);
-    pTable->horizontalHeader()->setStretchLastSection(true);
     pTable->setColumnWidth(0, 21);
+    // The header never stretches the last column below the width it had when
+    // stretching began: at 200 the "Type" column would run past the edge.
+    pTable->setColumnWidth(2, 20);
+    pTable->horizontalHeader()->setStretchLastSection(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, SIGNAL(accepted()), this, SLOT(accept()));
     connect(buttons, SIGNAL(rejected()), this, SLOT(reject()));

@@ -6,6 +6,7 @@
 #include "show/PlayScene.h"
 #include "show/Scene.h"
 #include "show/Show.h"
+#include "base/VXFonts.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,7 +26,7 @@ const QColor liveColour(255, 80, 120);
 
 QFont SmallFont()
 {
-    return QFont(QStringLiteral("Arial"), 6);
+    return VXArial(6);
 }
 
 // The texts of the 256 levels, laid out once for every tick's paint.

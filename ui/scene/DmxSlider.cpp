@@ -4,6 +4,7 @@
 #include "show/FixtureProfile.h"
 #include "show/Group.h"
 #include "show/Show.h"
+#include "base/VXFonts.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,7 +25,7 @@ struct FaderLook {
     QPen barPen{QColor(105, 105, 100)};
     QPen labelPen{QColor(85, 85, 80)};
     QPen framePen{QColor(115, 115, 110)};
-    QFont font{QStringLiteral("Arial"), 10};
+    QFont font{VXArial(10)};
 };
 
 FaderLook const& Look()

@@ -13,6 +13,7 @@
 #include "show/Scene.h"
 #include "show/Show.h"
 #include "show/Step.h"
+#include "base/VXFonts.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -165,7 +166,7 @@ CEditSceneWnd::CEditSceneWnd(QWidget* parent)
     pClock = new CTimeWidget(0, pToolBar);
     pClock->setFixedHeight(32);
     pClock->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    pClock->setFont(QFont("Arial", 24));
+    pClock->setFont(VXArial(24));
     pToolBar->addWidget(pClock);
     pToolBar->addSeparator();
     auto* dmx = new QToolButton(pToolBar);

@@ -7,6 +7,7 @@
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/Show.h"
+#include "base/VXFonts.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +76,7 @@ CRecordDmxDlg::CRecordDmxDlg(QWidget* parent)
     pTime = new CTimeWidget(0, this);
     pTime->setFixedHeight(40);
     pTime->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    pTime->setFont(QFont("Arial", 26));
+    pTime->setFont(VXArial(26));
     pToolBar->addWidget(pTime);
 
     auto* grid = new QGridLayout;

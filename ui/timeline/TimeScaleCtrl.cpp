@@ -2,6 +2,7 @@
 #include "TimeLineModel.h"
 #include "show/MainHooks.h"
 #include "show/TimeLine.h"
+#include "base/VXFonts.h"
 #include <QHash>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -557,7 +558,7 @@ void CTimeScaleCtrl::DrawBack()
 
 void CTimeScaleCtrl::DrawTimeLine(QPainter& painter)
 {
-    painter.setFont(QFont("Arial", 7));
+    painter.setFont(VXArial(7));
     painter.setPen(Qt::black);
     const int B = kBottom;
     QString label;

@@ -1,0 +1,22 @@
+#pragma once
+#include <QFont>
+#include <QString>
+
+// The windows' sizes are laid out for a desktop where a point is a pixel and
+// the system font is 13 pixels high. Every font of the program is built here,
+// its size in pixels, so texts keep those metrics whatever the screen's
+// resolution and fit the fixed widths they are given.
+QFont VXFont(QString const& family, int pixels, int weight = QFont::Normal, bool italic = false);
+
+// "Arial" of the given size: the family nearly every window draws with.
+inline QFont VXArial(int pixels, int weight = QFont::Normal)
+{
+    return VXFont(QStringLiteral("Arial"), pixels, weight);
+}
+
+// The family and size of the application font.
+QFont VXApplicationFont();
+
+// Makes VXApplicationFont the font of every widget; called once, after the
+// application object exists and before any window is built.
+void VXSetApplicationFont();

@@ -1,0 +1,170 @@
+#include "TestRegistry.h"
+#include "WindowHelpers.h"
+#include "app/Tavrex.h"
+#include "app/VXSplashScreen.h"
+#include "effects/ReadyEffects.h"
+#include "ui/options/OptionsDlg.h"
+#include "ui/patch/PatchTab.h"
+#include "ui/scene/AddEffectsDlg.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+// Where a text is drawn: the room it may take and the font it is drawn with.
+struct Place {
+    QRect room;
+    QFont font;
+    int flags = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+QLabel* LabelOf(QWidget* parent, QString const& text)
+{
+    for (QLabel* label : parent->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+Place InLabel(QLabel* label)
+{
+    return {label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0), label->font()};
+}
+
+// The label of a combo box: its edit field less the pixel the style keeps on
+// each side.
+Place InCombo(QComboBox* combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    return {field.adjusted(1, 0, -1, 0), combo->font()};
+}
+
+// A table cell's text less the style's text margins; none when its column
+// runs past the viewport's edge.
+Place InCell(QTableWidget* table, int row, int column)
+{
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    if (cell.left() < 0 || cell.right() >= table->viewport()->width())
+        return {};
+    return {cell.adjusted(margin, 0, -margin, 0), table->font()};
+}
+}
+
+// The longest text the program puts in each fixed-width place fits there,
+// measured on the real widgets with the program's fonts.
+class TestTextFits : public QObject {
+    Q_OBJECT
+    WindowFixture fixture;
+    OwnedWindow window;
+    std::unique_ptr<CPatchTab> patchTab;
+    std::unique_ptr<COptionsDlg> options;
+    std::unique_ptr<CAddEffectsDlg> effects;
+
+    Place PlaceOf(QString const& where, QString const& text)
+    {
+        if (where == "splash title") {
+            window->ShowSplashScreen("Loading...");
+            CVXSplashScreen* splash = window->pSplash;
+            if (splash->Title() != text)
+                return {};
+            return {splash->TitleRect(), CVXSplashScreen::TextFont(), Qt::AlignHCenter | Qt::AlignBottom};
+        }
+        if (where == "universe list") {
+            if (patchTab->universeCombo->findText(text) < 0)
+                return {};
+            return InCombo(patchTab->universeCombo);
+        }
+        if (where == "patch labels") {
+            QLabel* label = LabelOf(patchTab.get(), text);
+            return label ? InLabel(label) : Place();
+        }
+        if (where == "options pages") {
+            // Nothing to scroll sideways, and the label inside the column
+            // with the list's spacing on both sides.
+            QListWidget* list = options->pIconList;
+            if (list->findItems(text, Qt::MatchExactly).isEmpty() || list->horizontalScrollBar()->maximum() > 0)
+                return {};
+            return {list->viewport()->rect().adjusted(list->spacing(), 0, -list->spacing(), 0), list->font(),
+                    Qt::AlignHCenter | Qt::AlignTop};
+        }
+        if (where == "effect types") {
+            QTableWidget* table = effects->pTable;
+            const QList<QTableWidgetItem*> found = table->findItems(text, Qt::MatchExactly);
+            if (found.isEmpty())
+                return {};
+            return InCell(table, found.last()->row(), 2);
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture.EditSettings([](CIniFile& ini) { ini.nbUniverses = CIniFile::MaxUniverses; });
+        window.Renew();
+        window->resize(1900, 1040);
+
+        patchTab.reset(new CPatchTab(nullptr));
+        patchTab->resize(patchTab->minimumSize());
+        patchTab->show();
+
+        options.reset(new COptionsDlg(*window.get(), window));
+        options->show();
+
+        // Every ready-made effect offered, the dialog at the size it opens with.
+        effects.reset(new CAddEffectsDlg(nullptr));
+        for (auto [list, names] : {std::pair{&effects->presets, &PRESET_EFFECTS}, {&effects->trichros, &TRICHRO_EFFECTS},
+                                   {&effects->matrices, &MATRIX_EFFECTS}, {&effects->panTilts, &PANTILT_EFFECTS}})
+            for (int i = 0; i < names->size(); i++)
+                *list << true;
+        effects->InitTable();
+        effects->show();
+    }
+    void cleanupTestCase()
+    {
+        effects.reset();
+        options.reset();
+        patchTab.reset();
+        window->RestoreSplashScreen();
+    }
+
+    void fits_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("splash title") << "splash title" << "Marlo DMX 1024\nVersion 1.2.2";
+        QTest::newRow("last universe") << "universe list" << "DMX Universe 32";
+        QTest::newRow("universe label") << "patch labels" << "DMX Universe :";
+        QTest::newRow("first channel label") << "patch labels" << "First DMX channel :";
+        QTest::newRow("count label") << "patch labels" << "Number of fixtures :";
+        QTest::newRow("commands page") << "options pages" << "Commands";
+        QTest::newRow("pan tilt type") << "effect types" << "Pan Tilt";
+        QTest::newRow("trichro type") << "effect types" << "Trichro";
+    }
+    void fits()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        const Place place = PlaceOf(where, text);
+        QVERIFY2(place.room.isValid(), "the text is not shown there, or its place runs past the edge");
+        const QRect needed = QFontMetrics(place.font).boundingRect(place.room, place.flags, text);
+        QVERIFY2(place.room.contains(needed), qPrintable(QString("%1 x %2 needed, %3 x %4 given")
+                                                             .arg(needed.width())
+                                                             .arg(needed.height())
+                                                             .arg(place.room.width())
+                                                             .arg(place.room.height())));
+    }
+};
+
+TAVREX_TEST(TestTextFits)
+#include "tst_textfits.moc"
