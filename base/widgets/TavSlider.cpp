@@ -1,5 +1,6 @@
 #include "TavSlider.h"
 #include "base/IniFile.h"
+#include "ControlPaint.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,7 +58,7 @@ bool CTavSliderBase::UpDown(QPoint const& point)
 
 QPixmap CTavSliderBase::NewBackground() const
 {
-    QPixmap pixmap(size());
+    QPixmap pixmap(ShownPictureSize(this, size()));
     pixmap.fill(m_bLight ? lightBackground : m_clrBackground);
     return pixmap;
 }
