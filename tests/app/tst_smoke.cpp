@@ -332,7 +332,8 @@ private slots:
         w->pNewAct->trigger();
         f.Settle();
         w->pCloseAct->trigger();
-        f.Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!f.window.get());
         CHECK_CLEAN(f);
     }
 };
