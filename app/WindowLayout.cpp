@@ -290,9 +290,11 @@ void Tavrex::SetCurrentTab(eDisplayTab tab, QWidget* wnd, Qt::Alignment alignmen
         pPresetsWnd->UpdateSelection();
         return;
     }
-    // The other tool windows grow with the splitter.
-    pToolsWnd->setFixedHeight(QWIDGETSIZE_MAX);
+    // The other tool windows grow with the splitter. Both limits are set
+    // directly: a fixed height of the widget maximum, even for a moment,
+    // lays the tool area out millions of pixels tall.
     pToolsWnd->setMinimumHeight(CToolsWnd::PresetsHeight);
+    pToolsWnd->setMaximumHeight(QWIDGETSIZE_MAX);
     if (tab == TabCursors)
         pCursorsWnd->UpdateUniverse(-1);
     else if (tab == TabFading)

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 // Shared palette of the self-drawn controls.
@@ -12,6 +13,18 @@ const QColor panel(205, 205, 200);
 const QColor inactiveEnd(125, 125, 120);
 const QColor activeEnd(175, 175, 170);
 const QColor highlight(229, 121, 72);
+}
+
+// The size of a picture drawn for a widget that its window lays out, at most
+// what can be shown: a screen, or the window where it reaches past the
+// screen. A layout that stretches the widget far beyond, if only for a
+// moment, costs no picture of that size.
+inline QSize ShownPictureSize(QWidget const* widget, QSize const& size)
+{
+    QSize limit = widget->isWindow() ? QSize() : widget->window()->size();
+    if (QScreen const* screen = widget->screen())
+        limit = limit.expandedTo(screen->virtualSize());
+    return size.boundedTo(limit);
 }
 
 // 1-pixel outline of the whole control: (0,0) to (width - 2, height - 2) stroked.

@@ -1,5 +1,6 @@
 #include "TavSlider.h"
 #include "base/IniFile.h"
+#include "ControlPaint.h"
 #include "base/VXFonts.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -58,7 +59,7 @@ bool CTavSliderBase::UpDown(QPoint const& point)
 
 QPixmap CTavSliderBase::NewBackground() const
 {
-    QPixmap pixmap(size());
+    QPixmap pixmap(ShownPictureSize(this, size()));
     pixmap.fill(m_bLight ? lightBackground : m_clrBackground);
     return pixmap;
 }

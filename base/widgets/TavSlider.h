@@ -19,6 +19,7 @@ public:
     void UpdateCurPos();
     // Rebuilds the static part for the current size.
     virtual void UpdateBackground() = 0;
+    QPixmap const& Background() const { return m_background; }
     // Handles a press on a step button; false when the point hits none.
     bool UpDown(QPoint const& point);
 

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "SizeWatch.h"
 #include "WindowHelpers.h"
 #include "app/ToolsWnd.h"
 #include "app/VXSplitBar.h"
@@ -12,6 +13,7 @@
 #include "ui/timeline/TimeLineWnd.h"
 #include <QAction>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 
 namespace {
@@ -20,10 +22,10 @@ struct LayoutFixture : WindowFixture {
     QPointer<Tavrex> window;
 
     ~LayoutFixture() { delete window; }
-    void Start()
+    void Start(QSize const& size = QSize(800, 600))
     {
         window = new Tavrex;
-        window->resize(800, 600);
+        window->resize(size);
         window->QWidget::show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         Settle();
@@ -193,6 +195,62 @@ private slots:
         LayoutFixture::Drag(w->pHorzLeftSplitter, 1, QPoint(0, -400));
         QVERIFY(w->iniFile.bVertLayout);
         QCOMPARE(w->pVertBottomSplitter->sizes().value(0), 9);
+    }
+
+    // Every tool tab reached from every other one, in both layouts, in a
+    // window of a desktop's size: no widget of the tool area grows taller
+    // than the window on the way, and no fader draws a picture beyond it.
+    void toolTabSizes()
+    {
+        LayoutFixture f;
+        f.Start(QSize(1900, 1040));
+        Tavrex* w = f.window;
+        QCOMPARE(w->height(), 1040);
+        CToolsWnd* tools = w->pToolsWnd;
+        SizeWatch watch([tools](QWidget const* widget) {
+            return widget == tools || tools->isAncestorOf(widget) ? QSize(INT_MAX, 1040) : QSize();
+        });
+        for (bool vertical : {true, false}) {
+            if (w->iniFile.bVertLayout != vertical)
+                f.ClickSplitBar();
+            for (int from = 0; from < NbDisplayTabs; from++)
+                for (int to = 0; to < NbDisplayTabs; to++) {
+                    if (to == from)
+                        continue;
+                    w->pTabActs[from]->trigger();
+                    f.Settle();
+                    w->pTabActs[to]->trigger();
+                    f.Settle();
+                    QCOMPARE(f.CurrentTab(), to);
+                }
+        }
+        QCOMPARE(w->height(), 1040);
+        watch.CheckAll();
+        QVERIFY2(watch.faults.isEmpty(), qPrintable(watch.faults.join('\n')));
+    }
+
+    // A fader stretched far beyond the screen and its window, as a layout
+    // on its way may do, draws a picture no larger than those.
+    void stretchedFaders()
+    {
+        QWidget window;
+        window.resize(1900, 1040);
+        const QList<QWidget*> faders = {new CLiveSlider(&window), new CPlaySlider(&window),
+                                        new CTavSlider("Red", false, &window), new CHTavSlider("Red", false, &window)};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize shown = window.size().expandedTo(window.screen()->virtualSize());
+        for (QWidget* fader : faders) {
+            fader->resize(fader->maximumSize().boundedTo(QSize(100000, 100000)));
+            QVERIFY(fader->width() == 100000 || fader->height() == 100000);
+            QPixmap const* picture = SizeWatch::FaderPicture(fader);
+            QVERIFY2(!picture->isNull(), fader->metaObject()->className());
+            QVERIFY2(SizeWatch::Fits(picture->size(), shown.boundedTo(fader->size())),
+                     qPrintable(SizeWatch::Name(fader, picture->size())));
+            // Within the window the picture is the whole fader.
+            fader->resize(fader->minimumSize().expandedTo(QSize(200, 200)).boundedTo(fader->maximumSize()));
+            QCOMPARE(picture->size(), fader->size());
+        }
     }
 
     // Muting shows 0 and keeps the level; un-muting gives it back.

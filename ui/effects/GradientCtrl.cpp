@@ -1,5 +1,6 @@
 #include "GradientCtrl.h"
 #include "base/IniFile.h"
+#include "base/widgets/ControlPaint.h"
 #include "effects/EffectKinds.h"
 #include "base/VXFonts.h"
 #include <QLinearGradient>
@@ -260,7 +261,7 @@ void CGradientCtrl::DrawTime()
     const int W = m_rTime.right() - m_rTime.left();
     const int H = m_rTime.bottom() - m_rTime.top();
     DropTimePix();
-    m_pTimePix = new QPixmap(W + 1, H + 1);
+    m_pTimePix = new QPixmap(ShownPictureSize(this, QSize(W + 1, H + 1)));
     m_pTimePix->fill(QColor(200, 200, 200));
     QPainter p(m_pTimePix);
     p.setPen(Qt::black);

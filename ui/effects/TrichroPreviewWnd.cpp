@@ -1,5 +1,6 @@
 #include "TrichroPreviewWnd.h"
 #include "EditLevels.h"
+#include "base/widgets/ControlPaint.h"
 #include "effects/EffectGenerator.h"
 #include "show/Fixture.h"
 #include "show/FixtureProfile.h"
@@ -80,7 +81,7 @@ void CTrichroPreviewWnd::UpdateFixtures()
 void CTrichroPreviewWnd::NewBackground()
 {
     delete m_pBackground;
-    m_pBackground = new QPixmap(m_rDraw.size());
+    m_pBackground = new QPixmap(ShownPictureSize(this, m_rDraw.size()));
     if (!m_bPlaying)
         m_pBackground->fill(kEmpty);
 }

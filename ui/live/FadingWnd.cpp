@@ -3,6 +3,7 @@
 #include "FadingSceneList.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/ControlPaint.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXDelegates.h"
 #include "base/widgets/VXMessageBox.h"
@@ -65,7 +66,7 @@ void CPlaySlider::UpdateBackground()
 {
     const int w = width();
     const int h = height();
-    background = QPixmap(std::max(1, w), std::max(1, h));
+    background = QPixmap(ShownPictureSize(this, QSize(std::max(1, w), std::max(1, h))));
     background.fill(pIniFile->themeColor);
     QPainter p(&background);
     const QString folder = sliderFolder;

@@ -35,6 +35,7 @@ public:
     // Places the cursor from the value and repaints; emits nothing.
     void UpdateCurPos();
     void UpdateBackground();
+    QPixmap const& Background() const { return background; }
     // The value at a mouse x, and the cursor following the mouse.
     void MapX(int x);
 

@@ -69,7 +69,7 @@ void CLiveSlider::UpdateBackground()
     static const QPixmap bottom(sliderFolder + QStringLiteral("SliderBot.png"));
     static const QPixmap centre(sliderFolder + QStringLiteral("SliderCenter.png"));
     const int h = height();
-    m_background = QPixmap(size());
+    m_background = QPixmap(ShownPictureSize(this, size()));
     m_background.fill(ThemeColor());
     QPainter p(&m_background);
     p.drawPixmap(0, 0, top);

@@ -24,6 +24,7 @@ public:
 
     void UpdateCurPos();
     void UpdateBackground();
+    QPixmap const& Background() const { return m_background; }
 
 signals:
     void sliderPressed();

@@ -3,6 +3,7 @@
 #include "ProfilesList.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/ControlPaint.h"
 #include "base/widgets/VXTabs.h"
 #include "show/FixtureProfile.h"
 #include "base/VXFonts.h"
@@ -118,7 +119,7 @@ void CPatchWnd::UpdateBackground()
     background = nullptr;
     if (gridWidth < 1 || gridHeight < 1)
         return;
-    background = new QPixmap(gridWidth, gridHeight);
+    background = new QPixmap(ShownPictureSize(this, QSize(gridWidth, gridHeight)));
     background->fill(Qt::white);
     QPainter p(background);
     p.setPen(QColor(160, 160, 160));

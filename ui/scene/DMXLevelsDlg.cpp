@@ -1,6 +1,7 @@
 #include "DMXLevelsDlg.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/ControlPaint.h"
 #include "base/widgets/SelUniverseCtrl.h"
 #include "show/Page.h"
 #include "show/PlayScene.h"
@@ -128,7 +129,7 @@ void CDMXLevelsWnd::UpdateBackground()
         update();
         return;
     }
-    background = QPixmap(gridWidth, gridHeight);
+    background = QPixmap(ShownPictureSize(this, QSize(gridWidth, gridHeight)));
     background.fill(Qt::transparent);
     QPainter p(&background);
     const QRect grid(QPoint(0, 0), QPoint(gridWidth - 2, gridHeight - 2));

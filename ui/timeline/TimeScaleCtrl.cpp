@@ -1,5 +1,6 @@
 #include "TimeScaleCtrl.h"
 #include "TimeLineModel.h"
+#include "base/widgets/ControlPaint.h"
 #include "show/MainHooks.h"
 #include "show/TimeLine.h"
 #include "base/VXFonts.h"
@@ -543,7 +544,7 @@ void CTimeScaleCtrl::mouseReleaseEvent(QMouseEvent*)
 
 void CTimeScaleCtrl::DrawBack()
 {
-    base = QPixmap(size());
+    base = QPixmap(ShownPictureSize(this, size()));
     QPainter painter(&base);
     painter.drawPixmap(QRect(0, 0, width(), 16), Picture("TimeScale/Background.png"));
     QLinearGradient gradient(0, 16, 0, kBottom - 1);
