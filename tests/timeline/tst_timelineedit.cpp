@@ -388,7 +388,7 @@ private slots:
         };
         f.Drag(QPoint(f.X(1000), 2), QPoint(f.X(30000), 30));
         CColorDlg::execDialog = [&](CColorDlg& dlg) {
-            if (!themed(dlg) || dlg.windowTitle() != "Color")
+            if (!themed(dlg) || dlg.windowTitle() != "Color" || !dlg.list->item(3)->isSelected())
                 return int(QDialog::Rejected);
             // Keys move the current item without choosing it; a click chooses.
             dlg.list->setCurrentRow(2);
