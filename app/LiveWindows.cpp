@@ -139,6 +139,12 @@ void Tavrex::UpdatePageView()
         view->Update();
 }
 
+void Tavrex::RedrawPageView()
+{
+    if (CPageWnd* view = pPagesWnd ? pPagesWnd->ShownPageView() : nullptr)
+        view->UpdateBackground();
+}
+
 void Tavrex::GetCurPageScene(CPage*& page, CScene*& scene) const
 {
     CPageWnd* view = pPagesWnd ? pPagesWnd->ShownPageView() : nullptr;

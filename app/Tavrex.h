@@ -178,6 +178,7 @@ public:
     void StartPlayingScene(CPage* page, CScene* scene) override;
     void StopPlayingScene(CPage* page, CScene* scene) override;
     void UpdatePageView() override;
+    void RedrawPageView() override;
     // The page and scene current in the shown page view, null without one.
     void GetCurPageScene(CPage*& page, CScene*& scene) const;
     void PagesTick(int ms) override;

@@ -1,4 +1,5 @@
 #include "EffectKinds.h"
+#include "show/VXProfile.h"
 #include "show/VXTypes.h"
 #include <QFileInfo>
 
@@ -31,6 +32,25 @@ CPresetEffect::CPresetEffect(CPresetEffect const* src)
       dmxMin(src->dmxMin), dmxMax(src->dmxMax), percentMode(src->percentMode), hasCursor(src->hasCursor),
       channelTypes(src->channelTypes), presetTypes(src->presetTypes), presetEffectTypes(src->presetEffectTypes)
 {
+}
+
+CVXPreset* CPresetEffect::TypePreset(CVXChannel const* channel, int i) const
+{
+    const int type = presetTypes.value(i, -1);
+    const int effectType = presetEffectTypes.value(i, -1);
+    for (CVXPreset* preset : channel->presets)
+        if (preset->type == type && (effectType == -1 || preset->effectType == effectType))
+            return preset;
+    return nullptr;
+}
+
+CVXPreset* CPresetEffect::ChannelPreset(CVXChannel const* channel) const
+{
+    CVXPreset* found = nullptr;
+    for (int i = 0; i < presetTypes.size(); i++)
+        if (CVXPreset* preset = TypePreset(channel, i))
+            found = preset;
+    return found;
 }
 
 QString CPresetEffect::GetDefaultName() const

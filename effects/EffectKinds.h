@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QImage>
 
+class CVXChannel;
+class CVXPreset;
+
 enum eTrichroEffect : int { trichroRainbow = 0, trichroWave, trichroHalfWave, trichroRandom, trichroWagons };
 
 enum eMatrixEffect : int {
@@ -38,6 +41,12 @@ public:
 
     CPresetEffect() : CEffect(effectPreset) {}
     explicit CPresetEffect(CPresetEffect const* src);
+    // The channel's first preset of the i-th preset kind (and its preset
+    // effect kind); null when the channel has none.
+    CVXPreset* TypePreset(CVXChannel const* channel, int i) const;
+    // The preset that drives the channel: the kinds are walked in order, so
+    // the last kind the channel has wins. Null when it has none of them.
+    CVXPreset* ChannelPreset(CVXChannel const* channel) const;
     void ReadEffect(CTavrexFile& file) override;
     void WriteEffect(CTavrexFile& file) override;
     QString GetDefaultName() const override;

@@ -67,10 +67,12 @@ public:
     virtual void SetTimeLineVolume(int) {}
 
     // Page view (only while the pages window shows it): playing marks of a
-    // page's scene buttons, and a full refresh of the current page.
+    // page's scene buttons, a full refresh of the current page, and a repaint
+    // of the buttons that rebuilds nothing.
     virtual void StartPlayingScene(CPage*, CScene*) {}
     virtual void StopPlayingScene(CPage*, CScene*) {}
     virtual void UpdatePageView() {}
+    virtual void RedrawPageView() {}
     // The page view's current scene on the shown page (the one a scene drag
     // carries), null when none; and whether it shows the effect buttons.
     virtual CScene* GetCurScene() { return nullptr; }

@@ -164,12 +164,8 @@ bool CShow::CanApplyEffect(CEffect* effect, CFixtureProfile* profile, bool inMat
             if (channel->presets.isEmpty() && preset->channelTypes.contains(channel->type))
                 return true;
         for (CVXChannel const* channel : profile->otherChannels)
-            for (CVXPreset const* p : channel->presets)
-                for (int i = 0; i < preset->presetTypes.size(); i++) {
-                    const int effectType = preset->presetEffectTypes.value(i, -1);
-                    if (p->type == preset->presetTypes[i] && (effectType == -1 || p->effectType == effectType))
-                        return true;
-                }
+            if (preset->ChannelPreset(channel))
+                return true;
         return false;
     }
     default:
@@ -559,14 +555,11 @@ void CShow::AddPresetEffect(CPresetEffect* effect, CScene* scene, int index)
                 if (channel->type == type && channel->presets.isEmpty())
                     set(channel, plain);
         for (int i = 0; i < effect->presetTypes.size(); i++) {
-            const int effectType = effect->presetEffectTypes.value(i, -1);
             for (CVXChannel* channel : profile->otherChannels) {
-                auto it = std::find_if(channel->presets.cbegin(), channel->presets.cend(), [&](CVXPreset const* p) {
-                    return p->type == effect->presetTypes[i] && (effectType == -1 || p->effectType == effectType);
-                });
-                if (it == channel->presets.cend())
+                CVXPreset const* preset = effect->TypePreset(channel, i);
+                if (!preset)
                     continue;
-                const int start = (*it)->dmxStart, end = (*it)->dmxEnd;
+                const int start = preset->dmxStart, end = preset->dmxEnd;
                 // A profile may hold a range written backwards.
                 set(channel, effect->percentMode ? start + int(qint64(end - start) * value / 100)
                                                  : qBound(std::min(start, end), value, std::max(start, end)));

@@ -20,19 +20,6 @@ bool HasSelection(CGroup* group)
 {
     return group && !group->selectedFixtures.isEmpty();
 }
-
-// The first preset of the channel that matches one of the effect's preset
-// kinds (and preset effect kinds), null when none does.
-CVXPreset* EffectPreset(CPresetEffect const* effect, CVXChannel const* channel)
-{
-    for (CVXPreset* preset : channel->presets)
-        for (int i = 0; i < effect->presetTypes.size(); i++) {
-            const int effectType = effect->presetEffectTypes.value(i, -1);
-            if (preset->type == effect->presetTypes[i] && (effectType == -1 || preset->effectType == effectType))
-                return preset;
-        }
-    return nullptr;
-}
 }
 
 // ---------------------------------------------------------------- library
@@ -415,7 +402,7 @@ void CShow::UpdatePlayingPresetEffects(CEffectScene* scene, bool forSelection)
                     if (channel->type == t && channel->presets.isEmpty())
                         f->SetStepChannelLevel(rec, channel, (unsigned char)qBound(0, plain, 255), true);
             for (CVXChannel* channel : mode->channels) {
-                CVXPreset* preset = EffectPreset(e, channel);
+                CVXPreset* preset = e->ChannelPreset(channel);
                 if (!preset)
                     continue;
                 const int start = preset->dmxStart, end = preset->dmxEnd;
@@ -447,7 +434,7 @@ void CShow::UpdatePlayingPresetEffectLevel(CPresetEffect* effect, CEffectScene* 
             int percent;
             if (channel->presets.isEmpty() && effect->channelTypes.contains(channel->type)) {
                 percent = L * 100 / 255;
-            } else if (CVXPreset* preset = EffectPreset(effect, channel)) {
+            } else if (CVXPreset* preset = effect->ChannelPreset(channel)) {
                 if (effect->percentMode) {
                     // A range of one value says nothing of the cursor.
                     const int width = preset->dmxEnd - preset->dmxStart;

@@ -6,6 +6,9 @@
 #include "ui/live/FadingButtonsWnd.h"
 #include "ui/live/FadingSceneList.h"
 #include "ui/live/FadingWnd.h"
+#include "ui/live/LiveOptWnd.h"
+#include "ui/live/PageWnd.h"
+#include "ui/live/PagesWnd.h"
 #include <QTest>
 
 class TestFading : public QObject {
@@ -38,6 +41,14 @@ private slots:
         f.clock.Advance(25);
         window->OnTimer();
         QCOMPARE(int(show.finalLevels[0][0]), 200);
+
+        // A live options popup open on the page view stays open through the
+        // cross-fade, and the transport leaves the show unmodified.
+        window->pPagesWnd->SetCurPage(0);
+        CPageWnd* view = window->pPagesWnd->ShownPageView();
+        QVERIFY(view);
+        view->OpenLiveOptWnd(0, QPoint());
+        window->showModified = false;
 
         // Space on the fading tab starts it.
         QTest::keyClick(window, Qt::Key_Space);
@@ -72,6 +83,9 @@ private slots:
         }
         QCOMPARE(int(show.finalLevels[0][0]), 0);
         QCOMPARE(int(show.finalLevels[0][1]), 100);
+        QVERIFY(!fading->fading);
+        QCOMPARE(view->liveOptWnd->GetScene(), a);
+        QVERIFY(!window->showModified);
 
         // A fading button from the marks; Delete removes the selected row.
         SetVXTextInput([](QWidget*, QString const&, QString const&, QString& text) {

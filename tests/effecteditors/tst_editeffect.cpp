@@ -65,13 +65,14 @@ CFixture* PatchRgb(CShow& show, int address, int id)
     return Patch(show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), address, 0, id);
 }
 
-// A show with an RGB fixture, a moving head (pan/tilt only) and a dimmer,
-// and effect scenes.
+// A show with an RGB fixture, a moving head (pan/tilt only), a dimmer and a
+// two-beam bar whose colour is only in master channels, and effect scenes.
 struct EditFixture : ShowFixture, Answers {
     EditHooks hooks;
     CFixture* rgb;
     CFixture* head;
     CFixture* dimmer;
+    CFixture* bar;
 
     EditFixture()
     {
@@ -79,6 +80,7 @@ struct EditFixture : ShowFixture, Answers {
         rgb = PatchRgb(*show, 0, 1);
         head = Patch(*show, MakeProfile({vxChannelPan, vxChannelTilt}), 10, 0, 2);
         dimmer = Patch(*show, MakeProfile({vxChannelDimmer}), 20, 0, 3);
+        bar = Patch(*show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}, {{0, 0}, {1, 0}}), 30, 0, 4);
     }
     void Select(QList<CFixture*> const& fixtures) { ::Select(*show, fixtures); }
     CEffectScene* Scene(QString const& name)
@@ -113,6 +115,7 @@ private slots:
         QTest::newRow("rgb") << "rgb" << "1 2 3 5";
         QTest::newRow("moving head") << "head" << "3 4 5";
         QTest::newRow("dimmer") << "dimmer" << "3 5";
+        QTest::newRow("master colour only") << "bar" << "3 5";
         QTest::newRow("rgb matrix") << "rgb matrix" << "1 2 3 5 10 11 12 13";
         QTest::newRow("dimmer matrix") << "dimmer matrix" << "3 5";
         QTest::newRow("rgb and a matrix") << "rgb dimmer matrix" << "1 2 3 5";
@@ -130,6 +133,8 @@ private slots:
             selected << f.head;
         if (names.contains("dimmer"))
             selected << f.dimmer;
+        if (names.contains("bar"))
+            selected << f.bar;
         if (names.contains("matrix")) {
             CMatrix* m = MakeMatrix(f, 2, 1, false);
             f.show->curGroup->selectedMatrices = {m};

@@ -7,6 +7,7 @@
 #include "show/Step.h"
 #include <QTest>
 #include <algorithm>
+#include <array>
 
 namespace {
 // Four RGBW fixtures on universe 0, at 0, 4, 8 and 12.
@@ -50,6 +51,43 @@ QList<CFixture*> StepFixtures(CEffectScene* copy)
                 return {};
     }
     return fixtures;
+}
+
+// A fixture on address 0 whose channel 0 is a gobo wheel with presets (kind,
+// DMX start, DMX end), followed by plain channels of the given kinds.
+CFixture* PatchGoboFixture(ShowFixture& f, QList<std::array<int, 3>> const& presets, QList<int> const& plain)
+{
+    auto* profile = new CFixtureProfile;
+    QList<int> kinds = plain;
+    kinds.prepend(vxChannelGoboWheel);
+    for (int k = 0; k < kinds.size(); k++) {
+        auto* channel = new CVXChannel;
+        channel->type = kinds[k];
+        channel->index = k;
+        profile->modes[0]->channels.append(channel);
+    }
+    for (auto const& range : presets) {
+        auto* p = new CVXPreset;
+        p->type = range[0];
+        p->dmxStart = (unsigned char)range[1];
+        p->dmxEnd = (unsigned char)range[2];
+        profile->modes[0]->channels[0]->presets.append(p);
+    }
+    profile->Update();
+    CFixture* fixture = Patch(*f.show, profile, 0, 0, 1);
+    f.show->usedUniverses[0] = 1;
+    return fixture;
+}
+
+// A library scene of the effect, started on the fixture alone; its playing
+// copy after one tick, null when none plays.
+CEffectScene* PlayOn(ShowFixture& f, CEffectScene* scene, CFixture* fixture)
+{
+    SelectFixtures(f, {fixture});
+    if (!f.show->StartPlaying(scene, -1, -1))
+        return nullptr;
+    Tick(f);
+    return CopiesOf(f, scene).value(0);
 }
 }
 
@@ -263,23 +301,7 @@ private slots:
         QFETCH(int, plain);
         QFETCH(int, preset);
         ShowFixture f;
-        auto* profile = new CFixtureProfile;
-        for (int k = 0; k < 2; k++) {
-            auto* channel = new CVXChannel;
-            channel->type = k == 0 ? vxChannelGoboWheel : vxChannelFocus;
-            channel->index = k;
-            if (k == 0) {
-                auto* p = new CVXPreset;
-                p->type = vxPresetGobo;
-                p->dmxStart = 40;
-                p->dmxEnd = 60;
-                channel->presets.append(p);
-            }
-            profile->modes[0]->channels.append(channel);
-        }
-        profile->Update();
-        CFixture* a = Patch(*f.show, profile, 0, 0, 1);
-        f.show->usedUniverses[0] = 1;
+        CFixture* a = PatchGoboFixture(f, {{vxPresetGobo, 40, 60}}, {vxChannelFocus});
         CEffectScene* scene = f.show->AddEffectScene();
         auto* e = new CPresetEffect;
         e->percentMode = percentMode;
@@ -290,10 +312,7 @@ private slots:
         e->presetEffectTypes = {-1};
         e->channelTypes = {vxChannelFocus};
         scene->effects.append(e);
-        SelectFixtures(f, {a});
-        QVERIFY(f.show->StartPlaying(scene, -1, -1));
-        Tick(f);
-        CEffectScene* copy = CopiesOf(f, scene).value(0);
+        CEffectScene* copy = PlayOn(f, scene, a);
         QVERIFY(copy);
         e->value = 50;
         // With a selection, only a cursor for the selection moves levels.
@@ -315,6 +334,44 @@ private slots:
         e->dmxMax = e->dmxMin;
         f.show->UpdatePlayingPresetEffectLevel(e, copy);
         QCOMPARE(e->value, 33);
+    }
+
+    // One channel carries presets of two kinds the effect names: the later
+    // kind drives it, as when the effect was built, and the level read back
+    // is measured in that kind's range.
+    void presetCursorLaterKindWins_data()
+    {
+        QTest::addColumn<bool>("percentMode");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("readBack");
+        // Percent 50: 200 + 9 x 50 / 100; back (204 - 200) x 100 / 9.
+        QTest::newRow("percent") << true << 204 << 44;
+        // DMX 0..200 at 50: 100, clamped into 200..209; back 200 x 100 / 200.
+        QTest::newRow("dmx") << false << 200 << 100;
+    }
+    void presetCursorLaterKindWins()
+    {
+        QFETCH(bool, percentMode);
+        QFETCH(int, level);
+        QFETCH(int, readBack);
+        ShowFixture f;
+        CFixture* a = PatchGoboFixture(f, {{vxPresetGobo, 10, 19}, {vxPresetGoboShake, 200, 209}}, {});
+        CEffectScene* scene = f.show->AddEffectScene();
+        auto* e = new CPresetEffect;
+        e->percentMode = percentMode;
+        e->value = 50;
+        e->dmxMax = 200;
+        e->presetTypes = {vxPresetGobo, vxPresetGoboShake};
+        e->presetEffectTypes = {-1, -1};
+        scene->effects.append(e);
+        CEffectScene* copy = PlayOn(f, scene, a);
+        QVERIFY(copy);
+        QCOMPARE(LevelOf(copy->steps[0], a, 0), level);
+        // Touching the cursor at the same value keeps the built level.
+        f.show->UpdatePlayingPresetEffects(scene, true);
+        QCOMPARE(LevelOf(copy->steps[0], a, 0), level);
+        f.show->UpdatePlayingPresetEffectLevel(e, copy);
+        QCOMPARE(e->value, readBack);
     }
 
     void restartList_data()

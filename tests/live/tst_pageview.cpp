@@ -43,6 +43,11 @@ struct DragRecorder {
 };
 }
 
+// An effect of a kind the faces have no icon for.
+struct OddEffect : CEffect {
+    OddEffect() : CEffect(eEffect(7)) {}
+};
+
 class TestPageView : public QObject {
     Q_OBJECT
 private slots:
@@ -289,6 +294,27 @@ private slots:
             QCOMPARE(PresetSliderValue(x, x + v[0]), v[1]);
         QCOMPARE(PresetCursorX(x, 100), x + 111);
         QCOMPARE(PresetCursorX(x, 0), x + 7);
+    }
+
+    // An effect face's kind box: the grey outline without an effect and for a
+    // kind outside the icon table; an icon otherwise.
+    void effectKindBox()
+    {
+        LiveFixture f;
+        f.show->AddEffectScene();
+        f.show->AddEffectScene()->effects.append(new OddEffect);
+        f.show->AddEffectScene()->effects.append(new CGradientEffect);
+        f.Open();
+        CPageWnd* view = f.View();
+        QVERIFY(view->effectMode);
+        const QImage picture = view->background.toImage();
+        for (int i = 0; i < 3; i++) {
+            const QRect box(view->butRects[i].topLeft() + QPoint(10, 8), QSize(24, 24));
+            int grey = 0;
+            for (QPoint p : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+                grey += picture.pixelColor(p) == QColor(100, 100, 100);
+            QCOMPARE(grey, i < 2 ? 4 : 0);
+        }
     }
 
     // A preset effect's slider sets its value from a right click, which also

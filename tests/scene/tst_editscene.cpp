@@ -1,6 +1,7 @@
 #include "SceneEditorHelpers.h"
 #include "TestRegistry.h"
 #include "effects/EffectKinds.h"
+#include "tests/effects/EffectHelpers.h"
 #include "ui/live/LiveEditor.h"
 #include <QLineEdit>
 #include <QListWidget>
@@ -301,6 +302,16 @@ private slots:
         QCOMPARE(f.questions, 2);
         QCOMPARE(s->nbLoops, short(2));
 
+        // With an undo point as well, No restores the whole opening state;
+        // the old name was never passed on, so nothing is passed back.
+        f.Open(s);
+        f.editor->pName->setText("T");
+        f.editor->AddUndoPoint(3, "New Step");
+        f.editor->OnCancel();
+        QCOMPARE(f.questions, 3);
+        QCOMPARE(s->name, QString("S"));
+        QVERIFY(f.hooks.renamed.isEmpty());
+
         f.Open(s);
         f.editor->pName->setText("T");
         f.editor->pTabCheck->setChecked(false);
@@ -365,6 +376,43 @@ private slots:
         QCOMPARE(a->releaseList, QList<CScene*>{b});
         QCOMPARE(a->position, 7);
         QCOMPARE(f.show->editScene, a);
+    }
+
+    // The matrix kinds need exactly one selected matrix and nothing else.
+    void matrixKinds_data()
+    {
+        QTest::addColumn<int>("matrices");
+        QTest::addColumn<bool>("loose");
+        QTest::addColumn<QString>("kinds");
+        QTest::newRow("one matrix") << 1 << false << "1 2 3 10 11 12 13";
+        QTest::newRow("two matrices") << 2 << false << "1 2 3";
+        QTest::newRow("a matrix and a fixture") << 1 << true << "1 2 3";
+    }
+    void matrixKinds()
+    {
+        QFETCH(int, matrices);
+        QFETCH(bool, loose);
+        QFETCH(QString, kinds);
+        EditorFixture f;
+        QList<CFixture*> selected;
+        for (int i = 0; i < matrices; i++) {
+            CMatrix* m = MakeMatrix(f, 1, 1, false);
+            m->id = i + 1;
+            CFixture* cell = PatchColorFixture(f, i * 4, i + 1);
+            cell->matrixId = m->id;
+            selected << cell;
+            f.show->curGroup->selectedMatrices << m;
+        }
+        if (loose)
+            selected << PatchColorFixture(f, 40, 9);
+        f.show->curGroup->selectedFixtures = selected;
+        f.show->UpdateFixturesSelection();
+        f.Open(f.Scene("S"));
+        QStringList shown;
+        for (QListWidgetItem* item : f.editor->pEffectItems)
+            if (!item->isHidden())
+                shown << QString::number(item->data(Qt::UserRole).toInt());
+        QCOMPARE(shown.join(' '), kinds);
     }
 
     // Effect kinds: clicking an item asks for a new effect of its kind; a

@@ -379,8 +379,17 @@ private slots:
         EditFixture f;
         CTimeBlock* a = f.Block(f.Scene("A"), 5000, 3000);
         CTimeBlock* b = f.Block(f.Scene("B"), 20000, 3000);
+        // Both dialogs fill their background with the main window's theme.
+        QPalette theme = f.wnd.palette();
+        theme.setColor(QPalette::Window, QColor(12, 34, 56));
+        f.wnd.setPalette(theme);
+        auto themed = [](QDialog& dlg) {
+            return dlg.autoFillBackground() && dlg.palette().color(QPalette::Window) == QColor(12, 34, 56);
+        };
         f.Drag(QPoint(f.X(1000), 2), QPoint(f.X(30000), 30));
-        CColorDlg::execDialog = [](CColorDlg& dlg) {
+        CColorDlg::execDialog = [&](CColorDlg& dlg) {
+            if (!themed(dlg) || dlg.windowTitle() != "Color" || !dlg.list->item(3)->isSelected())
+                return int(QDialog::Rejected);
             // Keys move the current item without choosing it; a click chooses.
             dlg.list->setCurrentRow(2);
             if (dlg.color != 3)
@@ -395,9 +404,9 @@ private slots:
         QVERIFY(f.ctrl->selBlocks.isEmpty());
 
         f.Drag(QPoint(f.X(1000), 2), QPoint(f.X(30000), 30));
-        CTimeDlg::execDialog = [](CTimeDlg& dlg) {
+        CTimeDlg::execDialog = [&](CTimeDlg& dlg) {
             dlg.timeEdit->setTime(26000);
-            return int(QDialog::Accepted);
+            return int(themed(dlg) ? QDialog::Accepted : QDialog::Rejected);
         };
         f.ctrl->OnTimeStop();
         QCOMPARE(b->stop, 26000);

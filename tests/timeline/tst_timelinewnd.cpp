@@ -73,6 +73,36 @@ private slots:
         QVERIFY(!f.wnd.removeMarkerBtn->isEnabled());
     }
 
+    // The selected marker's line is green in the block area's picture; a
+    // new selection or none takes the old highlight away.
+    void markerHighlight()
+    {
+        PlayFixture f;
+        f.wnd.resize(1200, 300);
+        f.wnd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.wnd));
+        f.wnd.pRuler->AddMarker(10000);
+        f.wnd.pRuler->AddMarker(20000);
+        f.wnd.UpdateMarkers();
+        CTimeMarker* first = f.tl.markers[0];
+        CTimeMarker* second = f.tl.markers[1];
+        QVERIFY(first->x >= 0 && second->x > first->x);
+        auto green = [&](CTimeMarker* marker) {
+            const QImage picture = f.wnd.pCtrl->background->toImage();
+            for (int y = 0; y < picture.height(); y++)
+                if (picture.pixelColor(marker->x, y) == QColor(0, 255, 0))
+                    return true;
+            return false;
+        };
+        QVERIFY(!green(first) && !green(second));
+        f.wnd.markerCombo->setCurrentIndex(0);
+        QVERIFY(green(first) && !green(second));
+        f.wnd.markerCombo->setCurrentIndex(1);
+        QVERIFY(!green(first) && green(second));
+        QTest::mouseClick(f.wnd.removeMarkerBtn, Qt::LeftButton);
+        QVERIFY(!green(first));
+    }
+
     void lengthEdit()
     {
         PlayFixture f;

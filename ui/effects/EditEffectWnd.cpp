@@ -5,7 +5,6 @@
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "effects/EffectGenerator.h"
-#include "show/FixtureProfile.h"
 #include "show/Group.h"
 #include "show/MainHooks.h"
 #include "show/Scene.h"
@@ -55,15 +54,6 @@ QIcon DmxIcon(bool on)
 bool SendEditDmx()
 {
     return pIniFile && pIniFile->sendEditDmx;
-}
-
-// Some selected profile mixes colours (red/green/blue or cyan/magenta/yellow).
-bool HasColorMixing(CSelection const& selection)
-{
-    for (CFixtureProfile const* profile : selection.profiles)
-        if (profile->hasColor || profile->hasMasterColor)
-            return true;
-    return false;
 }
 }
 
@@ -195,7 +185,9 @@ void CEditEffectWnd::UpdateSelection()
     UpdateButtons();
     CSelection const& selection = pShow->selection;
     CGroup* group = pShow->curGroup;
-    const bool mixing = HasColorMixing(selection);
+    // Colour mixing in the beams' own channels: colour held only by master
+    // groups gives Gradient and Sequencer no fixture to bind.
+    const bool mixing = selection.hasColor;
     const bool profiles = !selection.profiles.isEmpty();
     const bool panTilt = selection.hasPanTilt || selection.hasMasterPanTilt;
     const bool matrix = mixing && group && group->selectedMatrices.size() == 1 && group->OnlyMatrixIsSelected();

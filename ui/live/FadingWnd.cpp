@@ -466,7 +466,9 @@ bool CFadingWnd::StartFading()
     }
     fading = true;
     EnableTransport();
-    pMainWnd->UpdatePageView();
+    // A repaint only: a rebuild would close an open live options popup and
+    // mark the show modified.
+    pMainWnd->RedrawPageView();
     return true;
 }
 
@@ -506,7 +508,7 @@ void CFadingWnd::StopFading(CScene* scene)
     scene->customFade = false;
     if (scene == refScene)
         StopPlaying();
-    pMainWnd->UpdatePageView();
+    pMainWnd->RedrawPageView();
 }
 
 void CFadingWnd::StopPlaying()

@@ -43,26 +43,30 @@ Faces& F()
 
 const QColor effectPen(40, 90, 220);
 
-QString EffectIcon(CEffect* effect)
+// The small icon of an effect's kind (empty for a media effect of a type
+// without one); false for a kind outside the table.
+bool EffectIcon(CEffect* effect, QString& icon)
 {
     static const char* const shapes[] = {"XYRandom", "XYLines", "XYCircle", "XYStar", "XYCross", "XYFlower", "XYVortex"};
     static const char* const media[] = {"Picture", "Gif", "Video"};
     switch (effect->kind) {
-    case effectGradient: return "Gradient";
-    case effectTrichro: return "Color";
-    case effectCurve: return "Curve";
+    case effectGradient: icon = "Gradient"; return true;
+    case effectTrichro: icon = "Color"; return true;
+    case effectCurve: icon = "Curve"; return true;
     case effectPanTilt: {
         const int shape = static_cast<CPanTiltEffect*>(effect)->shape;
-        return shape >= 0 && shape < 7 ? shapes[shape] : "PanTilt";
+        icon = shape >= 0 && shape < 7 ? shapes[shape] : "PanTilt";
+        return true;
     }
-    case effectMatrixAnim: return "Matrix";
-    case effectMatrixGif: return "Gif";
+    case effectMatrixAnim: icon = "Matrix"; return true;
+    case effectMatrixGif: icon = "Gif"; return true;
     case effectMatrixMedia: {
         const int type = static_cast<CMatrixMediaEffect*>(effect)->mediaType;
-        return type >= 0 && type < 3 ? media[type] : QString();
+        icon = type >= 0 && type < 3 ? media[type] : "";
+        return true;
     }
-    case effectMatrixText: return "Text";
-    default: return QString();
+    case effectMatrixText: icon = "Text"; return true;
+    default: return false;
     }
 }
 
@@ -235,19 +239,20 @@ void CPageWnd::DrawEffect(QPainter* painter, int i, bool playing)
     const QRect& but = butRects[i];
     painter->drawPixmap(but.topLeft(), playing ? F().selected : F().effect);
     const QRect kindBox(but.x() + 10, but.y() + 8, 24, 24);
-    if (!scene->CanPlay()) {
+    CEffect* effect = scene->CanPlay() ? scene->effects.first() : nullptr;
+    if (effect && effect->kind == effectPreset) {
+        DrawPresetEffect(painter, static_cast<CPresetEffect*>(effect), i, playing);
+        return;
+    }
+    QString icon;
+    if (effect && EffectIcon(effect, icon)) {
+        if (!icon.isEmpty())
+            painter->drawPixmap(kindBox, SmallIcon(icon));
+    } else {
+        // No effect, or a kind without an icon of its own.
         painter->setPen(QColor(100, 100, 100));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(kindBox.adjusted(0, 0, -1, -1));
-    } else {
-        CEffect* effect = scene->effects.first();
-        if (effect->kind == effectPreset) {
-            DrawPresetEffect(painter, static_cast<CPresetEffect*>(effect), i, playing);
-            return;
-        }
-        const QString icon = EffectIcon(effect);
-        if (!icon.isEmpty())
-            painter->drawPixmap(kindBox, SmallIcon(icon));
     }
     QRect name = nameRects[i];
     name.setLeft(but.x() + 38);

@@ -422,8 +422,8 @@ void CPagesWnd::OnEndEditEffect(bool close, bool second)
         ShowEditSceneWnd(-1, !second);
         CLiveEditor* editor = editors[CLiveEditor::SceneEditor];
         CScene* scene = pShow->editScene;
-        // The row of the last selected step.
-        const int row = scene && !scene->selectedSteps.isEmpty() ? scene->GetDisplayStepRow(scene->selectedSteps.last())
+        // The row of the first selected step.
+        const int row = scene && !scene->selectedSteps.isEmpty() ? scene->GetDisplayStepRow(scene->selectedSteps.first())
                                                                   : -1;
         editor->UpdateSteps(row);
         editor->UpdateSceneLen();

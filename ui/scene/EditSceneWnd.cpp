@@ -445,10 +445,12 @@ void CEditSceneWnd::UpdateSelection()
     const CSelection& s = pShow->selection;
     CGroup* group = pShow->curGroup;
     const bool any = group && !group->selectedFixtures.isEmpty();
-    // Colour mixing or a non-master dimmer with a dimmer preset; until the
-    // summary tells those apart, colour or dimmer channels.
+    // Colour mixing, or a dimmer other than a master one that carries a
+    // dimmer preset.
     const bool colorOrDimmer = any && (s.hasColor || s.hasDimmer);
-    const bool onlyMatrix = group && group->OnlyMatrixIsSelected();
+    // The effect binds the group's first selected matrix: exactly one, and
+    // nothing else selected.
+    const bool onlyMatrix = group && group->selectedMatrices.size() == 1 && group->OnlyMatrixIsSelected();
     const bool shown[8] = {colorOrDimmer, colorOrDimmer,           any,         any && s.hasPanTilt,
                            onlyMatrix && colorOrDimmer, onlyMatrix && colorOrDimmer, onlyMatrix && colorOrDimmer,
                            onlyMatrix && colorOrDimmer};

@@ -8,9 +8,19 @@ std::function<int(CColorDlg&)> CColorDlg::execDialog;
 
 CColorDlg::CColorDlg(int chosen, QWidget* parent) : QDialog(parent, Qt::Tool), color(chosen)
 {
-    setWindowTitle(CVXTranslate::GetVXWord(112));
+    setWindowTitle(CVXTranslate::GetVXWord(31));
+    setFixedSize(330, 90);
+    // The time line's windows carry the main window's theme palette.
+    if (parent)
+        setPalette(parent->window()->palette());
+    setAutoFillBackground(true);
     list = new QListWidget(this);
-    list->setIconSize(QSize(60, 20));
+    list->setViewMode(QListView::IconMode);
+    list->setIconSize(QSize(30, 30));
+    list->setResizeMode(QListView::Adjust);
+    list->setSpacing(6);
+    list->setDragEnabled(false);
+    list->setUniformItemSizes(true);
     for (int i = 0; i < 7; i++)
         AddClrItem(QString(":/Tavrex/Images/TimeLine/Block%1.png").arg(i + 1), i, i == chosen);
     connect(list, SIGNAL(itemClicked(QListWidgetItem*)), this, SLOT(OnSelClrChanged(QListWidgetItem*)));
@@ -20,15 +30,14 @@ CColorDlg::CColorDlg(int chosen, QWidget* parent) : QDialog(parent, Qt::Tool), c
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(4, 4, 4, 4);
     box->addWidget(list);
+    box->addStretch();
     box->addWidget(buttons);
 }
 
 void CColorDlg::AddClrItem(QString const& iconPath, int index, bool selected)
 {
-    QPixmap picture(iconPath);
-    auto* item = new QListWidgetItem(QIcon(picture.scaled(60, 20)), QString(), list);
+    auto* item = new QListWidgetItem(QIcon(iconPath), QString(), list);
     item->setData(Qt::UserRole, index);
-    item->setSizeHint(QSize(70, 24));
     if (selected)
         list->setCurrentItem(item);
 }

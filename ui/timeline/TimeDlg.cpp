@@ -10,6 +10,9 @@ CTimeDlg::CTimeDlg(int time, int min, int max, QWidget* parent) : QDialog(parent
 {
     setWindowTitle(CVXTranslate::GetVXWord(12));
     setFixedSize(260, 60);
+    // The time line's windows carry the main window's theme palette.
+    if (parent)
+        setPalette(parent->window()->palette());
     setAutoFillBackground(true);
     timeEdit = new CVXFullTimeEdit(this);
     timeEdit->setRange(min, max);

@@ -790,7 +790,8 @@ void CTimeLineWnd::OnSelMarkerChanged(bool selected)
         markerCombo->setCurrentIndex(state.markers.indexOf(marker));
         fillingCombo = false;
     }
-    pCtrl->update();
+    // The marker lines live in the block area's picture.
+    pCtrl->UpdateBackground();
 }
 
 void CTimeLineWnd::OnComboMarkerChanged(int index)
