@@ -127,6 +127,8 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
     QStringList menu;
     QString menuPick;
     bool visiting = false;
+    // Owns the pending answers: gone first, so that none outlives the fixture.
+    QObject pendingAnswers;
 
     SmokeFixture()
     {
@@ -194,7 +196,7 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
     // shown: nothing answered.
     void AnswerNextModal()
     {
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, &pendingAnswers, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog && !visiting)
                 dialog->done(Visit(*dialog));
