@@ -5,30 +5,52 @@
 #include "WindowHelpers.h"
 #include "app/ToolsWnd.h"
 #include "app/VXSplitBar.h"
+#include "show/FadingButton.h"
 #include "show/Matrix.h"
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/TimeLine.h"
+#include "ui/effects/EditEffectWnd.h"
+#include "ui/effects/EffectsWnd.h"
 #include "ui/fixtures/AssignIdsDlg.h"
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/fixtures/GroupOptionsDlg.h"
 #include "ui/fixtures/MatrixDimDlg.h"
+#include "ui/live/FadingButtonsWnd.h"
+#include "ui/live/FadingSceneList.h"
+#include "ui/live/FadingWnd.h"
+#include "ui/live/LiveCommandsWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/live/TriggerDlg.h"
 #include "ui/options/OptionsDlg.h"
+#include "ui/scene/CursorsWnd.h"
 #include "ui/scene/DMXLevelsDlg.h"
+#include "ui/scene/EditMasksWnd.h"
+#include "ui/scene/EditSceneWnd.h"
 #include "ui/patch/AddFixturesDlg.h"
 #include "ui/patch/PatchRecords.h"
+#include "base/VXTranslate.h"
+#include "base/widgets/SelUniverseCtrl.h"
+#include "ui/timeline/ColorDlg.h"
+#include "ui/timeline/TimeDlg.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSet>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <vector>
@@ -39,6 +61,7 @@ const QStringList platformNotices = {
     "This plugin does not support propagateSizeHints()",
     "This plugin does not support setting window masks",
     "This plugin does not support raise()",
+    "This plugin does not support grabbing the keyboard",
 };
 
 // Every warning, critical message or failed check Qt reports while this lives.
@@ -97,6 +120,15 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
     OwnedWindow window;
     // The dialogs run, by class, in order.
     QStringList dialogs;
+    // The dialogs answered OK; any other is cancelled.
+    QStringList accepted{"CAddEffectsDlg", "CTimeDlg"};
+    // The entries of the last context menu, and the entry the next one
+    // triggers (none when empty).
+    QStringList menu;
+    QString menuPick;
+    bool visiting = false;
+    // Owns the pending answers: gone first, so that none outlives the fixture.
+    QObject pendingAnswers;
 
     SmokeFixture()
     {
@@ -105,6 +137,16 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         CFixturesWnd::execAssignIdsDlg = [this](QDialog& dialog) { return Visit(dialog); };
         CGroupOptionsDlg::execDialog = [this](QDialog& dialog) { return Visit(dialog); };
         CFixturesView::execMatrixDimDlg = [this](QDialog& dialog) { return Visit(dialog); };
+        CFadingWnd::execDialog = [this](QDialog& dialog) { return Visit(dialog); };
+        CTimeDlg::execDialog = [this](QDialog& dialog) { return Visit(dialog); };
+        CColorDlg::execDialog = [this](QDialog& dialog) { return Visit(dialog); };
+        CTriggerDlg::execDialog = [this](QDialog& dialog) { return Visit(dialog); };
+        CTimeLineCtrl::execMenu = [this](QMenu& menu, QPoint const&) { VisitMenu(menu); };
+        CFadingButtonsWnd::execMenu = [this](QMenu& menu, QPoint const&) { VisitMenu(menu); };
+        SetVXTextInput([](QWidget*, QString const&, QString const&, QString& text) {
+            text = "Smoke";
+            return true;
+        });
         window.Renew();
         window->resize(1900, 1040);
         window->QWidget::show();
@@ -119,6 +161,13 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         CFixturesWnd::execAssignIdsDlg = {};
         CGroupOptionsDlg::execDialog = {};
         CFixturesView::execMatrixDimDlg = {};
+        CFadingWnd::execDialog = {};
+        CTimeDlg::execDialog = {};
+        CColorDlg::execDialog = {};
+        CTriggerDlg::execDialog = {};
+        CTimeLineCtrl::execMenu = {};
+        CFadingButtonsWnd::execMenu = {};
+        SetVXTextInput({});
     }
     static void Settle()
     {
@@ -130,6 +179,7 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
     int Visit(QDialog& dialog)
     {
         dialogs << dialog.metaObject()->className();
+        const QScopedValueRollback<bool> busy(visiting, true);
         dialog.show();
         Settle();
         if (auto* options = qobject_cast<COptionsDlg*>(&dialog))
@@ -139,7 +189,47 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
             }
         dialog.grab();
         dialog.hide();
-        return QString(dialog.metaObject()->className()) == "CAddEffectsDlg" ? QDialog::Accepted : QDialog::Rejected;
+        return accepted.contains(dialog.metaObject()->className()) ? QDialog::Accepted : QDialog::Rejected;
+    }
+    // A dialog some window runs with exec() itself, with no seam: answered
+    // from inside its own event loop by the next turn of that loop. Nothing
+    // shown: nothing answered.
+    void AnswerNextModal()
+    {
+        QTimer::singleShot(0, &pendingAnswers, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && !visiting)
+                dialog->done(Visit(*dialog));
+        });
+    }
+    // Shows a context menu as exec() would and triggers the entry asked for.
+    void VisitMenu(QMenu& shown)
+    {
+        shown.show();
+        Settle();
+        shown.grab();
+        shown.hide();
+        menu.clear();
+        QAction* pick = nullptr;
+        for (QAction* action : shown.actions()) {
+            menu << (action->isSeparator() ? QString("-") : action->text());
+            if (!menuPick.isEmpty() && action->text() == menuPick)
+                pick = action;
+        }
+        if (pick)
+            pick->trigger();
+    }
+    // Each visible, enabled button among them clicked once, but those left out.
+    template <typename Button>
+    void ClickAll(QList<Button*> const& buttons, QList<QWidget*> const& leftOut = {})
+    {
+        for (Button* button : buttons) {
+            if (!button->isVisible() || !button->isEnabled() || leftOut.contains(button))
+                continue;
+            AnswerNextModal();
+            QTest::mouseClick(button, Qt::LeftButton);
+            Settle();
+        }
     }
 
     void BuildShow()
@@ -334,6 +424,216 @@ private slots:
         w->pCloseAct->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!f.window.get());
+        CHECK_CLEAN(f);
+    }
+
+    // Inside the tool tabs: the universe button of the channel faders, every
+    // live command, the fading lists' import, time and check commands and a
+    // fading button with its menu, and the time line's block menu, default
+    // menu and tool bar.
+    void toolTabs()
+    {
+        SmokeFixture f;
+        Tavrex* w = f.window;
+        f.BuildShow();
+        w->pPagesWnd->SetCurPage(0);
+        f.Settle();
+
+        w->OnCursors();
+        f.Settle();
+        f.dialogs.clear();
+        QTest::mouseClick(w->pCursorsWnd->pSelUniverse, Qt::LeftButton, Qt::NoModifier, QPoint(54, 20));
+        f.Settle();
+        QCOMPARE(f.dialogs, QStringList{"COptionsDlg"});
+        CHECK_CLEAN(f);
+
+        // Each command twice, so that the show ends as it began.
+        w->OnCommands();
+        f.Settle();
+        for (int twice = 0; twice < 2; twice++) {
+            f.ClickAll(w->pLiveCommandsWnd->findChildren<QPushButton*>());
+            f.ClickAll(w->pLiveCommandsWnd->findChildren<QCheckBox*>());
+        }
+        QVERIFY(!w->show.blackOut);
+        CHECK_CLEAN(f);
+
+        w->OnFading();
+        f.Settle();
+        CFadingWnd* fading = w->pFadingWnd;
+        fading->outActs[3]->trigger();
+        fading->inActs[3]->trigger();
+        f.Settle();
+        QCOMPARE(fading->outList->rowCount(), 2);
+        fading->outList->selectAll();
+        fading->inList->selectAll();
+        for (int act : {2, 0}) {
+            fading->outActs[act]->trigger();
+            fading->inActs[act]->trigger();
+            f.Settle();
+        }
+        QCOMPARE(f.dialogs.count("CTimeFadeDlg"), 2);
+        f.ClickAll(QList<QToolButton*>{fading->addBut, fading->invertBut, fading->playBut, fading->pauseBut,
+                                       fading->endBut, fading->stopBut});
+        QCOMPARE(w->show.fadingButtons.size(), 1);
+        QTest::mouseClick(fading->buttonsWnd, Qt::RightButton, Qt::NoModifier,
+                          w->show.fadingButtons.first()->rect.center());
+        QCOMPARE(f.menu.size(), 3);
+        fading->outActs[1]->trigger();
+        fading->inActs[1]->trigger();
+        f.Settle();
+        CHECK_CLEAN(f);
+
+        // Every entry of the block's menu but Remove, then the default menu:
+        // a marker added and the copied block pasted.
+        w->OnTimeLine();
+        f.Settle();
+        CTimeLineWnd* timeLine = w->pTimeLineWnd;
+        CTimeLineCtrl* ctrl = timeLine->pCtrl;
+        CTimeLine* line = w->timeLines.lines.first();
+        auto onBlock = [&] { return line->blocks.first()->rect.center(); };
+        QTest::mouseClick(ctrl, Qt::RightButton, Qt::NoModifier, onBlock());
+        const QStringList entries = f.menu;
+        QVERIFY(entries.size() >= 5);
+        for (QString const& entry : entries)
+            if (entry != "-" && entry != CVXTranslate::GetVXWord(42)) {
+                f.menuPick = entry;
+                QTest::mouseClick(ctrl, Qt::RightButton, Qt::NoModifier, onBlock());
+                f.Settle();
+            }
+        for (char const* name : {"CTimeDlg", "CColorDlg"})
+            QVERIFY2(f.dialogs.contains(name), qPrintable(f.dialogs.join(' ')));
+        // The marker goes where the mouse is.
+        const QPoint empty(ctrl->width() - 20, onBlock().y());
+        QTest::mouseMove(ctrl, empty);
+        QTest::mouseClick(ctrl, Qt::RightButton, Qt::NoModifier, empty);
+        for (QString const& entry : QStringList(f.menu)) {
+            f.menuPick = entry;
+            QTest::mouseClick(ctrl, Qt::RightButton, Qt::NoModifier, empty);
+            f.Settle();
+        }
+        f.menuPick.clear();
+        QCOMPARE(w->timeLines.markers.size(), 1);
+        QCOMPARE(line->blocks.size(), 2);
+        CHECK_CLEAN(f);
+
+        // The tool bar with a block selected; Remove left out, Stop last.
+        QTest::mouseClick(ctrl, Qt::LeftButton, Qt::NoModifier, onBlock());
+        f.Settle();
+        QVERIFY(timeLine->colorBlockBtn->isEnabled());
+        QList<QToolButton*> buttons = timeLine->toolBar->findChildren<QToolButton*>();
+        buttons.removeOne(timeLine->stopBtn);
+        buttons << timeLine->stopBtn;
+        f.ClickAll(buttons, {timeLine->removeBlockBtn, timeLine->toolBar->findChild<QWidget*>("qt_toolbar_ext_button")});
+        QVERIFY(!w->timeLines.playing);
+        QCOMPARE(line->blocks.size(), 2);
+        CHECK_CLEAN(f);
+    }
+
+    // The scene editor opened from a scene button, with its dialogs and the
+    // masks editor over it; the effect-scene editor with the editor of every
+    // effect kind in the effect host, the matrix ones on the matrix.
+    void editors()
+    {
+        SmokeFixture f;
+        Tavrex* w = f.window;
+        f.BuildShow();
+        CPagesWnd* pages = w->pPagesWnd;
+        pages->SetCurPage(0);
+        f.Settle();
+        CPageWnd* view = pages->ShownPageView();
+        QVERIFY(view && !view->butRects.isEmpty());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->butRects[0].center());
+        f.Settle();
+        auto* scene = qobject_cast<CEditSceneWnd*>(pages->editors[CLiveEditor::SceneEditor]);
+        QVERIFY(scene);
+        QCOMPARE(pages->nShownView, int(CLiveEditor::SceneEditor));
+
+        // Recording needs an input port; the simulated bus has none.
+        const auto hasInput = CEditSceneWnd::hasDmxInput;
+        CEditSceneWnd::hasDmxInput = [] { return true; };
+        scene->SelectStep(0);
+        f.Settle();
+        // Each button, the ones that toggle twice; Remove last.
+        QList<QToolButton*> buttons;
+        for (int b : {CEditSceneWnd::AddBt, CEditSceneWnd::TimeBt, CEditSceneWnd::CopyBt, CEditSceneWnd::PasteBt,
+                      CEditSceneWnd::UndoBt, CEditSceneWnd::RedoBt, CEditSceneWnd::PlayBt, CEditSceneWnd::PlayBt,
+                      CEditSceneWnd::RecordBt, CEditSceneWnd::CopyLiveBt, CEditSceneWnd::DmxBt, CEditSceneWnd::DmxBt,
+                      CEditSceneWnd::CutBt, CEditSceneWnd::RemoveBt})
+            buttons << scene->pButtons[b];
+        f.ClickAll(buttons);
+        CEditSceneWnd::hasDmxInput = hasInput;
+        f.ClickAll(QList<QPushButton*>{scene->pPlayModeInfo, scene->pTriggers, scene->pMedias});
+        // The release list is a play mode.
+        f.AnswerNextModal();
+        scene->pPlayMode->setCurrentIndex(4);
+        f.Settle();
+        scene->pPlayMode->setCurrentIndex(0);
+        for (char const* name : {"CTimeStepDlg", "CRecordDmxDlg", "CTriggerDlg", "CSceneMediaDlg", "CScenesListDlg"})
+            QVERIFY2(f.dialogs.contains(name), qPrintable(f.dialogs.join(' ')));
+        QVERIFY(!scene->IsPlaying());
+        CHECK_CLEAN(f);
+
+        w->EditMask();
+        f.Settle();
+        auto* masks = qobject_cast<CEditMasksWnd*>(pages->editors[CLiveEditor::MasksEditor]);
+        QVERIFY(masks);
+        masks->OnCancel();
+        f.Settle();
+        QCOMPARE(pages->nShownView, int(CLiveEditor::SceneEditor));
+        scene->OnCancel();
+        f.Settle();
+        QCOMPARE(pages->nShownView, int(CLiveEditor::PageView));
+        CHECK_CLEAN(f);
+
+        // An empty effect scene on the Effects tab opens the effect-scene
+        // editor; each kind the selection offers opens the host, and
+        // Parameters comes back. The matrix first, then the moving heads.
+        pages->SetCurTab(0);
+        f.Settle();
+        view = pages->ShownPageView();
+        QVERIFY(view && view->effectMode);
+        w->AddScene();
+        f.Settle();
+        const int last = w->show.effectScenes.size() - 1;
+        QVERIFY(view->butRects.size() > last);
+        CMatrix* matrix = w->show.globalGroup->GetMatrixFromID(1);
+        CGroup* group = w->show.curGroup;
+        group->selectedMatrices = {matrix};
+        group->selectedFixtures = matrix->fixtures;
+        for (CFixture* fixture : matrix->fixtures)
+            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+        w->show.UpdateFixturesSelection();
+        w->UpdateSelection();
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->butRects[last].center());
+        f.Settle();
+        auto* editor = qobject_cast<CEditEffectWnd*>(pages->editors[CLiveEditor::EffectSceneEditor]);
+        QVERIFY(editor);
+        QSet<int> opened;
+        for (CFixture* head : {w->show.globalGroup->GetFixtureFromID(1), static_cast<CFixture*>(nullptr)}) {
+            for (int kind = 0; kind < CEditEffectWnd::NbKinds; kind++) {
+                QListWidgetItem* item = editor->m_pKindItems[kind];
+                if (item->isHidden() || opened.contains(kind))
+                    continue;
+                editor->m_pKinds->scrollToItem(item);
+                QTest::mouseClick(editor->m_pKinds->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  editor->m_pKinds->visualItemRect(item).center());
+                f.Settle();
+                auto* host = qobject_cast<CEffectsWnd*>(pages->editors[CLiveEditor::EffectEditor]);
+                QVERIFY2(host && host->m_pEffectWnd, qPrintable(QString::number(kind)));
+                opened << kind;
+                QTest::mouseClick(host->m_pButtons[CEffectsWnd::ParamsBt], Qt::LeftButton);
+                f.Settle();
+                QCOMPARE(pages->editors[CLiveEditor::EffectSceneEditor], editor);
+                CHECK_CLEAN(f);
+            }
+            if (head)
+                SelectFixture(w, head);
+            f.Settle();
+        }
+        QCOMPARE(opened.size(), int(CEditEffectWnd::NbKinds));
+        QTest::mouseClick(editor->m_pCancel, Qt::LeftButton);
+        f.Settle();
+        QCOMPARE(pages->nShownView, int(CLiveEditor::PageView));
         CHECK_CLEAN(f);
     }
 };
