@@ -92,6 +92,8 @@ public:
 
     // Selection
     bool OnlyMatrixIsSelected() const;
+    // One matrix and nothing else: what a matrix effect binds.
+    bool OneMatrixOnlyIsSelected() const { return selectedMatrices.size() == 1 && OnlyMatrixIsSelected(); }
     bool AllSelected() const;
     bool AllSelected(QList<CFixture*>& subFixtures, QList<CSelectedBeam>& beams) const;
     bool AddSubGroup();

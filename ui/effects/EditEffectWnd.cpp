@@ -190,7 +190,7 @@ void CEditEffectWnd::UpdateSelection()
     const bool mixing = selection.hasColor;
     const bool profiles = !selection.profiles.isEmpty();
     const bool panTilt = selection.hasPanTilt || selection.hasMasterPanTilt;
-    const bool matrix = mixing && group && group->selectedMatrices.size() == 1 && group->OnlyMatrixIsSelected();
+    const bool matrix = mixing && group && group->OneMatrixOnlyIsSelected();
     const bool shown[NbKinds] = {mixing, mixing, profiles, panTilt, profiles, matrix, matrix, matrix, matrix};
     for (int i = 0; i < NbKinds; i++)
         m_pKindItems[i]->setHidden(!shown[i]);

@@ -291,7 +291,7 @@ void CEffectsWnd::UpdateEditChannels(bool refreshChannelModes)
     }
     CGroup* group = pShow->curGroup;
     m_pMatrix = nullptr;
-    if (group && group->selectedMatrices.size() == 1 && group->OnlyMatrixIsSelected()
+    if (group && group->OneMatrixOnlyIsSelected()
         && (selection.hasColor || (plain && selection.hasDimmer)))
         m_pMatrix = group->selectedMatrices.first();
 }

@@ -450,7 +450,7 @@ void CEditSceneWnd::UpdateSelection()
     const bool colorOrDimmer = any && (s.hasColor || s.hasDimmer);
     // The effect binds the group's first selected matrix: exactly one, and
     // nothing else selected.
-    const bool onlyMatrix = group && group->selectedMatrices.size() == 1 && group->OnlyMatrixIsSelected();
+    const bool onlyMatrix = group && group->OneMatrixOnlyIsSelected();
     const bool shown[8] = {colorOrDimmer, colorOrDimmer,           any,         any && s.hasPanTilt,
                            onlyMatrix && colorOrDimmer, onlyMatrix && colorOrDimmer, onlyMatrix && colorOrDimmer,
                            onlyMatrix && colorOrDimmer};
