@@ -307,7 +307,7 @@ private slots:
         f.Open();
         CPageWnd* view = f.View();
         QVERIFY(view->effectMode);
-        const QImage picture = view->background.toImage();
+        const QImage picture = view->background.picture.toImage();
         for (int i = 0; i < 3; i++) {
             const QRect box(view->butRects[i].topLeft() + QPoint(10, 8), QSize(24, 24));
             int grey = 0;
