@@ -578,6 +578,21 @@ private slots:
         CAssignBeamDlg dlg(&big, nullptr);
         QCOMPARE(dlg.m_pWnd->size(), QSize(1141, 621));
         QCOMPARE(dlg.size(), QSize(600, 400));
+        // Its picture covers what the dialog shows; scrolled to the end, the
+        // last cell and the closing lines are there.
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* area = dlg.findChild<QScrollArea*>();
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QImage shown = area->viewport()->grab().toImage();
+        const QPixmap& kept = dlg.m_pWnd->m_background.picture;
+        QVERIFY(!kept.isNull());
+        QVERIFY(area->viewport()->size().boundedTo(kept.size()) == kept.size());
+        auto at = [&](int x, int y) { return shown.pixelColor(dlg.m_pWnd->mapTo(area->viewport(), QPoint(x, y))); };
+        QCOMPARE(at(1130, 610), QColor(240, 240, 240));
+        QCOMPARE(at(1140, 610), QColor(115, 115, 110));
+        QCOMPARE(at(1130, 620), QColor(115, 115, 110));
     }
 
     void stripDrops()

@@ -1,6 +1,7 @@
 #include "BeamsView.h"
 #include "base/VXTranslate.h"
 #include "show/VXProfile.h"
+#include <QPaintEvent>
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QMouseEvent>
@@ -284,21 +285,20 @@ CAssignBeamWnd::CAssignBeamWnd(CVXProfile* profile, QWidget* parent) : QWidget(p
     UpdateBackground();
 }
 
-CAssignBeamWnd::~CAssignBeamWnd()
-{
-    delete m_pBackground;
-}
-
 void CAssignBeamWnd::UpdateBackground()
 {
-    const int w = width(), h = height();
     m_cells.clear();
     for (int i = 0; i < m_nbChannels; i++)
         for (int k = 0; k <= m_nbBeams; k++)
             m_cells.append(QRect(320 + 20 * k, 20 + 20 * i, 20, 20));
-    delete m_pBackground;
-    m_pBackground = new QPixmap(w, h);
-    QPainter p(m_pBackground);
+    // Many channels and beams make the grid far larger than its dialog.
+    m_background.Update(this, [this](QPainter& p, QRect const&) { DrawBackground(p); });
+    update();
+}
+
+void CAssignBeamWnd::DrawBackground(QPainter& p)
+{
+    const int w = width(), h = height();
     p.setFont(font());
     p.fillRect(0, 0, w, h, QColor(240, 240, 240));
     p.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, 19)), QColor(219, 219, 232));
@@ -323,14 +323,12 @@ void CAssignBeamWnd::UpdateBackground()
     xs.last() = w - 1;
     for (int x : xs)
         p.drawLine(x, 0, x, h);
-    update();
 }
 
-void CAssignBeamWnd::paintEvent(QPaintEvent*)
+void CAssignBeamWnd::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    if (m_pBackground)
-        p.drawPixmap(0, 0, *m_pBackground);
+    m_background.Paint(p, this, e->rect(), [this](QPainter& q, QRect const&) { DrawBackground(q); });
     static const QPixmap check(QStringLiteral(":/Tavrex/Images/Patch/Check.png"));
     for (int i = 0; i < m_nbChannels; i++) {
         CVXChannel const* channel = m_pMode->channels[i];

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/widgets/ControlPaint.h"
 #include "show/FixturePainter.h"
 #include <QDialog>
 #include <QList>
@@ -75,14 +76,15 @@ class CAssignBeamWnd : public QWidget {
     Q_OBJECT
 public:
     CAssignBeamWnd(CVXProfile* profile, QWidget* parent);
-    ~CAssignBeamWnd() override;
 
     void UpdateBackground();
+    void DrawBackground(QPainter& p);
 
     CVXMode* m_pMode;
     int m_nbBeams;
     int m_nbChannels;
-    QPixmap* m_pBackground = nullptr;
+    // The grid of the part that is shown.
+    CShownPicture m_background;
     QList<QRect> m_cells;
 
 protected:
