@@ -54,7 +54,6 @@ CBeamsView::CBeamsView(QWidget* parent) : QWidget(parent)
 CBeamsView::~CBeamsView()
 {
     Release();
-    delete m_pBackground;
 }
 
 void CBeamsView::AddItem(CBeamItem* item)
@@ -126,18 +125,24 @@ QRect CBeamsView::GetMinViewRect() const
 
 void CBeamsView::UpdateBackground()
 {
-    delete m_pBackground;
-    m_pBackground = new QPixmap(size());
-    QPainter p(m_pBackground);
+    // The scene may be far larger than the tab's scroll area.
+    m_background.Update(this, [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
+    update();
+}
+
+// The scene and the grid lines that cross the widget area `area`.
+void CBeamsView::DrawBackground(QPainter& p, QRect const& area)
+{
     p.fillRect(m_rcScene, Qt::white);
     if (m_bShowGrid) {
         p.setPen(QColor(200, 200, 200));
-        for (int i = 1; i <= m_rcScene.width() / 10; i++)
+        const int lastX = std::min(m_rcScene.width() / 10, area.right() / 10 + 1);
+        const int lastY = std::min(m_rcScene.height() / 10, area.bottom() / 10 + 1);
+        for (int i = std::max(1, area.left() / 10); i <= lastX; i++)
             p.drawLine(i * 10, m_rcScene.top(), i * 10, m_rcScene.bottom());
-        for (int i = 1; i <= m_rcScene.height() / 10; i++)
+        for (int i = std::max(1, area.top() / 10); i <= lastY; i++)
             p.drawLine(m_rcScene.left(), i * 10, m_rcScene.right(), i * 10);
     }
-    update();
 }
 
 void CBeamsView::OffsetRect(CBeamItem* item, int dx, int dy)
@@ -181,13 +186,10 @@ void CBeamsView::ResetSelection(int keep)
             m_items[i]->m_bSelected = false;
 }
 
-void CBeamsView::paintEvent(QPaintEvent*)
+void CBeamsView::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    if (m_pBackground)
-        p.drawPixmap(0, 0, *m_pBackground);
-    else
-        p.fillRect(rect(), Qt::white);
+    m_background.Paint(p, this, e->rect(), [this](QPainter& q, QRect const& area) { DrawBackground(q, area); });
     for (CBeamItem* item : m_items)
         item->Draw(&p);
     if (m_bRubberBand) {

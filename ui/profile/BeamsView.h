@@ -43,6 +43,7 @@ public:
     void UpdateSceneSize();
     QRect GetMinViewRect() const;
     void UpdateBackground();
+    void DrawBackground(QPainter& p, QRect const& area);
     void OffsetRect(CBeamItem* item, int dx, int dy);
     void CheckValidRect(CBeamItem* item);
     void GetFixturesRects();
@@ -57,7 +58,8 @@ public:
     bool m_bDragging = false;
     bool m_bShowGrid = true;
     bool m_bSnapToGrid = true;
-    QPixmap* m_pBackground = nullptr;
+    // The scene of the part that is shown.
+    CShownPicture m_background;
     QList<CBeamItem*> m_items;
 
 signals:
