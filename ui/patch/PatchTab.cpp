@@ -344,7 +344,9 @@ void CPatchTab::Update1stChan(bool selectFirst)
         const int found = selectFirst ? -1 : firstChanCombo->findText(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive);
         firstChanCombo->setCurrentIndex(std::max(0, found));
     }
-    const bool enable = firstChanCombo->count() > 0 && !nameMissing;
+    // A profile larger than a universe leaves the buttons usable, to say why
+    // it cannot be patched.
+    const bool enable = (firstChanCombo->count() > 0 || n > 512) && !nameMissing;
     matrixButton->setEnabled(enable);
     patchButton->setEnabled(enable);
     busy = false;
@@ -432,8 +434,13 @@ void CPatchTab::OnNameEdited(QString const& text)
         patchButton->setEnabled(false);
         return;
     }
-    if (patchButton->isEnabled() || n > 512)
+    if (patchButton->isEnabled())
         return;
+    if (n > 512) {
+        matrixButton->setEnabled(true);
+        patchButton->setEnabled(true);
+        return;
+    }
     const auto used = Occupancy(lists.fixtures, universeCombo->currentIndex());
     for (int s = 0; s <= 512 - n; s++)
         if (FreeIn(used, s, n)) {
@@ -637,7 +644,11 @@ bool CPatchTab::UpdateBeforePatch(QString& name)
 {
     ClearSelection();
     const int n = PatchChannelCount(curProfile);
-    if (n < 1 || n > 512)
+    if (n > 512) {
+        VXWarning(this, Word(69), Word(74) + QLatin1Char('\n') + Colon(98) + QStringLiteral(" %1 > 512").arg(n));
+        return false;
+    }
+    if (n < 1)
         return false;
     name.clear();
     if (mode == 1) {
