@@ -1,10 +1,10 @@
 #include "VXTimeEdit.h"
 #include "base/VXFonts.h"
 #include <QHBoxLayout>
-#include <algorithm>
-#include <iterator>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 // Milliseconds as reported: down to the 40 ms grid of the steps.

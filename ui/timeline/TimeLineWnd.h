@@ -67,7 +67,6 @@ public:
     QLabel* markerLabel;
     QComboBox* markerCombo;
     QToolBar* toolBar;
-    CVXFullTimeEdit* editingBlock = nullptr; // the block editor whose change is under way
 
     CTimeScaleHeader* pHeader;
     CTimeScaleCtrl* pRuler;
@@ -137,4 +136,6 @@ private:
     void ReleaseScenes();
     void ShowCurTime(int time);
     void AddMediaLine(QString const& file, bool fit, bool video);
+
+    CVXFullTimeEdit* editingBlock = nullptr; // the block editor whose change is under way
 };
