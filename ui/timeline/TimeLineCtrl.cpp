@@ -177,6 +177,9 @@ void CTimeLineCtrl::UpdateLineBlocks(CTimeLine* line, bool relayout)
     TimeLineModel::UpdateStops(line);
     if (relayout)
         UpdateBlocks(line);
+    // Whatever changed the line, the window's block editors show the current block's times.
+    if (curBlock && line->blocks.contains(curBlock))
+        emit timeBlockChanged();
 }
 
 void CTimeLineCtrl::UpdateLines()
