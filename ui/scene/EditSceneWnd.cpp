@@ -918,10 +918,12 @@ void CEditSceneWnd::OnOk()
 
 void CEditSceneWnd::OnCancel()
 {
+    bool changed = false;
     if (!undoPoints.isEmpty()) {
         CScene* opening = undoPoints.first();
         const QString title = "Marlo DMX 1024";
         if (undoPoints.size() >= 2) {
+            changed = true;
             if (VXQuestion(this, title, W(TxSave)) == QMessageBox::Yes) {
                 OnOk();
                 return;
@@ -938,6 +940,7 @@ void CEditSceneWnd::OnCancel()
                 && target == opening->jumpScene && pPlayMode->currentIndex() == opening->playMode
                 && pTabCheck->isChecked() == !opening->playInAllPages;
             if (!same) {
+                changed = true;
                 if (VXQuestion(this, title, W(TxSave)) == QMessageBox::Yes) {
                     OnOk();
                     return;
@@ -962,6 +965,11 @@ void CEditSceneWnd::OnCancel()
     if (bPlaying)
         StopPlaying(false);
     ReleaseUndo();
+    // Closing leaves edit mode, which marks the show modified: with nothing
+    // changed here the flag stays as it was.
+    const bool wasModified = pMainWnd->showModified;
     emit closeWnd();
+    if (!changed)
+        pMainWnd->showModified = wasModified;
 }
 
