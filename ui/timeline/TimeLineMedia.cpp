@@ -209,8 +209,8 @@ void CTimeLineCtrl::CheckMedia()
     QStringList text;
     if (!missing.isEmpty())
         text << tr("Media files not found, also not in Media: %1.").arg(missing.join(", "));
-    const bool output = soundOutput ? soundOutput() : !QAudioDeviceInfo::defaultOutputDevice().isNull();
-    if (media && !output)
+    // Asked only with media: the query may wake the sound server.
+    if (media && !(soundOutput ? soundOutput() : !QAudioDeviceInfo::defaultOutputDevice().isNull()))
         text << tr("No sound output found: the time line's music and video sound stay silent.");
     pMainWnd->ShowMediaStatus(text.join(" "));
 }
