@@ -60,6 +60,7 @@ void CTimeLineCtrl::UpdateShow()
 {
     if (state.lines.isEmpty())
         Init();
+    CheckMedia();
     UpdateMusicLine(-1, false);
     UpdateVideoLine(-1, false);
     UpdateLines();
