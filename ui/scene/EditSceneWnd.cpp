@@ -920,6 +920,9 @@ void CEditSceneWnd::OnCancel()
 {
     if (!undoPoints.isEmpty()) {
         CScene* opening = undoPoints.first();
+        // A name passed on while editing (an applied effect names the scene)
+        // is passed back with the opening state.
+        const QString edited = pScene->name;
         const QString title = "Marlo DMX 1024";
         if (undoPoints.size() >= 2) {
             if (VXQuestion(this, title, W(TxSave)) == QMessageBox::Yes) {
@@ -958,6 +961,8 @@ void CEditSceneWnd::OnCancel()
                 pScene->UpdateLen();
             }
         }
+        if (pScene->name != edited)
+            pMainWnd->UpdateSceneName(pScene);
     }
     if (bPlaying)
         StopPlaying(false);
