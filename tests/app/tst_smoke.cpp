@@ -48,9 +48,9 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QSet>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTimer>
