@@ -1,5 +1,6 @@
 #include "../show/PatchHelpers.h"
 #include "../show/SceneHelpers.h"
+#include "PictureWatch.h"
 #include "SizeWatch.h"
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
@@ -37,7 +38,6 @@
 #include "ui/timeline/TimeDlg.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
-#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -45,9 +45,12 @@
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMutex>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTimer>
@@ -64,10 +67,15 @@ const QStringList platformNotices = {
     "This plugin does not support grabbing the keyboard",
 };
 
-// Every warning, critical message or failed check Qt reports while this lives.
+// Every warning, critical message or failed check Qt reports while this
+// lives, from any thread: the sound and video threads warn too.
 class MessageWatch {
 public:
-    QStringList messages;
+    QStringList Messages() const
+    {
+        const QMutexLocker lock(&mutex);
+        return messages;
+    }
 
     MessageWatch()
     {
@@ -85,27 +93,30 @@ public:
 private:
     static void Handle(QtMsgType type, QMessageLogContext const& context, QString const& text)
     {
-        if (current && type != QtDebugMsg && type != QtInfoMsg && !platformNotices.contains(text))
+        if (current && type != QtDebugMsg && type != QtInfoMsg && !platformNotices.contains(text)) {
+            const QMutexLocker lock(&current->mutex);
             current->messages << text;
+        }
         if (previous)
             previous(type, context, text);
     }
+    mutable QMutex mutex;
+    QStringList messages;
     static MessageWatch* current;
     static QtMessageHandler previous;
 };
 MessageWatch* MessageWatch::current = nullptr;
 QtMessageHandler MessageWatch::previous = nullptr;
 
-// No widget beyond 4096 pixels on a side, but for the content of a scroll
-// area on a side its contents need (the row of 512 channel faders): there
-// the area scrolls. A widget stretched beyond its contents is a fault.
+// No widget beyond 4096 pixels on a side, but the row of 512 channel
+// faders, which its scroll area scrolls: as wide as its faders need
+// (28,159 pixels), never beyond 30000. A widget stretched beyond its
+// contents is a fault.
 QSize Limit(QWidget const* widget)
 {
     QSize limit(4096, 4096);
-    QWidget const* viewport = widget->parentWidget();
-    auto const* area = qobject_cast<QAbstractScrollArea const*>(viewport ? viewport->parentWidget() : nullptr);
-    if (area && area->viewport() == viewport)
-        limit = limit.expandedTo(widget->minimumSizeHint().expandedTo(widget->minimumSize()));
+    if (qobject_cast<CDmxChannelsWnd const*>(widget))
+        limit.setWidth(qBound(limit.width(), widget->minimumSizeHint().expandedTo(widget->minimumSize()).width(), 30000));
     return limit;
 }
 
@@ -113,10 +124,12 @@ QSize Limit(QWidget const* widget)
 // the ready-made effects taken, two scenes, and a time line with a block;
 // the main window shown at a desktop's size. Every modal dialog is shown,
 // laid out and painted, then answered at once; the file choosers cancel
-// unless the test gives a name.
+// unless the test gives a name. Every picture the program asks for on the
+// way must load.
 struct SmokeFixture : WindowFixture, DialogRecorder {
     MessageWatch messages;
     SizeWatch sizes{Limit};
+    PictureWatch pictures;
     OwnedWindow window;
     // The dialogs run, by class, in order.
     QStringList dialogs;
@@ -219,6 +232,16 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         if (pick)
             pick->trigger();
     }
+    // Where a button takes a click: a check box only on its box and text.
+    static QPoint ClickPoint(QAbstractButton* button)
+    {
+        auto* box = qobject_cast<QCheckBox*>(button);
+        if (!box)
+            return button->rect().center();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        return box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box).center();
+    }
     // Each visible, enabled button among them clicked once, but those left out.
     template <typename Button>
     void ClickAll(QList<Button*> const& buttons, QList<QWidget*> const& leftOut = {})
@@ -227,7 +250,7 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
             if (!button->isVisible() || !button->isEnabled() || leftOut.contains(button))
                 continue;
             AnswerNextModal();
-            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, ClickPoint(button));
             Settle();
         }
     }
@@ -280,10 +303,12 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         Settle();
     }
 
+    // As a user can: a disabled action is not reached.
     void TriggerAll(QList<QAction*> const& actions)
     {
         for (QAction* action : actions) {
-            if (action->isSeparator() || action->menu() || action == window->pCloseAct || action == window->pNewAct)
+            if (action->isSeparator() || action->menu() || !action->isEnabled() || action == window->pCloseAct
+                || action == window->pNewAct)
                 continue;
             action->trigger();
             Settle();
@@ -302,8 +327,21 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
     void CheckClean()
     {
         sizes.CheckAll();
-        QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join('\n')));
+        const QStringList warned = messages.Messages();
+        QVERIFY2(warned.isEmpty(), qPrintable(warned.join('\n')));
         QVERIFY2(sizes.faults.isEmpty(), qPrintable(sizes.faults.join('\n')));
+        const QStringList missing = pictures.Missing();
+        QVERIFY2(missing.isEmpty(), qPrintable("pictures that do not load:\n" + missing.join('\n')));
+    }
+    // The main window closed from its menu, the show discarded: every window
+    // it owns goes with it, and their teardown is checked too.
+    void Close()
+    {
+        button = QMessageBox::Discard;
+        window->pCloseAct->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window.get());
+        CheckClean();
     }
 };
 }
@@ -329,6 +367,10 @@ private slots:
         f.BuildShow();
         QVERIFY(w->show.globalGroup->GetMatrixFromID(1));
         QVERIFY(!w->show.effectScenes.isEmpty());
+        // The pictures are seen as the program names them: the main window's
+        // and the time line's tool bars join a folder and a name.
+        for (char const* path : {":/Tavrex/Images/Icons/New.png", ":/Tavrex/Images/TimeLine/Play.png"})
+            QVERIFY2(f.pictures.Asked().contains(path), path);
 
         // Saved and opened again through the file commands.
         f.answers << f.Path("Smoke.kv3");
@@ -339,6 +381,16 @@ private slots:
         f.Settle();
         QCOMPARE(w->show.firstPage->scenes.size(), 2);
         CHECK_CLEAN(f);
+
+        // A show just opened offers every command of the menus and the tool
+        // bar but the releases, which wait for something to release (the
+        // network icons, hidden while the networks are up, are disabled so).
+        const QList<QAction*> releases{w->pReleaseScenesAct, w->pReleaseEffectsAct, w->pReleaseLiveAct};
+        for (QWidget* holder : {static_cast<QWidget*>(w->pFileMenu), static_cast<QWidget*>(w->pToolsMenu),
+                                static_cast<QWidget*>(w->pHelpMenu), static_cast<QWidget*>(w->pToolBar)})
+            for (QAction* action : holder->actions())
+                if (!action->isSeparator() && action->isVisible() && !releases.contains(action))
+                    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
 
         // Menus and tool bar: the tool bar closes the DMX levels window the
         // menu opened, and turns the sound off.
@@ -381,13 +433,16 @@ private slots:
             QVERIFY2(f.dialogs.contains(name), qPrintable(f.dialogs.join(' ')));
         CHECK_CLEAN(f);
 
-        // Every tool tab from every other, in both layouts.
-        for (int layout = 0; layout < 2; layout++) {
+        // Every tool tab from every other, in both layouts: the split bar
+        // turns the vertical layout horizontal, and back.
+        QVERIFY(w->iniFile.bVertLayout);
+        for (bool vertical : {false, true}) {
             f.SwitchAllTabs();
             QTest::mouseClick(w->pSplitBar, Qt::LeftButton);
             f.Settle();
+            QCOMPARE(w->iniFile.bVertLayout, vertical);
+            QCOMPARE(w->pSplitBar->bVertical, vertical);
         }
-        QVERIFY(w->iniFile.bVertLayout);
         CHECK_CLEAN(f);
 
         // A scene played from its button reaches the output, and stops. The
@@ -421,10 +476,7 @@ private slots:
         f.button = QMessageBox::Discard;
         w->pNewAct->trigger();
         f.Settle();
-        w->pCloseAct->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!f.window.get());
-        CHECK_CLEAN(f);
+        f.Close();
     }
 
     // Inside the tool tabs: the universe button of the channel faders, every
@@ -447,14 +499,18 @@ private slots:
         QCOMPARE(f.dialogs, QStringList{"COptionsDlg"});
         CHECK_CLEAN(f);
 
-        // Each command twice, so that the show ends as it began.
+        // Each command twice: the pause and the live colour end as they
+        // began; beam on, pressed after blackout, ends it and stays on.
         w->OnCommands();
         f.Settle();
-        for (int twice = 0; twice < 2; twice++) {
+        for (bool first : {true, false}) {
             f.ClickAll(w->pLiveCommandsWnd->findChildren<QPushButton*>());
             f.ClickAll(w->pLiveCommandsWnd->findChildren<QCheckBox*>());
+            QCOMPARE(w->show.pause, first);
+            QCOMPARE(w->show.liveColor, first);
+            QVERIFY(w->show.beamOn);
+            QVERIFY(!w->show.blackOut);
         }
-        QVERIFY(!w->show.blackOut);
         CHECK_CLEAN(f);
 
         w->OnFading();
@@ -527,6 +583,7 @@ private slots:
         QVERIFY(!w->timeLines.playing);
         QCOMPARE(line->blocks.size(), 2);
         CHECK_CLEAN(f);
+        f.Close();
     }
 
     // The scene editor opened from a scene button, with its dialogs and the
@@ -562,6 +619,7 @@ private slots:
             buttons << scene->pButtons[b];
         f.ClickAll(buttons);
         CEditSceneWnd::hasDmxInput = hasInput;
+        QVERIFY(f.pictures.Asked().contains(":/Tavrex/Images/Icons/CopyLive.png"));
         f.ClickAll(QList<QPushButton*>{scene->pPlayModeInfo, scene->pTriggers, scene->pMedias});
         // The release list is a play mode.
         f.AnswerNextModal();
@@ -635,6 +693,7 @@ private slots:
         f.Settle();
         QCOMPARE(pages->nShownView, int(CLiveEditor::PageView));
         CHECK_CLEAN(f);
+        f.Close();
     }
 };
 TAVREX_TEST(TestSmoke)

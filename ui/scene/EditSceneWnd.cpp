@@ -921,6 +921,9 @@ void CEditSceneWnd::OnCancel()
     bool changed = false;
     if (!undoPoints.isEmpty()) {
         CScene* opening = undoPoints.first();
+        // A name passed on while editing (an applied effect names the scene)
+        // is passed back with the opening state.
+        const QString edited = pScene->name;
         const QString title = "Marlo DMX 1024";
         if (undoPoints.size() >= 2) {
             changed = true;
@@ -961,6 +964,8 @@ void CEditSceneWnd::OnCancel()
                 pScene->UpdateLen();
             }
         }
+        if (pScene->name != edited)
+            pMainWnd->UpdateSceneName(pScene);
     }
     if (bPlaying)
         StopPlaying(false);
