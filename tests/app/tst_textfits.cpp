@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TextFits.h"
 #include "WindowHelpers.h"
 #include "app/Tavrex.h"
 #include "app/VXSplashScreen.h"
@@ -15,48 +16,15 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
-// Where a text is drawn: the room it may take and the font it is drawn with.
-struct Place {
-    QRect room;
-    QFont font;
-    int flags = Qt::AlignLeft | Qt::AlignVCenter;
-};
+using namespace TextFits;
 
+namespace {
 QLabel* LabelOf(QWidget* parent, QString const& text)
 {
     for (QLabel* label : parent->findChildren<QLabel*>())
         if (label->text() == text)
             return label;
     return nullptr;
-}
-
-Place InLabel(QLabel* label)
-{
-    return {label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0), label->font()};
-}
-
-// The label of a combo box: its edit field less the pixel the style keeps on
-// each side.
-Place InCombo(QComboBox* combo)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = combo->isEditable();
-    const QRect field =
-        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-    return {field.adjusted(1, 0, -1, 0), combo->font()};
-}
-
-// A table cell's text less the style's text margins; none when its column
-// runs past the viewport's edge.
-Place InCell(QTableWidget* table, int row, int column)
-{
-    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    const QRect cell = table->visualRect(table->model()->index(row, column));
-    if (cell.left() < 0 || cell.right() >= table->viewport()->width())
-        return {};
-    return {cell.adjusted(margin, 0, -margin, 0), table->font()};
 }
 }
 
@@ -157,12 +125,8 @@ private slots:
         QFETCH(QString, text);
         const Place place = PlaceOf(where, text);
         QVERIFY2(place.room.isValid(), "the text is not shown there, or its place runs past the edge");
-        const QRect needed = QFontMetrics(place.font).boundingRect(place.room, place.flags, text);
-        QVERIFY2(place.room.contains(needed), qPrintable(QString("%1 x %2 needed, %3 x %4 given")
-                                                             .arg(needed.width())
-                                                             .arg(needed.height())
-                                                             .arg(place.room.width())
-                                                             .arg(place.room.height())));
+        const QString misfit = Misfit(place, text);
+        QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
     }
 };
 
