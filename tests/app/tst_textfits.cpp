@@ -13,6 +13,12 @@
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -127,6 +133,72 @@ private slots:
         QVERIFY2(place.room.isValid(), "the text is not shown there, or its place runs past the edge");
         const QString misfit = Misfit(place, text);
         QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
+    }
+
+    // Each kind of control the smoke test's walk measures names its text
+    // when narrower than the text, and nothing at the width it asks for.
+    void cutTexts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (char const* kind : {"label", "push button", "tool button", "check box", "radio button", "group box",
+                                 "tab", "list item", "table cell", "combo box"})
+            QTest::newRow(kind) << QString(kind);
+    }
+    void cutTexts()
+    {
+        QFETCH(QString, kind);
+        const QString text = "Geschwindigkeit / Intensität";
+        QWidget host;
+        host.resize(600, 300);
+        QWidget* control = nullptr;
+        if (kind == "label")
+            control = new QLabel(text, &host);
+        else if (kind == "push button")
+            control = new QPushButton(text, &host);
+        else if (kind == "tool button") {
+            auto* button = new QToolButton(&host);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setText(text);
+            control = button;
+        } else if (kind == "check box")
+            control = new QCheckBox(text, &host);
+        else if (kind == "radio button")
+            control = new QRadioButton(text, &host);
+        else if (kind == "group box")
+            control = new QGroupBox(text, &host);
+        else if (kind == "tab") {
+            auto* bar = new QTabBar(&host);
+            bar->setUsesScrollButtons(false);
+            bar->setElideMode(Qt::ElideRight);
+            bar->addTab(text);
+            control = bar;
+        } else if (kind == "list item") {
+            auto* list = new QListWidget(&host);
+            list->addItem(text);
+            control = list;
+        } else if (kind == "table cell") {
+            auto* table = new QTableWidget(1, 1, &host);
+            table->setItem(0, 0, new QTableWidgetItem(text));
+            table->setColumnWidth(0, 300);
+            table->setMinimumSize(400, 100);
+            control = table;
+        } else {
+            auto* combo = new QComboBox(&host);
+            combo->addItem(text);
+            control = combo;
+        }
+        host.show();
+        control->resize(control->sizeHint().expandedTo(control->minimumSizeHint()));
+        QCoreApplication::processEvents();
+        QVERIFY2(CutTexts(control).isEmpty(), qPrintable(CutTexts(control).join('\n')));
+        if (auto* table = qobject_cast<QTableWidget*>(control))
+            table->setColumnWidth(0, 30);
+        else
+            control->resize(40, control->height());
+        QCoreApplication::processEvents();
+        const QStringList cut = CutTexts(control);
+        QCOMPARE(cut.size(), 1);
+        QVERIFY2(cut.first().contains('"' + text + '"'), qPrintable(cut.first()));
     }
 };
 
