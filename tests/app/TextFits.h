@@ -181,25 +181,10 @@ inline Place InTab(QTabBar const* bar, int tab)
     return {room, bar->font(), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic};
 }
 
-// Texts shown cut on purpose, by class and object name, with the reason.
-struct Exclusion {
-    const char* className;
-    const char* objectName;
-};
-inline QList<Exclusion> const& Exclusions()
-{
-    static const QList<Exclusion> list = {};
-    return list;
-}
-
 // Each text the widget itself shows that its room cuts:
 // "class name "text": W x H needed, w x h given".
 inline QStringList CutTexts(QWidget const* widget)
 {
-    for (Exclusion const& exclusion : Exclusions())
-        if (widget->inherits(exclusion.className) &&
-            (!*exclusion.objectName || widget->objectName() == exclusion.objectName))
-            return {};
     QList<QPair<QString, Place>> shown;
     if (auto const* label = qobject_cast<QLabel const*>(widget)) {
         if (!label->text().isEmpty())
