@@ -1,8 +1,10 @@
 #include "../show/PatchHelpers.h"
 #include "../show/SceneHelpers.h"
 #include "PictureWatch.h"
+#include "MediaFixtures.h"
 #include "SizeWatch.h"
 #include "TestRegistry.h"
+#include "TextFits.h"
 #include "WindowHelpers.h"
 #include "app/ToolsWnd.h"
 #include "app/VXSplitBar.h"
@@ -35,9 +37,12 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/SelUniverseCtrl.h"
 #include "ui/timeline/ColorDlg.h"
+#include "ui/timeline/FilterDlg.h"
 #include "ui/timeline/TimeDlg.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
+#include "ui/timeline/VideoDlg.h"
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -47,6 +52,8 @@
 #include <QMenu>
 #include <QMutex>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStyle>
@@ -75,6 +82,11 @@ public:
     {
         const QMutexLocker lock(&mutex);
         return messages;
+    }
+    void Remove(QString const& text)
+    {
+        const QMutexLocker lock(&mutex);
+        messages.removeAll(text);
     }
 
     MessageWatch()
@@ -130,6 +142,7 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
     MessageWatch messages;
     SizeWatch sizes{Limit};
     PictureWatch pictures;
+    TextFits::TextWatch texts;
     OwnedWindow window;
     // The dialogs run, by class, in order.
     QStringList dialogs;
@@ -332,6 +345,7 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         QVERIFY2(sizes.faults.isEmpty(), qPrintable(sizes.faults.join('\n')));
         const QStringList missing = pictures.Missing();
         QVERIFY2(missing.isEmpty(), qPrintable("pictures that do not load:\n" + missing.join('\n')));
+        QVERIFY2(texts.cut.isEmpty(), qPrintable("Texts cut:\n" + texts.cut.join('\n')));
     }
     // The main window closed from its menu, the show discarded: every window
     // it owns goes with it, and their teardown is checked too.
@@ -695,6 +709,116 @@ private slots:
         CHECK_CLEAN(f);
         f.Close();
     }
+
+    // The media lines from a WAV file and a short clip written here: the
+    // video window, and the band filter dialog of each line's block at each
+    // of its kinds.
+    void mediaLines()
+    {
+        SmokeFixture f;
+        Tavrex* w = f.window;
+        f.BuildShow();
+        MediaFixture::Audio audio;
+        audio.channels = 1;
+        audio.rate = 8000;
+        audio.samples = 16000;
+        audio.value = MediaFixture::Square([](int, long long) { return 1000.0; });
+        QCOMPARE(MediaFixture::Write(f.Path("Music.wav"), "wav", nullptr, &audio), QString());
+        MediaFixture::Video video;
+        video.colour = [](int frame) { return frame < 25 ? QColor(Qt::red) : QColor(Qt::blue); };
+        QCOMPARE(MediaFixture::Write(f.Path("Clip.mkv"), "matroska", &video, &audio), QString());
+
+        w->OnTimeLine();
+        f.Settle();
+        CTimeLineWnd* timeLine = w->pTimeLineWnd;
+        for (char const* name : {"Music.wav", "Clip.mkv"}) {
+            f.answers << f.Path(name);
+            timeLine->Open();
+            f.Settle();
+        }
+        CTimeLineState& lines = w->timeLines;
+        QVERIFY(lines.musicLine && lines.videoLine);
+        QVERIFY(!lines.musicLine->blocks.isEmpty() && !lines.videoLine->blocks.isEmpty());
+        timeLine->pCtrl->SetVideoVisible(true, true);
+        f.Settle();
+        CVideoDlg* videoWindow = timeLine->pCtrl->videoDlg;
+        // No sound server on a test machine: the media player says so once.
+        f.messages.Remove("PulseAudioService: pa_context_connect() failed");
+        QVERIFY(videoWindow && videoWindow->isVisible());
+        videoWindow->grab();
+        CHECK_CLEAN(f);
+
+        const auto resetFilter = qScopeGuard([] { CFilterDlg::execDialog = {}; });
+        CFilterDlg::execDialog = [&f](CFilterDlg& dialog) {
+            dialog.show();
+            dialog.m_pCheckApply->setChecked(true);
+            for (QRadioButton* kind : {dialog.m_pRadioHP, dialog.m_pRadioBP, dialog.m_pRadioLP}) {
+                QTest::mouseClick(kind, Qt::LeftButton);
+                f.Settle();
+                dialog.grab();
+            }
+            return f.Visit(dialog);
+        };
+        CTimeLineCtrl* ctrl = timeLine->pCtrl;
+        f.menuPick = CVXTranslate::GetVXWord(362);
+        for (CTimeLine* line : {static_cast<CTimeLine*>(lines.musicLine), static_cast<CTimeLine*>(lines.videoLine)}) {
+            const QPoint onBlock = line->blocks.first()->rect.center();
+            QTest::mouseClick(ctrl, Qt::LeftButton, Qt::NoModifier, onBlock);
+            QTest::mouseClick(ctrl, Qt::RightButton, Qt::NoModifier, onBlock);
+            f.Settle();
+        }
+        f.menuPick.clear();
+        QCOMPARE(f.dialogs.count("CFilterDlg"), 2);
+        CHECK_CLEAN(f);
+        f.Close();
+    }
 };
 TAVREX_TEST(TestSmoke)
+// The same walks in every other language, a few languages a process so that
+// each keeps a time limit of its own.
+class LanguageWalk : public TestSmoke {
+    Q_OBJECT
+public:
+    explicit LanguageWalk(QList<int> languages) : languages(std::move(languages)) {}
+
+private slots:
+    void initTestCase_data()
+    {
+        static const char* const names[CVXTranslate::NbLanguages] = {
+            "English", "French", "German", "Dutch", "Spanish", "Italian", "Brazilian",
+            "Czech", "Polish", "Simplified Chinese", "Traditional Chinese", "Korean", "Japanese"};
+        QTest::addColumn<int>("language");
+        for (int language : languages)
+            QTest::newRow(names[language]) << language;
+    }
+    // The settings the fixture writes carry the language; the window reads it.
+    void init()
+    {
+        QFETCH_GLOBAL(int, language);
+        CVXTranslate::SetLanguage(language);
+    }
+    void cleanup() { CVXTranslate::SetLanguage(0); }
+
+private:
+    QList<int> languages;
+};
+
+class TestSmokeWestern : public LanguageWalk {
+    Q_OBJECT
+public:
+    TestSmokeWestern() : LanguageWalk({1, 2, 3, 4}) {}
+};
+class TestSmokeSouthern : public LanguageWalk {
+    Q_OBJECT
+public:
+    TestSmokeSouthern() : LanguageWalk({5, 6, 7, 8}) {}
+};
+class TestSmokeAsian : public LanguageWalk {
+    Q_OBJECT
+public:
+    TestSmokeAsian() : LanguageWalk({9, 10, 11, 12}) {}
+};
+TAVREX_TEST(TestSmokeWestern)
+TAVREX_TEST(TestSmokeSouthern)
+TAVREX_TEST(TestSmokeAsian)
 #include "tst_smoke.moc"

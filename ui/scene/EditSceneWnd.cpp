@@ -2,6 +2,7 @@
 #include "RecordDmxDlg.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/FitText.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXDelegates.h"
 #include "base/widgets/VXMessageBox.h"
@@ -323,6 +324,7 @@ void CEditSceneWnd::UpdateLanguage()
         pLabels[i]->setText(labels[i] + " :");
     for (int i = 0; i < 5; i++)
         pPlayMode->setItemText(i, W(kPlayModes[i]));
+    SetFixedWidthToFit(pPlayMode, 140);
     pPlayModeInfo->setToolTip(W(TxHelp));
     UpdateJumpList();
 }
