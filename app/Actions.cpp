@@ -180,11 +180,14 @@ void Tavrex::UpdateThemeColor()
     static const QColor alternateBase(210, 218, 238);
     static const QColor highlight(175, 175, 170);
     static const QColor highlightedText(229, 121, 72);
+    static const QColor disabledText(120, 120, 120);
     palette = QPalette(iniFile.themeColor);
     palette.setBrush(QPalette::Base, QColor(245, 245, 240));
-    palette.setBrush(QPalette::Text, Qt::black);
-    palette.setBrush(QPalette::ButtonText, Qt::black);
-    palette.setBrush(QPalette::WindowText, Qt::black);
+    // Black texts, grey where the control is disabled.
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
+        palette.setBrush(role, Qt::black);
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    }
     palette.setColor(QPalette::AlternateBase, alternateBase);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Highlight, highlight);

@@ -5,7 +5,6 @@
 #include "base/widgets/VXMessageBox.h"
 #include "show/Fixture.h"
 #include "show/Group.h"
-#include "base/VXFonts.h"
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +19,10 @@
 std::function<int(QDialog&)> Tavrex::execFrameDialog;
 
 namespace {
+// The list's sizes are printer units laid out for this resolution: rows of
+// 150 units hold a text of 12 points.
+constexpr int printDpi = 600;
+
 // The right edges of the five columns of a row; each column starts on the
 // right edge of the one before, so neighbours share their border line.
 std::array<int, 5> ColumnRights(QRect const& rect)
@@ -76,13 +79,17 @@ void Tavrex::PrintPreview()
 
 void Tavrex::PrintPatch(QPrinter* printer)
 {
+    printer->setResolution(printDpi);
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const int width = page.width(), height = page.height();
     QPainter painter;
     if (!painter.begin(printer))
         return;
     painter.setPen(Qt::black);
-    painter.setFont(VXArial(12));
+    // In points, so the printer's resolution sizes it.
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(12);
+    painter.setFont(font);
 
     const QRect titleBox(QPoint(50, 50), QPoint(width - 51, 349));
     painter.drawText(titleBox, Qt::AlignTop | Qt::AlignHCenter,

@@ -16,6 +16,7 @@
 #include "ui/timeline/TimeLineWnd.h"
 #include "ui/timeline/TimeScaleCtrl.h"
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -95,9 +96,9 @@ void Tavrex::Init()
     // Told once in the status bar: a box here would hold the window and the
     // tick until someone dismissed it, and a stage machine may have nobody.
     if (iniFile.secretStoreDown)
-        statusBar()->showMessage(
-            "No credential store answers on this computer: the network keys of the WiFi interfaces "
-            "are kept until the program ends and are not saved.");
+        storeStatus = "No credential store answers on this computer: the network keys of the WiFi interfaces "
+                      "are kept until the program ends and are not saved.";
+    ShowMediaStatus(QString());
     show.Init(iniFile.nbUniverses);
     CreateActions();
     CreateToolBarAndMenus();
@@ -191,7 +192,26 @@ void Tavrex::closeEvent(QCloseEvent* event)
     }
     pTimeLineWnd->Stop();
     loop.dmxOn = false;
+    // The program ends with this window: a shown window without a parent
+    // (the video window) would keep the event loop running, windowless.
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != this && !other->parentWidget())
+            other->hide();
     event->accept();
+}
+
+void Tavrex::ShowMediaStatus(QString const& text)
+{
+    // The status bar holds one message: the credential store's stays with it.
+    QStringList parts;
+    for (QString const& part : {storeStatus, text})
+        if (!part.isEmpty())
+            parts << part;
+    const QString message = parts.join(" ");
+    if (message.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(message);
 }
 
 void Tavrex::QuitNow()

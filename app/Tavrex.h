@@ -132,6 +132,7 @@ public:
     void UpdateLineBlocks(CTimeLine* line, bool relayout) override;
     void SetTimeLineVolume(int volume) override;
     void SaveVideoPos() override;
+    void ShowMediaStatus(QString const& text) override;
     void TimeLineTick(int ms) override;
     int GetDmxOutputMode() const override { return loop.artNetMode; }
     // The fixtures window: its group state, its lock, its live repaint.
@@ -503,4 +504,6 @@ private:
 
     static Tavrex* instance;
     bool quitBySignal = false;
+    // Said in the status bar from the start: the credential store is down.
+    QString storeStatus;
 };

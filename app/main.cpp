@@ -1,6 +1,6 @@
 #include "QuitSignals.h"
 #include "Tavrex.h"
-#include "base/VXFonts.h"
+#include "base/widgets/VXApplicationFont.h"
 #include <QApplication>
 #include <QPointer>
 

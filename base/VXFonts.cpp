@@ -1,5 +1,4 @@
 #include "VXFonts.h"
-#include <QGuiApplication>
 
 QFont VXFont(QString const& family, int pixels, int weight, bool italic)
 {
@@ -14,9 +13,4 @@ QFont VXApplicationFont()
 {
     // Arial's metrics, which the fixed widths were measured with.
     return VXFont(QStringLiteral("Liberation Sans"), 13);
-}
-
-void VXSetApplicationFont()
-{
-    QGuiApplication::setFont(VXApplicationFont());
 }

@@ -14,9 +14,6 @@ inline QFont VXArial(int pixels, int weight = QFont::Normal)
     return VXFont(QStringLiteral("Arial"), pixels, weight);
 }
 
-// The family and size of the application font.
+// The family and size of the application font (set on the widgets by
+// VXSetApplicationFont, base/widgets/VXApplicationFont.h).
 QFont VXApplicationFont();
-
-// Makes VXApplicationFont the font of every widget; called once, after the
-// application object exists and before any window is built.
-void VXSetApplicationFont();

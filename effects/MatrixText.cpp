@@ -18,6 +18,17 @@ inline int Point(qint64 v)
 // Word images a vertical scroll may hold, by the memory of the frame budget:
 // a text of millions of spaces must not become millions of images.
 constexpr qint64 maxWords = FrameStore::maxEntries * qint64(sizeof(CVXColor)) / qint64(sizeof(QImage));
+
+// Texts are measured and drawn at 72 dpi, where a point is a pixel: what the
+// matrix shows must not follow the resolution of the monitor.
+QImage TextImage(int width, int height)
+{
+    constexpr int dotsPerMeter = 2835; // 72 dpi
+    QImage image(width, height, QImage::Format_RGB16);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
 }
 
 void CMatrixGenerator::DropFrames()
@@ -64,7 +75,7 @@ QRect CMatrixGenerator::GetTextBoundingRect(QString const& text, QFont const& fo
 {
     // Measured on the kind of image the text is drawn into, so both agree
     // on the resolution.
-    QImage device(1, 1, QImage::Format_RGB16);
+    QImage device = TextImage(1, 1);
     QPainter painter(&device);
     return MeasureText(painter, text, font);
 }
@@ -85,7 +96,7 @@ bool CMatrixGenerator::PaintText(QString const& text, QFont const& font, CVXColo
         return false;
     if (w < 1 || h < 1)
         return true;
-    image = QImage(int(w), int(h), QImage::Format_RGB16);
+    image = TextImage(int(w), int(h));
     if (image.isNull())
         return false;
     QPainter painter(&image);
@@ -173,7 +184,7 @@ void CMatrixGenerator::VertText(QString text, QFont const& font, int hOffset, eD
     bounds.reserve(words.size());
     qint64 totalHeight = 0, imagePixels = 0;
     {
-        QImage device(1, 1, QImage::Format_RGB16);
+        QImage device = TextImage(1, 1);
         QPainter painter(&device);
         for (QString const& word : words) {
             const QRect b = MeasureText(painter, word, font);

@@ -117,6 +117,9 @@ public:
     virtual CTimeLineState* GetTimeLineState() { return nullptr; }
     // Before the time line is written: the video window's place into its line.
     virtual void SaveVideoPos() {}
+    // The time line's word on its media (files not found, no sound output)
+    // for the status bar; empty when there is nothing to say.
+    virtual void ShowMediaStatus(QString const&) {}
     // The fixture view stores its state of the shown group into the group.
     virtual void SaveCurGroupState() {}
     // The fixture view gives its paint tool up: the colour preset control

@@ -446,8 +446,25 @@ void CPage::StopScene(CScene* scene, bool remove)
     }
 }
 
+bool CPage::FinishStop(CScene* scene)
+{
+    const int listed = stopScenes.indexOf(scene);
+    if (listed < 0 || stopRemoveFlags[listed])
+        return false;
+    stopScenes.removeAt(listed);
+    stopRemoveFlags.removeAt(listed);
+    hasStopScenes = !stopScenes.isEmpty();
+    StopScene(scene, false);
+    return true;
+}
+
 bool CPage::ShortCut(CScene* scene, bool canStart, bool canStop, bool fromTimeLine)
 {
+    // A scene on its way out (released as the time line's Play began, or
+    // fading out) still has its record until the page's next tick: a block
+    // entering now would find it playing and leave it dark.
+    if (fromTimeLine && canStart)
+        FinishStop(scene);
     if (IsPlaying(scene)) {
         if (canStop)
             StopPlaying(scene, false, false, !fromTimeLine, true);

@@ -65,6 +65,9 @@ public:
     void StopScene(CScene* scene, bool remove);
     void NextScene(CScene* scene);
     void JumpScene(CScene* scene, CScene* target);
+    // Ends at once the pending stop of a scene listed to stop (not to be
+    // deleted); false when there is none.
+    bool FinishStop(CScene* scene);
     bool ShortCut(CScene* scene, bool canStart, bool canStop, bool fromTimeLine);
     bool StartMidiScene(CScene* scene, eMidiCmdType type, int value);
     void UpdateDimmer(CScene* scene);

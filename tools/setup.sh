@@ -6,7 +6,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good gstreamer1.0-libav
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   librtmidi-dev libmbedtls-dev libftdi1-dev qtkeychain-qt5-dev fonts-liberation2
-  pkg-config cmake g++ ccache libbenchmark-dev zlib1g-dev)
+  # Glyphs for the Chinese, Korean and Japanese texts and language names.
+  fonts-wqy-zenhei
+  pkg-config cmake g++ ccache libbenchmark-dev zlib1g-dev qtbase5-private-dev)
 # Whoever sources this may ask for more (test.sh: tools only the tests use).
 PACKAGES+=(${EXTRA_PACKAGES[@]+"${EXTRA_PACKAGES[@]}"})
 

@@ -211,15 +211,25 @@ CSliderCtrl::CSliderCtrl(QString const& label, QWidget* parent)
     layout->addWidget(m_pSpinBox);
     layout->addWidget(m_pSlider);
     if (!label.isEmpty()) {
-        m_pLabel = new QLabel(label, this);
+        m_pLabel = new QLabel(this);
         m_pLabel->setAlignment(Qt::AlignCenter);
         m_pLabel->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         layout->addWidget(m_pLabel);
+        SetLabel(label);
     } else {
         layout->addSpacing(2);
     }
     connect(m_pSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &CSliderCtrl::OnSpinBoxValueChanged);
     connect(m_pSlider, &QSlider::valueChanged, this, &CSliderCtrl::OnSliderValueChanged);
+}
+
+void CSliderCtrl::SetLabel(QString const& text)
+{
+    if (!m_pLabel)
+        return;
+    m_pLabel->setText(text);
+    const QMargins margins = layout()->contentsMargins();
+    setFixedWidth(qMax(58, m_pLabel->sizeHint().width() + margins.left() + margins.right()));
 }
 
 void CSliderCtrl::OnSpinBoxValueChanged(int value)

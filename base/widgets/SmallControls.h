@@ -128,6 +128,8 @@ class CSliderCtrl : public QWidget {
     Q_OBJECT
 public:
     CSliderCtrl(QString const& label, QWidget* parent = nullptr);
+    // The label's text; the strip widens where the text needs it.
+    void SetLabel(QString const& text);
 
     QSpinBox* m_pSpinBox;
     CVXSlider* m_pSlider;

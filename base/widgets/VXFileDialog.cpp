@@ -1,6 +1,8 @@
 #include "VXFileDialog.h"
 #include "VXMessageBox.h"
+#include "base/VXTranslate.h"
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 QString ChooseReal(bool save, QWidget* parent, QString const& caption, QString const& dir, QString const& filter)
@@ -9,16 +11,30 @@ QString ChooseReal(bool save, QWidget* parent, QString const& caption, QString c
                 : QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+// The save chooser that adds the suffix itself, so that its own question
+// about replacing a file asks about the file that will be written.
+QString SaveWithSuffix(QWidget* parent, QString const& caption, QString const& dir, QString const& filter,
+                       QString const& suffix)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
 VXFileDialogFn& ChooseFn()
 {
-    static VXFileDialogFn choose = ChooseReal;
+    static VXFileDialogFn choose;
     return choose;
 }
 
-QString Choose(bool save, QWidget* parent, QString const& caption, QString const& dir, QString const& filter)
+QString Choose(bool save, QWidget* parent, QString const& caption, QString const& dir, QString const& filter,
+               QString const& suffix = QString())
 {
     LockOnTopWnds();
-    const QString file = ChooseFn()(save, parent, caption, dir, filter);
+    const QString file = ChooseFn() ? ChooseFn()(save, parent, caption, dir, filter)
+                         : suffix.isEmpty() ? ChooseReal(save, parent, caption, dir, filter)
+                                            : SaveWithSuffix(parent, caption, dir, filter, suffix);
     RestoreOnTopWnds();
     return file;
 }
@@ -26,7 +42,7 @@ QString Choose(bool save, QWidget* parent, QString const& caption, QString const
 
 void SetVXFileDialog(VXFileDialogFn choose)
 {
-    ChooseFn() = choose ? std::move(choose) : VXFileDialogFn(ChooseReal);
+    ChooseFn() = std::move(choose);
 }
 
 QString VXGetOpenFileName(QWidget* parent, QString const& caption, QString const& dir, QString const& filter)
@@ -37,4 +53,20 @@ QString VXGetOpenFileName(QWidget* parent, QString const& caption, QString const
 QString VXGetSaveFileName(QWidget* parent, QString const& caption, QString const& dir, QString const& filter)
 {
     return Choose(true, parent, caption, dir, filter);
+}
+
+QString VXGetSaveFileName(QWidget* parent, QString const& caption, QString const& dir, QString const& filter,
+                          QString const& suffix)
+{
+    const QString file = Choose(true, parent, caption, dir, filter, suffix);
+    const QString ending = QLatin1Char('.') + suffix;
+    if (file.isEmpty() || file.endsWith(ending, Qt::CaseInsensitive))
+        return file;
+    // A name with a dot of its own ("Par 7.5") still gets the suffix; the
+    // chooser did not ask about that file, so it is asked here.
+    const QString completed = file + ending;
+    if (QFileInfo::exists(completed)
+        && VXQuestion(parent, caption, CVXTranslate::GetVXWord(174)) != QMessageBox::Yes)
+        return QString();
+    return completed;
 }

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 // Milliseconds as reported: down to the 40 ms grid of the steps.
@@ -74,6 +76,21 @@ void CVXSpinBox::focusInEvent(QFocusEvent* event)
     emit focusChanged();
 }
 
+void CVXSpinBox::keyPressEvent(QKeyEvent* event)
+{
+    m_bTyping = true;
+    QSpinBox::keyPressEvent(event);
+    m_bTyping = false;
+}
+
+void CVXSpinBox::stepBy(int steps)
+{
+    const bool typing = m_bTyping;
+    m_bTyping = false;
+    QSpinBox::stepBy(steps);
+    m_bTyping = typing;
+}
+
 CVXFullTimeEdit::CVXFullTimeEdit(QWidget* parent)
     : QWidget(parent)
     , m_pFields{NewField<CVXSpinBox>(this, 24, 1, QStringLiteral(" h")),
@@ -107,6 +124,8 @@ CVXFullTimeEdit::CVXFullTimeEdit(QWidget* parent)
     for (int i = 0; i < 3; i++)
         connect(m_pFields[i], QOverload<int>::of(&QSpinBox::valueChanged), this, &CVXFullTimeEdit::OnEditTimeChanged);
     connect(m_pFields[3], QOverload<int>::of(&QSpinBox::valueChanged), this, &CVXFullTimeEdit::OnEditMsChanged);
+    for (int i = 0; i < 3; i++)
+        connect(m_pFields[i], &QSpinBox::editingFinished, this, &CVXFullTimeEdit::OnEditTimeFinished);
     connect(m_pFields[3], &QSpinBox::editingFinished, this, &CVXFullTimeEdit::OnEditMsFinished);
     connect(m_pFields[0], &CVXSpinBox::focusChanged, this, &CVXFullTimeEdit::OnFocusHourChanged);
     connect(m_pFields[1], &CVXSpinBox::focusChanged, this, &CVXFullTimeEdit::OnFocusMinChanged);
@@ -132,10 +151,17 @@ void CVXFullTimeEdit::ShowTime(int ms)
     m_bUpdating = false;
 }
 
+int CVXFullTimeEdit::GridTime() const
+{
+    const int ms = m_pFields[3]->value();
+    return time() - ms + OnGrid(ms);
+}
+
 void CVXFullTimeEdit::setTime(int ms)
 {
     ShowTime(ms);
     m_nFocused = -1;
+    m_bPending = false;
 }
 
 void CVXFullTimeEdit::setRange(int min, int max)
@@ -154,21 +180,46 @@ void CVXFullTimeEdit::Report(int t)
     emit timeChanged(t);
 }
 
-void CVXFullTimeEdit::OnEditTimeChanged(int)
+void CVXFullTimeEdit::Changed(int t)
 {
-    if (!m_bUpdating)
-        Report(time());
+    if (m_bUpdating)
+        return;
+    const bool typing = std::any_of(std::begin(m_pFields), std::end(m_pFields),
+                                    [](CVXSpinBox const* field) { return field->IsTyping(); });
+    m_bPending = typing && (t < m_nMin || t > m_nMax);
+    if (!m_bPending)
+        Report(t);
 }
 
-void CVXFullTimeEdit::OnEditMsChanged(int ms)
+void CVXFullTimeEdit::OnEditTimeChanged(int)
 {
-    if (!m_bUpdating)
-        Report(time() - m_pFields[3]->value() + OnGrid(ms));
+    Changed(time());
+}
+
+void CVXFullTimeEdit::OnEditMsChanged(int)
+{
+    Changed(GridTime());
 }
 
 void CVXFullTimeEdit::OnEditMsFinished()
 {
     m_pFields[3]->setValue(OnGrid(m_pFields[3]->value()));
+    OnEditTimeFinished();
+}
+
+void CVXFullTimeEdit::OnEditTimeFinished()
+{
+    if (!m_bPending)
+        return;
+    m_bPending = false;
+    Report(GridTime());
+}
+
+void CVXFullTimeEdit::hideEvent(QHideEvent* event)
+{
+    // A dialog may close on Ok without the field losing the focus first.
+    OnEditTimeFinished();
+    QWidget::hideEvent(event);
 }
 
 void CVXFullTimeEdit::OnFocusHourChanged()
@@ -193,6 +244,8 @@ void CVXFullTimeEdit::OnFocusMsChanged()
 
 void CVXFullTimeEdit::Step(bool up)
 {
+    // The buttons may be pressed without taking the focus from a typed field.
+    OnEditTimeFinished();
     const int old = time();
     m_bUpdating = true;
     for (int i = m_nFocused < 0 ? 3 : m_nFocused; i >= 0; i--) {

@@ -31,21 +31,32 @@ private:
     QSpinBox* m_pMs;
 };
 
-// Spin box of the full time editor: tells when it gains the focus.
+// Spin box of the full time editor: tells when it gains the focus, and
+// whether the change under way comes from keys typed into it.
 class CVXSpinBox : public QSpinBox {
     Q_OBJECT
 public:
     using QSpinBox::QSpinBox;
+
+    // Arrow and page keys step the value: that is no typing.
+    bool IsTyping() const { return m_bTyping; }
+    void stepBy(int steps) override;
 
 signals:
     void focusChanged();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_bTyping = false;
 };
 
 // Hours, minutes, seconds and milliseconds with plus and minus buttons that
 // step the last focused field with carry; kept within a range; reports ms.
+// Steps are bound at once; a typed value only when its entry ends (Return,
+// focus out, hidden), since a value half typed may still lie outside.
 class CVXFullTimeEdit : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +75,7 @@ public slots:
     void OnEditTimeChanged(int);
     void OnEditMsChanged(int ms);
     void OnEditMsFinished();
+    void OnEditTimeFinished();
     void OnFocusHourChanged();
     void OnFocusMinChanged();
     void OnFocusSecChanged();
@@ -71,9 +83,16 @@ public slots:
     void OnTimeUp();
     void OnTimeDown();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     // Reports t, or the nearer range end (shown instead) when t lies outside.
     void Report(int t);
+    // A field changed to t: a typed t outside the range waits for the entry's end.
+    void Changed(int t);
+    // time() with the milliseconds on the grid, as reported.
+    int GridTime() const;
     // Steps from the focused field towards the larger ones while a field wraps.
     void Step(bool up);
     void ShowTime(int ms);
@@ -85,6 +104,7 @@ private:
     int m_nMax = 86400000;
     int m_nFocused = -1; // 0 hours, 1 minutes, 2 seconds, -1 milliseconds or none
     bool m_bUpdating = false;
+    bool m_bPending = false; // a typed time outside the range is not reported yet
 };
 
 // Read-only minutes:seconds:hundredths.

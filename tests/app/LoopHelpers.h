@@ -11,10 +11,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Every call the tick makes to the windows, one line each.
 struct CRecordingHost : CMainLoopHost {
     QStringList log;
+    // The bus whose listing filter a reopen relies on.
+    CFtdi const* ftdi = nullptr;
 
     void TimeLineTick(int ms) override { log << QString("timeline %1").arg(ms); }
     void PagesTick(int ms) override { log << QString("pages %1").arg(ms); }
@@ -31,7 +34,11 @@ struct CRecordingHost : CMainLoopHost {
     void StopEditorRecording() override { log << "stoprecording"; }
     bool OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString&) override
     {
-        log << QString("reopen %1 %2 %3").arg(index).arg(ftdiIndex).arg(productId, 0, 16);
+        // The product ids the listing filter holds as the reopen lists the bus.
+        QStringList listed;
+        for (unsigned long id : ftdi ? ftdi->ProductIds() : std::vector<unsigned long>())
+            listed << QString::number(id, 16);
+        log << QString("reopen %1 %2 %3 listing %4").arg(index).arg(ftdiIndex).arg(productId, 0, 16).arg(listed.join(','));
         return false;
     }
 
@@ -137,7 +144,11 @@ struct LoopFixture {
     bool liveChanged = false;
     CMainLoop loop{show, devices, host, liveChanged};
 
-    LoopFixture() { devices.log = &host.log; }
+    LoopFixture()
+    {
+        devices.log = &host.log;
+        host.ftdi = &ftdi;
+    }
     ~LoopFixture() { devicesOwner.reset(); }
 
     // One tick after ms milliseconds on the clock.

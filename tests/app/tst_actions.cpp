@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -164,7 +165,7 @@ private slots:
     }
 
     // The palette from the theme colour, with its fixed colours; the
-    // window and the member dialogs copy agree.
+    // window and the member dialogs copy agree. Disabled texts are grey.
     void palette()
     {
         WindowFixture f;
@@ -172,15 +173,29 @@ private slots:
         for (QPalette const& pal : {w.palette, w.QWidget::palette()}) {
             QCOMPARE(pal.color(QPalette::Button), QColor(175, 175, 170));
             for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                const QColor text = group == QPalette::Disabled ? QColor(120, 120, 120) : QColor(Qt::black);
                 QCOMPARE(pal.color(group, QPalette::Base), QColor(245, 245, 240));
-                QCOMPARE(pal.color(group, QPalette::Text), QColor(Qt::black));
-                QCOMPARE(pal.color(group, QPalette::ButtonText), QColor(Qt::black));
-                QCOMPARE(pal.color(group, QPalette::WindowText), QColor(Qt::black));
+                QCOMPARE(pal.color(group, QPalette::Text), text);
+                QCOMPARE(pal.color(group, QPalette::ButtonText), text);
+                QCOMPARE(pal.color(group, QPalette::WindowText), text);
                 QCOMPARE(pal.color(group, QPalette::AlternateBase), QColor(210, 218, 238));
                 QCOMPARE(pal.color(group, QPalette::Highlight), QColor(175, 175, 170));
                 QCOMPARE(pal.color(group, QPalette::HighlightedText), QColor(229, 121, 72));
             }
         }
+        // So a disabled button's text is drawn grey, not black.
+        const auto blackText = [&w](bool enabled) {
+            QPushButton button("Apply", &w);
+            button.setEnabled(enabled);
+            const QImage image = button.grab().toImage();
+            for (int y = 0; y < image.height(); y++)
+                for (int x = 0; x < image.width(); x++)
+                    if (image.pixelColor(x, y) == Qt::black)
+                        return true;
+            return false;
+        };
+        QVERIFY(blackText(true));
+        QVERIFY(!blackText(false));
     }
 };
 TAVREX_TEST(TestActions)

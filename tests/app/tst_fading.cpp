@@ -11,6 +11,32 @@
 #include "ui/live/PagesWnd.h"
 #include <QTest>
 
+namespace {
+// The main window on its fading tab, and two scenes of the first page on
+// virtual channels, each with a custom fade of the given length: A (channel
+// 0 at 200) ticked in the out-list, C (channel 1 at 100) in the in-list.
+struct CrossFadeFixture : WindowFixture {
+    OwnedWindow window{new Tavrex};
+    CPage* page = window->show.firstPage;
+    CScene* a = page->AddScene("A", false);
+    CScene* c = page->AddScene("C", false);
+
+    explicit CrossFadeFixture(int ms)
+    {
+        window->ShowFading();
+        window->show.usedUniverses[0] = 1;
+        AddVirtualStep(a, 0, 100000, {{0, 200}});
+        AddVirtualStep(c, 0, 100000, {{1, 100}});
+        a->fadeOutList = a->checkOutList = true;
+        a->fadeOutId = 0;
+        a->customFadeOutTime = ms;
+        c->fadeInList = c->checkInList = true;
+        c->fadeInId = 0;
+        c->customFadeInTime = ms;
+    }
+};
+}
+
 class TestFading : public QObject {
     Q_OBJECT
 private slots:
@@ -18,23 +44,13 @@ private slots:
     // at about half its level; the lists and a fading button survive a save.
     void crossFadeOnTheMainWindow()
     {
-        WindowFixture f;
-        OwnedWindow window(new Tavrex);
+        CrossFadeFixture f(1000);
+        OwnedWindow& window = f.window;
         CShow& show = window->show;
         CFadingWnd* fading = window->pFadingWnd;
-        window->ShowFading();
-        show.usedUniverses[0] = 1;
-        CPage* page = show.firstPage;
-        CScene* a = page->AddScene("A", false);
-        AddVirtualStep(a, 0, 100000, {{0, 200}});
-        CScene* c = page->AddScene("C", false);
-        AddVirtualStep(c, 0, 100000, {{1, 100}});
-        a->fadeOutList = a->checkOutList = true;
-        a->fadeOutId = 0;
-        a->customFadeOutTime = 1000;
-        c->fadeInList = c->checkInList = true;
-        c->fadeInId = 0;
-        c->customFadeInTime = 1000;
+        CPage* page = f.page;
+        CScene* a = f.a;
+        CScene* c = f.c;
         c->delayInTime = 40;
         fading->UpdateShow();
         QVERIFY(page->StartPlaying(a, -1, -1, false, false));
@@ -117,6 +133,52 @@ private slots:
         QCOMPARE(in->delayInTime, 40);
         QVERIFY(in->checkInList);
         lastSelectedArea = 0;
+    }
+
+    // The page view repaints its buttons as a cross-fade starts and as a
+    // scene's fade ends, though nothing starts or stops there: an out-scene
+    // fading alone gets its fade-out mark at the start, an in-scene fading
+    // alone loses its fade-in mark at the end.
+    void crossFadeRepaintsTheButtons()
+    {
+        CrossFadeFixture f(100);
+        OwnedWindow& window = f.window;
+        CFadingWnd* fading = window->pFadingWnd;
+        CPage* page = f.page;
+        CScene* a = f.a;
+        CScene* c = f.c;
+        c->checkInList = false;
+        fading->UpdateShow();
+        QVERIFY(page->StartPlaying(a, -1, -1, false, false));
+        window->resize(1400, 900);
+        window->QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->pPagesWnd->SetCurPage(0);
+        CPageWnd* view = window->pPagesWnd->ShownPageView();
+        QVERIFY(view && view->butRects.size() == 2 && view->marks == QList<int>{0});
+        const auto button = [view](int i) { return view->background.copy(view->butRects[i]).toImage(); };
+        const auto runOut = [&] {
+            for (int i = 0; i < 20 && fading->fading; i++) {
+                f.clock.Advance(25);
+                window->OnTimer();
+            }
+            return !fading->fading;
+        };
+
+        const QImage playing = button(0);
+        fading->Play();
+        QVERIFY(fading->fading);
+        QVERIFY(button(0) != playing);
+        QVERIFY(runOut());
+
+        a->checkOutList = false;
+        c->checkInList = true;
+        fading->Play();
+        QVERIFY(fading->fading);
+        const QImage fadingIn = button(1);
+        QVERIFY(runOut());
+        QVERIFY(page->IsPlaying(c));
+        QVERIFY(button(1) != fadingIn);
     }
 
 private:

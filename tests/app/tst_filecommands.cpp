@@ -3,7 +3,12 @@
 #include "app/VXSplashScreen.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include "show/Page.h"
+#include "ui/live/PagesWnd.h"
+#include "ui/scene/EditSceneWnd.h"
+#include <QDialogButtonBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 // The window shown and active, so that its shortcuts take keys; the file
@@ -42,6 +47,28 @@ struct FileFixture : WindowFixture, DialogRecorder {
 class TestFileCommands : public QObject {
     Q_OBJECT
 private slots:
+    // The scene editor opened and cancelled without a change leaves the
+    // show unmodified: New then asks nothing.
+    void sceneEditorCancelled()
+    {
+        FileFixture f;
+        f.window->show.firstPage->AddScene("S", false);
+        f.window->UpdateShow();
+        f.window->showModified = false;
+        CPagesWnd* pages = f.window->pPagesWnd;
+        pages->OnEditScene(0);
+        auto* editor = qobject_cast<CEditSceneWnd*>(pages->editors[CLiveEditor::SceneEditor]);
+        QVERIFY(editor && f.window->loop.editMode);
+        auto* box = editor->findChild<QDialogButtonBox*>();
+        QVERIFY(box);
+        QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QVERIFY(!f.window->loop.editMode);
+        QVERIFY(!f.window->showModified);
+        f.Key(Qt::Key_N);
+        QVERIFY(f.boxes.isEmpty());
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - project2.kv3"));
+    }
+
     // Each New takes the next untitled number; Save on an untitled show asks
     // for a name in Projects, and Save As writes and names the show.
     void untitledNamesAndSaveAs()

@@ -9,7 +9,9 @@
 #include "base/widgets/VXMessageBox.h"
 #include <QAction>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -56,6 +58,80 @@ int PdfPages(QString const& path)
     // The binary parts hold zero bytes, which the QByteArray overload stops at.
     return QString::fromLatin1(bytes.constData(), bytes.size()).count(QRegularExpression("/Type\\s*/Page(?!s)"));
 }
+
+// A printer that keeps, per text drawn on it, the outline of its glyphs in
+// device units; it prints nothing. A4 at the resolution asked for.
+class GlyphPrinter : public QPrinter {
+    struct Engine : QPaintEngine, QPrintEngine {
+        QHash<QString, QRectF> texts;
+        QTransform transform;
+        QString drawing; // the text whose glyphs come as paths
+        int dpi = 1200;
+
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(QPaintEngineState const& state) override
+        {
+            if (state.state() & DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(QRectF const&, QPixmap const&, QRectF const&) override {}
+        void drawPolygon(QPointF const*, int, PolygonDrawMode) override {} // the row lines
+        void drawTextItem(QPointF const& p, QTextItem const& item) override
+        {
+            drawing = item.text();
+            QPaintEngine::drawTextItem(p, item); // the glyphs as paths
+            drawing.clear();
+        }
+        void drawPath(QPainterPath const& path) override
+        {
+            if (!drawing.isEmpty())
+                texts[drawing] |= transform.map(path).boundingRect();
+        }
+
+        void setProperty(PrintEnginePropertyKey key, QVariant const& value) override
+        {
+            if (key == PPK_Resolution)
+                dpi = value.toInt();
+        }
+        QVariant property(PrintEnginePropertyKey key) const override
+        {
+            if (key == PPK_Resolution)
+                return dpi;
+            if (key == PPK_QPageLayout)
+                return QVariant::fromValue(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            return {};
+        }
+        bool newPage() override { return true; }
+        bool abort() override { return false; }
+        int metric(QPaintDevice::PaintDeviceMetric m) const override
+        {
+            switch (m) {
+            case QPaintDevice::PdmWidth:
+                return qRound(210 / 25.4 * dpi);
+            case QPaintDevice::PdmHeight:
+                return qRound(297 / 25.4 * dpi);
+            case QPaintDevice::PdmDpiX:
+            case QPaintDevice::PdmDpiY:
+            case QPaintDevice::PdmPhysicalDpiX:
+            case QPaintDevice::PdmPhysicalDpiY:
+                return dpi;
+            case QPaintDevice::PdmDepth:
+                return 32;
+            default:
+                return 1;
+            }
+        }
+        QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
+    };
+    Engine engine;
+
+public:
+    GlyphPrinter() { setEngines(&engine, &engine); }
+    QRectF Text(QString const& text) const { return engine.texts.value(text); }
+};
 
 QString PatchHeader()
 {
@@ -123,6 +199,27 @@ private slots:
             Patch(f.window->show, MakeProfile({vxChannelDimmer}), i, 0, i + 1);
         print("long.pdf");
         QCOMPARE(PdfPages(f.Path("long.pdf")), 3);
+    }
+
+    // The text is 12 points at the printer's resolution, whatever resolution
+    // the printer came with, and stays inside its 150-unit rows.
+    void printPatchTextSize()
+    {
+        FrameFixture f;
+        f.PatchSpot();
+        for (int dpi : {300, 1200}) {
+            GlyphPrinter printer;
+            printer.setResolution(dpi);
+            f.window->PrintPatch(&printer);
+            const double em = 12.0 * printer.resolution() / 72;
+            // Capitals without descenders: the cap height, about 0.7 em.
+            for (QString const text : {"Name", "PATCH (Stage.kv3)", "Spot"}) {
+                const QRectF glyphs = printer.Text(text);
+                const QString what = QString("%1 at %2 dpi: %3 units").arg(text).arg(dpi).arg(glyphs.height());
+                QVERIFY2(glyphs.height() > 0.6 * em && glyphs.height() < 1.0 * em, qPrintable(what));
+                QVERIFY2(glyphs.height() < 150, qPrintable(what));
+            }
+        }
     }
 
     // Print runs the print dialog under its title and prints to what it

@@ -213,6 +213,8 @@ private slots:
         for (bool vertical : {true, false}) {
             if (w->iniFile.bVertLayout != vertical)
                 f.ClickSplitBar();
+            QCOMPARE(w->iniFile.bVertLayout, vertical);
+            QCOMPARE(w->pSplitBar->bVertical, vertical);
             for (int from = 0; from < NbDisplayTabs; from++)
                 for (int to = 0; to < NbDisplayTabs; to++) {
                     if (to == from)

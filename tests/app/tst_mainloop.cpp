@@ -219,9 +219,8 @@ private slots:
         QCOMPARE(f.host.Count("reopen"), 0);
         QCOMPARE(f.host.Count("write OKA"), 198);
         QVERIFY(f.ftdi.ProductIds().empty());
-        QCOMPARE(f.TickLog(), QStringList({"timeline 25", "pages 25", "reopen 1 5 9321"}));
-        // The listing takes the record's product id first.
-        QCOMPARE(f.ftdi.ProductIds(), std::vector<unsigned long>{0x9321});
+        // The listing takes the record's product id before the reopen.
+        QCOMPARE(f.TickLog(), QStringList({"timeline 25", "pages 25", "reopen 1 5 9321 listing 9321"}));
         QCOMPARE(boot->failureCount, -1);
         QCOMPARE(f.host.Count("write Boot"), 0);
         // The reopen failed: the transport marks it lost again.

@@ -7,7 +7,8 @@
 
 // Every picture the program's sources name by a whole resource path is in
 // the resources and reads as a picture: a missing one leaves an icon-only
-// tool button blank. Paths built at run time are the drawing tools' concern.
+// tool button blank. Paths joined from a folder and a name are checked as
+// the program builds them, by the smoke test.
 class TestPictures : public QObject {
     Q_OBJECT
 private slots:

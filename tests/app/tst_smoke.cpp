@@ -1,7 +1,10 @@
 #include "../show/PatchHelpers.h"
 #include "../show/SceneHelpers.h"
+#include "PictureWatch.h"
+#include "MediaFixtures.h"
 #include "SizeWatch.h"
 #include "TestRegistry.h"
+#include "TextFits.h"
 #include "WindowHelpers.h"
 #include "app/ToolsWnd.h"
 #include "app/VXSplitBar.h"
@@ -34,9 +37,11 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/SelUniverseCtrl.h"
 #include "ui/timeline/ColorDlg.h"
+#include "ui/timeline/FilterDlg.h"
 #include "ui/timeline/TimeDlg.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
+#include "ui/timeline/VideoDlg.h"
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -45,9 +50,14 @@
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMutex>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTimer>
@@ -64,10 +74,20 @@ const QStringList platformNotices = {
     "This plugin does not support grabbing the keyboard",
 };
 
-// Every warning, critical message or failed check Qt reports while this lives.
+// Every warning, critical message or failed check Qt reports while this
+// lives, from any thread: the sound and video threads warn too.
 class MessageWatch {
 public:
-    QStringList messages;
+    QStringList Messages() const
+    {
+        const QMutexLocker lock(&mutex);
+        return messages;
+    }
+    void Remove(QString const& text)
+    {
+        const QMutexLocker lock(&mutex);
+        messages.removeAll(text);
+    }
 
     MessageWatch()
     {
@@ -85,27 +105,30 @@ public:
 private:
     static void Handle(QtMsgType type, QMessageLogContext const& context, QString const& text)
     {
-        if (current && type != QtDebugMsg && type != QtInfoMsg && !platformNotices.contains(text))
+        if (current && type != QtDebugMsg && type != QtInfoMsg && !platformNotices.contains(text)) {
+            const QMutexLocker lock(&current->mutex);
             current->messages << text;
+        }
         if (previous)
             previous(type, context, text);
     }
+    mutable QMutex mutex;
+    QStringList messages;
     static MessageWatch* current;
     static QtMessageHandler previous;
 };
 MessageWatch* MessageWatch::current = nullptr;
 QtMessageHandler MessageWatch::previous = nullptr;
 
-// No widget beyond 4096 pixels on a side, but for the content of a scroll
-// area on a side its contents need (the row of 512 channel faders): there
-// the area scrolls. A widget stretched beyond its contents is a fault.
+// No widget beyond 4096 pixels on a side, but the row of 512 channel
+// faders, which its scroll area scrolls: as wide as its faders need
+// (28,159 pixels), never beyond 30000. A widget stretched beyond its
+// contents is a fault.
 QSize Limit(QWidget const* widget)
 {
     QSize limit(4096, 4096);
-    QWidget const* viewport = widget->parentWidget();
-    auto const* area = qobject_cast<QAbstractScrollArea const*>(viewport ? viewport->parentWidget() : nullptr);
-    if (area && area->viewport() == viewport)
-        limit = limit.expandedTo(widget->minimumSizeHint().expandedTo(widget->minimumSize()));
+    if (qobject_cast<CDmxChannelsWnd const*>(widget))
+        limit.setWidth(qBound(limit.width(), widget->minimumSizeHint().expandedTo(widget->minimumSize()).width(), 30000));
     return limit;
 }
 
@@ -113,10 +136,13 @@ QSize Limit(QWidget const* widget)
 // the ready-made effects taken, two scenes, and a time line with a block;
 // the main window shown at a desktop's size. Every modal dialog is shown,
 // laid out and painted, then answered at once; the file choosers cancel
-// unless the test gives a name.
+// unless the test gives a name. Every picture the program asks for on the
+// way must load.
 struct SmokeFixture : WindowFixture, DialogRecorder {
     MessageWatch messages;
     SizeWatch sizes{Limit};
+    PictureWatch pictures;
+    TextFits::TextWatch texts;
     OwnedWindow window;
     // The dialogs run, by class, in order.
     QStringList dialogs;
@@ -219,6 +245,16 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         if (pick)
             pick->trigger();
     }
+    // Where a button takes a click: a check box only on its box and text.
+    static QPoint ClickPoint(QAbstractButton* button)
+    {
+        auto* box = qobject_cast<QCheckBox*>(button);
+        if (!box)
+            return button->rect().center();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        return box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box).center();
+    }
     // Each visible, enabled button among them clicked once, but those left out.
     template <typename Button>
     void ClickAll(QList<Button*> const& buttons, QList<QWidget*> const& leftOut = {})
@@ -227,7 +263,7 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
             if (!button->isVisible() || !button->isEnabled() || leftOut.contains(button))
                 continue;
             AnswerNextModal();
-            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, ClickPoint(button));
             Settle();
         }
     }
@@ -280,10 +316,12 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         Settle();
     }
 
+    // As a user can: a disabled action is not reached.
     void TriggerAll(QList<QAction*> const& actions)
     {
         for (QAction* action : actions) {
-            if (action->isSeparator() || action->menu() || action == window->pCloseAct || action == window->pNewAct)
+            if (action->isSeparator() || action->menu() || !action->isEnabled() || action == window->pCloseAct
+                || action == window->pNewAct)
                 continue;
             action->trigger();
             Settle();
@@ -302,8 +340,22 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
     void CheckClean()
     {
         sizes.CheckAll();
-        QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join('\n')));
+        const QStringList warned = messages.Messages();
+        QVERIFY2(warned.isEmpty(), qPrintable(warned.join('\n')));
         QVERIFY2(sizes.faults.isEmpty(), qPrintable(sizes.faults.join('\n')));
+        const QStringList missing = pictures.Missing();
+        QVERIFY2(missing.isEmpty(), qPrintable("pictures that do not load:\n" + missing.join('\n')));
+        QVERIFY2(texts.cut.isEmpty(), qPrintable("Texts cut:\n" + texts.cut.join('\n')));
+    }
+    // The main window closed from its menu, the show discarded: every window
+    // it owns goes with it, and their teardown is checked too.
+    void Close()
+    {
+        button = QMessageBox::Discard;
+        window->pCloseAct->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window.get());
+        CheckClean();
     }
 };
 }
@@ -329,6 +381,10 @@ private slots:
         f.BuildShow();
         QVERIFY(w->show.globalGroup->GetMatrixFromID(1));
         QVERIFY(!w->show.effectScenes.isEmpty());
+        // The pictures are seen as the program names them: the main window's
+        // and the time line's tool bars join a folder and a name.
+        for (char const* path : {":/Tavrex/Images/Icons/New.png", ":/Tavrex/Images/TimeLine/Play.png"})
+            QVERIFY2(f.pictures.Asked().contains(path), path);
 
         // Saved and opened again through the file commands.
         f.answers << f.Path("Smoke.kv3");
@@ -339,6 +395,16 @@ private slots:
         f.Settle();
         QCOMPARE(w->show.firstPage->scenes.size(), 2);
         CHECK_CLEAN(f);
+
+        // A show just opened offers every command of the menus and the tool
+        // bar but the releases, which wait for something to release (the
+        // network icons, hidden while the networks are up, are disabled so).
+        const QList<QAction*> releases{w->pReleaseScenesAct, w->pReleaseEffectsAct, w->pReleaseLiveAct};
+        for (QWidget* holder : {static_cast<QWidget*>(w->pFileMenu), static_cast<QWidget*>(w->pToolsMenu),
+                                static_cast<QWidget*>(w->pHelpMenu), static_cast<QWidget*>(w->pToolBar)})
+            for (QAction* action : holder->actions())
+                if (!action->isSeparator() && action->isVisible() && !releases.contains(action))
+                    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
 
         // Menus and tool bar: the tool bar closes the DMX levels window the
         // menu opened, and turns the sound off.
@@ -381,13 +447,16 @@ private slots:
             QVERIFY2(f.dialogs.contains(name), qPrintable(f.dialogs.join(' ')));
         CHECK_CLEAN(f);
 
-        // Every tool tab from every other, in both layouts.
-        for (int layout = 0; layout < 2; layout++) {
+        // Every tool tab from every other, in both layouts: the split bar
+        // turns the vertical layout horizontal, and back.
+        QVERIFY(w->iniFile.bVertLayout);
+        for (bool vertical : {false, true}) {
             f.SwitchAllTabs();
             QTest::mouseClick(w->pSplitBar, Qt::LeftButton);
             f.Settle();
+            QCOMPARE(w->iniFile.bVertLayout, vertical);
+            QCOMPARE(w->pSplitBar->bVertical, vertical);
         }
-        QVERIFY(w->iniFile.bVertLayout);
         CHECK_CLEAN(f);
 
         // A scene played from its button reaches the output, and stops. The
@@ -421,10 +490,7 @@ private slots:
         f.button = QMessageBox::Discard;
         w->pNewAct->trigger();
         f.Settle();
-        w->pCloseAct->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!f.window.get());
-        CHECK_CLEAN(f);
+        f.Close();
     }
 
     // Inside the tool tabs: the universe button of the channel faders, every
@@ -447,14 +513,18 @@ private slots:
         QCOMPARE(f.dialogs, QStringList{"COptionsDlg"});
         CHECK_CLEAN(f);
 
-        // Each command twice, so that the show ends as it began.
+        // Each command twice: the pause and the live colour end as they
+        // began; beam on, pressed after blackout, ends it and stays on.
         w->OnCommands();
         f.Settle();
-        for (int twice = 0; twice < 2; twice++) {
+        for (bool first : {true, false}) {
             f.ClickAll(w->pLiveCommandsWnd->findChildren<QPushButton*>());
             f.ClickAll(w->pLiveCommandsWnd->findChildren<QCheckBox*>());
+            QCOMPARE(w->show.pause, first);
+            QCOMPARE(w->show.liveColor, first);
+            QVERIFY(w->show.beamOn);
+            QVERIFY(!w->show.blackOut);
         }
-        QVERIFY(!w->show.blackOut);
         CHECK_CLEAN(f);
 
         w->OnFading();
@@ -527,6 +597,7 @@ private slots:
         QVERIFY(!w->timeLines.playing);
         QCOMPARE(line->blocks.size(), 2);
         CHECK_CLEAN(f);
+        f.Close();
     }
 
     // The scene editor opened from a scene button, with its dialogs and the
@@ -562,6 +633,7 @@ private slots:
             buttons << scene->pButtons[b];
         f.ClickAll(buttons);
         CEditSceneWnd::hasDmxInput = hasInput;
+        QVERIFY(f.pictures.Asked().contains(":/Tavrex/Images/Icons/CopyLive.png"));
         f.ClickAll(QList<QPushButton*>{scene->pPlayModeInfo, scene->pTriggers, scene->pMedias});
         // The release list is a play mode.
         f.AnswerNextModal();
@@ -635,7 +707,118 @@ private slots:
         f.Settle();
         QCOMPARE(pages->nShownView, int(CLiveEditor::PageView));
         CHECK_CLEAN(f);
+        f.Close();
+    }
+
+    // The media lines from a WAV file and a short clip written here: the
+    // video window, and the band filter dialog of each line's block at each
+    // of its kinds.
+    void mediaLines()
+    {
+        SmokeFixture f;
+        Tavrex* w = f.window;
+        f.BuildShow();
+        MediaFixture::Audio audio;
+        audio.channels = 1;
+        audio.rate = 8000;
+        audio.samples = 16000;
+        audio.value = MediaFixture::Square([](int, long long) { return 1000.0; });
+        QCOMPARE(MediaFixture::Write(f.Path("Music.wav"), "wav", nullptr, &audio), QString());
+        MediaFixture::Video video;
+        video.colour = [](int frame) { return frame < 25 ? QColor(Qt::red) : QColor(Qt::blue); };
+        QCOMPARE(MediaFixture::Write(f.Path("Clip.mkv"), "matroska", &video, &audio), QString());
+
+        w->OnTimeLine();
+        f.Settle();
+        CTimeLineWnd* timeLine = w->pTimeLineWnd;
+        for (char const* name : {"Music.wav", "Clip.mkv"}) {
+            f.answers << f.Path(name);
+            timeLine->Open();
+            f.Settle();
+        }
+        CTimeLineState& lines = w->timeLines;
+        QVERIFY(lines.musicLine && lines.videoLine);
+        QVERIFY(!lines.musicLine->blocks.isEmpty() && !lines.videoLine->blocks.isEmpty());
+        timeLine->pCtrl->SetVideoVisible(true, true);
+        f.Settle();
+        CVideoDlg* videoWindow = timeLine->pCtrl->videoDlg;
+        // No sound server on a test machine: the media player says so once.
+        f.messages.Remove("PulseAudioService: pa_context_connect() failed");
+        QVERIFY(videoWindow && videoWindow->isVisible());
+        videoWindow->grab();
+        CHECK_CLEAN(f);
+
+        const auto resetFilter = qScopeGuard([] { CFilterDlg::execDialog = {}; });
+        CFilterDlg::execDialog = [&f](CFilterDlg& dialog) {
+            dialog.show();
+            dialog.m_pCheckApply->setChecked(true);
+            for (QRadioButton* kind : {dialog.m_pRadioHP, dialog.m_pRadioBP, dialog.m_pRadioLP}) {
+                QTest::mouseClick(kind, Qt::LeftButton);
+                f.Settle();
+                dialog.grab();
+            }
+            return f.Visit(dialog);
+        };
+        CTimeLineCtrl* ctrl = timeLine->pCtrl;
+        f.menuPick = CVXTranslate::GetVXWord(362);
+        for (CTimeLine* line : {static_cast<CTimeLine*>(lines.musicLine), static_cast<CTimeLine*>(lines.videoLine)}) {
+            const QPoint onBlock = line->blocks.first()->rect.center();
+            QTest::mouseClick(ctrl, Qt::LeftButton, Qt::NoModifier, onBlock);
+            QTest::mouseClick(ctrl, Qt::RightButton, Qt::NoModifier, onBlock);
+            f.Settle();
+        }
+        f.menuPick.clear();
+        QCOMPARE(f.dialogs.count("CFilterDlg"), 2);
+        CHECK_CLEAN(f);
+        f.Close();
     }
 };
 TAVREX_TEST(TestSmoke)
+// The same walks in every other language, a few languages a process so that
+// each keeps a time limit of its own.
+class LanguageWalk : public TestSmoke {
+    Q_OBJECT
+public:
+    explicit LanguageWalk(QList<int> languages) : languages(std::move(languages)) {}
+
+private slots:
+    void initTestCase_data()
+    {
+        static const char* const names[CVXTranslate::NbLanguages] = {
+            "English", "French", "German", "Dutch", "Spanish", "Italian", "Brazilian",
+            "Czech", "Polish", "Simplified Chinese", "Traditional Chinese", "Korean", "Japanese"};
+        QTest::addColumn<int>("language");
+        for (int language : languages)
+            QTest::newRow(names[language]) << language;
+    }
+    // The settings the fixture writes carry the language; the window reads it.
+    void init()
+    {
+        QFETCH_GLOBAL(int, language);
+        CVXTranslate::SetLanguage(language);
+    }
+    void cleanup() { CVXTranslate::SetLanguage(0); }
+
+private:
+    QList<int> languages;
+};
+
+class TestSmokeWestern : public LanguageWalk {
+    Q_OBJECT
+public:
+    TestSmokeWestern() : LanguageWalk({1, 2, 3, 4}) {}
+};
+class TestSmokeSouthern : public LanguageWalk {
+    Q_OBJECT
+public:
+    TestSmokeSouthern() : LanguageWalk({5, 6, 7, 8}) {}
+};
+class TestSmokeAsian : public LanguageWalk {
+    Q_OBJECT
+public:
+    TestSmokeAsian() : LanguageWalk({9, 10, 11, 12}) {}
+};
+TAVREX_TEST(TestSmokeWestern)
+TAVREX_TEST(TestSmokeSouthern)
+TAVREX_TEST(TestSmokeAsian)
 #include "tst_smoke.moc"

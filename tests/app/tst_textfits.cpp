@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TextFits.h"
 #include "WindowHelpers.h"
 #include "app/Tavrex.h"
 #include "app/VXSplashScreen.h"
@@ -12,51 +13,24 @@
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
-namespace {
-// Where a text is drawn: the room it may take and the font it is drawn with.
-struct Place {
-    QRect room;
-    QFont font;
-    int flags = Qt::AlignLeft | Qt::AlignVCenter;
-};
+using namespace TextFits;
 
+namespace {
 QLabel* LabelOf(QWidget* parent, QString const& text)
 {
     for (QLabel* label : parent->findChildren<QLabel*>())
         if (label->text() == text)
             return label;
     return nullptr;
-}
-
-Place InLabel(QLabel* label)
-{
-    return {label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0), label->font()};
-}
-
-// The label of a combo box: its edit field less the pixel the style keeps on
-// each side.
-Place InCombo(QComboBox* combo)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = combo->isEditable();
-    const QRect field =
-        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-    return {field.adjusted(1, 0, -1, 0), combo->font()};
-}
-
-// A table cell's text less the style's text margins; none when its column
-// runs past the viewport's edge.
-Place InCell(QTableWidget* table, int row, int column)
-{
-    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    const QRect cell = table->visualRect(table->model()->index(row, column));
-    if (cell.left() < 0 || cell.right() >= table->viewport()->width())
-        return {};
-    return {cell.adjusted(margin, 0, -margin, 0), table->font()};
 }
 }
 
@@ -157,12 +131,74 @@ private slots:
         QFETCH(QString, text);
         const Place place = PlaceOf(where, text);
         QVERIFY2(place.room.isValid(), "the text is not shown there, or its place runs past the edge");
-        const QRect needed = QFontMetrics(place.font).boundingRect(place.room, place.flags, text);
-        QVERIFY2(place.room.contains(needed), qPrintable(QString("%1 x %2 needed, %3 x %4 given")
-                                                             .arg(needed.width())
-                                                             .arg(needed.height())
-                                                             .arg(place.room.width())
-                                                             .arg(place.room.height())));
+        const QString misfit = Misfit(place, text);
+        QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
+    }
+
+    // Each kind of control the smoke test's walk measures names its text
+    // when narrower than the text, and nothing at the width it asks for.
+    void cutTexts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (char const* kind : {"label", "push button", "tool button", "check box", "radio button", "group box",
+                                 "tab", "list item", "table cell", "combo box"})
+            QTest::newRow(kind) << QString(kind);
+    }
+    void cutTexts()
+    {
+        QFETCH(QString, kind);
+        const QString text = "Geschwindigkeit / Intensität";
+        QWidget host;
+        host.resize(600, 300);
+        QWidget* control = nullptr;
+        if (kind == "label")
+            control = new QLabel(text, &host);
+        else if (kind == "push button")
+            control = new QPushButton(text, &host);
+        else if (kind == "tool button") {
+            auto* button = new QToolButton(&host);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setText(text);
+            control = button;
+        } else if (kind == "check box")
+            control = new QCheckBox(text, &host);
+        else if (kind == "radio button")
+            control = new QRadioButton(text, &host);
+        else if (kind == "group box")
+            control = new QGroupBox(text, &host);
+        else if (kind == "tab") {
+            auto* bar = new QTabBar(&host);
+            bar->setUsesScrollButtons(false);
+            bar->setElideMode(Qt::ElideRight);
+            bar->addTab(text);
+            control = bar;
+        } else if (kind == "list item") {
+            auto* list = new QListWidget(&host);
+            list->addItem(text);
+            control = list;
+        } else if (kind == "table cell") {
+            auto* table = new QTableWidget(1, 1, &host);
+            table->setItem(0, 0, new QTableWidgetItem(text));
+            table->setColumnWidth(0, 300);
+            table->setMinimumSize(400, 100);
+            control = table;
+        } else {
+            auto* combo = new QComboBox(&host);
+            combo->addItem(text);
+            control = combo;
+        }
+        host.show();
+        control->resize(control->sizeHint().expandedTo(control->minimumSizeHint()));
+        QCoreApplication::processEvents();
+        QVERIFY2(CutTexts(control).isEmpty(), qPrintable(CutTexts(control).join('\n')));
+        if (auto* table = qobject_cast<QTableWidget*>(control))
+            table->setColumnWidth(0, 30);
+        else
+            control->resize(40, control->height());
+        QCoreApplication::processEvents();
+        const QStringList cut = CutTexts(control);
+        QCOMPARE(cut.size(), 1);
+        QVERIFY2(cut.first().contains('"' + text + '"'), qPrintable(cut.first()));
     }
 };
 

@@ -1,15 +1,65 @@
+#include "MediaFixtures.h"
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
 #include "../show/SceneHelpers.h"
+#include "app/QuitSignals.h"
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include "ui/timeline/TimeScaleCtrl.h"
+#include "ui/timeline/VideoDlg.h"
 #include <QAction>
 #include <QComboBox>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <csignal>
+
+namespace {
+// 2 s of silence, with a red picture for a video.
+QString WriteMedia(QString const& path, bool video)
+{
+    MediaFixture::Video v;
+    v.colour = [](int) { return QColor(Qt::red); };
+    MediaFixture::Audio a;
+    a.rate = 8000;
+    a.samples = 16000;
+    a.value = [](int, long long) { return 0.0; };
+    return MediaFixture::Write(path, video ? "matroska" : "wav", video ? &v : nullptr, &a);
+}
+
+// Scene "A" (channel 0 at 200) in a block of the first line of a 20 s time line.
+CScene* SceneBlock(Tavrex* window, int start, int len)
+{
+    CScene* scene = window->show.firstPage->AddScene("A", false);
+    AddVirtualStep(scene, 0, 100000, {{0, 200}});
+    auto* block = new CTimeBlock(window->show.firstPage, scene);
+    block->start = start;
+    block->len = len;
+    window->timeLines.lines.first()->blocks.append(block);
+    window->pTimeLineWnd->pCtrl->UpdateLineBlocks(window->timeLines.lines.first(), true);
+    window->pTimeLineWnd->OnTimeLineLenChanged(20000);
+    return scene;
+}
+
+// Main ticks of 25 ms for ms milliseconds.
+void Tick(WindowFixture& f, Tavrex* window, int ms)
+{
+    for (int t = 25; t <= ms; t += 25) {
+        f.clock.Advance(25);
+        window->OnTimer();
+    }
+}
+
+// The computer's sound output as the time line sees it, while this lives.
+struct SoundOutput {
+    std::function<bool()> old = CTimeLineCtrl::soundOutput;
+    explicit SoundOutput(bool present) { CTimeLineCtrl::soundOutput = [present] { return present; }; }
+    ~SoundOutput() { CTimeLineCtrl::soundOutput = old; }
+};
+}
 
 class TestTimeLineWindow : public QObject {
     Q_OBJECT
@@ -21,14 +71,7 @@ private slots:
     {
         WindowFixture f;
         OwnedWindow window(new Tavrex);
-        CScene* scene = window->show.firstPage->AddScene("A", false);
-        AddVirtualStep(scene, 0, 100000, {{0, 200}});
-        auto* block = new CTimeBlock(window->show.firstPage, scene);
-        block->start = 1000;
-        block->len = 1000;
-        window->timeLines.lines.first()->blocks.append(block);
-        window->pTimeLineWnd->pCtrl->UpdateLineBlocks(window->timeLines.lines.first(), true);
-        window->pTimeLineWnd->OnTimeLineLenChanged(20000);
+        SceneBlock(window, 1000, 1000);
         window->pTimeLineWnd->OnTimeLineLoopOpt();
         window->pTimeLineWnd->pRuler->AddMarker(5000);
         QVERIFY(window->SaveFile(f.Path("line.kv3")));
@@ -51,6 +94,131 @@ private slots:
         }
         QCOMPARE(levels, QList<int>({0, 0, 200, 200, 0}));
         QVERIFY(!window->timeLines.playing);
+    }
+
+    // A show saved while its time line played inside a scene block, opened
+    // again with "Auto Play the last buttons when starting" on: the scene
+    // restarted with the show is released by the resumed Play, and the
+    // block lights it again on the first tick.
+    void resumedLineLightsCurrentBlock()
+    {
+        WindowFixture f;
+        f.EditSettings([](CIniFile& ini) { ini.startScenes = true; });
+        OwnedWindow window(new Tavrex);
+        window->show.usedUniverses[0] = 1;
+        CScene* scene = SceneBlock(window, 1000, 5000);
+        QTest::mousePress(window->pTimeLineWnd->playBtn, Qt::LeftButton);
+        Tick(f, window, 2000);
+        QVERIFY(window->show.firstPage->IsPlaying(scene));
+        QCOMPARE(int(window->show.finalLevels[0][0]), 200);
+        QVERIFY(window->SaveFile(f.Path("playing.kv3")));
+        window.Renew(f.Path("playing.kv3"));
+        QVERIFY(window->timeLines.playing);
+        QCOMPARE(window->pTimeLineWnd->pRuler->GetCurTime(), 2000);
+        window->show.usedUniverses[0] = 1;
+        CPage* page = window->show.firstPage;
+        CScene* loaded = page->scenes.value(0);
+        QVERIFY(loaded);
+        // Restarted with the show, then released by the resumed Play.
+        QCOMPARE(page->stopScenes, QList<CScene*>{loaded});
+        Tick(f, window, 25);
+        QVERIFY(page->IsPlaying(loaded));
+        QVERIFY(page->stopScenes.isEmpty());
+        Tick(f, window, 500);
+        QVERIFY(page->IsPlaying(loaded));
+        QCOMPARE(int(window->show.finalLevels[0][0]), 200);
+    }
+
+    // Closing the main window, by its close button or by SIGTERM, ends the
+    // event loop also while the video window is shown.
+    void closingEndsProgramWithVideoShown_data()
+    {
+        QTest::addColumn<bool>("signal");
+        QTest::newRow("close") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+    void closingEndsProgramWithVideoShown()
+    {
+        QFETCH(bool, signal);
+        WindowFixture f;
+        DialogRecorder recorder;
+        recorder.button = QMessageBox::Discard;
+        const QString clip = f.Path("clip.mkv");
+        QCOMPARE(WriteMedia(clip, true), QString());
+        OwnedWindow window(new Tavrex);
+        CTimeLineCtrl* ctrl = window->pTimeLineWnd->pCtrl;
+        QVERIFY(ctrl->AddVideoLine(clip, true));
+        ctrl->SetVideoVisible(true, false);
+        QVERIFY(window->SaveFile(f.Path("video.kv3")));
+        window.Renew(f.Path("video.kv3"));
+        window->QWidget::show();
+        QVERIFY(window->pTimeLineWnd->pCtrl->videoDlg);
+        QVERIFY(window->pTimeLineWnd->pCtrl->videoDlg->isVisible());
+        QFile::remove(f.Path("Tavrex.ini"));
+        CQuitSignals quitSignals;
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
+        Tavrex* main = window.get();
+        QTimer::singleShot(0, main, [main, signal] {
+            if (signal)
+                ::raise(SIGTERM);
+            else
+                main->close();
+        });
+        // Only a loop that never ends meets this.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(20000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window.get());
+        QVERIFY(f.SettingsText().contains("LastShow="));
+    }
+
+    // Media files that cannot be found, also not in Media/, and a computer
+    // without a sound output are told in the status bar when the show
+    // opens; a file found in Media/ instead shows that path in its label.
+    void mediaStatus()
+    {
+        WindowFixture f;
+        QDir(f.dir.path()).mkpath("Media");
+        QDir(f.dir.path()).mkpath("elsewhere");
+        const QString music = f.Path("elsewhere/song.wav");
+        const QString video = f.Path("elsewhere/clip.mkv");
+        QCOMPARE(WriteMedia(music, false), QString());
+        QCOMPARE(WriteMedia(video, true), QString());
+        SoundOutput sound(true);
+        OwnedWindow window(new Tavrex);
+        CTimeLineCtrl* ctrl = window->pTimeLineWnd->pCtrl;
+        QVERIFY(ctrl->AddMusicLine(music, true));
+        QVERIFY(ctrl->AddVideoLine(video, false));
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+        QVERIFY(window->SaveFile(f.Path("media.kv3")));
+        // The clip moves to Media/, the song is gone.
+        QVERIFY(QFile::rename(video, f.Path("Media/clip.mkv")));
+        QVERIFY(QFile::remove(music));
+        window.Renew(f.Path("media.kv3"));
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QString("Media files not found, also not in Media: song.wav."));
+        auto* moved = static_cast<CMediaTimeBlock*>(window->timeLines.videoLine->blocks.first());
+        const QString used = QDir::currentPath() + "/Media/clip.mkv";
+        QCOMPARE(moved->file, used);
+        QCOMPARE(moved->title, used);
+        window.reset();
+        {
+            SoundOutput none(false);
+            window.Renew(f.Path("media.kv3"));
+            QCOMPARE(window->statusBar()->currentMessage(),
+                     QString("Media files not found, also not in Media: song.wav. No sound output found: the time "
+                             "line's music and video sound stay silent."));
+            // A new show has nothing to tell: the message goes.
+            window->show.New();
+            QCOMPARE(window->statusBar()->currentMessage(), QString());
+        }
+        // The credential store's message stays beside the media's.
+        f.secrets.answers = false;
+        window.Renew(f.Path("media.kv3"));
+        QVERIFY(window->statusBar()->currentMessage().startsWith("No credential store answers"));
+        QVERIFY(window->statusBar()->currentMessage().endsWith(" Media files not found, also not in Media: song.wav."));
     }
 
     // Delete on the time-line tab removes the selected marker.

@@ -177,6 +177,90 @@ private slots:
         QCOMPARE(edit.time(), 2 * H + 40);
     }
 
+    // A typed value is held to the range only when its entry ends, so that a
+    // value may be typed through one outside it; nothing outside is reported.
+    void typedEntry_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("20 through 2") << 40 * S << 11 * S << M << 2 << "20" << "return" << 20 * S << 20 * S;
+        QTest::newRow("below, Return") << 40 * S << 11 * S << M << 2 << "5" << "return" << 5 * S << 11 * S;
+        QTest::newRow("below, focus out") << 40 * S << 11 * S << M << 2 << "5" << "focus" << 5 * S << 11 * S;
+        QTest::newRow("above, focus out") << 10 * S << 0 << 30 * S << 2 << "45" << "focus" << 45 * S << 30 * S;
+        QTest::newRow("minutes above, hidden") << 40 * S << 11 * S << M << 1 << "2" << "hide" << 2 * M + 40 * S << M;
+        QTest::newRow("milliseconds on the grid") << 11 * S + 40 << 11 * S + 40 << M << 3 << "30" << "return"
+                                                  << 11 * S + 30 << 11 * S + 40;
+        // The buttons step from the bound time, the correction forgetting the field.
+        QTest::newRow("plus") << 40 * S << 11 * S << M << 2 << "5" << "plus" << 5 * S << 11 * S + 40;
+    }
+    void typedEntry()
+    {
+        QFETCH(int, start);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, end);
+        QFETCH(int, typed);
+        QFETCH(int, shown);
+        CVXFullTimeEdit edit(nullptr);
+        edit.show();
+        const auto fields = edit.findChildren<CVXSpinBox*>();
+        CVXSpinBox* typedField = fields[field];
+        edit.setRange(min, max);
+        edit.setTime(start);
+        QSignalSpy spy(&edit, &CVXFullTimeEdit::timeChanged);
+        FocusIn(typedField);
+        typedField->selectAll();
+        QTest::keyClicks(typedField, keys);
+        QCOMPARE(edit.time(), typed);
+        if (end == "return") {
+            QTest::keyClick(typedField, Qt::Key_Return);
+        } else if (end == "focus") {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(typedField, &out);
+        } else if (end == "hide") {
+            edit.hide();
+        } else {
+            edit.findChildren<QPushButton*>()[0]->click();
+        }
+        QCOMPARE(edit.time(), shown);
+        QVERIFY(!spy.isEmpty());
+        for (int t : Ints(spy))
+            QVERIFY2(t >= min && t <= max, qPrintable(QString::number(t)));
+        QCOMPARE(Ints(spy).last(), shown);
+    }
+
+    // Arrow keys step the field and are held to the range at once, also from
+    // a typed value that is still outside.
+    void arrowsBoundAtOnce()
+    {
+        CVXFullTimeEdit edit(nullptr);
+        CVXSpinBox* seconds = edit.findChildren<CVXSpinBox*>()[2];
+        edit.setRange(11 * S, M);
+        edit.setTime(11 * S);
+        QSignalSpy spy(&edit, &CVXFullTimeEdit::timeChanged);
+        FocusIn(seconds);
+        QTest::keyClick(seconds, Qt::Key_Down);
+        QCOMPARE(edit.time(), 11 * S);
+        QCOMPARE(Ints(spy), QList<int>{11 * S});
+        seconds->selectAll();
+        QTest::keyClicks(seconds, "5");
+        QCOMPARE(Ints(spy), QList<int>{11 * S});
+        QTest::keyClick(seconds, Qt::Key_Up);
+        QCOMPARE(edit.time(), 11 * S);
+        QCOMPARE(Ints(spy), (QList<int>{11 * S, 11 * S}));
+        QTest::keyClick(seconds, Qt::Key_Up);
+        QCOMPARE(edit.time(), 12 * S);
+        QCOMPARE(Ints(spy).last(), 12 * S);
+    }
+
     void timeWidget_data()
     {
         QTest::addColumn<int>("ms");

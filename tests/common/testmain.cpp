@@ -1,5 +1,5 @@
 #include "TestRegistry.h"
-#include "base/VXFonts.h"
+#include "base/widgets/VXApplicationFont.h"
 #include <QApplication>
 #include <QTest>
 #include <memory>

@@ -160,6 +160,24 @@ private slots:
                 QCOMPARE(RawAt(right, k, n - 1 - s), RawAt(left, k, s));
     }
 
+    // The letters are drawn at 72 dpi whatever the screen: a font of 14
+    // points gives the frames of a font of 14 pixels, in every direction.
+    void textAtFixedResolution()
+    {
+        QFont points(QStringLiteral("Arial")), pixels(QStringLiteral("Arial"));
+        points.setPointSize(14);
+        pixels.setPixelSize(14);
+        for (eDirection direction : {dirCenter, dirLeft, dirUp}) {
+            CMatrixGenerator byPoints, byPixels;
+            const CVXColor white(255, 255, 255, 0);
+            const int n = byPoints.Text(32, 32, "Tavrex demo", points, 0, 0, direction, white, back);
+            QCOMPARE(n, byPixels.Text(32, 32, "Tavrex demo", pixels, 0, 0, direction, white, back));
+            for (int f = 0; f < n; f++)
+                QVERIFY2(std::equal(byPoints.Frame(f), byPoints.Frame(f) + 32 * 32, byPixels.Frame(f)),
+                         qPrintable(QString("direction %1, frame %2").arg(int(direction)).arg(f)));
+        }
+    }
+
     // Down plays the reversed word stack backwards.
     void verticalScroll()
     {

@@ -93,14 +93,17 @@ private slots:
         QCOMPARE(f.Shown(), QString("1 editor 820"));
         QVERIFY(!f.show->effectWndShown);
         QCOMPARE(f.Take(), (QStringList{"editor1 undo 2 New Effect", "editor1 steps -1"}));
-        // Back on the row of the first selected step.
+        // Back on the row of the first selected step: after the scene's one
+        // step, an effect run's three steps share row 1, so the step after
+        // it, index 4, is row 2.
         CScene* s1 = f.show->firstPage->scenes[1];
-        for (int i = 0; i < 3; i++)
-            AddVirtualStep(s1, 0, 1000, {{0, 10}});
-        s1->selectedSteps = {s1->steps[1], s1->steps[2]};
+        QCOMPARE(s1->steps.size(), 1);
+        AddEffectRun(s1, new CGradientEffect);
+        CStep* after = AddVirtualStep(s1, 0, 1000, {{0, 20}});
+        s1->selectedSteps = {after, s1->steps[1]};
         f.Editor(1)->AskEffect(effectCurve, false);
         f.Editor(3)->Close(true, true);
-        QCOMPARE(f.Take(), (QStringList{"editor3 effect S1 3 0", "editor1 steps 1"}));
+        QCOMPARE(f.Take(), (QStringList{"editor3 effect S1 3 0", "editor1 steps 2"}));
 
         // Masks over the scene editor return to it.
         f.pages->EditMasks();

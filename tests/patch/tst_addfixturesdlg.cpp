@@ -139,6 +139,97 @@ private slots:
         QCOMPARE(b.rejected.size(), 1);
     }
 
+    // Whatever name the chooser gives, the file written ends in ".kvp" and is
+    // encoded as one, so Open reads it back; a completed name that is taken
+    // is asked about first.
+    void savedWithSuffix_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "Profiles/Spot" << "Profiles/Spot.kvp";
+        QTest::newRow("suffix typed") << "Profiles/Spot.kvp" << "Profiles/Spot.kvp";
+        QTest::newRow("suffix in capitals") << "Profiles/Spot.KVP" << "Profiles/Spot.KVP";
+        QTest::newRow("dot in the name") << "Profiles/Par 7.5" << "Profiles/Par 7.5.kvp";
+        QTest::newRow("other suffix") << "Profiles/Spot.vxp" << "Profiles/Spot.vxp.kvp";
+    }
+    void savedWithSuffix()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        DialogBench b;
+        QDir().mkpath("Profiles");
+        CFixtureProfile* profile = b.Edited(3);
+        b.answers << answer;
+        QVERIFY(b.dialog->Save());
+        QVERIFY(b.boxes.isEmpty());
+        QVERIFY(QFile::exists(written));
+        QCOMPARE(QDir("Profiles").entryList(QDir::Files), QStringList{QFileInfo(written).fileName()});
+        QCOMPARE(profile->path, QFileInfo(written).fileName());
+        QCOMPARE(b.patch()->nameEdit->text(), QFileInfo(written).completeBaseName());
+        std::unique_ptr<CFixtureProfile> reread(new CFixtureProfile(written));
+        QCOMPARE(PatchChannelCount(reread.get()), 3);
+    }
+    void completedNameTaken()
+    {
+        DialogBench b;
+        b.WriteProfile("Profiles/Par 7.5.kvp", 6);
+        CFixtureProfile* profile = b.Edited(3);
+        for (int answer : {QMessageBox::No, QMessageBox::Yes}) {
+            b.button = answer;
+            b.answers << "Profiles/Par 7.5";
+            QCOMPARE(b.dialog->Save(), answer == QMessageBox::Yes);
+            QCOMPARE(b.boxes.last(), "Save profile: " + CVXTranslate::GetVXWord(174));
+            QString path = "Profiles/Par 7.5.kvp";
+            std::unique_ptr<CFixtureProfile> reread(new CFixtureProfile(path));
+            QCOMPARE(PatchChannelCount(reread.get()), answer == QMessageBox::Yes ? 3 : 6);
+            QCOMPARE(profile->path, QString(answer == QMessageBox::Yes ? "Par 7.5.kvp" : "Untitled1.kvp"));
+        }
+        QCOMPARE(b.boxes.size(), 2);
+    }
+
+    // A file that cannot be read is said so, and the profile that was open
+    // stays, in both tabs and out of the show's lists.
+    void unreadableFileKeepsProfile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("line");
+        QTest::newRow("empty") << QByteArray("") << 173;
+        QTest::newRow("cut short") << QByteArray("half") << 173;
+        QTest::newRow("missing") << QByteArray() << 172;
+    }
+    void unreadableFileKeepsProfile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, line);
+        DialogBench b;
+        b.WriteProfile("Profiles/Spot.kvp", 6);
+        if (content == "half") {
+            QFile whole("Profiles/Spot.kvp");
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            content = whole.readAll();
+            content.chop(content.size() / 2);
+        }
+        const QString path = b.dir.filePath("Profiles/Damaged.kvp");
+        if (!content.isNull()) {
+            QFile damaged(path);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(content);
+        }
+        CFixtureProfile* open = b.Edited(3, "Wash.kvp");
+        const int profiles = b.show.profiles.size();
+        b.button = QMessageBox::Discard;
+        b.answers << path;
+        b.dialog->Open();
+        QCOMPARE(b.boxes.size(), 2); // the save question, then the failure
+        QCOMPARE(b.boxes.last(), CVXTranslate::GetVXWord(69) + ": " + CVXTranslate::GetVXWord(line) + "\n"
+                                     + QDir::toNativeSeparators(path));
+        QCOMPARE(pEditProfile, open);
+        QCOMPARE(b.show.profiles.size(), profiles);
+        QCOMPARE(b.patch()->nameEdit->text(), QString("Wash"));
+        QCOMPARE(b.dialog->profileTab->m_pNameEdit->text(), QString("Wash"));
+        QCOMPARE(b.dialog->profileTab->m_pNbChannelsEdit->text(), QString("3"));
+    }
+
     // Patching the edited profile, then changing its channels in the profile
     // tab: the tab goes on with a registered copy, the records keep theirs,
     // and the patch tab patches the copy.

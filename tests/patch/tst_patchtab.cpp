@@ -1,5 +1,6 @@
 #include "PatchBench.h"
 #include "TestRegistry.h"
+#include "base/VXTranslate.h"
 #include <QAction>
 #include <QLabel>
 #include <QRadioButton>
@@ -53,20 +54,38 @@ private slots:
         QVERIFY(!b.tab->patchButton->isEnabled());
     }
 
-    // No channel, or more than a universe holds: nothing offered, nothing patched.
+    // No channel: nothing offered, nothing to press. More than a universe
+    // holds: nothing offered either, but Patch and Matrix say why they refuse.
+    void unpatchableProfiles_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one too many") << 513;
+        QTest::newRow("792") << 792;
+    }
     void unpatchableProfiles()
     {
-        for (int n : {0, 513}) {
-            TabBench b;
-            b.Edit(b.Owned(n), "Big");
-            QVERIFY(b.Items().isEmpty());
-            QVERIFY(!b.tab->patchButton->isEnabled());
-            QCOMPARE(b.tab->countSpin->maximum(), 0);
-            b.tab->OnNameEdited("Big");
-            QVERIFY(!b.tab->patchButton->isEnabled());
-            b.tab->OnPatch();
-            QVERIFY(b.tab->lists.fixtures.isEmpty());
-        }
+        QFETCH(int, channels);
+        TabBench b;
+        b.Edit(b.Owned(channels), "Big");
+        const bool tooLarge = channels > 512;
+        QVERIFY(b.Items().isEmpty());
+        QCOMPARE(b.tab->countSpin->maximum(), 0);
+        QCOMPARE(b.tab->patchButton->isEnabled(), tooLarge);
+        QCOMPARE(b.tab->matrixButton->isEnabled(), tooLarge);
+        b.tab->nameEdit->clear();
+        b.tab->OnNameEdited("");
+        QVERIFY(!b.tab->patchButton->isEnabled());
+        b.tab->nameEdit->setText("Big");
+        b.tab->OnNameEdited("Big");
+        QCOMPARE(b.tab->patchButton->isEnabled(), tooLarge);
+        QCOMPARE(b.tab->matrixButton->isEnabled(), tooLarge);
+        b.tab->OnPatch();
+        b.tab->OnMatrix();
+        QVERIFY(b.tab->lists.fixtures.isEmpty());
+        const QString why = CVXTranslate::GetVXWord(69) + ": " + CVXTranslate::GetVXWord(74) + "\n"
+                            + CVXTranslate::GetVXWord(98) + QString(" : %1 > 512").arg(channels);
+        QCOMPARE(b.boxes, tooLarge ? (QStringList{why, why}) : QStringList());
     }
 
     void patchAcrossUniverses()

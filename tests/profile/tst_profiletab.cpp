@@ -754,6 +754,34 @@ private slots:
         QCOMPARE(cell.BeamText(), QStringLiteral(" 1,3"));
     }
 
+    // A three-digit position has room beside the name, and a long name shows
+    // its start: when the column is built, refreshed, and left after editing.
+    void stripCellsReadable()
+    {
+        Bench b;
+        b.Drop(vxChannelDimmer, -1);
+        b.Drop(vxChannelDimmer, -1);
+        CVXChannel* channel = b.mode()->channels[1];
+        channel->name = "Cold White / Amber";
+        channel->index = 384;
+        CProfileChannelCtrl built(channel, QPixmap(), b.strip());
+        QCOMPARE(built.m_pNameEdit->cursorPosition(), 0);
+        CProfileChannelCtrl* column = b.strip()->m_columns[1];
+        column->UpdateChannel(column->m_picture);
+        b.Settle();
+        QLineEdit* edit = column->m_pNameEdit;
+        QCOMPARE(edit->text(), channel->name);
+        QCOMPARE(edit->cursorPosition(), 0);
+        edit->setText(channel->name + " 2");
+        emit edit->editingFinished();
+        QCOMPARE(channel->name, QString("Cold White / Amber 2"));
+        QCOMPARE(edit->cursorPosition(), 0);
+
+        CProfileChannelCell* index = column->m_pIndexCell;
+        QVERIFY(index->width() >= index->fontMetrics().horizontalAdvance("#385") + 2);
+        QVERIFY(index->geometry().right() < edit->geometry().left());
+    }
+
     void controlDrags()
     {
         Bench b;

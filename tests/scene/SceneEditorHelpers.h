@@ -114,12 +114,3 @@ struct EditorFixture : ShowFixture {
     void Fader(int channel, int level) { show->UpdateCursorChannelLevel(0, channel, (unsigned char)level); }
     int StepLevel(CStep* step, int channel) const { return LevelOf(step, show->GetVirtualFixture(0, channel)); }
 };
-
-// Three steps of one effect appended to a scene, 40 ms fade and 400 ms hold.
-inline CEffect* AddEffectRun(CScene* scene, CEffect* effect, int n = 3)
-{
-    scene->effects.append(effect);
-    for (int i = 0; i < n; i++)
-        AddVirtualStep(scene, 40, 400, {{5, 100 + i}})->effect = effect;
-    return effect;
-}

@@ -312,6 +312,20 @@ private slots:
         QCOMPARE(s->name, QString("S"));
         QVERIFY(f.hooks.renamed.isEmpty());
 
+        // An effect applied meanwhile renames the scene and passes the new
+        // name on: No passes the old one back, so that the fade lists and
+        // the time line show it again.
+        f.Open(s);
+        s->name = "Gradient";
+        pMainWnd->UpdateSceneName(s);
+        f.editor->UpdateSceneName();
+        f.editor->AddUndoPoint(2, "New Effect");
+        f.editor->OnCancel();
+        QCOMPARE(f.questions, 4);
+        QCOMPARE(s->name, QString("S"));
+        QCOMPARE(f.hooks.renamed, (QStringList{"Gradient", "S"}));
+        f.hooks.renamed.clear();
+
         f.Open(s);
         f.editor->pName->setText("T");
         f.editor->pTabCheck->setChecked(false);

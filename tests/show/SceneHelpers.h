@@ -25,6 +25,15 @@ inline CStep* AddVirtualStep(CScene* scene, int fade, int wait, QList<QPair<int,
     return step;
 }
 
+// Three steps of one effect appended to a scene, 40 ms fade and 400 ms hold.
+inline CEffect* AddEffectRun(CScene* scene, CEffect* effect, int n = 3)
+{
+    scene->effects.append(effect);
+    for (int i = 0; i < n; i++)
+        AddVirtualStep(scene, 40, 400, {{5, 100 + i}})->effect = effect;
+    return effect;
+}
+
 inline int LevelOf(CStep* step, CFixture* fixture, int k = 0)
 {
     CFixtureLevels* rec = step->GetFixtureLevels(fixture);

@@ -258,7 +258,9 @@ private slots:
         QCOMPARE(dlg.GetFc(), fc);
         QCOMPARE(dlg.GetF0(), f0);
         QVERIFY(dlg.GetFilter());
-        QCOMPARE(dlg.size(), QSize(320, 200));
+        // Fixed, at 320 x 200 or at what the longest label needs.
+        QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+        QVERIFY(dlg.width() >= 320 && dlg.height() >= 200);
     }
 
     void clickingResetsToDefaults()

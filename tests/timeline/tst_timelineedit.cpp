@@ -8,6 +8,7 @@
 #include "ui/timeline/TimeDlg.h"
 #include "ui/timeline/TimeLineHeader.h"
 #include <QAction>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -417,6 +418,104 @@ private slots:
         CTimeDlg::execDialog = [](CTimeDlg&) { return int(QDialog::Rejected); };
         f.ctrl->OnTimeStart();
         QCOMPARE(a->start, 5000);
+    }
+
+    // Seconds typed into the block's End reach their value through values
+    // below its earliest end; only the finished entry is held to the bounds.
+    void typedBlockEnd()
+    {
+        EditFixture f;
+        CTimeBlock* b = f.Block(f.Scene("B"), 10 * 1000, 30 * 1000);
+        f.Press(QPoint(b->rect.left() + 20, f.Mid(f.line)));
+        f.Release(QPoint(b->rect.left() + 20, f.Mid(f.line)));
+        QVERIFY(f.wnd.endEdit->isEnabled());
+        QCOMPARE(f.wnd.endEdit->time(), 40 * 1000);
+        CVXSpinBox* seconds = f.wnd.endEdit->findChildren<CVXSpinBox*>()[2];
+        QSignalSpy spy(f.wnd.endEdit, &CVXFullTimeEdit::timeChanged);
+        auto type = [&](char const* keys) {
+            seconds->selectAll();
+            QTest::keyClicks(seconds, keys);
+        };
+        type("20");
+        QCOMPARE(b->stop, 20 * 1000);
+        QCOMPARE(f.wnd.blockLenEdit->time(), 10 * 1000);
+        QTest::keyClick(seconds, Qt::Key_Return);
+        QCOMPARE(b->stop, 20 * 1000);
+        type("5");
+        QCOMPARE(b->stop, 20 * 1000);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(seconds, &out);
+        QCOMPARE(b->stop, 11 * 1000);
+        QCOMPARE(f.wnd.endEdit->time(), 11 * 1000);
+        for (auto const& args : spy)
+            QVERIFY(args.at(0).toInt() >= 11 * 1000);
+        // An arrow past the earliest end holds at once.
+        spy.clear();
+        QTest::keyClick(seconds, Qt::Key_Down);
+        QCOMPARE(f.wnd.endEdit->time(), 11 * 1000);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(b->stop, 11 * 1000);
+    }
+
+    // However the selected block's times change, the block editors show them
+    // with the bounds they imply: an End typed before the new start holds at
+    // start + 1000.
+    void blockEditorsFollowTheBlock_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("Start schedule") << "Start schedule";
+        QTest::newRow("End schedule") << "End schedule";
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("marker") << "marker";
+        QTest::newRow("time-line length") << "length";
+    }
+    void blockEditorsFollowTheBlock()
+    {
+        QFETCH(QString, change);
+        EditFixture f;
+        CTimeBlock* b = f.Block(f.Scene("B"), 10 * 1000, change == "length" ? -1 : 30 * 1000);
+        const int y = f.Mid(f.line);
+        const QPoint grab(b->rect.left() + 20, y);
+        f.Press(grab);
+        f.Release(grab);
+        QVERIFY(f.wnd.endEdit->isEnabled());
+        if (change.endsWith("schedule")) {
+            CTimeDlg::execDialog = [&](CTimeDlg& dlg) {
+                dlg.timeEdit->setTime(change == "End schedule" ? 25 * 1000 : 20 * 1000);
+                return int(QDialog::Accepted);
+            };
+            f.OnMenu(change);
+            f.Press(grab, {}, Qt::RightButton);
+            QCOMPARE(b->start + b->stop, change == "End schedule" ? 35 * 1000 : 70 * 1000);
+        } else if (change == "mouse") {
+            f.Drag(grab, grab + QPoint(f.X(15 * 1000) - f.X(0), 0));
+            QVERIFY(b->start > 20 * 1000);
+        } else if (change == "marker") {
+            f.ruler->AddMarker(10 * 1000);
+            f.wnd.UpdateMarkers();
+            b->marker = f.tl.markers[0];
+            f.wnd.markerCombo->setCurrentIndex(0);
+            CVXSpinBox* markerSeconds = f.wnd.markerTimeEdit->findChildren<CVXSpinBox*>()[2];
+            markerSeconds->selectAll();
+            QTest::keyClicks(markerSeconds, "25");
+            QTest::keyClick(markerSeconds, Qt::Key_Return);
+            QCOMPARE(b->start, 25 * 1000);
+        } else {
+            QCOMPARE(b->stop, -1);
+            f.wnd.OnTimeLineLenChanged(50 * 1000);
+        }
+        const int stop = b->stop >= 1 ? b->stop : f.tl.length;
+        QCOMPARE(f.wnd.startEdit->time(), b->start);
+        QCOMPARE(f.wnd.endEdit->time(), stop);
+        QCOMPARE(f.wnd.blockLenEdit->time(), stop - b->start);
+
+        CVXSpinBox* seconds = f.wnd.endEdit->findChildren<CVXSpinBox*>()[2];
+        seconds->selectAll();
+        QTest::keyClicks(seconds, "12");
+        QTest::keyClick(seconds, Qt::Key_Return);
+        QCOMPARE(b->stop, std::max(12 * 1000, b->start + 1000));
+        QCOMPARE(b->len, b->stop - b->start);
+        QCOMPARE(f.wnd.blockLenEdit->time(), b->len);
     }
 
     // The picture: line colours, the title rule, the film strip and colour

@@ -44,6 +44,10 @@ private slots:
         QTest::newRow("one open-ended block") << "open" << "end=900000 25:A 60000:A";
         QTest::newRow("two blocks one scene") << "adjacent" << "500:A 1500:A 2500:A 3100:- marks=start A,stop A";
         QTest::newRow("stopped by hand") << "byhand" << "500:A hand 1500:- 2500:A";
+        // Released by Play or fading out, the scene is stopping, not playing:
+        // its entering block starts it again.
+        QTest::newRow("playing at Play") << "released" << "25:A 500:A";
+        QTest::newRow("fading out as it enters") << "fading" << "1200:A 2500:A";
         QTest::newRow("cursor past end, no loop") << "pastend" << "playing=0 cursor=0";
         QTest::newRow("cursor past end, loop") << "pastendloop" << "25:A playing=1";
         QTest::newRow("loop jumps to 0") << "loop" << "1500:B 2000:A 2500:A";
@@ -98,6 +102,19 @@ private slots:
             got << "hand";
             at(1500);
             // A block of the scene entering anew starts it again.
+            at(2500);
+        } else if (setup == "released") {
+            f.Block(a, 0, 1000);
+            QVERIFY(f.show.firstPage->StartPlaying(a, -1, -1, false, false));
+            f.wnd.Play();
+            at(25);
+            at(500);
+        } else if (setup == "fading") {
+            a->fadeOutTime = 1000;
+            f.Block(a, 0, 1000);
+            f.Block(a, 1500, 1500);
+            f.wnd.Play();
+            at(1200);
             at(2500);
         } else if (setup == "pastend" || setup == "pastendloop") {
             f.Block(a, 0, 1000);

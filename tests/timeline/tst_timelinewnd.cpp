@@ -3,6 +3,8 @@
 #include "base/widgets/VXTimeEdit.h"
 #include "ui/timeline/TimeDlg.h"
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QToolButton>
 #include <QtTest>
@@ -141,6 +143,31 @@ private slots:
         f.wnd.AddMarker();
         QCOMPARE(f.tl.markers.size(), 1);
         CTimeDlg::execDialog = nullptr;
+    }
+
+    // The time dialog answers Ok with a typed time held to its range, whether
+    // Return or the Ok button ends the entry.
+    void timeDialogHoldsTypedTime_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Return") << true;
+        QTest::newRow("Ok") << false;
+    }
+    void timeDialogHoldsTypedTime()
+    {
+        QFETCH(bool, byReturn);
+        CTimeDlg dlg(40000, 11000, 60000);
+        dlg.show();
+        CVXSpinBox* seconds = dlg.timeEdit->findChildren<CVXSpinBox*>()[2];
+        seconds->selectAll();
+        QTest::keyClicks(seconds, "5");
+        QCOMPARE(dlg.timeEdit->time(), 5000);
+        if (byReturn)
+            QTest::keyClick(seconds, Qt::Key_Return);
+        else
+            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.timeEdit->time(), 11000);
     }
 
     // Taking the cursor pauses; letting go resumes only what the grab paused.

@@ -77,8 +77,7 @@ QGroupBox* CMatrixEffectEditor::MakeLevelsBox()
 
 void CMatrixEffectEditor::ShowLevelsTexts(QGroupBox* box)
 {
-    if (m_pSpeed->m_pLabel)
-        m_pSpeed->m_pLabel->setText(W(TxSpeed));
+    m_pSpeed->SetLabel(W(TxSpeed));
     box->setTitle(W(TxSpeed) + QStringLiteral(" / ") + W(TxIntensity) + QStringLiteral(" / ") + W(TxSaturation));
 }
 

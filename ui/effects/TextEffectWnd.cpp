@@ -140,8 +140,7 @@ void CTextEffectWnd::UpdateLanguage()
 {
     m_pHorzLabel->setText(W(TxHorizontal) + QStringLiteral(" :"));
     m_pVertLabel->setText(W(TxVertical) + QStringLiteral(" :"));
-    if (m_pSpeed->m_pLabel)
-        m_pSpeed->m_pLabel->setText(W(TxSpeed));
+    m_pSpeed->SetLabel(W(TxSpeed));
     m_pPreviewBox->setTitle(W(TxPreview));
     m_pTextBox->setTitle(W(TxText));
     m_pColorsBox->setTitle(W(TxColors));

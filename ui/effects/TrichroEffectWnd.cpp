@@ -4,6 +4,7 @@
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/ColorChooser.h"
+#include "base/widgets/FitText.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "effects/EffectGenerator.h"
@@ -190,6 +191,7 @@ void CTrichroEffectWnd::UpdateLanguage()
     for (int text : kModeTexts)
         m_pModeCombo->addItem(W(text));
     m_pModeCombo->setCurrentIndex(index);
+    m_pModeCombo->setMinimumWidth(TextWidth(m_pModeCombo));
     m_bComboRefill = false;
 }
 

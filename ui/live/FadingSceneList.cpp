@@ -1,6 +1,7 @@
 #include "FadingSceneList.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/FitText.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "show/MainHooks.h"
 #include "show/Page.h"
@@ -305,7 +306,6 @@ CTimeFadeDlg::CTimeFadeDlg(int delay, int fade, QWidget* parent)
     : QDialog(parent, Qt::Tool)
 {
     setWindowTitle(CVXTranslate::GetVXWord(4));
-    setFixedSize(260, 100);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pIniFile->themeColor);
     setPalette(pal);
@@ -313,8 +313,8 @@ CTimeFadeDlg::CTimeFadeDlg(int delay, int fade, QWidget* parent)
     auto toTime = [](int ms) { return QTime(0, ms / 60000, (ms % 60000) / 1000, ms % 1000); };
     auto* delayLabel = new QLabel(CVXTranslate::GetVXWord(252) + " :", this);
     auto* fadeLabel = new QLabel(CVXTranslate::GetVXWord(4) + " :", this);
-    delayLabel->setFixedWidth(80);
-    fadeLabel->setFixedWidth(80);
+    SetFixedWidthToFit(delayLabel, 80);
+    SetFixedWidthToFit(fadeLabel, 80);
     delayEdit = new CVXTimeEdit(this, true);
     delayEdit->setTime(toTime(delay));
     fadeEdit = new CVXTimeEdit(this, true);
@@ -332,4 +332,5 @@ CTimeFadeDlg::CTimeFadeDlg(int delay, int fade, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(grid);
     layout->addWidget(buttons);
+    SetFixedSizeToFit(this, QSize(260, 100));
 }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +29,18 @@ const IconDef kIcons[COptionsDlg::NbPages] = {
 QString IconLabel(int page)
 {
     return kIcons[page].text < 0 ? QString("Art-Net") : CVXTranslate::GetVXWord(kIcons[page].text);
+}
+
+// The page list is 82 pixels wide, or as wide as its longest label needs
+// beside the item's text margins and the list's spacing, so that it never
+// scrolls sideways.
+void FitIconList(QListWidget* list)
+{
+    int widest = 0;
+    for (int page = 0; page < COptionsDlg::NbPages; page++)
+        widest = qMax(widest, list->fontMetrics().horizontalAdvance(IconLabel(page)));
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    list->setFixedWidth(qMax(82, widest + 2 * (margin + list->spacing() + list->frameWidth())));
 }
 }
 
@@ -89,6 +102,7 @@ void COptionsDlg::CreateIcons()
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         pIcons[page] = item;
     }
+    FitIconList(pIconList);
     connect(pIconList, SIGNAL(currentItemChanged(QListWidgetItem*, QListWidgetItem*)), this,
         SLOT(changePage(QListWidgetItem*, QListWidgetItem*)));
 }
@@ -139,6 +153,7 @@ void COptionsDlg::UpdateLanguage()
     pApplyButton->setText(CVXTranslate::GetVXWord(160));
     for (int page = 0; page < NbPages; page++)
         pIcons[page]->setText(IconLabel(page));
+    FitIconList(pIconList);
     pGeneralPage->UpdateLanguage();
     pNetworkPage->UpdateLanguage();
     pCommandsPage->UpdateLanguage();

@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,7 +173,15 @@ void CAddFixturesDlg::Open()
                                      QStringLiteral("Profiles (*.kvp *.vxp)"));
     if (path.isEmpty())
         return;
-    UpdateProfile(new CFixtureProfile(path));
+    // A file that cannot be read is said so; the profile open stays.
+    auto* profile = new CFixtureProfile;
+    if (!profile->Open(path, false)) {
+        delete profile;
+        const bool readable = QFileInfo(path).isReadable();
+        VXWarning(this, Word(69), Word(readable ? 173 : 172) + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+        return;
+    }
+    UpdateProfile(profile);
 }
 
 bool CAddFixturesDlg::Save()
@@ -187,7 +196,9 @@ CAddFixturesDlg::SaveOutcome CAddFixturesDlg::SaveProfile()
         return SaveOutcome::Nothing;
     const QString name = tabs->currentIndex() == 1 ? profileTab->m_pNameEdit->text() : patchTab->nameEdit->text();
     const QString proposed = QStringLiteral("Profiles/") + (name.isEmpty() ? QStringLiteral("Untitled") : name);
-    const QString path = VXGetSaveFileName(this, QStringLiteral("Save profile"), proposed, QStringLiteral("Profiles (*.kvp)"));
+    // The suffix picks the file's encoding, and Open lists only these.
+    const QString path = VXGetSaveFileName(this, QStringLiteral("Save profile"), proposed,
+                                           QStringLiteral("Profiles (*.kvp)"), QStringLiteral("kvp"));
     if (path.isEmpty())
         return SaveOutcome::Abandoned;
     profileTab->UpdateChannelIndexes();

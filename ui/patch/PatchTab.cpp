@@ -4,6 +4,7 @@
 #include "PatchWnd.h"
 #include "ProfilesList.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/FitText.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VXTabs.h"
@@ -59,15 +60,6 @@ QLabel* FixedLabel(QString const& text, int width, QWidget* parent)
 QString UniverseName(int universe)
 {
     return QStringLiteral("%1 %2").arg(Word(68)).arg(universe + 1);
-}
-
-// The width a combo box needs, in the program's font and style, to show the
-// text whole.
-int ComboWidth(QString const& text)
-{
-    QComboBox probe;
-    probe.addItem(text);
-    return probe.sizeHint().width();
 }
 
 QGridLayout* BoxGrid(QGroupBox* box, int extra)
@@ -139,14 +131,19 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     toolBar->addWidget(dipSwitch);
     UpdateToolBar();
 
-    // The address controls are 120 pixels wide, unless the style frames a
-    // combo box too widely for the last universe's name: then they, and the
-    // left column's boxes with them, grow by what is missing.
-    const int extra = qMax(0, ComboWidth(UniverseName(nbUniverses - 1)) - 120);
+    // The address controls and their labels are 120 pixels wide, unless the
+    // style frames a combo box too widely for the last universe's name, or a
+    // label's translation is longer: then they, and the left column's boxes
+    // with them, grow by what is missing.
+    const int extra = qMax(0, ComboWidth({UniverseName(nbUniverses - 1)}, font()) - 120);
+    int labelWidth = 120;
+    for (int text : {68, 72, 73})
+        labelWidth = qMax(labelWidth, QLabel(Colon(text), this).sizeHint().width());
+    const int boxExtra = extra + labelWidth - 120;
 
     // The profile to patch: the edited one under a name, or the library's.
     auto* currentBox = new QGroupBox(this);
-    QGridLayout* grid = BoxGrid(currentBox, extra);
+    QGridLayout* grid = BoxGrid(currentBox, boxExtra);
     radioCurrent = new QRadioButton(Word(102), currentBox);
     nameEdit = new QLineEdit(currentBox);
     nameEdit->setFixedWidth(180);
@@ -157,7 +154,7 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     connect(nameEdit, &QLineEdit::textEdited, this, &CPatchTab::OnNameEdited);
 
     auto* listBox = new QGroupBox(this);
-    grid = BoxGrid(listBox, extra);
+    grid = BoxGrid(listBox, boxExtra);
     radioList = new QRadioButton(Word(103), listBox);
     auto* importButton = new QPushButton(QStringLiteral("..."), listBox);
     importButton->setFixedWidth(30);
@@ -179,7 +176,7 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     connect(profilesList, &QListWidget::itemDoubleClicked, this, &CPatchTab::OnSelProfileDblClicked);
 
     auto* addressBox = new QGroupBox(this);
-    grid = BoxGrid(addressBox, extra);
+    grid = BoxGrid(addressBox, boxExtra);
     universeCombo = new QComboBox(addressBox);
     firstChanCombo = new QComboBox(addressBox);
     countSpin = new QSpinBox(addressBox);
@@ -188,7 +185,7 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     int row = 0;
     for (auto [text, control] : {std::pair<int, QWidget*>{68, universeCombo}, {72, firstChanCombo}, {73, countSpin}}) {
         control->setFixedWidth(120 + extra);
-        grid->addWidget(FixedLabel(Colon(text), 120, addressBox), row, 0);
+        grid->addWidget(FixedLabel(Colon(text), labelWidth, addressBox), row, 0);
         grid->addWidget(control, row++, 1);
     }
     for (QPushButton* button : {matrixButton, patchButton}) {
@@ -344,7 +341,9 @@ void CPatchTab::Update1stChan(bool selectFirst)
         const int found = selectFirst ? -1 : firstChanCombo->findText(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive);
         firstChanCombo->setCurrentIndex(std::max(0, found));
     }
-    const bool enable = firstChanCombo->count() > 0 && !nameMissing;
+    // A profile larger than a universe leaves the buttons usable, to say why
+    // it cannot be patched.
+    const bool enable = (firstChanCombo->count() > 0 || n > 512) && !nameMissing;
     matrixButton->setEnabled(enable);
     patchButton->setEnabled(enable);
     busy = false;
@@ -432,8 +431,13 @@ void CPatchTab::OnNameEdited(QString const& text)
         patchButton->setEnabled(false);
         return;
     }
-    if (patchButton->isEnabled() || n > 512)
+    if (patchButton->isEnabled())
         return;
+    if (n > 512) {
+        matrixButton->setEnabled(true);
+        patchButton->setEnabled(true);
+        return;
+    }
     const auto used = Occupancy(lists.fixtures, universeCombo->currentIndex());
     for (int s = 0; s <= 512 - n; s++)
         if (FreeIn(used, s, n)) {
@@ -637,7 +641,11 @@ bool CPatchTab::UpdateBeforePatch(QString& name)
 {
     ClearSelection();
     const int n = PatchChannelCount(curProfile);
-    if (n < 1 || n > 512)
+    if (n > 512) {
+        VXWarning(this, Word(69), Word(74) + QLatin1Char('\n') + Colon(98) + QStringLiteral(" %1 > 512").arg(n));
+        return false;
+    }
+    if (n < 1)
         return false;
     name.clear();
     if (mode == 1) {

@@ -6,6 +6,7 @@
 #include "show/FixtureProfile.h"
 #include "show/Show.h"
 #include "show/VXProfile.h"
+#include <algorithm>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDataStream>
@@ -173,7 +174,8 @@ CProfileChannelCell::CProfileChannelCell(Kind kind, CVXChannel* channel, QWidget
 {
     switch (kind) {
     case Index:
-        setFixedSize(24, 22);
+        // Room for a three-digit position beside the name.
+        setFixedSize(std::max(24, fontMetrics().horizontalAdvance(QStringLiteral("#000")) + 4), 22);
         break;
     case Beam:
     case Presets:
@@ -219,8 +221,21 @@ void CProfileChannelCell::paintEvent(QPaintEvent*)
     p.setPen(palette().color(QPalette::WindowText));
     switch (m_kind) {
     case Index:
-        p.drawText(r, Qt::AlignCenter, QStringLiteral("#%1").arg(m_pChannel->index + 1));
+    {
+        const QString text = QStringLiteral("#%1").arg(m_pChannel->index + 1);
+        // Longer numbers shrink rather than run into the name.
+        const int room = r.width() - 2, wide = p.fontMetrics().horizontalAdvance(text);
+        if (wide > room) {
+            QFont font = p.font();
+            if (font.pointSizeF() > 0)
+                font.setPointSizeF(font.pointSizeF() * room / wide);
+            else
+                font.setPixelSize(std::max(1, font.pixelSize() * room / wide));
+            p.setFont(font);
+        }
+        p.drawText(r, Qt::AlignCenter, text);
         break;
+    }
     case Presets:
         p.drawText(r, Qt::AlignCenter, QStringLiteral("%1 Pr.").arg(m_pChannel->presets.size()));
         break;
@@ -250,6 +265,7 @@ CProfileChannelCtrl::CProfileChannelCtrl(CVXChannel* channel, QPixmap const& pic
     setFixedWidth(112);
     m_pIndexCell = new CProfileChannelCell(CProfileChannelCell::Index, channel, this);
     m_pNameEdit = new QLineEdit(channel->name, this);
+    m_pNameEdit->setCursorPosition(0); // a long name shows its start
     m_pCheck = new QCheckBox(channel->lsb ? QStringLiteral("u Channel") : QStringLiteral("16 Bits"), this);
     m_pCheck->setChecked(channel->msb || channel->lsb);
     auto makeButton = [this](QString const& icon) {
@@ -313,6 +329,7 @@ void CProfileChannelCtrl::UpdateChannel(QPixmap const& picture)
     m_picture = picture;
     m_pIconCell->m_picture = picture;
     m_pNameEdit->setText(m_pChannel->name);
+    m_pNameEdit->setCursorPosition(0);
     const int type = m_pChannel->type;
     m_pEditButton->setEnabled(
         !(type == vxChannelPan || type == vxChannelTilt || type == vxChannelRollerX ||
@@ -323,6 +340,8 @@ void CProfileChannelCtrl::UpdateChannel(QPixmap const& picture)
 
 void CProfileChannelCtrl::OnNameChanged()
 {
+    if (!m_pNameEdit->hasFocus())
+        m_pNameEdit->setCursorPosition(0);
     if (m_pChannel->name == m_pNameEdit->text())
         return;
     m_pStrip->CheckProfile();

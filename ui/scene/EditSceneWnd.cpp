@@ -2,6 +2,7 @@
 #include "RecordDmxDlg.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/FitText.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXDelegates.h"
 #include "base/widgets/VXMessageBox.h"
@@ -323,6 +324,7 @@ void CEditSceneWnd::UpdateLanguage()
         pLabels[i]->setText(labels[i] + " :");
     for (int i = 0; i < 5; i++)
         pPlayMode->setItemText(i, W(kPlayModes[i]));
+    SetFixedWidthToFit(pPlayMode, 140);
     pPlayModeInfo->setToolTip(W(TxHelp));
     UpdateJumpList();
 }
@@ -918,10 +920,15 @@ void CEditSceneWnd::OnOk()
 
 void CEditSceneWnd::OnCancel()
 {
+    bool changed = false;
     if (!undoPoints.isEmpty()) {
         CScene* opening = undoPoints.first();
+        // A name passed on while editing (an applied effect names the scene)
+        // is passed back with the opening state.
+        const QString edited = pScene->name;
         const QString title = "Marlo DMX 1024";
         if (undoPoints.size() >= 2) {
+            changed = true;
             if (VXQuestion(this, title, W(TxSave)) == QMessageBox::Yes) {
                 OnOk();
                 return;
@@ -938,6 +945,7 @@ void CEditSceneWnd::OnCancel()
                 && target == opening->jumpScene && pPlayMode->currentIndex() == opening->playMode
                 && pTabCheck->isChecked() == !opening->playInAllPages;
             if (!same) {
+                changed = true;
                 if (VXQuestion(this, title, W(TxSave)) == QMessageBox::Yes) {
                     OnOk();
                     return;
@@ -958,10 +966,17 @@ void CEditSceneWnd::OnCancel()
                 pScene->UpdateLen();
             }
         }
+        if (pScene->name != edited)
+            pMainWnd->UpdateSceneName(pScene);
     }
     if (bPlaying)
         StopPlaying(false);
     ReleaseUndo();
+    // Closing leaves edit mode, which marks the show modified: with nothing
+    // changed here the flag stays as it was.
+    const bool wasModified = pMainWnd->showModified;
     emit closeWnd();
+    if (!changed)
+        pMainWnd->showModified = wasModified;
 }
 

@@ -2,6 +2,7 @@
 #include "EditSceneWnd.h"
 #include "base/IniFile.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/FitText.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "show/MainHooks.h"
 #include "show/Page.h"
@@ -59,7 +60,6 @@ CRecordDmxDlg::CRecordDmxDlg(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(W(TxTitle));
-    setFixedSize(300, 240);
     if (parent)
         setPalette(parent->window()->palette());
     setAutoFillBackground(true);
@@ -127,6 +127,7 @@ CRecordDmxDlg::CRecordDmxDlg(QWidget* parent)
     layout->addLayout(grid);
     layout->addStretch();
     layout->addWidget(box);
+    SetFixedSizeToFit(this, QSize(300, 240));
 
     connect(pPlayAction, &QAction::triggered, this, &CRecordDmxDlg::Play);
     connect(pRecordAction, &QAction::triggered, this, &CRecordDmxDlg::Record);

@@ -1,5 +1,6 @@
 #include "TimeStepDlg.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/FitText.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "show/Step.h"
 #include <QDialogButtonBox>
@@ -10,7 +11,6 @@
 CTimeStepDlg::CTimeStepDlg(CStep* step, QWidget* parent) : QDialog(parent, Qt::Tool)
 {
     setWindowTitle(CVXTranslate::GetVXWord(12));
-    setFixedSize(260, 100);
     if (parent)
         setPalette(parent->window()->palette());
     setAutoFillBackground(true);
@@ -22,7 +22,7 @@ CTimeStepDlg::CTimeStepDlg(CStep* step, QWidget* parent) : QDialog(parent, Qt::T
     CVXTimeEdit** edits[2] = {&pFadeTime, &pHoldTime};
     for (int i = 0; i < 2; i++) {
         auto* label = new QLabel(CVXTranslate::GetVXWord(lines[i]) + " :", this);
-        label->setFixedWidth(80);
+        SetFixedWidthToFit(label, 80);
         grid->addWidget(label, i, 0);
         auto* edit = new CVXTimeEdit(this, true);
         edit->setTime(QTime(0, 0).addMSecs(times[i]));
@@ -36,4 +36,5 @@ CTimeStepDlg::CTimeStepDlg(CStep* step, QWidget* parent) : QDialog(parent, Qt::T
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(grid);
     layout->addWidget(box);
+    SetFixedSizeToFit(this, QSize(260, 100));
 }

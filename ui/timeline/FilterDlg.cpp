@@ -1,4 +1,5 @@
 #include "FilterDlg.h"
+#include "base/widgets/FitText.h"
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -8,6 +9,11 @@
 #include <QSpinBox>
 
 namespace {
+// The first frequency's label changes with the kind of filter.
+const char* const kCutOff = "Cut Off frequency :";
+const char* const kMaxFrequency = "Max frequency :";
+const char* const kMinFrequency = "Min frequency :";
+
 QLabel* Picture(QString const& path, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -28,7 +34,6 @@ CFilterDlg::CFilterDlg(int fc, int f0, bool filter, QWidget* parent)
     : QDialog(parent, Qt::Tool)
 {
     setWindowTitle(QStringLiteral("Filter"));
-    setFixedSize(320, 200);
     // The time line's windows carry the main window's theme palette.
     if (parent)
         setPalette(parent->window()->palette());
@@ -45,8 +50,15 @@ CFilterDlg::CFilterDlg(int fc, int f0, bool filter, QWidget* parent)
     connect(m_pRadioBP, SIGNAL(clicked(bool)), this, SLOT(OnClickedBP(bool)));
     connect(m_pRadioLP, SIGNAL(clicked(bool)), this, SLOT(OnClickedLP(bool)));
 
-    m_pLabel1 = new QLabel(QStringLiteral("Max frequency :"), this);
-    m_pLabel2 = new QLabel(QStringLiteral("Min frequency :"), this);
+    m_pLabel1 = new QLabel(kMaxFrequency, this);
+    m_pLabel2 = new QLabel(kMinFrequency, this);
+    // Room for the longest text either label shows, so that the column
+    // keeps its width as the kind changes.
+    int labelWidth = 0;
+    for (const char* text : {kCutOff, kMaxFrequency, kMinFrequency})
+        labelWidth = qMax(labelWidth, m_pLabel1->fontMetrics().size(0, text).width());
+    m_pLabel1->setMinimumWidth(labelWidth);
+    m_pLabel2->setMinimumWidth(labelWidth);
     m_pSpin1 = new QSpinBox(this);
     m_pSpin1->setSingleStep(1000);
     m_pSpin1->setSuffix(QStringLiteral(" Hz"));
@@ -84,6 +96,7 @@ CFilterDlg::CFilterDlg(int fc, int f0, bool filter, QWidget* parent)
     layout->addLayout(row);
     layout->addStretch();
     layout->addWidget(buttons);
+    SetFixedSizeToFit(this, QSize(320, 200));
 
     OnCheckApply(filter ? Qt::Checked : Qt::Unchecked);
     if (f0 == 20000) {
@@ -142,7 +155,7 @@ void CFilterDlg::OnCheckApply(int state)
 
 void CFilterDlg::OnClickedHP(bool)
 {
-    m_pLabel1->setText(QStringLiteral("Cut Off frequency :"));
+    m_pLabel1->setText(kCutOff);
     m_pSpin1->setRange(10000, 20000);
     m_pSpin1->setValue(16000);
     m_pLabel2->hide();
@@ -152,7 +165,7 @@ void CFilterDlg::OnClickedHP(bool)
 
 void CFilterDlg::OnClickedBP(bool)
 {
-    m_pLabel1->setText(QStringLiteral("Max frequency :"));
+    m_pLabel1->setText(kMaxFrequency);
     m_pSpin1->setRange(0, 20000);
     m_pSpin1->setValue(16000);
     m_pSpin2->setValue(4000);
@@ -163,7 +176,7 @@ void CFilterDlg::OnClickedBP(bool)
 
 void CFilterDlg::OnClickedLP(bool)
 {
-    m_pLabel1->setText(QStringLiteral("Cut Off frequency :"));
+    m_pLabel1->setText(kCutOff);
     m_pSpin1->setRange(0, 10000);
     m_pSpin1->setValue(4000);
     m_pLabel2->hide();

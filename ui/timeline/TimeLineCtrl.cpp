@@ -60,6 +60,7 @@ void CTimeLineCtrl::UpdateShow()
 {
     if (state.lines.isEmpty())
         Init();
+    CheckMedia();
     UpdateMusicLine(-1, false);
     UpdateVideoLine(-1, false);
     UpdateLines();
@@ -177,6 +178,9 @@ void CTimeLineCtrl::UpdateLineBlocks(CTimeLine* line, bool relayout)
     TimeLineModel::UpdateStops(line);
     if (relayout)
         UpdateBlocks(line);
+    // Whatever changed the line, the window's block editors show the current block's times.
+    if (curBlock && line->blocks.contains(curBlock))
+        emit timeBlockChanged();
 }
 
 void CTimeLineCtrl::UpdateLines()

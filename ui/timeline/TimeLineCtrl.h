@@ -67,6 +67,17 @@ public:
     void UpdateFilter(CMediaTimeBlock* block, eLineType type);
     void SetMusicWave(bool on);
     void SetVideoWave(bool on);
+    // Whether a block's file can be found (a file found under Media/
+    // instead is taken and its label redrawn).
+    bool FindMedia(CMediaTimeBlock* block);
+    // Tells the main window's status bar which media files cannot be found
+    // and whether no sound output is there to hear them; nothing to tell
+    // takes an earlier message of this kind away. A box would hold a show
+    // that is starting.
+    void CheckMedia();
+    // Whether the computer has a sound output; tests answer for it (empty:
+    // the system's default output device).
+    static std::function<bool()> soundOutput;
     // The music player; tests put a fake in (the control takes it).
     void SetMusicPlayer(CMusicPlayer* player);
     CMusicPlayer* musicPlayer = nullptr;

@@ -12,10 +12,13 @@
 #include "base/widgets/VXMessageBox.h"
 #include "show/MainHooks.h"
 #include "show/Show.h"
+#include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+
+std::function<bool()> CTimeLineCtrl::soundOutput;
 
 namespace {
 const int kWaveValuesPerSecond = 25;
@@ -104,7 +107,7 @@ void CTimeLineCtrl::OnMusicPlayTime(int t, bool scrub)
         StopMusic();
         return;
     }
-    if (!curMusicBlock->IsValidMedia()) {
+    if (!FindMedia(curMusicBlock)) {
         curMusicBlock->resync = false;
         StopMusic();
         return;
@@ -173,13 +176,48 @@ bool CTimeLineCtrl::AddMediaLine(QString const& file, bool fit, eLineType type)
     UpdateMediaLine(line, line->blocks.size() - 1, fit);
     if (type == videoLine)
         OnVideoPlayTime(ruler->GetCurTime(), true);
+    CheckMedia();
     pMainWnd->showModified = true;
     return true;
 }
 
+bool CTimeLineCtrl::FindMedia(CMediaTimeBlock* block)
+{
+    const QString recorded = block->file;
+    if (!block->IsValidMedia())
+        return false;
+    if (block->file != recorded)
+        UpdateBackground();
+    return true;
+}
+
+void CTimeLineCtrl::CheckMedia()
+{
+    QStringList missing;
+    bool media = false;
+    for (CMediaTimeLine* line : {state.musicLine, state.videoLine}) {
+        if (!line)
+            continue;
+        for (CTimeBlock* block : line->blocks) {
+            media = true;
+            auto* mediaBlock = static_cast<CMediaTimeBlock*>(block);
+            const QString name = QFileInfo(mediaBlock->file).fileName();
+            if (!FindMedia(mediaBlock) && !missing.contains(name))
+                missing << name;
+        }
+    }
+    QStringList text;
+    if (!missing.isEmpty())
+        text << tr("Media files not found, also not in Media: %1.").arg(missing.join(", "));
+    // Asked only with media: the query may wake the sound server.
+    if (media && !(soundOutput ? soundOutput() : !QAudioDeviceInfo::defaultOutputDevice().isNull()))
+        text << tr("No sound output found: the time line's music and video sound stay silent.");
+    pMainWnd->ShowMediaStatus(text.join(" "));
+}
+
 void CTimeLineCtrl::SetMediaBlockLen(CMediaTimeLine* line, CMediaTimeBlock* block, bool fit)
 {
-    if (block->mediaLen < 1 && block->IsValidMedia())
+    if (block->mediaLen < 1 && FindMedia(block))
         block->mediaLen = TimeLineModel::MediaLength(decoder.GetFileLength(block->file));
     UpdateLineBlocks(line, false);
     UpdateLines();
@@ -223,7 +261,7 @@ void CTimeLineCtrl::UpdateVideoLine(int index, bool fit)
 
 void CTimeLineCtrl::UpdateWaveForm(CMediaTimeBlock* block, eLineType type)
 {
-    if (!block || !block->shownL.isEmpty() || !block->IsValidMedia())
+    if (!block || !block->shownL.isEmpty() || !FindMedia(block))
         return;
     block->mediaLen = -1;
     int length = TimeLineModel::kMaxLength;
@@ -401,7 +439,7 @@ void CTimeLineCtrl::OnVideoPlayTime(int t, bool scrub)
         return;
     }
     curVideoBlock->playing = false;
-    if (curVideoBlock->IsValidMedia() && player->open(curVideoBlock->file, true)) {
+    if (FindMedia(curVideoBlock) && player->open(curVideoBlock->file, true)) {
         // A looping block past an unknown media length is not positioned.
         const int position = TimeLineModel::MediaPosition(curVideoBlock, t);
         if (scrub)

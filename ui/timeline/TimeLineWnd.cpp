@@ -312,6 +312,8 @@ void CTimeLineWnd::SetTimeRanges()
 {
     timeEdit->setRange(0, state.length);
     markerTimeEdit->setRange(0, state.length);
+    // An open-ended block ends with the time line, and its bounds follow the length.
+    OnTimeBlockChanged();
 }
 
 void CTimeLineWnd::ShowCurTime(int time)
@@ -657,17 +659,26 @@ void CTimeLineWnd::OnCurPosChanged()
 
 // ---------------------------------------------------------------- blocks
 
+// The block editors follow every change of the selected block's times, with
+// the bounds they imply; the editor whose own change is under way keeps what
+// is being typed and its range.
 void CTimeLineWnd::ShowBlockTimes()
 {
     CTimeBlock* block = pCtrl->curBlock;
-    startEdit->setTime(block->start);
-    if (block->stop >= 1) {
-        endEdit->setTime(block->stop);
-        blockLenEdit->setTime(block->stop - block->start);
-    } else {
-        endEdit->setTime(state.length);
-        blockLenEdit->setTime(state.length - block->start);
-    }
+    const int stop = block->stop >= 1 ? block->stop : state.length;
+    const struct {
+        CVXFullTimeEdit* edit;
+        int time, min, max;
+    } editors[] = {
+        {startEdit, block->start, pCtrl->GetBlockStartTimeMin(), pCtrl->GetBlockStartTimeMax()},
+        {endEdit, stop, pCtrl->GetBlockStopTimeMin(), pCtrl->GetBlockStopTimeMax()},
+        {blockLenEdit, stop - block->start, pCtrl->GetBlockLenMin(), pCtrl->GetBlockLenMax()},
+    };
+    for (auto const& e : editors)
+        if (e.edit != editingBlock) {
+            e.edit->setTime(e.time);
+            e.edit->setRange(e.min, e.max);
+        }
 }
 
 void CTimeLineWnd::EnableBlock(bool enable)
@@ -678,9 +689,6 @@ void CTimeLineWnd::EnableBlock(bool enable)
     if (enable && pCtrl->curBlock) {
         colorBlockBtn->setEnabled(pCtrl->curLine && pCtrl->curLine->type == sceneLine);
         ShowBlockTimes();
-        startEdit->setRange(pCtrl->GetBlockStartTimeMin(), pCtrl->GetBlockStartTimeMax());
-        endEdit->setRange(pCtrl->GetBlockStopTimeMin(), pCtrl->GetBlockStopTimeMax());
-        blockLenEdit->setRange(pCtrl->GetBlockLenMin(), pCtrl->GetBlockLenMax());
         return;
     }
     colorBlockBtn->setEnabled(false);
@@ -695,37 +703,42 @@ void CTimeLineWnd::OnSelBlockChanged(bool selected)
         EnableBlock(selected);
 }
 
+CTimeBlock* CTimeLineWnd::EditedBlock() const
+{
+    return state.playing ? nullptr : pCtrl->curBlock;
+}
+
+void CTimeLineWnd::BlockEdited(CVXFullTimeEdit* edit)
+{
+    // The relayout reports the new times (timeBlockChanged) to the other editors.
+    editingBlock = edit;
+    pCtrl->UpdateLineBlocks(pCtrl->curLine, true);
+    editingBlock = nullptr;
+    pMainWnd->showModified = true;
+}
+
 void CTimeLineWnd::OnBlockStartChanged(int time)
 {
-    CTimeBlock* block = pCtrl->curBlock;
-    if (state.playing || !block)
-        return;
-    block->start = time;
-    pCtrl->UpdateLineBlocks(pCtrl->curLine, true);
-    endEdit->setTime(block->stop >= 1 ? block->stop : state.length);
-    pMainWnd->showModified = true;
+    if (CTimeBlock* block = EditedBlock()) {
+        block->start = time;
+        BlockEdited(startEdit);
+    }
 }
 
 void CTimeLineWnd::OnBlockStopChanged(int time)
 {
-    CTimeBlock* block = pCtrl->curBlock;
-    if (state.playing || !block)
-        return;
-    block->len = time - block->start;
-    pCtrl->UpdateLineBlocks(pCtrl->curLine, true);
-    blockLenEdit->setTime(block->stop - block->start);
-    pMainWnd->showModified = true;
+    if (CTimeBlock* block = EditedBlock()) {
+        block->len = time - block->start;
+        BlockEdited(endEdit);
+    }
 }
 
 void CTimeLineWnd::OnBlockLenChanged(int time)
 {
-    CTimeBlock* block = pCtrl->curBlock;
-    if (state.playing || !block)
-        return;
-    block->len = time;
-    pCtrl->UpdateLineBlocks(pCtrl->curLine, true);
-    endEdit->setTime(block->stop);
-    pMainWnd->showModified = true;
+    if (CTimeBlock* block = EditedBlock()) {
+        block->len = time;
+        BlockEdited(blockLenEdit);
+    }
 }
 
 void CTimeLineWnd::OnTimeBlockChanged()

@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <memory>
 
+class CTimeBlock;
 class CTimeLineCtrl;
 class CTimeLineHeader;
 class CTimeLineState;
@@ -126,9 +127,15 @@ private:
     void CreateToolBar();
     QToolButton* NewButton(QString const& icon, char const* signal, char const* slot, bool checkable = false);
     void ShowBlockTimes();
+    // The selected block when its editors may change it, else null.
+    CTimeBlock* EditedBlock() const;
+    // After an edit through one of the block editors.
+    void BlockEdited(CVXFullTimeEdit* edit);
     void SetTimeRanges();
     void EnablePlayControls(bool enable);
     void ReleaseScenes();
     void ShowCurTime(int time);
     void AddMediaLine(QString const& file, bool fit, bool video);
+
+    CVXFullTimeEdit* editingBlock = nullptr; // the block editor whose change is under way
 };
