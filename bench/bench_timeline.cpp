@@ -99,7 +99,7 @@ void BM_BlockRepaint_1920x400(benchmark::State& state)
     QPixmap target(1920, 400);
     for (auto _ : state) {
         QPainter painter(&target);
-        painter.drawPixmap(0, 0, *rig.ctrl->background);
+        painter.drawPixmap(0, 0, rig.ctrl->background.picture);
         rig.ctrl->DrawOverlay(painter);
     }
 }

@@ -8,6 +8,7 @@
 #include "show/Show.h"
 #include "show/VXTypes.h"
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 // The fixture view's zoom steps run from 0.1 to 3; anything else in a file is damage.
@@ -130,7 +131,10 @@ QRect ReadSceneRect(CVXFile& file)
     int height = 0;
     file.GetParam("VXSceneRectX", width);
     file.GetParam("VXSceneRectY", height);
-    return width > 0 && height > 0 ? QRect(0, 0, width, height) : QRect();
+    // Larger than the size boxes allow is damage; the view would be unusable.
+    return width > 0 && height > 0
+               ? QRect(0, 0, std::min(width, kMaxSceneSize), std::min(height, kMaxSceneSize))
+               : QRect();
 }
 
 void CShow::WriteViewParams(CTavrexFile& file, CGroup* group)

@@ -33,6 +33,9 @@ public:
     QList<CSelectedBeam> beams;
 };
 
+// Largest scene width and height, as the group options' size boxes offer.
+const int kMaxSceneSize = 10000;
+
 // One tab of the fixture view: fixtures and matrices with their layout,
 // selection and saved selections. Group 0 of the show owns all fixtures and
 // matrices; the other groups only point to them.

@@ -156,7 +156,7 @@ private slots:
         window->pPagesWnd->SetCurPage(0);
         CPageWnd* view = window->pPagesWnd->ShownPageView();
         QVERIFY(view && view->butRects.size() == 2 && view->marks == QList<int>{0});
-        const auto button = [view](int i) { return view->background.copy(view->butRects[i]).toImage(); };
+        const auto button = [view](int i) { return view->background.picture.copy(view->butRects[i]).toImage(); };
         const auto runOut = [&] {
             for (int i = 0; i < 20 && fading->fading; i++) {
                 f.clock.Advance(25);

@@ -2,6 +2,8 @@
 #include "tests/effects/EffectHelpers.h"
 #include "effects/EffectGenerator.h"
 #include "ui/effects/TrichroPreviewWnd.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -54,9 +56,10 @@ struct PreviewFixture : ShowFixture {
     }
 };
 
+// The colour of the cell at a point of the drawing rectangle.
 QColor Cell(CTrichroPreviewWnd const& w, int x, int y)
 {
-    return QColor(w.m_pBackground->toImage().pixel(x, y));
+    return QColor(w.m_pBackground->toImage().pixel(x / w.m_nCellSize, y / w.m_nCellSize));
 }
 
 const Rgbw kRed{255, 0, 0, 40};
@@ -191,6 +194,46 @@ private slots:
         QCOMPARE(Cell(w, 5, 15), QColor(255, 0, 0));
         QCOMPARE(Cell(w, 15, 15), QColor(60, 60, 60));
         QCOMPARE(Cell(w, 35, 15), QColor(60, 60, 60));
+    }
+
+    // A strip far wider than the screen, scrolled to its end in the editors'
+    // scroll area, shows its last cell's colour: row and grid alike.
+    void wideStripScrolledToItsEnd_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("row") << false;
+        QTest::newRow("grid of one row") << true;
+    }
+    void wideStripScrolledToItsEnd()
+    {
+        QFETCH(bool, grid);
+        PreviewFixture f;
+        CFixtureProfile* rgb = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
+        for (int i = 0; i < 600; i++)
+            f.fixtures << Patch(*f.show, rgb, (i % 170) * 3, i / 170, i + 1);
+        f.Bind({kRed}, grid ? 1 : 0, grid ? 600 : 0);
+        CColorEffectFixture* last = f.gen.colorFixtures.last();
+        last->outR[0] = 0;
+        last->outB[0] = char(255);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.setAlignment(Qt::AlignCenter);
+        area.resize(500, 100);
+        CTrichroPreviewWnd* w = grid ? new CMatrixPreviewWnd(&f.gen) : new CTrichroPreviewWnd(&f.gen, false);
+        area.setWidget(w);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(w->m_rDraw.width(), 2400);
+        w->StartPlaying(true);
+        w->OnTimer(false, 10);
+        area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
+        const QImage shown = area.viewport()->grab().toImage();
+        auto cell = [&](int k) {
+            return QColor(shown.pixel(w->mapTo(area.viewport(), w->m_rDraw.topLeft() + QPoint(k * 4 + 1, 1))));
+        };
+        QCOMPARE(cell(599), QColor(0, 0, 255));
+        QCOMPARE(cell(598), QColor(255, 0, 0));
+        QCOMPARE(cell(480), QColor(255, 0, 0));
     }
 
     void emptySelection()

@@ -174,8 +174,7 @@ QColor PreviewCell(CMediaEffectWnd& w, int step, int row, int column)
     p->UpdateBackground();
     p->SetCurStep(step, 0);
     p->OnTimer(false, 0);
-    const int size = p->m_nCellSize;
-    return QColor(p->m_pBackground->toImage().pixel(column * size + size / 2, row * size + size / 2));
+    return QColor(p->m_pBackground->toImage().pixel(column, row)); // one pixel per cell
 }
 }
 

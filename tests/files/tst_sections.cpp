@@ -487,6 +487,33 @@ private slots:
         QCOMPARE(e.s.globalGroup->fixtures.size(), universe < 4 ? 1 : 0);
     }
 
+    // A scene larger than the size boxes offer is read as the largest.
+    void sceneSizeBounded_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QSize>("scene");
+        QTest::newRow("a million each way") << "1000000" << "1000000" << QSize(10000, 10000);
+        QTest::newRow("largest width") << "10000" << "800" << QSize(10000, 800);
+        QTest::newRow("one beyond the width") << "10001" << "5" << QSize(10000, 5);
+        QTest::newRow("one beyond the height") << "600" << "10001" << QSize(600, 10000);
+    }
+    void sceneSizeBounded()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        Env e;
+        CTavrexFile file;
+        Parse(file, QString("<VXFile><VXGroups><VXGlobalGroup VXName=\"All\" VXSceneRectX=\"%1\" "
+                            "VXSceneRectY=\"%2\" VXZoom=\"300\"/></VXGroups></VXFile>")
+                        .arg(width, height)
+                        .toUtf8());
+        e.s.ReadGroups(file);
+        QFETCH(QSize, scene);
+        QCOMPARE(e.s.globalGroup->sceneRect, QRect(QPoint(0, 0), scene));
+        QCOMPARE(e.s.globalGroup->zoom, 3.0f);
+    }
+
     // Ids and flags that match nothing are skipped; the selection needs one
     // flag per beam the group keeps.
     void groupReferences()

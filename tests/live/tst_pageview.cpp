@@ -3,6 +3,8 @@
 #include "effects/EffectKinds.h"
 #include <QDrag>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -296,6 +298,35 @@ private slots:
         QCOMPARE(PresetCursorX(x, 0), x + 7);
     }
 
+    // Many scenes make the view far taller than its scroll area: the kept
+    // picture covers what is shown, and the last button, once scrolled to,
+    // has the icon the first one has.
+    void pictureOfShownButtons()
+    {
+        LiveFixture f;
+        for (int i = 0; i < 300; i++)
+            f.Scene(0, QString("S%1").arg(i));
+        CPagesWnd& pages = f.Open();
+        f.ChooseTab(1);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        CPageWnd* view = f.View();
+        QScrollArea* area = pages.pScrollArea;
+        QVERIFY(view->height() > 3 * area->viewport()->height());
+        // The sliders icon of a button, as the viewport shows it.
+        auto icon = [&](QImage const& shown, QRect const& button) {
+            return shown.copy(QRect(view->mapTo(area->viewport(), button.topLeft() + QPoint(108, 28)), QSize(26, 26)));
+        };
+        const QImage first = icon(area->viewport()->grab().toImage(), view->butRects.first());
+        QVERIFY(first.pixel(0, 0) != first.pixel(13, 13) || first.pixel(13, 13) != first.pixel(20, 20));
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QImage shown = area->viewport()->grab().toImage();
+        const QPixmap& kept = view->background.picture;
+        QVERIFY(!kept.isNull());
+        QVERIFY(area->viewport()->size().boundedTo(kept.size()) == kept.size());
+        QCOMPARE(icon(shown, view->butRects.last()), first);
+    }
+
     // An effect face's kind box: the grey outline without an effect and for a
     // kind outside the icon table; an icon otherwise.
     void effectKindBox()
@@ -307,7 +338,7 @@ private slots:
         f.Open();
         CPageWnd* view = f.View();
         QVERIFY(view->effectMode);
-        const QImage picture = view->background.toImage();
+        const QImage picture = view->background.picture.toImage();
         for (int i = 0; i < 3; i++) {
             const QRect box(view->butRects[i].topLeft() + QPoint(10, 8), QSize(24, 24));
             int grey = 0;

@@ -5,6 +5,8 @@
 #include "ui/patch/PatchRecords.h"
 #include <QDrag>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <memory>
 
@@ -65,6 +67,34 @@ struct Boxes {
 class TestMatrixWnd : public QObject {
     Q_OBJECT
 private slots:
+    // A grid far larger than the dialog's scroll area keeps a picture of what
+    // is shown only; scrolled to its end, the last cell shows its picture.
+    void pictureOfShownCells()
+    {
+        std::unique_ptr<CFixtureProfile> profile = Channels(3);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(400, 300);
+        auto* w = new CMatrixWnd(profile.get(), 0, 0, 16 * 512, 40, 30);
+        w->SetAddressing(0, 170);
+        w->Init(false);
+        area.setWidget(w);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(w->size(), QSize(40 * 30, 30 * 30));
+        area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        const QImage shown = area.viewport()->grab().toImage();
+        const QPixmap& kept = w->background.picture;
+        QVERIFY(!kept.isNull());
+        QVERIFY(area.viewport()->size().boundedTo(kept.size()) == kept.size());
+        const int last = 40 * 30 - 1;
+        QCOMPARE(w->rects[last], QRect(39 * 30, 29 * 30, 30, 30));
+        const QImage cell = w->pictures[last].toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect at(w->mapTo(area.viewport(), w->rects[last].topLeft()), cell.size());
+        QCOMPARE(shown.copy(at).convertToFormat(QImage::Format_RGB32), cell);
+    }
+
     void sequence_data()
     {
         QTest::addColumn<int>("columns");

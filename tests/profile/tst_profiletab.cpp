@@ -578,6 +578,42 @@ private slots:
         CAssignBeamDlg dlg(&big, nullptr);
         QCOMPARE(dlg.m_pWnd->size(), QSize(1141, 621));
         QCOMPARE(dlg.size(), QSize(600, 400));
+        // Its picture covers what the dialog shows; scrolled to the end, the
+        // last cell and the closing lines are there.
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* area = dlg.findChild<QScrollArea*>();
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QImage shown = area->viewport()->grab().toImage();
+        const QPixmap& kept = dlg.m_pWnd->m_background.picture;
+        QVERIFY(!kept.isNull());
+        QVERIFY(area->viewport()->size().boundedTo(kept.size()) == kept.size());
+        auto at = [&](int x, int y) { return shown.pixelColor(dlg.m_pWnd->mapTo(area->viewport(), QPoint(x, y))); };
+        QCOMPARE(at(1130, 610), QColor(240, 240, 240));
+        QCOMPARE(at(1140, 610), QColor(115, 115, 110));
+        QCOMPARE(at(1130, 620), QColor(115, 115, 110));
+    }
+
+    // A beam scene far larger than the tab's scroll area keeps a picture of
+    // what is shown; scrolled to its end, its last grid lines are there.
+    void beamScenePicture()
+    {
+        Bench b;
+        QVERIFY(QTest::qWaitForWindowExposed(b.tab.get()));
+        CBeamsView* view = b.tab->m_pBeamsView;
+        QScrollArea* area = b.tab->m_pBeamsScroll;
+        view->SetSceneSize(4000, 3000);
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QImage shown = area->viewport()->grab().toImage();
+        const QPixmap& kept = view->m_background.picture;
+        QVERIFY(!kept.isNull());
+        QVERIFY(area->viewport()->size().boundedTo(kept.size()) == kept.size());
+        auto at = [&](int x, int y) { return shown.pixelColor(view->mapTo(area->viewport(), QPoint(x, y))); };
+        QCOMPARE(at(3990, 2985), QColor(200, 200, 200));
+        QCOMPARE(at(3985, 2990), QColor(200, 200, 200));
+        QCOMPARE(at(3985, 2985), QColor(Qt::white));
     }
 
     void stripDrops()

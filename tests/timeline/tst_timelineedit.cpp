@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -586,6 +588,36 @@ private slots:
             QCOMPARE(strip.pixelColor(x, 5), tile.pixelColor(3, 5));
         QCOMPARE(strip.pixelColor(43, 35 + 5), tile.pixelColor(3, 5));
         QCOMPARE(strip.pixelColor(50, 20), QColor(170, 108, 235));
+    }
+
+    // Lines far below the scroll area cost no picture of their height: the
+    // picture covers what is shown, and a scroll to the last line shows it.
+    void pictureOfShownLines()
+    {
+        EditFixture f;
+        for (int i = 0; i < 60; i++)
+            f.ctrl->AddLine(1);
+        QScrollArea* area = nullptr;
+        for (QScrollArea* a : f.wnd.findChildren<QScrollArea*>())
+            if (a->isAncestorOf(f.ctrl))
+                area = a;
+        QVERIFY(area);
+        QApplication::processEvents();
+        const QSize viewport = area->viewport()->size();
+        QVERIFY(f.ctrl->height() > 5 * viewport.height());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QImage shown = area->viewport()->grab().toImage();
+        const QPixmap& kept = f.ctrl->background.picture;
+        QVERIFY(!kept.isNull());
+        QVERIFY(viewport.boundedTo(kept.size()) == kept.size());
+        // 61 scene lines: the last is the 61st, odd, the one before even.
+        const int n = f.tl.lines.size();
+        QCOMPARE(n, 61);
+        auto colour = [&](CTimeLine* line) {
+            return shown.pixelColor(f.ctrl->mapTo(area->viewport(), QPoint(600, f.Mid(line))));
+        };
+        QCOMPARE(colour(f.tl.lines[n - 1]), QColor(180, 180, 180));
+        QCOMPARE(colour(f.tl.lines[n - 2]), QColor(200, 200, 240));
     }
 
     void headers()

@@ -415,7 +415,7 @@ private slots:
         CMediaTimeBlock* block = f.Music();
         const QRect r = block->rect;
         QVERIFY(r.isValid());
-        auto pixel = [&](int x, int y) { return f.ctrl->background->toImage().pixelColor(x, y); };
+        auto pixel = [&](int x, int y) { return f.ctrl->background.picture.toImage().pixelColor(x, y); };
         const QColor wave(50, 50, 50);
         const int loud = r.left() + r.width() / 4;
         const int x = r.left() + r.width() * 3 / 4;

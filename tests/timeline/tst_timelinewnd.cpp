@@ -90,7 +90,7 @@ private slots:
         CTimeMarker* second = f.tl.markers[1];
         QVERIFY(first->x >= 0 && second->x > first->x);
         auto green = [&](CTimeMarker* marker) {
-            const QImage picture = f.wnd.pCtrl->background->toImage();
+            const QImage picture = f.wnd.pCtrl->background.picture.toImage();
             for (int y = 0; y < picture.height(); y++)
                 if (picture.pixelColor(marker->x, y) == QColor(0, 255, 0))
                     return true;

@@ -1,10 +1,10 @@
 #include "TrichroPreviewWnd.h"
 #include "EditLevels.h"
-#include "base/widgets/ControlPaint.h"
 #include "effects/EffectGenerator.h"
 #include "show/Fixture.h"
 #include "show/FixtureProfile.h"
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 const QColor kEmpty(60, 60, 60);
@@ -78,10 +78,10 @@ void CTrichroPreviewWnd::UpdateFixtures()
     UpdateBackground();
 }
 
-void CTrichroPreviewWnd::NewBackground()
+void CTrichroPreviewWnd::NewBackground(int columns, int rows)
 {
     delete m_pBackground;
-    m_pBackground = new QPixmap(ShownPictureSize(this, m_rDraw.size()));
+    m_pBackground = new QPixmap(std::max(1, columns), std::max(1, rows));
     if (!m_bPlaying)
         m_pBackground->fill(kEmpty);
 }
@@ -97,7 +97,7 @@ void CTrichroPreviewWnd::UpdateBackground()
         const int left = (w - n * m_nCellSize) / 2, top = (h - m_nCellSize) / 2;
         m_rDraw = QRect(QPoint(left, top), QPoint(left + n * m_nCellSize - 1, top + m_nCellSize - 1));
     }
-    NewBackground();
+    NewBackground(n, 1);
 }
 
 void CTrichroPreviewWnd::resizeEvent(QResizeEvent*)
@@ -126,10 +126,9 @@ void CTrichroPreviewWnd::OnTimer(bool writeLevels, int ms)
         return;
     QPainter p(m_pBackground);
     p.fillRect(m_pBackground->rect(), kEmpty);
-    const int c = m_nCellSize;
     QList<CColorEffectFixture*> const& records = m_pGenerator->colorFixtures;
     for (int k = 0; k < records.size(); k++)
-        PaintRecord(p, records[k], QRect(k * c, 0, c, c), f, writeLevels);
+        PaintRecord(p, records[k], QRect(k, 0, 1, 1), f, writeLevels);
     p.end();
     update();
 }
@@ -138,7 +137,7 @@ void CTrichroPreviewWnd::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (m_pBackground)
-        p.drawPixmap(m_rDraw.topLeft(), *m_pBackground);
+        p.drawPixmap(m_rDraw, *m_pBackground); // cells scaled whole, never smoothed
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(m_rDraw.topLeft(), m_rDraw.bottomRight() - QPoint(1, 1)));
@@ -162,7 +161,7 @@ void CMatrixPreviewWnd::UpdateBackground()
         const int left = (w - c * m_nCellSize) / 2, top = (h - r * m_nCellSize) / 2;
         m_rDraw = QRect(QPoint(left, top), QPoint(left + c * m_nCellSize - 1, top + r * m_nCellSize - 1));
     }
-    NewBackground();
+    NewBackground(c, r);
 }
 
 void CMatrixPreviewWnd::resizeEvent(QResizeEvent*)
@@ -177,7 +176,7 @@ void CMatrixPreviewWnd::OnTimer(bool writeLevels, int ms)
         return;
     QPainter p(m_pBackground);
     p.fillRect(m_pBackground->rect(), kEmpty);
-    const int size = m_nCellSize, rows = m_pGenerator->nbRows, cols = m_pGenerator->nbCols;
+    const int rows = m_pGenerator->nbRows, cols = m_pGenerator->nbCols;
     QList<CColorEffectFixture*> const& records = m_pGenerator->colorFixtures;
     for (int row = 0; row < rows; row++)
         for (int col = 0; col < cols; col++) {
@@ -189,7 +188,7 @@ void CMatrixPreviewWnd::OnTimer(bool writeLevels, int ms)
             CColorEffectFixture const* r = records[int(k)];
             // Only the matrix's selected beams are written.
             const bool selected = r->fixture && r->fixture->selectedBeams.value(r->beam, false);
-            PaintRecord(p, r, QRect(col * size, row * size, size, size), f, writeLevels && selected);
+            PaintRecord(p, r, QRect(col, row, 1, 1), f, writeLevels && selected);
         }
     p.end();
     update();

@@ -36,6 +36,9 @@ public:
     int m_nCellSize = 4;
     bool m_bPlaying = false;
     QRect m_rDraw;
+    // One pixel per cell, drawn scaled by the cell size into the drawing
+    // rectangle: a strip far wider than the screen keeps a picture no larger
+    // than its cells.
     QPixmap* m_pBackground = nullptr;
     CEffectGenerator* m_pGenerator;
 
@@ -45,8 +48,8 @@ protected:
 
     // Clock steps of a tick: false when nothing is to be painted.
     bool Advance(int ms, float& f);
-    // The picture made anew for the drawing rectangle.
-    void NewBackground();
+    // The picture made anew for the given columns and rows of cells.
+    void NewBackground(int columns, int rows);
     // A record's colour f of the way to the next step: into the cell, and
     // with writeLevels into the edit levels of its beam.
     void PaintRecord(QPainter& p, CColorEffectFixture const* record, QRect const& cell, float f, bool writeLevels);

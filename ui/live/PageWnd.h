@@ -1,4 +1,5 @@
 #pragma once
+#include "base/widgets/ControlPaint.h"
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -43,6 +44,7 @@ public:
     void UpdateSelection(bool redraw);
     void UpdateRects();
     void UpdateBackground();
+    void DrawBackground(QPainter& painter, QRect const& area);
     // Null while the current item names no button.
     CScene* GetCurScene() const;
     void StartPlayingScene(int index);
@@ -81,7 +83,8 @@ public:
     QList<int> marks;
     // Created on first use.
     CLiveOptWnd* liveOptWnd = nullptr;
-    QPixmap background;
+    // The buttons' faces of the part of the view that is shown.
+    CShownPicture background;
     // Per button, the paints since the fading mark last came back.
     QVector<int> blink;
 

@@ -9,6 +9,7 @@
 #include "show/Show.h"
 #include "show/VXTypes.h"
 #include "base/VXFonts.h"
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -106,31 +107,36 @@ bool ShowsFadeOut(CScene const* scene)
 
 void CPageWnd::UpdateBackground()
 {
-    background = QPixmap(size().expandedTo(QSize(1, 1)));
-    background.fill(pIniFile ? pIniFile->themeColor : QColor(175, 175, 170));
-    QPainter painter(&background);
+    // Many scenes make the view far taller than the scroll area shows.
+    background.Update(this, [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
+    update();
+}
+
+void CPageWnd::DrawBackground(QPainter& painter, QRect const& area)
+{
+    painter.fillRect(area, pIniFile ? pIniFile->themeColor : QColor(175, 175, 170));
     if (dragMode == 1 && width() >= CellWidth)
-        for (int r = 0; r < height() / CellHeight; r++)
-            for (int c = 0; c < width() / CellWidth; c++)
+        for (int r = area.top() / CellHeight; r < height() / CellHeight && r * CellHeight <= area.bottom(); r++)
+            for (int c = area.left() / CellWidth; c < width() / CellWidth && c * CellWidth <= area.right(); c++)
                 painter.drawPixmap(c * CellWidth, r * CellHeight, F().gridOff);
     const int count = butRects.size();
     if (count == SceneCount()) {
         for (int i = 0; i < count; i++) {
+            if (!butRects[i].adjusted(-8, -8, 8, 8).intersects(area)) // a face's marks may reach past it
+                continue;
             if (effectMode)
                 DrawEffect(&painter, i, marks.contains(i));
             else
                 DrawScene(&painter, i, marks.contains(i));
         }
     }
-    painter.end();
-    update();
 }
 
-void CPageWnd::paintEvent(QPaintEvent*)
+void CPageWnd::paintEvent(QPaintEvent* e)
 {
     QPainter painter(this);
-    if (!background.isNull())
-        painter.drawPixmap(0, 0, background);
+    background.Paint(painter, this, e->rect(),
+                     [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
     if (dragMode == 1 && dropTarget.isValid())
         painter.drawPixmap(dropTarget.topLeft(), F().gridOn);
     if (butRects.size() != SceneCount())

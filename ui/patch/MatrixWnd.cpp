@@ -667,31 +667,35 @@ void CMatrixWnd::DrawZoomItem(QPainter* p, int index, eItemState state, float sc
 
 void CMatrixWnd::UpdateBackground()
 {
-    background = QPixmap(std::max(1, gridWidth), std::max(1, gridHeight));
-    background.fill(Qt::white);
-    QPainter p(&background);
+    // A large matrix makes the grid far larger than its scroll area shows.
+    background.Update(this, [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
+    update();
+}
+
+void CMatrixWnd::DrawBackground(QPainter& p, QRect const& area)
+{
+    p.fillRect(area, Qt::white);
     if (!playing) {
         p.setPen(QPen(kGrid, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         for (int i = 1; i < nbX; i++)
             p.drawLine(cellWidth * i, 0, cellWidth * i, gridHeight);
         for (int j = 1; j < nbY; j++)
             p.drawLine(0, cellHeight * j, gridWidth, cellHeight * j);
-        for (int i = 0; i < nbItems && i < rects.size(); i++)
-            if (rects[i].isValid())
-                p.drawPixmap(rects[i].topLeft(), pictures[i]);
-    } else {
-        for (int i = 0; i < nbItems && i < rects.size(); i++)
-            if (rects[i].isValid())
-                DrawItem(&p, i, isOff);
     }
-    update();
+    for (int i = 0; i < nbItems && i < rects.size(); i++) {
+        if (!rects[i].isValid() || !rects[i].intersects(area))
+            continue;
+        if (!playing)
+            p.drawPixmap(rects[i].topLeft(), pictures[i]);
+        else
+            DrawItem(&p, i, isOff);
+    }
 }
 
 void CMatrixWnd::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.fillRect(event->rect(), Qt::white);
-    p.drawPixmap(0, 0, background);
+    background.Paint(p, this, event->rect(), [this](QPainter& q, QRect const& area) { DrawBackground(q, area); });
     if (!playing) {
         if (mode == mmSelect) {
             for (int i : selection)

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/widgets/ControlPaint.h"
 #include "show/FixturePainter.h"
 #include <QList>
 #include <QPixmap>
@@ -62,7 +63,8 @@ public:
     QRect dropTargetRect;
     QRect symbolRect;
     QRect savedSourceRect;
-    QPixmap background;
+    // The grid of the part that is shown.
+    CShownPicture background;
     CFixturePainter painter;
     CFixtureProfile* profile;
     QList<int> selection;
@@ -133,6 +135,7 @@ public:
     void DrawStandardItem(QPainter* p, int index, eItemState state);
     void DrawZoomItem(QPainter* p, int index, eItemState state, float scale);
     void UpdateBackground();
+    void DrawBackground(QPainter& p, QRect const& area);
 
 signals:
     void selChanged();

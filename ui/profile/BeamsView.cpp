@@ -1,6 +1,7 @@
 #include "BeamsView.h"
 #include "base/VXTranslate.h"
 #include "show/VXProfile.h"
+#include <QPaintEvent>
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QMouseEvent>
@@ -53,7 +54,6 @@ CBeamsView::CBeamsView(QWidget* parent) : QWidget(parent)
 CBeamsView::~CBeamsView()
 {
     Release();
-    delete m_pBackground;
 }
 
 void CBeamsView::AddItem(CBeamItem* item)
@@ -125,18 +125,24 @@ QRect CBeamsView::GetMinViewRect() const
 
 void CBeamsView::UpdateBackground()
 {
-    delete m_pBackground;
-    m_pBackground = new QPixmap(size());
-    QPainter p(m_pBackground);
+    // The scene may be far larger than the tab's scroll area.
+    m_background.Update(this, [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
+    update();
+}
+
+// The scene and the grid lines that cross the widget area `area`.
+void CBeamsView::DrawBackground(QPainter& p, QRect const& area)
+{
     p.fillRect(m_rcScene, Qt::white);
     if (m_bShowGrid) {
         p.setPen(QColor(200, 200, 200));
-        for (int i = 1; i <= m_rcScene.width() / 10; i++)
+        const int lastX = std::min(m_rcScene.width() / 10, area.right() / 10 + 1);
+        const int lastY = std::min(m_rcScene.height() / 10, area.bottom() / 10 + 1);
+        for (int i = std::max(1, area.left() / 10); i <= lastX; i++)
             p.drawLine(i * 10, m_rcScene.top(), i * 10, m_rcScene.bottom());
-        for (int i = 1; i <= m_rcScene.height() / 10; i++)
+        for (int i = std::max(1, area.top() / 10); i <= lastY; i++)
             p.drawLine(m_rcScene.left(), i * 10, m_rcScene.right(), i * 10);
     }
-    update();
 }
 
 void CBeamsView::OffsetRect(CBeamItem* item, int dx, int dy)
@@ -180,13 +186,10 @@ void CBeamsView::ResetSelection(int keep)
             m_items[i]->m_bSelected = false;
 }
 
-void CBeamsView::paintEvent(QPaintEvent*)
+void CBeamsView::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    if (m_pBackground)
-        p.drawPixmap(0, 0, *m_pBackground);
-    else
-        p.fillRect(rect(), Qt::white);
+    m_background.Paint(p, this, e->rect(), [this](QPainter& q, QRect const& area) { DrawBackground(q, area); });
     for (CBeamItem* item : m_items)
         item->Draw(&p);
     if (m_bRubberBand) {
@@ -284,21 +287,20 @@ CAssignBeamWnd::CAssignBeamWnd(CVXProfile* profile, QWidget* parent) : QWidget(p
     UpdateBackground();
 }
 
-CAssignBeamWnd::~CAssignBeamWnd()
-{
-    delete m_pBackground;
-}
-
 void CAssignBeamWnd::UpdateBackground()
 {
-    const int w = width(), h = height();
     m_cells.clear();
     for (int i = 0; i < m_nbChannels; i++)
         for (int k = 0; k <= m_nbBeams; k++)
             m_cells.append(QRect(320 + 20 * k, 20 + 20 * i, 20, 20));
-    delete m_pBackground;
-    m_pBackground = new QPixmap(w, h);
-    QPainter p(m_pBackground);
+    // Many channels and beams make the grid far larger than its dialog.
+    m_background.Update(this, [this](QPainter& p, QRect const&) { DrawBackground(p); });
+    update();
+}
+
+void CAssignBeamWnd::DrawBackground(QPainter& p)
+{
+    const int w = width(), h = height();
     p.setFont(font());
     p.fillRect(0, 0, w, h, QColor(240, 240, 240));
     p.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, 19)), QColor(219, 219, 232));
@@ -323,14 +325,12 @@ void CAssignBeamWnd::UpdateBackground()
     xs.last() = w - 1;
     for (int x : xs)
         p.drawLine(x, 0, x, h);
-    update();
 }
 
-void CAssignBeamWnd::paintEvent(QPaintEvent*)
+void CAssignBeamWnd::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    if (m_pBackground)
-        p.drawPixmap(0, 0, *m_pBackground);
+    m_background.Paint(p, this, e->rect(), [this](QPainter& q, QRect const&) { DrawBackground(q); });
     static const QPixmap check(QStringLiteral(":/Tavrex/Images/Patch/Check.png"));
     for (int i = 0; i < m_nbChannels; i++) {
         CVXChannel const* channel = m_pMode->channels[i];

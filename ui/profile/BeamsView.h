@@ -1,4 +1,5 @@
 #pragma once
+#include "base/widgets/ControlPaint.h"
 #include "show/FixturePainter.h"
 #include <QDialog>
 #include <QList>
@@ -42,6 +43,7 @@ public:
     void UpdateSceneSize();
     QRect GetMinViewRect() const;
     void UpdateBackground();
+    void DrawBackground(QPainter& p, QRect const& area);
     void OffsetRect(CBeamItem* item, int dx, int dy);
     void CheckValidRect(CBeamItem* item);
     void GetFixturesRects();
@@ -56,7 +58,8 @@ public:
     bool m_bDragging = false;
     bool m_bShowGrid = true;
     bool m_bSnapToGrid = true;
-    QPixmap* m_pBackground = nullptr;
+    // The scene of the part that is shown.
+    CShownPicture m_background;
     QList<CBeamItem*> m_items;
 
 signals:
@@ -75,14 +78,15 @@ class CAssignBeamWnd : public QWidget {
     Q_OBJECT
 public:
     CAssignBeamWnd(CVXProfile* profile, QWidget* parent);
-    ~CAssignBeamWnd() override;
 
     void UpdateBackground();
+    void DrawBackground(QPainter& p);
 
     CVXMode* m_pMode;
     int m_nbBeams;
     int m_nbChannels;
-    QPixmap* m_pBackground = nullptr;
+    // The grid of the part that is shown.
+    CShownPicture m_background;
     QList<QRect> m_cells;
 
 protected:

@@ -17,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -45,7 +46,6 @@ CTimeLineCtrl::CTimeLineCtrl(CTimeLineState& timeLineState, QWidget* parent, CTi
 CTimeLineCtrl::~CTimeLineCtrl()
 {
     ReleaseCopy();
-    delete background;
     CloseVideo();
     // Before the block area goes, so that its stop reaches no slot.
     delete musicPlayer;
@@ -1067,22 +1067,15 @@ const int kMinTitleWidth = 19;
 
 void CTimeLineCtrl::UpdateBackground()
 {
-    if (width() < 1 || height() < 1 || width() > 65535 || height() > 65535)
-        return;
-    if (!background || background->size() != size()) {
-        delete background;
-        background = new QPixmap(size());
-    }
-    QPainter painter(background);
-    DrawPicture(painter);
-    painter.end();
+    // The lines may reach far below the scroll area's viewport.
+    background.Update(this, [this](QPainter& p, QRect const&) { DrawPicture(p); });
     update();
 }
 
 void CTimeLineCtrl::DrawPicture(QPainter& painter)
 {
-    const int h = painter.device()->height();
-    painter.fillRect(QRect(0, 0, painter.device()->width(), h), QColor(220, 220, 220));
+    const int h = height();
+    painter.fillRect(QRect(0, 0, width(), h), QColor(220, 220, 220));
     int scenes = 0;
     for (CTimeLine* line : state.lines) {
         const bool media = line->type == musicLine || line->type == videoLine;
@@ -1234,10 +1227,9 @@ void CTimeLineCtrl::DrawOverlay(QPainter& painter)
     }
 }
 
-void CTimeLineCtrl::paintEvent(QPaintEvent*)
+void CTimeLineCtrl::paintEvent(QPaintEvent* e)
 {
     QPainter painter(this);
-    if (background)
-        painter.drawPixmap(0, 0, *background);
+    background.Paint(painter, this, e->rect(), [this](QPainter& p, QRect const&) { DrawPicture(p); });
     DrawOverlay(painter);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "AudioDecoder.h"
+#include "base/widgets/ControlPaint.h"
 #include "base/widgets/VXMessageBox.h"
 #include "show/TimeLine.h"
 #include <QList>
@@ -130,7 +131,8 @@ public:
     void DrawVideoBlock(QPainter* painter, QRect const& rect, QColor const& color);
     void DrawWaveFormBlock(QPainter* painter, QRect const& rect, CMediaTimeLine* line, CMediaTimeBlock* block,
                            int channel, QColor const& color);
-    QPixmap* background = nullptr;
+    // The picture of the shown part only.
+    CShownPicture background;
 
     bool AddMarker();
     void AddMarker(int time);
