@@ -331,7 +331,6 @@ void CTimeLineCtrl::OnMediaDefaultSize()
         return;
     block->len = std::min(GetBlockLenMax(), block->mediaLen);
     UpdateLineBlocks(curLine, true);
-    emit timeBlockChanged();
     pMainWnd->showModified = true;
 }
 
