@@ -98,9 +98,9 @@ Tavrex* Tavrex::FindMainWindow(QString const& file)
 void Tavrex::LoadFile(QString const& file)
 {
     const bool hadSplash = BeginBusy(QString("Opening project '%1'...").arg(QFileInfo(file).fileName()));
-    // A show that was read is named after its file (an older one with the
-    // current suffix); one that was not stays the untitled empty show, so a
-    // plain Save cannot write it over the file.
+    // A show that was read is named after its file (under the current suffix
+    // when it came from another); one that was not stays the untitled empty
+    // show, so a plain Save cannot write it over the file.
     show.Open(file);
     if (!hadSplash)
         RestoreSplashScreen();
@@ -138,7 +138,8 @@ bool Tavrex::SaveAs()
 {
     const QString proposed = strCurFile.isEmpty() ? QString("Projects/Project.kv3")
                                                   : QString("Projects/%1.kv3").arg(QFileInfo(strCurFile).completeBaseName());
-    const QString file = VXGetSaveFileName(this, tr("Save project"), proposed, tr("Projects (*.kv3)"));
+    // Open lists only this suffix, and the suffix picks the file's storage.
+    const QString file = VXGetSaveFileName(this, tr("Save project"), proposed, tr("Projects (*.kv3)"), "kv3");
     return !file.isEmpty() && SaveFile(file);
 }
 

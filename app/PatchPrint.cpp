@@ -135,7 +135,7 @@ void Tavrex::DrawPatchLine(QPainter* painter, QRect const& rect, CFixture* fixtu
 void Tavrex::SavePatch()
 {
     const QString file = VXGetSaveFileName(this, tr("Save Patch"),
-        tr("Projects/%1Patch.txt").arg(QFileInfo(strCurFile).completeBaseName()), tr("Text files (*.txt)"));
+        tr("Projects/%1Patch.txt").arg(QFileInfo(strCurFile).completeBaseName()), tr("Text files (*.txt)"), "txt");
     if (file.isEmpty())
         return;
     // Written aside and put in place whole, so a failed write leaves an

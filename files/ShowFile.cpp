@@ -48,6 +48,20 @@ void CreateFirstPage(CShow& show)
     show.pages.append(show.firstPage);
     show.curPage = show.firstPage;
 }
+
+// A show of the current format whatever the file is called: the sections
+// that only one of the two formats puts under the root tell them apart; a
+// document without any of them goes by its suffix.
+bool HoldsCurrentShow(QDomElement const& root, bool currentSuffix)
+{
+    for (char const* tag : {"VXPages", "VXEffScenes", "VXFadingButs", "VXTimeLines", "VXMasks"})
+        if (!root.firstChildElement(tag).isNull())
+            return true;
+    for (char const* tag : {"VXScenes", "VXPrograms"})
+        if (!root.firstChildElement(tag).isNull())
+            return false;
+    return currentSuffix;
+}
 }
 
 void CShow::SetFileName(QString const& path)
@@ -81,23 +95,21 @@ void CShow::New()
 bool CShow::Open(QString const& path)
 {
     QFileInfo info(path);
-    const bool showFile = info.suffix().toLower() == "kv3";
+    const bool currentSuffix = info.suffix().toLower() == "kv3";
     QString error;
+    CTavrexFile file;
+    // A renamed file is read for what it holds, never as less than it is.
+    const bool parsed = file.ReadAnyStorage(path, error);
+    const bool current = parsed && HoldsCurrentShow(file.root, currentSuffix);
     bool read = false;
-    bool parsed = false;
-    if (showFile) {
-        CTavrexFile file;
-        parsed = file.Read(path, error);
-        if (parsed)
-            read = LoadShow(file);
-    } else {
-        CVextorFile file;
-        parsed = file.Read(path, error);
-        if (parsed) {
-            BeginRead(*this);
-            CreateFirstPage(*this);
-            read = EndRead(*this, ReadVextorShow(file, false), false);
-        }
+    if (current) {
+        read = LoadShow(file);
+    } else if (parsed) {
+        CVextorFile old;
+        old.ShareDocument(file);
+        BeginRead(*this);
+        CreateFirstPage(*this);
+        read = EndRead(*this, ReadVextorShow(old, false), false);
     }
 
     if (!parsed) {
@@ -108,11 +120,12 @@ bool CShow::Open(QString const& path)
     }
     if (!read)
         return false;
-    if (showFile) {
+    if (current && currentSuffix) {
         SetFileName(path);
         return true;
     }
-    // An older show gets the current suffix; the original stays untouched.
+    // Any other file is saved under the current suffix, which Open lists;
+    // the original stays untouched.
     const QString name = info.suffix().isEmpty() ? path + ".kv3"
                                                  : path.left(path.size() - info.suffix().size()) + "kv3";
     SetFileName(name);

@@ -83,21 +83,58 @@ int CVXFile::GetTypeOfFile(QString const& path)
     return StorageCompressed;
 }
 
-bool CVXFile::Read(QString const& path, QString& error)
+namespace {
+// The file's bytes; false without touching error when it cannot be opened.
+bool LoadRaw(QString const& path, QByteArray& raw, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     // Hex text takes two characters per byte; anything larger is refused
     // without reading it all (a device or pipe has no size to ask for).
-    const qint64 limit = 2 * qint64(MaxDocumentBytes) + 1024;
-    const QByteArray raw = file.read(limit + 1);
-    file.close();
+    const qint64 limit = 2 * qint64(CVXFile::MaxDocumentBytes) + 1024;
+    raw = file.read(limit + 1);
     if (raw.size() > limit) {
         error = BadFormat;
         return false;
     }
-    return ReadBytes(raw, GetTypeOfFile(path), error);
+    return true;
+}
+} // namespace
+
+bool CVXFile::Read(QString const& path, QString& error)
+{
+    QByteArray raw;
+    return LoadRaw(path, raw, error) && ReadBytes(raw, GetTypeOfFile(path), error);
+}
+
+bool CVXFile::ReadAnyStorage(QString const& path, QString& error)
+{
+    QByteArray raw;
+    if (!LoadRaw(path, raw, error))
+        return false;
+    const int named = GetTypeOfFile(path);
+    if (ReadBytes(raw, named, error))
+        return true;
+    // Bytes of one storage never decode into a "VXFile" document by
+    // another's rules, so trying each in turn cannot misread a file.
+    for (int type : {StorageCompressed, StorageHex, StorageOffset}) {
+        QString ignored;
+        if (type != named && ReadBytes(raw, type, ignored)) {
+            error.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CVXFile::ShareDocument(CVXFile const& other)
+{
+    doc = other.doc;
+    root = other.root;
+    curElement = root;
+    oldVersion = other.oldVersion;
+    seekIndex = -1;
 }
 
 bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)

@@ -43,9 +43,17 @@ public:
     // False without touching error when the file cannot be opened; false with
     // "Bad file format." or the parser's text when the content is wrong.
     bool Read(QString const& path, QString& error);
+    // The same in the storage the suffix names, else in the first other
+    // storage that gives a document: a file renamed since it was written
+    // still reads. A failure reports the error of the suffix's storage.
+    bool ReadAnyStorage(QString const& path, QString& error);
     // Decodes raw file bytes of a storage type and parses them (Read's work
     // after loading the file).
     bool ReadBytes(QByteArray const& raw, int type, QString& error);
+    // Takes over the document another file has read (shared, not copied),
+    // with the cursor on its root: one read serves whichever reader the
+    // content needs.
+    void ShareDocument(CVXFile const& other);
     // Replaces the file only once every byte is written; on failure the old
     // file stays as it was and error tells why.
     bool Write(QString const& path, QString& error);

@@ -69,6 +69,7 @@ struct DialogRecorder {
     QStringList answers;              // the next chooser answers, then ""
     QStringList boxes;                // "title: text"
     int button = QMessageBox::Cancel; // the answer of the save question
+    int question = QMessageBox::No;   // the answer of a Yes or No question
 
     DialogRecorder()
     {
@@ -79,7 +80,9 @@ struct DialogRecorder {
         SetVXMessageBox([this](QMessageBox::Icon, QWidget*, QString const& title, QString const& text,
                             QMessageBox::StandardButtons buttons) {
             boxes << title + ": " + text;
-            return buttons & QMessageBox::Save ? button : int(QMessageBox::Ok);
+            return buttons & QMessageBox::Save ? button
+                   : buttons & QMessageBox::Yes ? question
+                                                : int(QMessageBox::Ok);
         });
     }
     ~DialogRecorder()

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
 #include "app/VXSplashScreen.h"
+#include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include "show/Page.h"
@@ -103,6 +104,58 @@ private slots:
         QVERIFY(!f.window->showModified);
         f.Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.choosers, QStringList({"save Save project Projects/mine.kv3 Projects (*.kv3)"}));
+    }
+
+    // The show and the patch list are written with their suffix, which Open
+    // lists and which picks the show's storage; a completed name that is
+    // taken is asked about first, and No writes nothing.
+    void saveChoosersCompleteSuffix_data()
+    {
+        QTest::addColumn<bool>("patch");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("show") << false << "myshow" << "myshow.kv3";
+        QTest::newRow("show, dot in the name") << false << "my.show" << "my.show.kv3";
+        QTest::newRow("patch list") << true << "list" << "list.txt";
+    }
+    void saveChoosersCompleteSuffix()
+    {
+        QFETCH(bool, patch);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        FileFixture f;
+        const auto save = [&] {
+            f.answers << f.Path(typed);
+            if (patch)
+                f.window->SavePatch();
+            else
+                f.Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        };
+        save();
+        QVERIFY(f.boxes.isEmpty());
+        QVERIFY(!QFile::exists(f.Path(typed)));
+        const QByteArray first = f.Bytes(written);
+        QVERIFY(patch ? first.startsWith("PATCH") : qUncompress(first).startsWith("<VXFile"));
+        if (!patch) {
+            QCOMPARE(f.Title(), "Marlo DMX 1024 - " + written);
+            f.window->LoadFile(f.Path(written));
+            QCOMPARE(f.window->strCurFile, QFileInfo(f.Path(written)).canonicalFilePath());
+            QVERIFY(!f.window->showModified);
+        }
+
+        QFile taken(f.Path(written));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("keep");
+        taken.close();
+        const QString question = QString(patch ? "Save Patch" : "Save project") + ": " + CVXTranslate::GetVXWord(174);
+        for (int answer : {QMessageBox::No, QMessageBox::Yes}) {
+            f.question = answer;
+            save();
+            QCOMPARE(f.boxes, QStringList({question}));
+            f.boxes.clear();
+            QCOMPARE(f.Bytes(written) == "keep", answer == QMessageBox::No);
+        }
+        QVERIFY(!QFile::exists(f.Path(typed)));
     }
 
     // Save, import and open name the file on the splash screen; a splash

@@ -1,8 +1,12 @@
 #include "FileSizeLimit.h"
+#include "ShowFileHelpers.h"
 #include "TestRegistry.h"
+#include "effects/EffectKinds.h"
 #include "files/TavrexFile.h"
 #include "show/Group.h"
+#include "show/Matrix.h"
 #include "show/Page.h"
+#include "show/Scene.h"
 #include "tests/show/ShowFixture.h"
 #include <QDir>
 #include <QFile>
@@ -143,6 +147,61 @@ private slots:
         QVERIFY(s.untitled);
         QCOMPARE(s.fileName, QString("project1.kv3"));
         QCOMPARE(ReadRaw(path), content);
+    }
+
+    // A show saved under another name, or renamed since, is read for what it
+    // holds in whichever storage it was written: pages, effects and matrix
+    // come back, and it goes under the current suffix, beside the original.
+    void showUnderOtherNameReadWhole_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("renamed");
+        QTest::newRow("saved without suffix") << "myshow" << "myshow";
+        QTest::newRow("renamed, no suffix") << "show.kv3" << "myshow";
+        QTest::newRow("renamed to an older suffix") << "show.kv3" << "myshow.kv2";
+        QTest::newRow("renamed to a hex suffix") << "show.kv3" << "myshow.kv1";
+        QTest::newRow("saved with a hex suffix") << "myshow.kv1" << "myshow.kv1";
+        QTest::newRow("renamed to an offset suffix") << "show.kv3" << "myshow.vxs";
+    }
+    void showUnderOtherNameReadWhole()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, renamed);
+        ShowFixture f;
+        OtherShow o;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        CFixtureProfile* pixel = Profile({vxChannelRed, vxChannelGreen, vxChannelBlue}, "Test/Pixel.kvp");
+        s.profiles.append(pixel);
+        CMatrix* matrix = s.AddMatrix(pixel, 1, 2, 1, nullptr);
+        for (int i = 0; i < 2; i++) {
+            matrix->fixtures.append(s.AddFixture(i * 3, 0, 10 + i, 1, "P", pixel, false, false, nullptr));
+            matrix->cells.append(new QRect(i * 20, 0, 20, 20));
+        }
+        matrix->SortFixtArray();
+        s.AddPage("Second")->AddScene("S", true);
+        auto* preset = new CPresetEffect;
+        preset->channelTypes = {vxChannelRed};
+        s.AddEffectScene()->effects.append(preset);
+        s.UpdateShow(true, false);
+        QVERIFY(s.Save(dir.filePath(written)));
+        QVERIFY(written == renamed || QFile::rename(dir.filePath(written), dir.filePath(renamed)));
+
+        UseShow use(o.show.get());
+        CShow& back = *o.show;
+        QVERIFY(back.Open(dir.filePath(renamed)));
+        QCOMPARE(back.pages.size(), 2);
+        QCOMPARE(back.pages[1]->name, QString("Second"));
+        QCOMPARE(back.pages[1]->scenes.size(), 1);
+        QCOMPARE(back.effectScenes.size(), 1);
+        QCOMPARE(back.effectScenes[0]->effects.value(0)->kind, effectPreset);
+        QCOMPARE(back.globalGroup->matrices.size(), 1);
+        CMatrix const* m = back.globalGroup->matrices[0];
+        QCOMPARE(QSize(m->columns, m->rows), QSize(2, 1));
+        QCOMPARE(m->fixtures.size(), 2);
+        QCOMPARE(back.fileName, dir.filePath("myshow.kv3"));
+        QVERIFY(!back.untitled);
+        QVERIFY(pMainWnd->showModified);
     }
 
     void failedSaveKeepsNameAndReportsFailure()

@@ -172,7 +172,7 @@ struct ImportHooks : OldShowHooks {
 
 // Scenes S1 (jumping to S2) and S2 and a program P flagging channel 500,
 // with levels for an RGB fixture on universe 0, channels 10 to 12.
-QString OldRgbShow(QTemporaryDir const& dir)
+QString OldRgbShow(QTemporaryDir const& dir, QString const& name = "old.kv2")
 {
     OldShow old;
     old.Fixture(old.Library(kRgb), 1, 0, 10);
@@ -186,7 +186,7 @@ QString OldRgbShow(QTemporaryDir const& dir)
     old.Add(old.Add(program, "VXActivUniverses"), "VXActivUniverse",
             {{"VXUniverse", "0"}, {"VXActivBuffer", QString::fromLatin1(flags)}});
     old.StepFixt(old.Step(program), 1, Bytes({9, 9, 9}));
-    return old.Save(dir, "old.kv2");
+    return old.Save(dir, name);
 }
 
 QStringList Names(CPage const* page)
@@ -525,6 +525,33 @@ private slots:
         QCOMPARE(Records(sc->steps[1]),
                  QStringList({"50001@0.100:050505", "-1@0.20:07", "-1@0.21:07", "-1@0.22:07"}));
         QVERIFY(open->profile == mine);
+    }
+
+    // An older show is read by its own reader whatever it is called and in
+    // whichever storage it was written; under the current suffix it is
+    // untitled, so the first save never goes over it.
+    void olderShowReadWhateverItsName_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("renamed");
+        QTest::newRow("no suffix") << "old.kv2" << "old";
+        QTest::newRow("current suffix") << "old.kv2" << "old.kv3";
+        QTest::newRow("current suffix, hex storage") << "old.kv1" << "old.kv3";
+    }
+    void olderShowReadWhateverItsName()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, renamed);
+        ShowFixture f;
+        QTemporaryDir dir;
+        QVERIFY(QFile::rename(OldRgbShow(dir, written), dir.filePath(renamed)));
+        CShow& s = *f.show;
+        QVERIFY(s.Open(dir.filePath(renamed)));
+        QCOMPARE(Names(s.firstPage), QStringList({"S1", "S2", "P"}));
+        QCOMPARE(s.pages.size(), 1);
+        QCOMPARE(s.globalGroup->fixtures.size(), 1);
+        QCOMPARE(QFileInfo(s.fileName).fileName(), QString("old.kv3"));
+        QCOMPARE(s.untitled, renamed == "old.kv3");
     }
 
     // An older show whose current-format name is taken: untitled, so the
