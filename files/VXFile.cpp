@@ -116,8 +116,8 @@ bool CVXFile::ReadAnyStorage(QString const& path, QString& error)
     const int named = GetTypeOfFile(path);
     if (ReadBytes(raw, named, error))
         return true;
-    // Bytes of one storage never decode into a "VXFile" document by
-    // another's rules, so trying each in turn cannot misread a file.
+    // Bytes of one storage do not decode into a "VXFile" document by another
+    // storage's rules by chance, so trying each in turn misreads nothing.
     for (int type : {StorageCompressed, StorageHex, StorageOffset}) {
         QString ignored;
         if (type != named && ReadBytes(raw, type, ignored)) {
