@@ -1,5 +1,6 @@
 #include "SmokeFixture.h"
 #include "show/FixtureItems.h"
+#include "ui/effects/GradientCtrl.h"
 #include "ui/fixtures/AssignIdsDlg.h"
 #include "ui/live/FadingButtonsWnd.h"
 #include "ui/patch/MatrixDlg.h"
@@ -11,6 +12,7 @@
 #include "ui/profile/PresetPayload.h"
 #include "ui/profile/PresetSources.h"
 #include "ui/profile/PresetsStrip.h"
+#include "ui/scene/PanTiltGridCtrl.h"
 #include "ui/timeline/TimeLineHeader.h"
 #include "ui/timeline/TimeScaleCtrl.h"
 #include "show/VXProfile.h"
@@ -206,13 +208,16 @@ private slots:
             for (int tab = 0; tab < NbDisplayTabs; tab++) {
                 w->pTabActs[tab]->trigger();
                 f.Settle();
+                for (CPanTiltGridCtrl* pad : w->findChildren<CPanTiltGridCtrl*>())
+                    if (pad->isVisible())
+                        walker.Walk(pad, pad->pointerRect.center(), "pan/tilt pointer");
                 walker.WalkAll(w);
                 CHECK_WALK(walker);
             }
             QTest::mouseClick(w->pSplitBar, Qt::LeftButton);
             f.Settle();
         }
-        for (char const* kind : {"CDmxSlider", "CColorCircleCtrl", "CPanTiltGridCtrl", "CVXSplitBar", "CTimeLineHeader"})
+        for (char const* kind : {"CDmxSlider", "CColorCircleCtrl", "pan/tilt pointer", "CVXSplitBar", "CTimeLineHeader"})
             QVERIFY2(walker.walked.contains(kind), qPrintable(walker.walked.join(' ')));
         f.Close();
     }
@@ -239,7 +244,8 @@ private slots:
         QVERIFY(head);
         walker.Walk(grid, grid->GetRectItem(1).center(), "patched fixture");
         walker.Walk(grid, grid->GetRectItem(300).center(), "patch band");
-        QVERIFY(head->universe == 1 || head->universe == 0);
+        // Wherever the walk left it (over tab #1 it changes universe), it is whole.
+        QVERIFY(!head->overlap && head->address >= 0 && head->lastChannel <= 511);
         CHECK_WALK(walker);
         walker.WalkAll(dialog);
         CHECK_WALK(walker);
@@ -418,6 +424,9 @@ private slots:
                 QVERIFY2(host && host->m_pEffectWnd, qPrintable(QString::number(kind)));
                 opened << kind;
                 walker.WalkAll(host);
+                for (CGradientCtrl* gradient : host->findChildren<CGradientCtrl*>())
+                    for (int peg = 0; peg < gradient->m_pegRects.size() && gradient->isVisible(); peg++)
+                        walker.Walk(gradient, gradient->m_pegRects[peg].center(), "gradient peg");
                 CHECK_WALK(walker);
                 QTest::mouseClick(host->m_pButtons[CEffectsWnd::ParamsBt], Qt::LeftButton);
                 f.Settle();
@@ -427,7 +436,7 @@ private slots:
             f.Settle();
         }
         QCOMPARE(opened.size(), int(CEditEffectWnd::NbKinds));
-        for (char const* kind : {"CGradientCtrl", "CDrawCurveCtrl", "CPanTiltGrid"})
+        for (char const* kind : {"gradient peg", "CDrawCurveCtrl", "CPanTiltGrid"})
             QVERIFY2(walker.walked.contains(kind), qPrintable(walker.walked.join(' ')));
         QTest::mouseClick(editor->m_pCancel, Qt::LeftButton);
         f.Settle();

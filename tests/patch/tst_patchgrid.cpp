@@ -190,16 +190,19 @@ private slots:
             b.tab->Select(a, false, false, true);
             b.tab->UpdateSelectedAdresses();
         };
+        int tried = 0;
         for (auto const& edge : edges) {
             putBack();
             const QPoint past = onGrid(grid, edge.past);
             if (!QRect(QPoint(0, 0), window->size()).contains(past) || bar->tabAt(bar->mapFrom(b.tab.get(), past)) >= 0)
                 continue; // the page has no room there
+            tried++;
             drag({onGrid(grid, b.Centre(45)), past});
             QCOMPARE(a->address, edge.address);
             QCOMPARE(a->universe, 0);
             QVERIFY(!QWidget::mouseGrabber());
         }
+        QCOMPARE(tried, 4);
         putBack();
 
         // Onto tab #2, then to channel 101 of that universe: committed there.
