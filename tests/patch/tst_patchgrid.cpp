@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMimeData>
+#include <QTabBar>
+#include <QWindow>
 
 namespace {
 // The tab shown with its first grid resized to a given page.
@@ -145,6 +147,92 @@ private slots:
         QCOMPARE(a->address, 10);
         QVERIFY(!a->overlap);
         QCOMPARE(c->address, 20);
+    }
+
+    // A held drag past each edge of the grid moves the selection to the
+    // nearest edge cell; over another universe's tab the move goes on in that
+    // universe, is committed there, or undone when it lands on a fixture.
+    void dragPastEdgesAndOntoTabs()
+    {
+        GridBench b;
+        for (CPatchWnd* grid : b.tab->grids) // the move keeps its anchor from grid to grid
+            grid->setFixedSize(b.grid->size());
+        QWindow* window = b.tab->windowHandle();
+        QVERIFY(window);
+        CDrawFixture* a = b.Add(4, 40);
+        CDrawFixture* other = b.Add(4, 200, 1);
+        QTabBar* bar = b.tab->universeTabs->tabBar();
+        // Window points of a grid point and of a tab's centre.
+        auto onGrid = [&](CPatchWnd* grid, QPoint at) { return window->mapFromGlobal(grid->mapToGlobal(at)); };
+        auto onTab = [&](int i) { return window->mapFromGlobal(bar->mapToGlobal(bar->tabRect(i).center())); };
+        auto drag = [&](QList<QPoint> const& path) {
+            QTest::mousePress(window, Qt::LeftButton, {}, onGrid(b.grid, b.Centre(41)));
+            for (QPoint const& at : path)
+                QTest::mouseMove(window, at);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, path.last());
+        };
+        CPatchWnd* grid = b.grid;
+        const QRect cells(grid->origin, QSize(grid->gridWidth - 1, grid->gridHeight - 1));
+        // The point past the edge, the cell the grid clamps it to (the press was on channel 41).
+        const struct {
+            QPoint past;
+            int address;
+        } edges[] = {
+            {QPoint(cells.right() + 30, b.Centre(41).y()), 40 + 63 - 41},
+            {QPoint(cells.left() - 30, b.Centre(41).y()), 40 + 32 - 41},
+            {QPoint(b.Centre(41).x(), cells.top() - 30), 40 + 9 - 41},
+            // Beside the tab bar, below the last row: kept within channel 512.
+            {QPoint(cells.right() - 2, cells.bottom() + 12), 508},
+        };
+        auto putBack = [&] {
+            a->address = 40;
+            a->lastChannel = 43;
+            b.tab->Select(a, false, false, true);
+            b.tab->UpdateSelectedAdresses();
+        };
+        int tried = 0;
+        for (auto const& edge : edges) {
+            putBack();
+            const QPoint past = onGrid(grid, edge.past);
+            if (!QRect(QPoint(0, 0), window->size()).contains(past) || bar->tabAt(bar->mapFrom(b.tab.get(), past)) >= 0)
+                continue; // the page has no room there
+            tried++;
+            drag({onGrid(grid, b.Centre(45)), past});
+            QCOMPARE(a->address, edge.address);
+            QCOMPARE(a->universe, 0);
+            QVERIFY(!QWidget::mouseGrabber());
+        }
+        QCOMPARE(tried, 4);
+        putBack();
+
+        // Onto tab #2, then to channel 101 of that universe: committed there.
+        CPatchWnd* second = b.tab->grids[1];
+        QTest::mousePress(window, Qt::LeftButton, {}, onGrid(grid, b.Centre(41)));
+        QTest::mouseMove(window, onTab(1));
+        QCOMPARE(b.tab->universeTabs->currentIndex(), 1);
+        QCOMPARE(a->universe, 1);
+        QCOMPARE(QWidget::mouseGrabber(), second);
+        QVERIFY(second->grabbed && !grid->grabbed);
+        QTest::mouseMove(window, onGrid(second, second->GetRectItem(101).center()));
+        QCOMPARE(a->address, 100);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onGrid(second, second->GetRectItem(101).center()));
+        QCOMPARE(a->universe, 1);
+        QCOMPARE(a->address, 100);
+        QVERIFY(!QWidget::mouseGrabber());
+
+        // Onto tab #1 and over the fixture there: back to universe 2, channel 101.
+        QTest::mousePress(window, Qt::LeftButton, {}, onGrid(second, second->GetRectItem(101).center()));
+        QTest::mouseMove(window, onTab(0));
+        QCOMPARE(b.tab->universeTabs->currentIndex(), 0);
+        b.Add(4, 300, 0, "F.3");
+        QTest::mouseMove(window, onGrid(grid, b.Centre(301)));
+        QVERIFY(a->overlap);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onGrid(grid, b.Centre(301)));
+        QCOMPARE(a->universe, 1);
+        QCOMPARE(a->address, 100);
+        QVERIFY(!a->overlap);
+        QCOMPARE(other->address, 200);
+        QVERIFY(!QWidget::mouseGrabber());
     }
 
     void contextMenuInverts()

@@ -271,8 +271,9 @@ void CPatchWnd::mouseMoveEvent(QMouseEvent* event)
     QPoint point = at;
     if (!inner.contains(at)) {
         if (mouseState == 2) {
+            // The tab bar is the grid's cousin, not its child: map through the screen.
             QTabBar* bar = tab->universeTabs->tabBar();
-            const QPoint onBar = bar->mapFrom(this, at);
+            const QPoint onBar = bar->mapFromGlobal(mapToGlobal(at));
             for (int i = 0; i < bar->count(); i++)
                 if (bar->tabRect(i).contains(onBar)) {
                     tab->SetCurrentUniverse(i);

@@ -26,9 +26,10 @@ CPresetsList::CPresetsList(int iconSize, QWidget* parent) : QListWidget(parent)
     setIconSize(QSize(iconSize, iconSize));
     setResizeMode(QListView::Adjust);
     setSpacing(5);
+    // Static movement turns dragging off: set first, so the items still drag.
+    setMovement(QListView::Static);
     setDragEnabled(true);
     setDropIndicatorShown(true);
-    setMovement(QListView::Static);
     auto* delegate = new CVXListItemDelegate(this);
     delegate->m_bInsetFrame = true;
     setItemDelegate(delegate);
