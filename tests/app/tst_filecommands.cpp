@@ -1,13 +1,22 @@
+#include "../show/PatchHelpers.h"
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
 #include "app/VXSplashScreen.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include "show/Matrix.h"
 #include "show/Page.h"
+#include "show/Scene.h"
+#include "ui/effects/EditEffectWnd.h"
+#include "ui/effects/EffectsWnd.h"
+#include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/EditSceneWnd.h"
+#include <QAction>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 
@@ -43,6 +52,60 @@ struct FileFixture : WindowFixture, DialogRecorder {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
+
+// A moving head with colour, and a 2 x 1 matrix of RGB fixtures: between
+// them every effect kind has a selection to work on.
+struct EffectsShow {
+    CShow& show;
+    CFixture* head;
+    CMatrix* matrix;
+
+    explicit EffectsShow(Tavrex* window) : show(window->show)
+    {
+        head = Patch(show, MakeProfile({vxChannelPan, vxChannelTilt, vxChannelDimmer, vxChannelRed,
+                                        vxChannelGreen, vxChannelBlue}), 0, 0, 1);
+        CFixtureProfile* rgb = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
+        show.profiles.append(rgb);
+        matrix = new CMatrix(rgb, 1, 2, 1, eFixtDrawSymbol);
+        for (int i = 0; i < 2; i++) {
+            auto* cell = new CFixture(10 + 3 * i, 0, 2 + i, 1, QString("M%1").arg(i), rgb, false, false,
+                                      eFixtDrawSymbol);
+            show.globalGroup->AddFixture(cell);
+            matrix->fixtures.append(cell);
+            matrix->cells.append(new QRect(20 * i, 0, 20, 20));
+        }
+        matrix->SortFixtArray();
+        show.globalGroup->AddMatrix(matrix);
+        show.UpdateShow(true, false);
+        window->UpdateShow();
+    }
+    // The matrix alone for its kinds, else the head.
+    void Select(Tavrex* window, eEffect kind)
+    {
+        const bool onMatrix = kind >= effectMatrixAnim;
+        CGroup* group = show.curGroup;
+        group->selectedMatrices = onMatrix ? QList<CMatrix*>{matrix} : QList<CMatrix*>{};
+        group->selectedFixtures = onMatrix ? matrix->fixtures : QList<CFixture*>{head};
+        for (CFixture* fixture : show.globalGroup->fixtures)
+            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(),
+                      group->selectedFixtures.contains(fixture));
+        show.UpdateFixturesSelection();
+        window->UpdateSelection();
+    }
+};
+
+void ClickKind(CEditEffectWnd* editor, eEffect kind)
+{
+    for (QListWidgetItem* item : editor->m_pKindItems)
+        if (item->data(Qt::UserRole).toInt() == kind) {
+            QVERIFY(!item->isHidden());
+            editor->m_pKinds->scrollToItem(item);
+            QTest::mouseClick(editor->m_pKinds->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              editor->m_pKinds->visualItemRect(item).center());
+            return;
+        }
+    QFAIL("no such kind");
+}
 }
 
 class TestFileCommands : public QObject {
@@ -68,6 +131,84 @@ private slots:
         f.Key(Qt::Key_N);
         QVERIFY(f.boxes.isEmpty());
         QCOMPARE(f.Title(), QString("Marlo DMX 1024 - project2.kv3"));
+    }
+
+    // Every effect editor, on every kind, opened and cancelled without a
+    // change leaves the show unmodified: the effect-scene editor alone, a
+    // kind opened from it, and the effect stored then edited in its scene.
+    // A change still counts: a name typed before a kind is opened, levels
+    // copied from the live output.
+    void effectEditorsCancelled()
+    {
+        FileFixture f;
+        Tavrex* w = f.window;
+        EffectsShow s(w);
+        CPagesWnd* pages = w->pPagesWnd;
+        QVERIFY(pages->ShownPageView() && pages->ShownPageView()->effectMode);
+        const auto sceneEditor = [&](int index) {
+            pages->OnEditEffectScene(index);
+            return qobject_cast<CEditEffectWnd*>(pages->editors[CLiveEditor::EffectSceneEditor]);
+        };
+        const auto host = [&] { return qobject_cast<CEffectsWnd*>(pages->editors[CLiveEditor::EffectEditor]); };
+        const auto closed = [&] { return pages->nShownView == CLiveEditor::PageView && !w->loop.editMode; };
+        const eEffect kinds[] = {effectGradient,   effectTrichro,   effectCurve,       effectPanTilt,   effectPreset,
+                                 effectMatrixAnim, effectMatrixGif, effectMatrixMedia, effectMatrixText};
+        for (eEffect kind : kinds) {
+            const QByteArray k = QByteArray::number(int(kind));
+            s.Select(w, kind);
+            w->AddScene();
+            const int index = s.show.effectScenes.size() - 1;
+            CEffectScene* scene = s.show.effectScenes[index];
+            w->showModified = false;
+
+            CEditEffectWnd* editor = sceneEditor(index);
+            QVERIFY2(editor, k);
+            QTest::mouseClick(editor->m_pCancel, Qt::LeftButton);
+            QVERIFY2(closed() && !w->showModified, k);
+
+            ClickKind(sceneEditor(index), kind);
+            QVERIFY2(host() && host()->m_pEffectWnd, k);
+            QTest::mouseClick(host()->m_pButtons[CEffectsWnd::CancelBt], Qt::LeftButton);
+            QVERIFY2(closed() && !w->showModified, k);
+
+            ClickKind(sceneEditor(index), kind);
+            QTest::mouseClick(host()->m_pButtons[CEffectsWnd::OkBt], Qt::LeftButton);
+            QVERIFY2(closed() && scene->effects.size() == 1 && w->showModified, k);
+            w->showModified = false;
+            pages->OnEditEffectScene(index);
+            QVERIFY2(host() && host()->m_pEffectWnd, k);
+            QTest::mouseClick(host()->m_pButtons[CEffectsWnd::CancelBt], Qt::LeftButton);
+            QVERIFY2(closed() && !w->showModified, k);
+        }
+        QVERIFY(f.boxes.isEmpty());
+
+        s.Select(w, effectTrichro);
+        w->AddScene();
+        const int index = s.show.effectScenes.size() - 1;
+        w->showModified = false;
+        CEditEffectWnd* editor = sceneEditor(index);
+        editor->m_pName->setText("Chase");
+        ClickKind(editor, effectTrichro);
+        QTest::mouseClick(host()->m_pButtons[CEffectsWnd::CancelBt], Qt::LeftButton);
+        QVERIFY(closed());
+        QCOMPARE(s.show.effectScenes[index]->name, QString("Chase"));
+        QVERIFY(w->showModified);
+
+        // Copy Live in the host, back through Parameters, cancelled there:
+        // the static levels stay, so does the change.
+        w->showModified = false;
+        s.show.liveFlags[0][3] = 1;
+        s.show.liveLevels[0][3] = 200;
+        ClickKind(sceneEditor(index), effectTrichro);
+        host()->m_pActions[CEffectsWnd::CopyLiveAct]->trigger();
+        QTest::mouseClick(host()->m_pButtons[CEffectsWnd::ParamsBt], Qt::LeftButton);
+        editor = qobject_cast<CEditEffectWnd*>(pages->editors[CLiveEditor::EffectSceneEditor]);
+        QVERIFY(editor && pages->nShownView == CLiveEditor::EffectSceneEditor);
+        QTest::mouseClick(editor->m_pCancel, Qt::LeftButton);
+        QVERIFY(closed());
+        QVERIFY(f.boxes.isEmpty());
+        QCOMPARE(s.show.effectScenes[index]->profileLevels.size(), 1);
+        QVERIFY(w->showModified);
     }
 
     // Each New takes the next untitled number; Save on an untitled show asks

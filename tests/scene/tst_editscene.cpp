@@ -336,6 +336,28 @@ private slots:
         QCOMPARE(f.hooks.renamed, QStringList{"T"});
     }
 
+    // More edits than the list holds: the list drops "Edit", yet Cancel
+    // answered No still brings back the scene as it was opened.
+    void cancelAfterMoreEditsThanPoints()
+    {
+        EditorFixture f;
+        CScene* s = f.Scene("S");
+        AddVirtualStep(s, 0, 1000, {{0, 10}});
+        f.Open(s);
+        f.ClickRow(0);
+        f.Fader(0, 99);
+        for (int i = 0; i < 22; i++)
+            f.Press(CEditSceneWnd::AddBt);
+        QCOMPARE(s->steps.size(), 23);
+        QCOMPARE(f.Undos()->rowCount(), int(CEditSceneWnd::MaxUndo));
+        QVERIFY(!f.UndoNames().contains("Edit"));
+        f.editor->OnCancel();
+        QCOMPARE(f.questions, 1);
+        QCOMPARE(f.closed, 1);
+        QCOMPARE(s->steps.size(), 1);
+        QCOMPARE(f.StepLevel(s->steps[0], 0), 10);
+    }
+
     // Restoring a point or the opening state keeps the scene object: other
     // scenes' jumps and release lists, a jump to itself and its own release
     // list stay valid, and a playing scene goes on from the restored steps.

@@ -342,6 +342,26 @@ private slots:
         QVERIFY(!pShow->playing);
     }
 
+    // A playing scene removed from its page goes at the next tick, even when
+    // a time-line block enters on it meanwhile: that stop is not ended early.
+    void removedSceneNotRestartedByTheTimeLine()
+    {
+        ShowFixture f;
+        CPage* page = pShow->firstPage;
+        pShow->curPage = page;
+        CScene* s = page->AddScene("A", false);
+        AddVirtualStep(s, 0, 1000, {{0, 50}});
+        QVERIFY(Start(s));
+        Tick();
+        QVERIFY(pShow->RemoveScene(0));
+        QVERIFY(page->scenes.contains(s));
+        QVERIFY(!page->ShortCut(s, true, true, true));
+        Tick();
+        QVERIFY(!page->scenes.contains(s));
+        QVERIFY(page->playScenes.isEmpty());
+        QVERIFY(!pShow->playing);
+    }
+
     void sceneWithoutStepsOrLengthRefuses()
     {
         ShowFixture f;

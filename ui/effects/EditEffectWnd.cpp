@@ -237,7 +237,10 @@ void CEditEffectWnd::OnSelEffectChanged(QListWidgetItem* item)
 {
     if (!item || !m_pScene)
         return;
-    // What was typed is kept even when the effect host is cancelled.
+    // What was typed, and the static levels set meanwhile, are kept even
+    // when the effect host is cancelled, which clears the levels' flag.
+    if (Changed() || m_pScene->staticLevelsChanged)
+        pMainWnd->showModified = true;
     Apply();
     emit editEffect(eEffect(item->data(Qt::UserRole).toInt()), !m_pScene->effects.isEmpty());
 }
@@ -282,6 +285,8 @@ void CEditEffectWnd::ApplyEffect(int mode)
 
 void CEditEffectWnd::Close()
 {
+    if (m_pScene)
+        m_pScene->staticLevelsChanged = false;
     pShow->effectGenerator.Release(true);
     emit closeWnd();
 }
@@ -322,12 +327,14 @@ bool CEditEffectWnd::Changed() const
 
 void CEditEffectWnd::OnCancel()
 {
-    if (Changed()
-        && VXQuestion(this, QStringLiteral("Marlo DMX 1024"), W(TxSave)) == QMessageBox::Yes) {
+    const bool changed = Changed();
+    if (changed && VXQuestion(this, QStringLiteral("Marlo DMX 1024"), W(TxSave)) == QMessageBox::Yes) {
         Commit(-1);
         return;
     }
-    Close();
+    // Static levels set meanwhile (faders, Copy Live) stay whatever the answer.
+    const bool levels = m_pScene && m_pScene->staticLevelsChanged;
+    CloseCancelled(changed || levels, [this] { Close(); });
 }
 
 void CEditEffectWnd::KeyPressedEvent(int key, bool)

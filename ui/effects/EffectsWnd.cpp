@@ -578,5 +578,5 @@ void CEffectsWnd::OnCancel()
     }
     m_pGenerator->Release(true);
     Release(true);
-    emit closeWnd(true, true);
+    CloseCancelled(changed, [this] { emit closeWnd(true, true); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "effects/Effect.h"
+#include "show/MainHooks.h"
 #include <QString>
 #include <QWidget>
 
@@ -46,4 +47,15 @@ signals:
     // The effect editor: (true, false) applied, (true, true) cancelled,
     // (false, true) the effect scene's parameters were asked for.
     void closeWnd(bool close, bool second);
+
+protected:
+    // Closing leaves edit mode, which marks the show modified: a cancel that
+    // changed nothing keeps the flag as it was.
+    template <class Close> void CloseCancelled(bool changed, Close close)
+    {
+        const bool wasModified = pMainWnd->showModified;
+        close();
+        if (!changed)
+            pMainWnd->showModified = wasModified;
+    }
 };

@@ -341,6 +341,8 @@ void CEditSceneWnd::SetScene(CPage* page, CScene* scene, bool playing)
     UpdateSelection();
     UpdateEnableDmx();
     AddUndoPoint(1, "Edit");
+    if (pScene)
+        pOpening = new CScene(*pScene, true, true, true);
     if (playing)
         StartPlaying(false);
     else
@@ -697,6 +699,8 @@ void CEditSceneWnd::ReleaseUndo()
     qDeleteAll(undoPoints);
     undoPoints.clear();
     nUndoIndex = -1;
+    delete pOpening;
+    pOpening = nullptr;
 }
 
 void CEditSceneWnd::Undo()
@@ -921,8 +925,7 @@ void CEditSceneWnd::OnOk()
 void CEditSceneWnd::OnCancel()
 {
     bool changed = false;
-    if (!undoPoints.isEmpty()) {
-        CScene* opening = undoPoints.first();
+    if (CScene* opening = pOpening) {
         // A name passed on while editing (an applied effect names the scene)
         // is passed back with the opening state.
         const QString edited = pScene->name;
@@ -972,11 +975,6 @@ void CEditSceneWnd::OnCancel()
     if (bPlaying)
         StopPlaying(false);
     ReleaseUndo();
-    // Closing leaves edit mode, which marks the show modified: with nothing
-    // changed here the flag stays as it was.
-    const bool wasModified = pMainWnd->showModified;
-    emit closeWnd();
-    if (!changed)
-        pMainWnd->showModified = wasModified;
+    CloseCancelled(changed, [this] { emit closeWnd(); });
 }
 

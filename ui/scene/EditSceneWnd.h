@@ -68,6 +68,7 @@ public:
     void Apply();
     void UpdateLastUndo();
     void UpdateUndoButton();
+    // Deletes the undo points and the opening state.
     void ReleaseUndo();
     void ResetUndoType() { nLastUndoType = 0; }
     // Takes the selected steps out of the scene, deleting them when asked,
@@ -116,6 +117,9 @@ public:
     QString strHeaderOn;
     QString strHeaderOff;
     QList<CScene*> undoPoints; // owned
+    // The scene as it was opened, kept apart from the bounded undo points so
+    // that Cancel goes back to it however many points were dropped; owned.
+    CScene* pOpening = nullptr;
     // The other scenes of the page, in the Jump field's order after "Stop" and "Next".
     QList<CScene*> jumpScenes;
 
