@@ -6,20 +6,22 @@
 #include <QFont>
 #include <QRect>
 
-// 32 x 32 RGB fixtures, 170 to a universe: six universes, all selected with
-// their matrix.
-inline CMatrix* MatrixShow(BenchShow& bench, QList<CFixture*>& fixtures)
+// 32 x 32 RGB fixtures (or as many as asked, up to 1,024), 170 to a
+// universe: six universes, all selected with their matrix.
+inline CMatrix* MatrixShow(BenchShow& bench, QList<CFixture*>& fixtures, int columns = 32, int rows = 32,
+                           eFixtDrawType drawType = eFixtDrawSymbol)
 {
     CFixtureProfile* rgb = MakeProfile({25, 26, 27}, {});
-    auto* m = new CMatrix(rgb, 1, 32, 32, eFixtDrawSymbol);
-    for (int i = 0; i < 1024; i++) {
+    auto* m = new CMatrix(rgb, 1, columns, rows, drawType);
+    for (int i = 0; i < columns * rows; i++) {
         CFixture* fixture = pShow->AddFixture((i % 170) * 3, i / 170, i + 1, 1, QString("M%1").arg(i), rgb, false,
                                               false, &bench.items[size_t(i)]);
+        fixture->drawType = drawType;
         pShow->usedUniverses[i / 170] = 1;
         for (bool& beam : fixture->selectedBeams)
             beam = true;
         m->fixtures.append(fixture);
-        m->cells.append(new QRect((i % 32) * 20, (i / 32) * 20, 20, 20));
+        m->cells.append(new QRect((i % columns) * 20, (i / columns) * 20, 20, 20));
         fixtures.append(fixture);
     }
     m->SortFixtArray();

@@ -75,6 +75,7 @@ struct BenchShow {
     std::vector<CFixtureItem> items; // the view's items outlive the show
     std::unique_ptr<CShow> show;
     CIniFile ini;
+    CIniFile* oldIniFile = pIniFile;
 
     explicit BenchShow(int universes)
         : items(1024, CFixtureItem(vxShapeRect, 0, false)), show(new CShow)
@@ -87,5 +88,6 @@ struct BenchShow {
     {
         show.reset();
         pShow = nullptr;
+        pIniFile = oldIniFile;
     }
 };

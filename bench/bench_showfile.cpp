@@ -1,7 +1,7 @@
 // Times saving and opening a show whose scene holds effect runs: a Rainbow
 // and a 200-frame scrolling text on a 32 x 32 matrix, and a 200-point curve
 // on 512 dimmers. Opening recomputes every run.
-// --save-show=PATH writes the show, its scene playing, to PATH and exits.
+// --save-show=PATH writes the README's demo show to PATH and exits.
 #include "DemoShow.h"
 #include <QDir>
 #include <QGuiApplication>
@@ -14,7 +14,7 @@ namespace {
 void BM_SaveShowWithEffects(benchmark::State& state)
 {
     BenchShow bench(7);
-    BuildDemoShow(bench);
+    BuildEffectsShow(bench);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("show.kv3"));
     for (auto _ : state)
@@ -29,7 +29,7 @@ void BM_OpenShowWithEffects(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("show.kv3"));
     {
         BenchShow bench(7);
-        BuildDemoShow(bench);
+        BuildEffectsShow(bench);
         pShow->Save(path);
     }
     BenchShow bench(7);
@@ -49,10 +49,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; i++)
         if (std::strncmp(argv[i], "--save-show=", 12) == 0) {
-            BenchShow bench(7);
-            BuildDemoShow(bench);
-            pShow->firstPage->StartPlaying(pShow->firstPage->scenes.first(), -1, -1, false, false);
-            return pShow->Save(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i] + 12))) ? 0 : 1;
+            return SaveDemoShow(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i] + 12))) ? 0 : 1;
         }
     return RunBenchmarks(argc, argv);
 }

@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStyle>
@@ -145,6 +146,8 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
     OwnedWindow window;
     // The dialogs run, by class, in order.
     QStringList dialogs;
+    // Those larger than the screen.
+    QStringList offScreen;
     // The dialogs answered OK; any other is cancelled.
     QStringList accepted{"CAddEffectsDlg", "CTimeDlg"};
     // The entries of the last context menu, and the entry the next one
@@ -212,6 +215,18 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
                 options->pIconList->setCurrentRow(i);
                 Settle();
             }
+        // Within the screen, every button in reach whatever the content. The
+        // test's screen is 800 x 600; the program is laid out for 1024 x 768
+        // and more, which a dialog of fixed content may fill.
+        const QSize room = dialog.screen()->availableGeometry().size().expandedTo(QSize(1024, 768));
+        const QSize size = dialog.frameGeometry().size();
+        if (size.width() > room.width() || size.height() > room.height())
+            offScreen << QString("%1: %2 x %3 on a screen of %4 x %5")
+                             .arg(dialog.metaObject()->className())
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(room.width())
+                             .arg(room.height());
         dialog.grab();
         dialog.hide();
         return accepted.contains(dialog.metaObject()->className()) ? QDialog::Accepted : QDialog::Rejected;
@@ -345,6 +360,7 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         const QStringList missing = pictures.Missing();
         QVERIFY2(missing.isEmpty(), qPrintable("pictures that do not load:\n" + missing.join('\n')));
         QVERIFY2(texts.cut.isEmpty(), qPrintable("Texts cut:\n" + texts.cut.join('\n')));
+        QVERIFY2(offScreen.isEmpty(), qPrintable("Dialogs beyond the screen:\n" + offScreen.join('\n')));
     }
     // The main window closed from its menu, the show discarded: every window
     // it owns goes with it, and their teardown is checked too.

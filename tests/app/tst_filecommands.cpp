@@ -5,6 +5,7 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include "bench/DemoShow.h"
 #include "show/Matrix.h"
 #include "show/Page.h"
 #include "show/Scene.h"
@@ -209,6 +210,41 @@ private slots:
         QVERIFY(f.boxes.isEmpty());
         QCOMPARE(s.show.effectScenes[index]->profileLevels.size(), 1);
         QVERIFY(w->showModified);
+    }
+
+    // The README's demo, named on the command line on the default settings:
+    // it opens with no question, its matrix drawn in colours, and plays into
+    // the output from the Effects tab the window opens on.
+    void demoShowPlaysAtFirstStart()
+    {
+        QTemporaryDir demoDir;
+        const QString demo = demoDir.filePath("show.kv3");
+        QVERIFY(SaveDemoShow(demo));
+        FileFixture f;
+        delete f.window;
+        f.Start(demo);
+        CShow& show = f.window->show;
+        QCOMPARE(f.boxes, QStringList());
+        QCOMPARE(f.Title(), QString("Marlo DMX 1024 - show.kv3"));
+        QCOMPARE(show.globalGroup->matrices.size(), 1);
+        CMatrix* matrix = show.globalGroup->matrices.first();
+        QVERIFY(matrix->drawType == eFixtDrawColors || matrix->drawType == eFixtDrawFullColors);
+
+        CPagesWnd* pages = f.window->pPagesWnd;
+        QCOMPARE(pages->nCurTab, 0);
+        QVERIFY(pages->ShownPageView() && pages->ShownPageView()->effectMode);
+        auto levels = [&show] {
+            show.OnTimer(25);
+            show.WriteDmxLevels();
+            return QByteArray(reinterpret_cast<char const*>(show.finalLevels[0]), 512);
+        };
+        const QByteArray first = levels();
+        QVERIFY(show.IsEffectPlaying(show.effectScenes.value(0)));
+        QVERIFY(first.count('\0') < first.size());
+        QByteArray later;
+        for (int tick = 0; tick < 20; tick++)
+            later = levels();
+        QVERIFY(later != first);
     }
 
     // Each New takes the next untitled number; Save on an untitled show asks

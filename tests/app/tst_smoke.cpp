@@ -125,6 +125,30 @@ private slots:
         f.Close();
     }
 
+    // The id assignment over every fixture of four full universes: more
+    // tiles than a screen holds, yet the dialog stays on the screen.
+    void assignIdsOfManyFixtures()
+    {
+        SmokeFixture f;
+        Tavrex* w = f.window;
+        CFixtureProfile* dimmer = MakeProfile({vxChannelDimmer});
+        w->show.profiles << dimmer;
+        CPatchLists lists;
+        std::vector<std::unique_ptr<CDrawFixture>> records;
+        for (int k = 0; k < 4 * 512; k++) {
+            records.emplace_back(new CDrawFixture(dimmer, k / 512, k % 512, -1));
+            records.back()->id = k + 1;
+            records.back()->name = QString("Dimmer.%1").arg(k + 1);
+            lists.fixtures << records.back().get();
+        }
+        w->pFixturesWnd->ApplyPatch(lists);
+        w->pFixturesWnd->SelectAll();
+        QTest::mouseClick(w->pFixturesWnd->assignIdsButton, Qt::LeftButton);
+        f.Settle();
+        QVERIFY2(f.dialogs.contains("CAssignIdsDlg"), qPrintable(f.dialogs.join(' ')));
+        CHECK_CLEAN(f);
+    }
+
     // Inside the tool tabs: the universe button of the channel faders, every
     // live command, the fading lists' import, time and check commands and a
     // fading button with its menu, and the time line's block menu, default

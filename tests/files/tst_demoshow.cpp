@@ -12,22 +12,17 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("demo.kv3");
-        {
-            BenchShow bench(7);
-            BuildDemoShow(bench);
-            QVERIFY(pShow->Save(path));
-        }
-        BenchShow bench(7);
+        QVERIFY(SaveDemoShow(path));
+        BenchShow bench(CIniFile().nbUniverses);
         QVERIFY(pShow->Open(path));
         const QRect scene = pShow->globalGroup->sceneRect;
         QVERIFY(scene.isValid());
-        int cells = 0;
-        for (CMatrix* m : pShow->globalGroup->matrices)
-            for (QRect const* cell : m->cells) {
+        QVERIFY(!pShow->globalGroup->matrices.isEmpty());
+        for (CMatrix* m : pShow->globalGroup->matrices) {
+            for (QRect const* cell : m->cells)
                 QVERIFY2(scene.contains(*cell), qPrintable(QString("cell at %1, %2").arg(cell->x()).arg(cell->y())));
-                cells++;
-            }
-        QCOMPARE(cells, 32 * 32);
+            QCOMPARE(m->cells.size(), m->columns * m->rows);
+        }
         for (CFixture* fixture : pShow->globalGroup->fixtures)
             QVERIFY(scene.contains(fixture->GetIniPos(0)));
     }
