@@ -11,7 +11,7 @@
 inline CMatrix* MatrixShow(BenchShow& bench, QList<CFixture*>& fixtures, int columns = 32, int rows = 32,
                            eFixtDrawType drawType = eFixtDrawSymbol)
 {
-    CFixtureProfile* rgb = MakeProfile({25, 26, 27}, {});
+    CFixtureProfile* rgb = MakeBenchProfile({25, 26, 27}, {});
     auto* m = new CMatrix(rgb, 1, columns, rows, drawType);
     for (int i = 0; i < columns * rows; i++) {
         CFixture* fixture = pShow->AddFixture((i % 170) * 3, i / 170, i + 1, 1, QString("M%1").arg(i), rgb, false,

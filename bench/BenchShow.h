@@ -13,7 +13,7 @@
 #include <vector>
 
 // Channel kinds: 1 pan, 2 tilt, 7 dimmer, 25..27 RGB, 31 white.
-inline CFixtureProfile* MakeProfile(QList<int> const& types, QList<int> const& msbChannels)
+inline CFixtureProfile* MakeBenchProfile(QList<int> const& types, QList<int> const& msbChannels)
 {
     auto* profile = new CFixtureProfile;
     CVXMode* mode = profile->GetCurMode(); // a new profile has one empty mode

@@ -21,7 +21,7 @@ inline void BuildEffectsShow(BenchShow& bench)
     QList<CFixture*> pixels;
     CMatrix* m = MatrixShow(bench, pixels);
     m->profile->path = QStringLiteral("Bench/Pixel.kvp");
-    CFixtureProfile* dimmer = MakeProfile({7}, {});
+    CFixtureProfile* dimmer = MakeBenchProfile({7}, {});
     dimmer->path = QStringLiteral("Bench/Dimmer.kvp");
     QList<CFixture*> dimmers;
     for (int i = 0; i < 512; i++)

@@ -20,7 +20,7 @@ struct LoopRig {
     explicit LoopRig(CMainLoopHost& host, CFtdi* ftdi = nullptr)
         : devices(ftdi)
     {
-        CFixtureProfile* rgbw = MakeProfile({25, 26, 27, 31}, {});
+        CFixtureProfile* rgbw = MakeBenchProfile({25, 26, 27, 31}, {});
         QList<CFixture*> fixtures;
         for (int i = 0; i < 64; i++)
             fixtures.append(Patch(rgbw, i / 16, (i % 16) * 4, i + 1, &bench.items[i]));

@@ -20,7 +20,7 @@ long MinorFaults()
 
 QList<CFixture*> DimmerShow()
 {
-    CFixtureProfile* dimmer = MakeProfile({7}, {});
+    CFixtureProfile* dimmer = MakeBenchProfile({7}, {});
     QList<CFixture*> fixtures;
     for (int i = 0; i < 512; i++)
         fixtures.append(Patch(dimmer, 0, i, i + 1, nullptr));

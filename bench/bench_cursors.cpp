@@ -17,7 +17,7 @@
 namespace {
 void PatchDimmers(BenchShow& bench)
 {
-    CFixtureProfile* dimmer = MakeProfile({vxChannelDimmer}, {});
+    CFixtureProfile* dimmer = MakeBenchProfile({vxChannelDimmer}, {});
     for (int i = 0; i < 512; i++)
         Patch(dimmer, 0, i, i + 1, &bench.items[i]);
 }

@@ -16,7 +16,7 @@ namespace {
 void BM_CurveParamChange_512Dimmers(benchmark::State& state)
 {
     BenchShow bench(1);
-    CFixtureProfile* profile = MakeProfile({vxChannelDimmer}, {});
+    CFixtureProfile* profile = MakeBenchProfile({vxChannelDimmer}, {});
     for (int i = 0; i < 512; i++) {
         CFixture* fixture = Patch(profile, 0, i, i + 1, &bench.items[size_t(i)]);
         std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);

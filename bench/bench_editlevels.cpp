@@ -14,7 +14,7 @@ struct EditedScene {
     EditedScene()
     {
         CShow& s = *bench.show;
-        CFixtureProfile* rgb = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}, {});
+        CFixtureProfile* rgb = MakeBenchProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}, {});
         QList<CFixture*> fixtures;
         for (int i = 0; i < 1024; i++)
             fixtures.append(Patch(rgb, i / 170, (i % 170) * 3, i + 1, nullptr));

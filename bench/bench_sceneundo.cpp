@@ -19,7 +19,7 @@ struct EditedScene {
     EditedScene()
     {
         CShow& s = *bench.show;
-        CFixtureProfile* rgb = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}, {});
+        CFixtureProfile* rgb = MakeBenchProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}, {});
         for (int i = 0; i < 1024; i++)
             fixtures.append(Patch(rgb, i / 170, (i % 170) * 3, i + 1, nullptr));
         scene = MakeScene(s.curPage, fixtures, 200, 0, 40, 1);

@@ -36,7 +36,7 @@ void RunTicks(benchmark::State& state, int scenesPlaying)
 void BM_Tick_64Rgbw_8Scenes(benchmark::State& state)
 {
     BenchShow bench(4);
-    CFixtureProfile* rgbw = MakeProfile({25, 26, 27, 31}, {});
+    CFixtureProfile* rgbw = MakeBenchProfile({25, 26, 27, 31}, {});
     QList<CFixture*> fixtures;
     for (int i = 0; i < 64; i++)
         fixtures.append(Patch(rgbw, i / 16, (i % 16) * 4, i + 1, &bench.items[i]));
@@ -54,7 +54,7 @@ void BM_Tick_32Universes_64ScenesFading(benchmark::State& state)
 {
     BenchShow bench(32);
     // pan, pan fine, tilt, tilt fine, dimmer, R, G, B, W, then 7 others.
-    CFixtureProfile* head = MakeProfile({1, 0, 2, 0, 7, 25, 26, 27, 31, 3, 4, 5, 6, 8, 9, 10}, {0, 2});
+    CFixtureProfile* head = MakeBenchProfile({1, 0, 2, 0, 7, 25, 26, 27, 31, 3, 4, 5, 6, 8, 9, 10}, {0, 2});
     QList<CFixture*> fixtures;
     for (int i = 0; i < 1024; i++)
         fixtures.append(Patch(head, i / 32, (i % 32) * 16, i + 1, &bench.items[i]));
