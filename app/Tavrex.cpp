@@ -23,9 +23,9 @@
 #include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
