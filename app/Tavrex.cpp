@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -200,18 +201,23 @@ void Tavrex::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void Tavrex::ShowMediaStatus(QString const& text)
+void Tavrex::ShowMediaStatus(QString const& media)
 {
-    // The status bar holds one message: the credential store's stays with it.
+    // One field holds both: the credential store's note stays beside the media's.
     QStringList parts;
-    for (QString const& part : {storeStatus, text})
+    for (QString const& part : {storeStatus, media})
         if (!part.isEmpty())
             parts << part;
-    const QString message = parts.join(" ");
-    if (message.isEmpty())
-        statusBar()->clearMessage();
-    else
-        statusBar()->showMessage(message);
+    if (!notesLabel) {
+        notesLabel = new QLabel(this);
+        notesLabel->setObjectName(QStringLiteral("statusNotes"));
+        // A long note is cut, never widening the window; its tool tip holds it whole.
+        notesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        statusBar()->addPermanentWidget(notesLabel, 1);
+    }
+    const QString text = parts.join(" ");
+    notesLabel->setText(text);
+    notesLabel->setToolTip(text);
 }
 
 void Tavrex::QuitNow()

@@ -34,6 +34,7 @@ class CFixtureProfile;
 class CMatrix;
 class CVXColor;
 class QDialog;
+class QLabel;
 class QPainter;
 class QPrinter;
 class QMenu;
@@ -506,4 +507,8 @@ private:
     bool quitBySignal = false;
     // Said in the status bar from the start: the credential store is down.
     QString storeStatus;
+public:
+    // The lasting notes of the status bar (the credential store, the time line's media): a
+    // field of their own, which a menu's status tip or a passing message leaves alone.
+    QLabel* notesLabel = nullptr;
 };

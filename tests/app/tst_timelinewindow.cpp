@@ -3,6 +3,7 @@
 #include "WindowHelpers.h"
 #include "../show/SceneHelpers.h"
 #include "app/QuitSignals.h"
+#include "base/VXTranslate.h"
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "ui/timeline/TimeLineCtrl.h"
@@ -11,6 +12,8 @@
 #include "ui/timeline/VideoDlg.h"
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -175,7 +178,7 @@ private slots:
     }
 
     // Media files that cannot be found, also not in Media/, and a computer
-    // without a sound output are told in the status bar when the show
+    // without a sound output are told in the status bar's notes when the show
     // opens; a file found in Media/ instead shows that path in its label.
     void mediaStatus()
     {
@@ -191,14 +194,13 @@ private slots:
         CTimeLineCtrl* ctrl = window->pTimeLineWnd->pCtrl;
         QVERIFY(ctrl->AddMusicLine(music, true));
         QVERIFY(ctrl->AddVideoLine(video, false));
-        QCOMPARE(window->statusBar()->currentMessage(), QString());
+        QCOMPARE(window->notesLabel->text(), QString());
         QVERIFY(window->SaveFile(f.Path("media.kv3")));
         // The clip moves to Media/, the song is gone.
         QVERIFY(QFile::rename(video, f.Path("Media/clip.mkv")));
         QVERIFY(QFile::remove(music));
         window.Renew(f.Path("media.kv3"));
-        QCOMPARE(window->statusBar()->currentMessage(),
-                 QString("Media files not found, also not in Media: song.wav."));
+        QCOMPARE(window->notesLabel->text(), QString("Media files not found, also not in Media: song.wav."));
         auto* moved = static_cast<CMediaTimeBlock*>(window->timeLines.videoLine->blocks.first());
         const QString used = QDir::currentPath() + "/Media/clip.mkv";
         QCOMPARE(moved->file, used);
@@ -207,18 +209,57 @@ private slots:
         {
             SoundOutput none(false);
             window.Renew(f.Path("media.kv3"));
-            QCOMPARE(window->statusBar()->currentMessage(),
+            QCOMPARE(window->notesLabel->text(),
                      QString("Media files not found, also not in Media: song.wav. No sound output found: the time "
                              "line's music and video sound stay silent."));
-            // A new show has nothing to tell: the message goes.
+            // A new show has nothing to tell: the note goes.
             window->show.New();
-            QCOMPARE(window->statusBar()->currentMessage(), QString());
+            QCOMPARE(window->notesLabel->text(), QString());
         }
-        // The credential store's message stays beside the media's.
+        // The credential store's note stays beside the media's.
         f.secrets.answers = false;
         window.Renew(f.Path("media.kv3"));
-        QVERIFY(window->statusBar()->currentMessage().startsWith("No credential store answers"));
-        QVERIFY(window->statusBar()->currentMessage().endsWith(" Media files not found, also not in Media: song.wav."));
+        QVERIFY(window->notesLabel->text().startsWith("No credential store answers"));
+        QVERIFY(window->notesLabel->text().endsWith(" Media files not found, also not in Media: song.wav."));
+    }
+
+    // The notes last: a menu entry's status tip and a passing message leave
+    // them, a change of language translates them, and removing the missing
+    // file's line takes its note away.
+    void mediaNotesLast()
+    {
+        WindowFixture f;
+        SoundOutput sound(true);
+        const QString music = f.Path("song.wav");
+        QCOMPARE(WriteMedia(music, false), QString());
+        OwnedWindow window(new Tavrex);
+        window->QWidget::show();
+        CTimeLineCtrl* ctrl = window->pTimeLineWnd->pCtrl;
+        QVERIFY(ctrl->AddMusicLine(music, true));
+        QVERIFY(QFile::remove(music));
+        ctrl->UpdateShow();
+        const QString note = "Media files not found, also not in Media: song.wav.";
+        QCOMPARE(window->notesLabel->text(), note);
+        QVERIFY(window->notesLabel->isVisible());
+        // Hovering a menu entry sends its (empty) status tip.
+        window->pNewAct->showStatusText(window->menuBar());
+        window->statusBar()->showMessage("passing", 1);
+        QTRY_COMPARE(window->statusBar()->currentMessage(), QString());
+        QCOMPARE(window->notesLabel->text(), note);
+        // French.
+        CVXTranslate::SetLanguage(1);
+        window->UpdateLanguage();
+        QCOMPARE(window->notesLabel->text(), CVXTranslate::GetVXWord(484).arg("song.wav"));
+        QVERIFY(window->notesLabel->text().startsWith("Fichiers média introuvables"));
+        CVXTranslate::SetLanguage(0);
+        window->UpdateLanguage();
+        // The music line holds a block: the question is answered yes.
+        SetVXMessageBox([](QMessageBox::Icon, QWidget*, QString const&, QString const&, QMessageBox::StandardButtons) {
+            return int(QMessageBox::Yes);
+        });
+        QVERIFY(ctrl->RemoveLine(window->timeLines.lines.indexOf(window->timeLines.musicLine)));
+        SetVXMessageBox(nullptr);
+        QCOMPARE(window->notesLabel->text(), QString());
     }
 
     // Delete on the time-line tab removes the selected marker.

@@ -93,6 +93,31 @@ QString Drain(AVFormatContext* oc, Track& t, AVFrame* frame)
 
 } // namespace
 
+void PaintNumber(int frame, AVFrame* yuv)
+{
+    for (int y = 0; y < yuv->height; y++)
+        for (int x = 0; x < yuv->width; x++) {
+            const int bit = y * 4 / yuv->height * 4 + x * 4 / yuv->width;
+            yuv->data[0][y * yuv->linesize[0] + x] = (frame >> bit) & 1 ? 235 : 16;
+        }
+    for (int plane = 1; plane < 3; plane++)
+        for (int y = 0; y < yuv->height / 2; y++)
+            memset(yuv->data[plane] + y * yuv->linesize[plane], 128, size_t(yuv->width / 2));
+}
+
+int ReadNumber(QImage const& image)
+{
+    if (image.isNull())
+        return -1;
+    int number = 0;
+    for (int bit = 0; bit < 16; bit++) {
+        const int x = (2 * (bit % 4) + 1) * image.width() / 8, y = (2 * (bit / 4) + 1) * image.height() / 8;
+        if (qGray(image.pixel(x, y)) > 128)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
 QString Write(QString const& path, const char* container, Video const* video, Audio const* audio)
 {
     AVFormatContext* oc = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // Writes small media files with libavformat and libavcodec for the media tests and benchmarks.
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -43,5 +44,11 @@ inline std::function<double(int, long long)> Square(std::function<double(int cha
 {
     return [amplitude](int ch, long long i) { return (i % 2 ? -1 : 1) * amplitude(ch, i); };
 }
+
+// Frames that carry their number (16 bits) for paint: a 4 x 4 grid of squares, white for a set bit
+// and black for a clear one, over the whole picture.
+void PaintNumber(int frame, AVFrame* yuv);
+// The number of a frame painted so, read from the picture as shown (any size); -1 for a null image.
+int ReadNumber(QImage const& image);
 
 } // namespace MediaFixture

@@ -14,6 +14,8 @@ struct MarkHooks : CMainHooks {
     QStringList log;
     void StartPlayingScene(CPage*, CScene* scene) override { log << "start " + scene->name; }
     void StopPlayingScene(CPage*, CScene* scene) override { log << "stop " + scene->name; }
+    QString mediaStatus;
+    void ShowMediaStatus(QString const& text) override { mediaStatus = text; }
 };
 
 // A show with endless scenes on the first page and a time-line window of its

@@ -113,6 +113,27 @@ struct MediaFixtureWnd : PlayFixture {
 };
 }
 
+// Writes a file that holds no media: empty, noise, or the first half of a good file.
+void Spoil(QString const& path, QString const& how)
+{
+    QFile file(path);
+    if (how == "cut") {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() / 2));
+        return;
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (how == "noise") {
+        QByteArray bytes(64 * 1024, 0);
+        quint32 seed = 12345;
+        for (char& b : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            b = char(seed >> 24);
+        }
+        file.write(bytes);
+    }
+}
+
 class TestTimeLineMedia : public QObject {
     Q_OBJECT
 private slots:
@@ -214,6 +235,57 @@ private slots:
     }
 
     // A line that reaches the longest time line takes no more.
+    // Files that cannot be read, or a video file without a picture, still get a block of
+    // 10 s, and the status bar names them; removing the block takes its note away.
+    void unreadableMediaAreTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<QString>("note");
+        const QString unreadable = "Media files that could not be read: %1.";
+        QTest::newRow("empty wav") << "empty.wav" << "empty" << unreadable;
+        QTest::newRow("noise mp3") << "noise.mp3" << "noise" << unreadable;
+        QTest::newRow("noise mkv") << "noise.mkv" << "noise" << unreadable;
+        QTest::newRow("cut mp4") << "cut.mp4" << "cut" << unreadable;
+        QTest::newRow("sound on the video line") << "tone.mkv" << "" << "Video files without a picture: %1.";
+        QTest::newRow("good clip") << "clip.mp4" << "" << "";
+        QTest::newRow("good wav") << "good.wav" << "" << "";
+    }
+    void unreadableMediaAreTold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spoil);
+        QFETCH(QString, note);
+        MediaFixtureWnd f;
+        CTimeLineCtrl::soundOutput = [] { return true; };
+        const QString path = f.dir.filePath(name);
+        const bool video = IsVideo(QFileInfo(path).suffix());
+        MediaFixture::Video v;
+        MediaFixture::Audio a;
+        a.samples = 8000;
+        a.value = [](int, long long) { return 0.0; };
+        // The mp4 muxer takes no PCM: its clips are silent.
+        const bool mp4 = name.endsWith(".mp4");
+        QCOMPARE(MediaFixture::Write(path, mp4 ? "mp4" : video ? "matroska" : "wav",
+                                     video && name != "tone.mkv" ? &v : nullptr, mp4 ? nullptr : &a),
+                 QString());
+        if (!spoil.isEmpty())
+            Spoil(path, spoil);
+        QVERIFY(video ? f.ctrl->AddVideoLine(path, false) : f.ctrl->AddMusicLine(path, false));
+        CTimeLine* line = video ? static_cast<CTimeLine*>(f.tl.videoLine) : f.tl.musicLine;
+        auto* block = static_cast<CMediaTimeBlock*>(line->blocks.first());
+        QCOMPARE(f.hooks.mediaStatus, note.isEmpty() ? note : note.arg(name));
+        if (note.startsWith("Media files"))
+            QCOMPARE(block->mediaLen, 10000);
+        f.ctrl->selBlocks = {block};
+        f.ctrl->selLines = {line};
+        f.ctrl->grabOffsets = {0};
+        f.ctrl->curBlock = block;
+        f.ctrl->RemoveSelected();
+        QCOMPARE(f.hooks.mediaStatus, QString());
+        CTimeLineCtrl::soundOutput = nullptr;
+    }
+
     void noRoomLeft()
     {
         MediaFixtureWnd f;

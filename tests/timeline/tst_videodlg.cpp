@@ -227,6 +227,98 @@ private slots:
         f.wnd.Stop();
     }
 
+    // A jump by hand into another video block while the time line runs: the new clip plays on
+    // from the jump. Paused, it waits there.
+    void jumpIntoAnotherBlock_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("running") << false;
+        QTest::newRow("paused") << true;
+    }
+    void jumpIntoAnotherBlock()
+    {
+        QFETCH(bool, paused);
+        VideoFixture f;
+        const QString other = f.dir.filePath("other.mkv");
+        QVERIFY(QFile::copy(f.clip, other));
+        QVERIFY(f.ctrl->AddVideoLine(f.clip, true));
+        QVERIFY(f.ctrl->AddVideoLine(other, false));
+        f.ctrl->SetVideoVisible(true, false);
+        f.wnd.pRuler->AddMarker(2500);
+        f.wnd.pRuler->SetCurTime(0);
+        f.wnd.Play();
+        f.TickTo(100);
+        QCOMPARE(f.Player()->fileName, f.clip);
+        if (paused)
+            f.wnd.Pause();
+        f.wnd.NextMarker();
+        QCOMPARE(f.wnd.playTime, 2500);
+        QCOMPARE(f.ctrl->curVideoBlock, f.Video(1));
+        QCOMPARE(f.Player()->fileName, other);
+        QCOMPARE(f.Player()->position, 500);
+        QCOMPARE(f.Player()->paused, paused);
+        QCOMPARE(f.Player()->frameTimer->isActive(), !paused);
+        if (!paused)
+            QTRY_VERIFY(f.Player()->position > 500);
+        f.wnd.Stop();
+    }
+
+    // Into a block whose file plays no picture, playing or with the cursor, from a clip on
+    // show: the window goes black, as over an empty gap.
+    void blockWithoutPictureShowsBlack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("playing");
+        for (const char* kind : {"sound only", "damaged", "missing"}) {
+            QTest::newRow(qPrintable(QString("%1, cursor").arg(kind))) << kind << false;
+            QTest::newRow(qPrintable(QString("%1, playing").arg(kind))) << kind << true;
+        }
+    }
+    void blockWithoutPictureShowsBlack()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, playing);
+        VideoFixture f;
+        const QString bad = f.dir.filePath(kind == "sound only" ? "tone.wav" : "bad.mkv");
+        MediaFixture::Audio a;
+        a.samples = 44100;
+        a.value = [](int, long long) { return 0.0; };
+        QCOMPARE(MediaFixture::Write(bad, kind == "sound only" ? "wav" : "matroska", nullptr, &a), QString());
+        if (kind == "damaged") {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        }
+        QVERIFY(f.ctrl->AddVideoLine(f.clip, true));
+        QVERIFY(f.ctrl->AddVideoLine(bad, false));
+        if (kind == "missing")
+            QVERIFY(QFile::remove(bad));
+        f.ctrl->SetVideoVisible(true, false);
+        CVideoPlayer* player = f.Player();
+        // What the screen shows at the middle of the picture.
+        auto onScreen = [&] {
+            QTest::qWait(100);
+            const QPoint at = player->mapTo(f.ctrl->videoDlg, player->rect().center());
+            return f.ctrl->videoDlg->screen()->grabWindow(f.ctrl->videoDlg->winId()).toImage().pixelColor(at);
+        };
+        f.wnd.pRuler->SetCurTime(1500);
+        f.wnd.OnCurPosChanged();
+        QVERIFY(VideoFixture::Near(onScreen(), Qt::blue));
+        if (playing) {
+            f.wnd.Play();
+            f.TickTo(400);
+            QVERIFY(VideoFixture::Near(onScreen(), Qt::blue));
+            f.TickTo(700);
+            QCOMPARE(f.ctrl->curVideoBlock, f.Video(1));
+        } else {
+            f.wnd.pRuler->SetCurTime(2500);
+            f.wnd.OnCurPosChanged();
+        }
+        QCOMPARE(onScreen(), QColor(Qt::black));
+        if (playing)
+            f.wnd.Stop();
+    }
+
     // The window goes with its line and with the show.
     void lineRemovedAndRelease()
     {

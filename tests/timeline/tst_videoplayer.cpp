@@ -50,6 +50,8 @@ class TestVideoPlayer : public QObject {
     QColor Shown(CVideoPlayer const& player) { return player.screenShot().pixelColor(80, 60); }
 
 private slots:
+    void cleanup() { CVideoPlayer::clock = nullptr; }
+
     void initTestCase()
     {
         const MediaFixture::Audio audio = Tone(2, 2);
@@ -238,6 +240,39 @@ private slots:
         QVERIFY(!player.playing);
         QTRY_VERIFY(player.playing);
         QVERIFY(!player.audioStartPending);
+    }
+
+    // Ten minutes of play on a clock whose ticks come a little late, as a busy timer's do: the
+    // picture stays within one frame period of the play time all the way.
+    void framesFollowTheClock()
+    {
+        MediaFixture::Video v;
+        v.width = v.height = 64;
+        v.frames = 601 * 25;
+        v.gop = 250;
+        v.paint = MediaFixture::PaintNumber;
+        const QString path = dir.filePath(QStringLiteral("numbered.mkv"));
+        QCOMPARE(MediaFixture::Write(path, "matroska", &v, nullptr), QString());
+        qint64 now = 0;
+        CVideoPlayer::clock = [&now] { return now; };
+        CVideoPlayer player;
+        QVERIFY(player.open(path, false));
+        QCOMPARE(player.frameCount, 601 * 25);
+        player.play();
+        // Only the ticks below move the picture.
+        player.frameTimer->stop();
+        for (int tick = 0, minute = 1; minute <= 10; tick++) {
+            now += 40000000 + (tick % 7) * 300000;
+            QMetaObject::invokeMethod(&player, "OnTimer");
+            if (now < minute * 60000000000LL)
+                continue;
+            const qint64 playMs = now / 1000000;
+            const int shown = MediaFixture::ReadNumber(player.screenShot());
+            QVERIFY2(std::abs(shown * 40 - playMs) <= 40,
+                     qPrintable(QString("frame %1 at %2 ms").arg(shown).arg(playMs)));
+            minute++;
+        }
+        CVideoPlayer::clock = nullptr;
     }
 
     void selection()

@@ -3,7 +3,7 @@
 // player's position. Prints each sample, the largest |drift| and the first.
 //   musicdrift [seconds=300]
 #include "MediaFixtures.h"
-#include "bench/LoopRig.h"
+#include "bench/TimeLineRig.h"
 #include "show/TimeLine.h"
 #include "ui/timeline/MusicPlayer.h"
 #include "ui/timeline/TimeLineCtrl.h"
@@ -14,13 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-namespace {
-struct TimeLineHost : CMainLoopHost {
-    CTimeLineWnd* wnd = nullptr;
-    void TimeLineTick(int ms) override { wnd->OnTimer(ms); }
-};
-}
 
 int main(int argc, char** argv)
 {
@@ -40,19 +33,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TimeLineHost host;
-    LoopRig rig(host);
-    CTimeLineState state;
-    CTimeLineWnd wnd(nullptr, &state);
-    host.wnd = &wnd;
+    TimeLineRig tl;
+    CTimeLineWnd& wnd = tl.wnd;
+    CTimeLineState& state = tl.state;
     wnd.pCtrl->AddMusicLine(path, true);
     auto* player = static_cast<CQtMusicPlayer*>(wnd.pCtrl->musicPlayer);
     CMediaTimeBlock* block = static_cast<CMediaTimeBlock*>(state.musicLine->blocks.first());
-
-    CMainLoop& loop = *rig.loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] { loop.OnTimer(); });
 
     double worst = 0;
     int samples = 0;
@@ -69,10 +55,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     });
     QTimer::singleShot(seconds * 1000 - 500, &app, &QCoreApplication::quit);
-    wnd.Play();
-    tick.start(CMainLoop::TickMs);
+    tl.Play();
     sample.start(1000);
-    loop.StartClock();
     app.exec();
     wnd.Stop();
 

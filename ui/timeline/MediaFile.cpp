@@ -26,6 +26,25 @@ OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
     return Opened;
 }
 
+Content Probe(QString const& path)
+{
+    AVFormatContext* fmt = nullptr;
+    if (OpenInput(path, &fmt) != Opened)
+        return Unreadable;
+    Content content = Unreadable;
+    for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+        const int stream = FirstStream(fmt, type);
+        AVCodecContext* dec = stream < 0 ? nullptr : OpenDecoder(fmt->streams[stream]);
+        if (dec) {
+            avcodec_free_context(&dec);
+            content = type == AVMEDIA_TYPE_VIDEO ? Picture : SoundOnly;
+            break;
+        }
+    }
+    avformat_close_input(&fmt);
+    return content;
+}
+
 int64_t LengthMs(int64_t durationUs)
 {
     if (durationUs == AV_NOPTS_VALUE || durationUs < 0)

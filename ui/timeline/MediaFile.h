@@ -19,6 +19,12 @@ enum OpenResult { Opened, OpenFailed, NoStreamInfo };
 // network or other files. On failure *ctx is null.
 OpenResult OpenInput(QString const& path, AVFormatContext** ctx);
 
+enum Content { Unreadable, SoundOnly, Picture };
+
+// What a file holds that can be played: nothing (it does not open, or no stream of it has a
+// decoder that opens), sound alone, or a picture.
+Content Probe(QString const& path);
+
 // Container duration in milliseconds, truncated; -1 when the container does not know it.
 int64_t LengthMs(int64_t durationUs);
 

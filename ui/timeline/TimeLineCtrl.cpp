@@ -312,6 +312,8 @@ void CTimeLineCtrl::RemoveSelected()
     // The window shows what now lies under the cursor.
     if (video)
         OnVideoPlayTime(ruler->GetCurTime(), true);
+    if (video || (state.musicLine && lines.contains(state.musicLine)))
+        CheckMedia();
     pMainWnd->showModified = true;
     emit selChanged(false);
 }
@@ -359,9 +361,12 @@ bool CTimeLineCtrl::RemoveLine(int index)
             delete copyBlocks.takeAt(i);
             copyLines.removeAt(i);
         }
+    const bool media = line->type != sceneLine;
     state.lines.removeAt(index);
     delete line;
     UpdateLines();
+    if (media)
+        CheckMedia();
     pMainWnd->showModified = true;
     return true;
 }
@@ -1031,6 +1036,8 @@ void CTimeLineCtrl::PasteBlock(int time, int index, CTimeLine* line)
     curBlock = block;
     curLine = line;
     UpdateLineBlocks(line, true);
+    if (line->type != sceneLine)
+        CheckMedia();
 }
 
 // ---------------------------------------------------------------- drawing

@@ -1,6 +1,7 @@
 // The block area's media: the music and video lines, the music step of
 // playback, media lengths, wave forms and the media entries of the block menu.
 #include "FilterDlg.h"
+#include "MediaFile.h"
 #include "MusicPlayer.h"
 #include "TimeLineCtrl.h"
 #include "TimeLineModel.h"
@@ -193,7 +194,8 @@ bool CTimeLineCtrl::FindMedia(CMediaTimeBlock* block)
 
 void CTimeLineCtrl::CheckMedia()
 {
-    QStringList missing;
+    // Each file is named once, in the first list it falls in.
+    QStringList missing, unreadable, noPicture;
     bool media = false;
     for (CMediaTimeLine* line : {state.musicLine, state.videoLine}) {
         if (!line)
@@ -202,16 +204,27 @@ void CTimeLineCtrl::CheckMedia()
             media = true;
             auto* mediaBlock = static_cast<CMediaTimeBlock*>(block);
             const QString name = QFileInfo(mediaBlock->file).fileName();
-            if (!FindMedia(mediaBlock) && !missing.contains(name))
+            if (missing.contains(name) || unreadable.contains(name) || noPicture.contains(name))
+                continue;
+            if (!FindMedia(mediaBlock)) {
                 missing << name;
+                continue;
+            }
+            const Media::Content content = Media::Probe(mediaBlock->file);
+            if (content == Media::Unreadable)
+                unreadable << name;
+            else if (content == Media::SoundOnly && line == state.videoLine)
+                noPicture << name;
         }
     }
     QStringList text;
-    if (!missing.isEmpty())
-        text << tr("Media files not found, also not in Media: %1.").arg(missing.join(", "));
+    const std::pair<QStringList const*, int> lists[] = {{&missing, 484}, {&unreadable, 485}, {&noPicture, 486}};
+    for (auto [names, word] : lists)
+        if (!names->isEmpty())
+            text << CVXTranslate::GetVXWord(word).arg(names->join(", "));
     // Asked only with media: the query may wake the sound server.
     if (media && !(soundOutput ? soundOutput() : !QAudioDeviceInfo::defaultOutputDevice().isNull()))
-        text << tr("No sound output found: the time line's music and video sound stay silent.");
+        text << CVXTranslate::GetVXWord(487);
     pMainWnd->ShowMediaStatus(text.join(" "));
 }
 
@@ -405,6 +418,7 @@ void CTimeLineCtrl::OnUpdateMedia()
         UpdateMusicLine(index, false);
     else
         UpdateVideoLine(index, false);
+    CheckMedia();
     pMainWnd->showModified = true;
 }
 
@@ -439,13 +453,15 @@ void CTimeLineCtrl::OnVideoPlayTime(int t, bool scrub)
     }
     curVideoBlock->playing = false;
     if (FindMedia(curVideoBlock) && player->open(curVideoBlock->file, true)) {
-        // A looping block past an unknown media length is not positioned.
+        // A looping block past an unknown media length is not positioned. A jump while
+        // the time line runs plays on from the new place, as the music does.
         const int position = TimeLineModel::MediaPosition(curVideoBlock, t);
-        if (scrub)
+        const bool hold = scrub && (mediaPaused || !state.playing);
+        if (hold)
             player->pause();
         if (position >= 0)
             player->seek(position);
-        if (!scrub)
+        if (!hold)
             player->play();
         curVideoBlock->playing = true;
         videoOpen = true;

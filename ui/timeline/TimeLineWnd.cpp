@@ -306,6 +306,8 @@ void CTimeLineWnd::UpdateLanguage()
     };
     for (auto const& label : labels)
         label.first->setText("  " + CVXTranslate::GetVXWord(label.second) + " :");
+    // The media notes in the status bar, in the new language.
+    pCtrl->CheckMedia();
 }
 
 void CTimeLineWnd::SetTimeRanges()

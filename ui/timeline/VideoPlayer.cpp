@@ -3,6 +3,7 @@
 #include <QAudioOutput>
 #include <QMouseEvent>
 #include <QPainter>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -52,13 +53,24 @@ int64_t PacketMs(AVPacket const* packet, AVStream const* stream)
 }
 }
 
+std::function<qint64()> CVideoPlayer::clock;
+
+namespace {
+qint64 Now()
+{
+    if (CVideoPlayer::clock)
+        return CVideoPlayer::clock();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}
+
 CVideoPlayer::CVideoPlayer(QWidget* parent)
     : QWidget(parent)
 {
     frameTimer = new QTimer(this);
     frameTimer->setTimerType(Qt::PreciseTimer);
     connect(frameTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
-    m_clock.start();
     pcm.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
@@ -235,7 +247,7 @@ void CVideoPlayer::play()
 {
     if (!m_bOpen)
         return;
-    m_clock.restart();
+    StartClock();
     if (soundActive && soundThread) {
         m_bWaitingForSound = !frameTimer->isActive();
         StartSoundThread();
@@ -257,6 +269,8 @@ void CVideoPlayer::OnSoundReady()
         if (!m_bWaitingForSound)
             return;
         m_bWaitingForSound = false;
+        // The picture starts with the sound, not at the play that waited for it.
+        StartClock();
         frameTimer->start(framePeriod);
         playing = true;
         paused = false;
@@ -279,15 +293,22 @@ void CVideoPlayer::OnSoundFinished()
     // The thread handed on nothing: the picture starts without sound.
     if (m_bWaitingForSound && !frameTimer->isActive()) {
         m_bWaitingForSound = false;
+        StartClock();
         frameTimer->start(framePeriod);
         playing = true;
         paused = false;
     }
 }
 
+void CVideoPlayer::StartClock()
+{
+    m_clockBase = position;
+    m_clockStart = Now();
+}
+
 void CVideoPlayer::OnTimer()
 {
-    position += int(m_clock.restart());
+    position = m_clockBase + int((Now() - m_clockStart) / 1000000);
     targetFrame = TargetFrame(frameCount, duration, position);
     DisplayCurrentFrame();
     // finished() may have stopped or closed the player.
@@ -483,8 +504,11 @@ void CVideoPlayer::Release()
     delete soundThread;
     soundThread = nullptr;
     pcm.Clear();
+    // The picture goes with the file: a file that then fails to open leaves black, not the
+    // last frame of the one before.
     m_image = QImage();
     m_pixmap = QPixmap();
+    update();
 }
 
 QRect CVideoPlayer::DrawnRect() const

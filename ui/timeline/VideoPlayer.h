@@ -1,10 +1,10 @@
 #pragma once
 #include "SoundThread.h"
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -50,6 +50,8 @@ public:
     // Frame shown at a position; 0 for a clip shorter than a second.
     static int TargetFrame(int frameCount, int duration, int positionMs);
     static int ResyncInterval(int channels) { return channels >= 3 ? 60000 : 300000; }
+    // Nanoseconds of a steady clock; tests drive it (empty: the system's steady clock).
+    static std::function<qint64()> clock;
 
     QString fileName;
     int duration = 0;
@@ -96,7 +98,12 @@ private:
     void ShowFrame(AVFrame* frame);
     QRect DrawnRect() const;
 
-    QElapsedTimer m_clock;
+    void StartClock();
+
+    // The position follows one clock started at play: position = base + elapsed, so no
+    // rounding of a tick piles up over a long clip.
+    qint64 m_clockStart = 0;
+    int m_clockBase = 0;
     QImage m_image;
     QPixmap m_pixmap;
     AVFormatContext* m_fmt = nullptr;
