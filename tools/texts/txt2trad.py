@@ -15,7 +15,7 @@ its source.
 import os
 import sys
 
-LINES = 484
+LINES = 501
 
 
 def read_numbered(path):
