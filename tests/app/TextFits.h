@@ -10,13 +10,15 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPaintDevice>
 #include <QPaintEngine>
-#include <QPointer>
+#include <QPaintEvent>
+#include <QtWidgets/private/qwidget_p.h>
 #include <QPushButton>
 #include <QSet>
 #include <QRadioButton>
@@ -188,11 +190,9 @@ inline Place InTab(QTabBar const* bar, int tab)
     return {room, bar->font(), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic};
 }
 
-// A line edit's text: inside its frame and text margins, less the two
-// pixels it keeps on each side and the pixel right of the text it keeps for
-// the cursor. A longer text scrolls, its start out of sight once the cursor
-// is at its end.
-inline Place InLineEdit(QLineEdit const* edit)
+// Where a line edit draws its text: inside its frame and text margins, less
+// the two pixels it keeps on each side.
+inline QRect LineEditField(QLineEdit const* edit)
 {
     QStyleOptionFrame option;
     option.initFrom(edit);
@@ -202,9 +202,31 @@ inline Place InLineEdit(QLineEdit const* edit)
     option.state |= QStyle::State_Sunken;
     option.features = QStyleOptionFrame::None;
     const QMargins margins = edit->textMargins();
-    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    room.adjust(margins.left() + 2, margins.top(), -margins.right() - 2 - 1, -margins.bottom());
-    return {room, edit->font(), Qt::AlignLeft | Qt::AlignVCenter};
+    QRect field = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    return field.adjusted(margins.left() + 2, margins.top(), -margins.right() - 2, -margins.bottom());
+}
+
+// A line edit's text across: its field less the pixel right of the text
+// kept for the cursor. A longer text scrolls, its start out of sight once
+// the cursor is at its end. Its height is the ink's concern (FieldInk).
+inline Place InLineEdit(QLineEdit const* edit)
+{
+    const QRect field = LineEditField(edit);
+    return {QRect(field.left(), -100000, field.width() - 1, 200000), edit->font(), Qt::AlignLeft | Qt::AlignVCenter};
+}
+
+// The line is centred on the field and clipped to it: a field lower than
+// the font's line still shows digits and small letters whole. "" when the
+// text's ink fits, else how high it runs.
+inline QString FieldInk(QLineEdit const* edit, QString const& text)
+{
+    const QRect field = LineEditField(edit);
+    const QFontMetrics metrics(edit->font());
+    const int baseline = field.top() + (field.height() - metrics.height() + 1) / 2 + metrics.ascent();
+    const QRect ink = metrics.tightBoundingRect(text).translated(0, baseline);
+    if (ink.top() >= field.top() && ink.bottom() <= field.bottom())
+        return QString();
+    return QString("ink from %1 to %2, field from %3 to %4").arg(ink.top()).arg(ink.bottom()).arg(field.top()).arg(field.bottom());
 }
 
 // Every text a spin box can show: the one shown, its extremes with prefix
@@ -350,9 +372,15 @@ inline QStringList CutTexts(QWidget const* widget)
             }
         }
     }
+    auto const* edit = qobject_cast<QLineEdit const*>(widget);
+    if (auto const* box = qobject_cast<QAbstractSpinBox const*>(widget))
+        edit = box->findChild<QLineEdit const*>(QString(), Qt::FindDirectChildrenOnly);
     QStringList cut;
     for (auto const& [text, place] : shown) {
         QString misfit = Misfit(place, text);
+        const QString ink = edit ? FieldInk(edit, text) : QString();
+        if (!ink.isEmpty())
+            misfit += (misfit.isEmpty() ? "" : ", ") + ink;
         const QString missing = MissingGlyphs(place.font, text);
         if (!missing.isEmpty())
             misfit += (misfit.isEmpty() ? "" : ", ") + missing;
@@ -379,6 +407,21 @@ public:
     explicit PaintedTexts(QWidget* widget) : QPaintEngine(QPaintEngine::AllFeatures), widget(widget)
     {
         widget->render(this, QPoint(), QRegion(), QWidget::RenderFlags());
+    }
+    // While the widget is being painted for the screen: the same painting
+    // once more, into the recording, its painter sent here for that time.
+    PaintedTexts(QWidget* widget, QPaintEvent const& event)
+        : QPaintEngine(QPaintEngine::AllFeatures), widget(widget)
+    {
+        QWidgetPrivate* d = QWidgetPrivate::get(widget);
+        if (d->sharedPainter())
+            return; // drawn through another widget's painter: nothing to send here
+        QPoint offset;
+        QPaintDevice* screen = d->redirected(&offset);
+        d->setRedirected(this, QPoint());
+        QPaintEvent again(event.region());
+        QCoreApplication::sendEvent(widget, &again);
+        d->setRedirected(screen, offset);
     }
     ~PaintedTexts() override = default;
     PaintedTexts(PaintedTexts const&) = delete;
@@ -444,14 +487,21 @@ private:
 // whose characters its font lacks. A text wholly outside is not shown and
 // not named: the control scrolls or hides it. A pixel of the ink's edge may
 // fall outside, as antialiasing draws it.
-inline QStringList CutPaintedTexts(QWidget* widget)
+inline QStringList CutPaintedTexts(PaintedTexts const& painted, QWidget const* widget)
 {
     QStringList cut;
-    const PaintedTexts painted(widget);
+    // A text painted in several copies, each cut where a row wraps, reads
+    // whole when what shows of the copies adds up to the whole text.
+    QHash<QString, qreal> shownOfCopies;
+    for (PaintedTexts::Run const& run : painted.runs)
+        shownOfCopies[run.text] += run.ink.intersected(run.clip).width();
     for (PaintedTexts::Run const& run : painted.runs) {
         QString fault;
         const QRectF within = run.clip.adjusted(-1, -1, 1, 1);
-        if (run.ink.intersects(run.clip) && !within.contains(run.ink))
+        const bool wrapped = shownOfCopies.value(run.text) >= run.ink.width() - 1 &&
+                             run.ink.intersected(run.clip).width() < run.ink.width() &&
+                             run.ink.top() >= within.top() && run.ink.bottom() <= within.bottom();
+        if (run.ink.intersects(run.clip) && !within.contains(run.ink) && !wrapped)
             fault = QString("ink %1,%2 %3 x %4 beyond %5,%6 %7 x %8")
                         .arg(run.ink.x())
                         .arg(run.ink.y())
@@ -471,6 +521,11 @@ inline QStringList CutPaintedTexts(QWidget* widget)
     return cut;
 }
 
+inline QStringList CutPaintedTexts(QWidget* widget)
+{
+    return CutPaintedTexts(PaintedTexts(widget), widget);
+}
+
 // Paints itself: the program's own classes, whose names do not start with Q.
 inline bool OwnPainting(QWidget const* widget)
 {
@@ -479,7 +534,7 @@ inline bool OwnPainting(QWidget const* widget)
 
 // Watches every widget painted while it lives and names, once each, the
 // texts cut in the language current then. What the program's own controls
-// paint is recorded once the painting is over, by painting them again.
+// paint is recorded by painting them once more as they are painted.
 class TextWatch : public QObject {
 public:
     QStringList cut;
@@ -495,20 +550,8 @@ public:
             Name(widget, CutTexts(widget));
     }
 
-    // The program's own controls painted since the last call.
-    void CheckPainted()
-    {
-        const QList<QPointer<QWidget>> painted = pending;
-        pending.clear();
-        const QScopedValueRollback<bool> busy(recording, true);
-        for (QWidget* widget : painted)
-            if (widget && widget->isVisible())
-                Name(widget, CutPaintedTexts(widget));
-    }
-
 private:
     QSet<QString> seen;
-    QList<QPointer<QWidget>> pending;
     bool recording = false;
 
     void Name(QWidget const* widget, QStringList const& texts)
@@ -539,11 +582,9 @@ protected:
         if (event->type() != QEvent::Paint || !watched->isWidgetType() || recording)
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        // Painted again only after this painting: not inside it.
-        if (OwnPainting(widget) && !pending.contains(widget)) {
-            if (pending.isEmpty())
-                QMetaObject::invokeMethod(this, &TextWatch::CheckPainted, Qt::QueuedConnection);
-            pending << widget;
+        if (OwnPainting(widget) && widget->isVisible()) {
+            const QScopedValueRollback<bool> busy(recording, true);
+            Name(widget, CutPaintedTexts(PaintedTexts(widget, *static_cast<QPaintEvent*>(event)), widget));
         }
         // A view paints its items on its viewport.
         if (auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget()))

@@ -196,6 +196,19 @@ private slots:
         tabs->setCurrentIndex(0);
     }
 
+    // The DIP switch picture's marks are drawn on its block: the "ON" left of
+    // the slots and the "10" under the last are on opaque red, not over the
+    // tool bar where white on grey runs off the block's edge.
+    void dipSwitchMarks()
+    {
+        const QImage block(":/Tavrex/Images/Patch/DipSwitch/DipSwitch.png");
+        QCOMPARE(block.size(), QSize(88, 32));
+        for (QRect const& mark : {QRect(1, 4, 13, 8), QRect(76, 19, 11, 8)})
+            for (int y = mark.top(); y <= mark.bottom(); y++)
+                for (int x = mark.left(); x <= mark.right(); x++)
+                    QVERIFY2(qAlpha(block.pixel(x, y)) == 255, qPrintable(QString("see-through at %1,%2").arg(x).arg(y)));
+    }
+
     // Each kind of control the smoke test's walk measures names its text
     // when narrower than the text, and nothing at the width it asks for.
     void cutTexts_data()
