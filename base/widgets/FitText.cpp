@@ -1,6 +1,8 @@
 #include "FitText.h"
 #include <QComboBox>
 #include <QLayout>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
 
 int ComboWidth(QStringList const& texts, QFont const& font)
 {
@@ -16,8 +18,32 @@ int ComboWidth(QStringList const& texts, QFont const& font)
     return probe.sizeHint().width() + rounding;
 }
 
+namespace {
+// A spin box's field shows its text two pixels in from each side, with a
+// pixel after it for the cursor: less room than its size hint counts. The
+// longer of its two extremes must fit there, its advance rounded up.
+int SpinWidth(QSpinBox const* spin)
+{
+    const QFontMetrics metrics(spin->font());
+    int text = 0;
+    for (int value : {spin->minimum(), spin->maximum()})
+        text = qMax(text, metrics.size(0, spin->prefix() + spin->locale().toString(value) + spin->suffix()).width());
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.frame = spin->hasFrame();
+    option.buttonSymbols = spin->buttonSymbols();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                         QStyle::SC_SpinBoxDown;
+    const QRect field = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
+    const int needed = spin->width() - field.width() + text + 2 * 2 + 1;
+    return qMax(needed, spin->sizeHint().width());
+}
+}
+
 int TextWidth(QWidget const* control)
 {
+    if (auto const* spin = qobject_cast<QSpinBox const*>(control))
+        return SpinWidth(spin);
     if (auto const* combo = qobject_cast<QComboBox const*>(control)) {
         QStringList texts;
         for (int i = 0; i < combo->count(); i++)

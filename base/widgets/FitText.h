@@ -14,7 +14,7 @@ class QWidget;
 int ComboWidth(QStringList const& texts, QFont const& font);
 
 // The width the control needs to show its text (a combo box: its longest
-// item) whole.
+// item, a spin box: its longest value) whole.
 int TextWidth(QWidget const* control);
 
 // Fixes the control's width at the given one, or at TextWidth when more.

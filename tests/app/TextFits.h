@@ -7,14 +7,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QtWidgets/private/qwidget_p.h>
 #include <QPushButton>
 #include <QSet>
 #include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableView>
@@ -181,6 +190,115 @@ inline Place InTab(QTabBar const* bar, int tab)
     return {room, bar->font(), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic};
 }
 
+// Where a line edit draws its text: inside its frame and text margins, less
+// the two pixels it keeps on each side.
+inline QRect LineEditField(QLineEdit const* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QMargins margins = edit->textMargins();
+    QRect field = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    return field.adjusted(margins.left() + 2, margins.top(), -margins.right() - 2, -margins.bottom());
+}
+
+// A line edit's text across: its field less the pixel right of the text
+// kept for the cursor. A longer text scrolls, its start out of sight once
+// the cursor is at its end. Its height is the ink's concern (FieldInk).
+inline Place InLineEdit(QLineEdit const* edit)
+{
+    const QRect field = LineEditField(edit);
+    return {QRect(field.left(), -100000, field.width() - 1, 200000), edit->font(), Qt::AlignLeft | Qt::AlignVCenter};
+}
+
+// The line is centred on the field and clipped to it: a field lower than
+// the font's line still shows digits and small letters whole. "" when the
+// text's ink fits, else how high it runs.
+inline QString FieldInk(QLineEdit const* edit, QString const& text)
+{
+    const QRect field = LineEditField(edit);
+    const QFontMetrics metrics(edit->font());
+    const int baseline = field.top() + (field.height() - metrics.height() + 1) / 2 + metrics.ascent();
+    const QRect ink = metrics.tightBoundingRect(text).translated(0, baseline);
+    if (ink.top() >= field.top() && ink.bottom() <= field.bottom())
+        return QString();
+    return QString("ink from %1 to %2, field from %3 to %4").arg(ink.top()).arg(ink.bottom()).arg(field.top()).arg(field.bottom());
+}
+
+// Every text a spin box can show: the one shown, its extremes with prefix
+// and suffix, the special value's text.
+inline QStringList SpinTexts(QAbstractSpinBox const* box)
+{
+    // The protected conversion, reached through a member pointer.
+    struct Int : QSpinBox {
+        static QString Text(QSpinBox const* spin, int value) { return (spin->*(&Int::textFromValue))(value); }
+    };
+    struct Double : QDoubleSpinBox {
+        static QString Text(QDoubleSpinBox const* spin, double value)
+        {
+            return (spin->*(&Double::textFromValue))(value);
+        }
+    };
+    QStringList texts{box->text(), box->specialValueText()};
+    if (auto const* spin = qobject_cast<QSpinBox const*>(box))
+        for (int value : {spin->minimum(), spin->maximum()})
+            texts << spin->prefix() + Int::Text(spin, value) + spin->suffix();
+    else if (auto const* spin = qobject_cast<QDoubleSpinBox const*>(box))
+        for (double value : {spin->minimum(), spin->maximum()})
+            texts << spin->prefix() + Double::Text(spin, value) + spin->suffix();
+    texts.removeAll(QString());
+    texts.removeDuplicates();
+    return texts;
+}
+
+// A header section's label: the section less the style's margins and sort
+// arrow, where the header elides what does not fit.
+inline Place InSection(QHeaderView const* header, int logical)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = header->orientation();
+    option.section = logical;
+    const int position = header->sectionViewportPosition(logical);
+    option.rect = header->orientation() == Qt::Horizontal
+                      ? QRect(position, 0, header->sectionSize(logical), header->viewport()->height())
+                      : QRect(0, position, header->viewport()->width(), header->sectionSize(logical));
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
+        option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                   : QStyleOptionHeader::SortUp;
+    QAbstractItemModel const* model = header->model();
+    QFont font = header->font();
+    const QVariant sectionFont = model->headerData(logical, header->orientation(), Qt::FontRole);
+    if (sectionFont.canConvert<QFont>())
+        font = sectionFont.value<QFont>().resolve(font);
+    QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    if (!model->headerData(logical, header->orientation(), Qt::DecorationRole).isNull())
+        room.setLeft(room.left() + header->style()->pixelMetric(QStyle::PM_SmallIconSize, &option, header) +
+                     header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header));
+    return {room, font, Qt::AlignCenter};
+}
+
+// "no glyph for U+XXXX ..." for the characters of the text that no font it
+// is drawn with has (the font's fallbacks included), else "".
+inline QString MissingGlyphs(QFont const& font, QString const& text)
+{
+    const QFontMetrics metrics(font);
+    QStringList missing;
+    for (uint c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (QChar::isSpace(c) || category == QChar::Other_Control || category == QChar::Other_Format)
+            continue;
+        const QString code = "U+" + QString::number(c, 16).toUpper().rightJustified(4, '0');
+        if (!metrics.inFontUcs4(c) && !missing.contains(code))
+            missing << code;
+    }
+    return missing.isEmpty() ? QString() : "no glyph for " + missing.join(' ');
+}
+
 // Each text the widget itself shows that its room cuts:
 // "class name "text": W x H needed, w x h given".
 inline QStringList CutTexts(QWidget const* widget)
@@ -210,6 +328,27 @@ inline QStringList CutTexts(QWidget const* widget)
         for (int tab = 0; tab < bar->count(); tab++)
             if (bar->isTabVisible(tab) && !bar->tabText(tab).isEmpty())
                 shown.append({bar->tabText(tab), InTab(bar, tab)});
+    } else if (auto const* box = qobject_cast<QAbstractSpinBox const*>(widget)) {
+        if (auto const* edit = box->findChild<QLineEdit const*>(QString(), Qt::FindDirectChildrenOnly))
+            for (QString const& text : SpinTexts(box))
+                shown.append({text, InLineEdit(edit)});
+    } else if (auto const* edit = qobject_cast<QLineEdit const*>(widget)) {
+        // A spin box's field is measured with the box, for all its values.
+        if (!qobject_cast<QAbstractSpinBox const*>(edit->parentWidget()) && !edit->displayText().isEmpty())
+            shown.append({edit->displayText(), InLineEdit(edit)});
+    } else if (auto const* header = qobject_cast<QHeaderView const*>(widget)) {
+        QAbstractItemModel const* model = header->model();
+        const int extent = header->orientation() == Qt::Horizontal ? header->viewport()->width()
+                                                                   : header->viewport()->height();
+        for (int logical = 0; model && logical < header->count(); logical++) {
+            const int position = header->sectionViewportPosition(logical);
+            // Only sections shown whole: one running past the edge is scrolled to.
+            if (header->isSectionHidden(logical) || position < 0 || position + header->sectionSize(logical) > extent)
+                continue;
+            const QString text = model->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                shown.append({text, InSection(header, logical)});
+        }
     } else if (auto const* view = qobject_cast<QAbstractItemView const*>(widget)) {
         QAbstractItemModel const* model = view->model();
         if (model && !qobject_cast<QHeaderView const*>(view)) {
@@ -233,17 +372,169 @@ inline QStringList CutTexts(QWidget const* widget)
             }
         }
     }
+    auto const* edit = qobject_cast<QLineEdit const*>(widget);
+    if (auto const* box = qobject_cast<QAbstractSpinBox const*>(widget))
+        edit = box->findChild<QLineEdit const*>(QString(), Qt::FindDirectChildrenOnly);
     QStringList cut;
     for (auto const& [text, place] : shown) {
-        const QString misfit = Misfit(place, text);
+        QString misfit = Misfit(place, text);
+        const QString ink = edit ? FieldInk(edit, text) : QString();
+        if (!ink.isEmpty())
+            misfit += (misfit.isEmpty() ? "" : ", ") + ink;
+        const QString missing = MissingGlyphs(place.font, text);
+        if (!missing.isEmpty())
+            misfit += (misfit.isEmpty() ? "" : ", ") + missing;
         if (!misfit.isEmpty())
             cut << QString("%1 %2 \"%3\": %4").arg(widget->metaObject()->className(), widget->objectName(), text, misfit);
     }
     return cut;
 }
 
+// The texts a widget paints itself, as a paint engine sees them: each run of
+// text with the rectangle its ink covers and the clip it is drawn in, both
+// in the widget's pixels.
+class PaintedTexts : public QPaintDevice, QPaintEngine {
+public:
+    struct Run {
+        QString text;
+        QFont font;
+        QRectF ink;
+        QRectF clip; // the widget's rectangle, or less where the painter clips
+    };
+    QList<Run> runs;
+
+    // Paints the widget alone, without its children, into the recording.
+    explicit PaintedTexts(QWidget* widget) : QPaintEngine(QPaintEngine::AllFeatures), widget(widget)
+    {
+        widget->render(this, QPoint(), QRegion(), QWidget::RenderFlags());
+    }
+    // While the widget is being painted for the screen: the same painting
+    // once more, into the recording, its painter sent here for that time.
+    PaintedTexts(QWidget* widget, QPaintEvent const& event)
+        : QPaintEngine(QPaintEngine::AllFeatures), widget(widget)
+    {
+        QWidgetPrivate* d = QWidgetPrivate::get(widget);
+        if (d->sharedPainter())
+            return; // drawn through another widget's painter: nothing to send here
+        QPoint offset;
+        QPaintDevice* screen = d->redirected(&offset);
+        d->setRedirected(this, QPoint());
+        QPaintEvent again(event.region());
+        QCoreApplication::sendEvent(widget, &again);
+        d->setRedirected(screen, offset);
+    }
+    ~PaintedTexts() override = default;
+    PaintedTexts(PaintedTexts const&) = delete;
+    PaintedTexts& operator=(PaintedTexts const&) = delete;
+
+    QPaintEngine* paintEngine() const override { return const_cast<PaintedTexts*>(this); }
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(QPaintEngineState const&) override {}
+    void drawPixmap(QRectF const&, QPixmap const&, QRectF const&) override {}
+    void drawImage(QRectF const&, QImage const&, QRectF const&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(QRectF const&, QPixmap const&, QPointF const&) override {}
+    void drawPath(QPainterPath const&) override {}
+    void drawPolygon(QPointF const*, int, PolygonDrawMode) override {}
+    void drawTextItem(QPointF const& at, QTextItem const& item) override
+    {
+        QPainter const* painter = QPaintEngine::painter();
+        const QTransform toDevice = painter->deviceTransform();
+        const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(at);
+        QRectF clip(0, 0, widget->width(), widget->height());
+        if (painter->hasClipping())
+            clip &= toDevice.mapRect(painter->clipBoundingRect());
+        runs.append({item.text(), item.font(), toDevice.mapRect(ink), clip});
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return widget->width();
+        case PdmHeight:
+            return widget->height();
+        case PdmWidthMM:
+            return widget->widthMM();
+        case PdmHeightMM:
+            return widget->heightMM();
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return widget->logicalDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return widget->logicalDpiY();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        }
+        return 0;
+    }
+
+private:
+    QWidget* widget;
+};
+
+// Each text the program's own control paints that its edge or clip cuts, or
+// whose characters its font lacks. A text wholly outside is not shown and
+// not named: the control scrolls or hides it. A pixel of the ink's edge may
+// fall outside, as antialiasing draws it.
+inline QStringList CutPaintedTexts(PaintedTexts const& painted, QWidget const* widget)
+{
+    QStringList cut;
+    // A text painted in several copies, each cut where a row wraps, reads
+    // whole when what shows of the copies adds up to the whole text.
+    QHash<QString, qreal> shownOfCopies;
+    for (PaintedTexts::Run const& run : painted.runs)
+        shownOfCopies[run.text] += run.ink.intersected(run.clip).width();
+    for (PaintedTexts::Run const& run : painted.runs) {
+        QString fault;
+        const QRectF within = run.clip.adjusted(-1, -1, 1, 1);
+        const bool wrapped = shownOfCopies.value(run.text) >= run.ink.width() - 1 &&
+                             run.ink.intersected(run.clip).width() < run.ink.width() &&
+                             run.ink.top() >= within.top() && run.ink.bottom() <= within.bottom();
+        if (run.ink.intersects(run.clip) && !within.contains(run.ink) && !wrapped)
+            fault = QString("ink %1,%2 %3 x %4 beyond %5,%6 %7 x %8")
+                        .arg(run.ink.x())
+                        .arg(run.ink.y())
+                        .arg(run.ink.width())
+                        .arg(run.ink.height())
+                        .arg(run.clip.x())
+                        .arg(run.clip.y())
+                        .arg(run.clip.width())
+                        .arg(run.clip.height());
+        const QString missing = MissingGlyphs(run.font, run.text);
+        if (!missing.isEmpty())
+            fault += (fault.isEmpty() ? "" : ", ") + missing;
+        if (!fault.isEmpty())
+            cut << QString("%1 %2 \"%3\": %4").arg(widget->metaObject()->className(), widget->objectName(), run.text,
+                                                  fault);
+    }
+    return cut;
+}
+
+inline QStringList CutPaintedTexts(QWidget* widget)
+{
+    return CutPaintedTexts(PaintedTexts(widget), widget);
+}
+
+// Paints itself: the program's own classes, whose names do not start with Q.
+inline bool OwnPainting(QWidget const* widget)
+{
+    return !QByteArray(widget->metaObject()->className()).startsWith('Q');
+}
+
 // Watches every widget painted while it lives and names, once each, the
-// texts cut in the language current then.
+// texts cut in the language current then. What the program's own controls
+// paint is recorded by painting them once more as they are painted.
 class TextWatch : public QObject {
 public:
     QStringList cut;
@@ -255,7 +546,17 @@ public:
 
     void Check(QWidget const* widget)
     {
-        if (!widget->isVisible())
+        if (widget->isVisible())
+            Name(widget, CutTexts(widget));
+    }
+
+private:
+    QSet<QString> seen;
+    bool recording = false;
+
+    void Name(QWidget const* widget, QStringList const& texts)
+    {
+        if (!widget->isVisible() || texts.isEmpty())
             return;
         // The window, and the program's own widget around the control.
         QString owner = widget->window()->metaObject()->className();
@@ -265,7 +566,7 @@ public:
                 break;
             }
         const QString where = QString("%1, %2: ").arg(CVXTranslate::GetTitle(CVXTranslate::GetLanguage()), owner);
-        for (QString const& text : CutTexts(widget)) {
+        for (QString const& text : texts) {
             // Once a text, whatever the room it had each time.
             const QString shown = where + text.left(text.lastIndexOf("\": ") + 1);
             if (!seen.contains(shown)) {
@@ -275,15 +576,16 @@ public:
         }
     }
 
-private:
-    QSet<QString> seen;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || recording)
             return false;
         auto* widget = static_cast<QWidget*>(watched);
+        if (OwnPainting(widget) && widget->isVisible()) {
+            const QScopedValueRollback<bool> busy(recording, true);
+            Name(widget, CutPaintedTexts(PaintedTexts(widget, *static_cast<QPaintEvent*>(event)), widget));
+        }
         // A view paints its items on its viewport.
         if (auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget()))
             if (view->viewport() == widget)

@@ -251,6 +251,53 @@ private slots:
         QCOMPARE(b.Entries(), QStringList({"Spot"}));
     }
 
+    // A file that is no readable profile is listed greyed with the reason and
+    // cannot be dragged; picked, the note beside the list says why nothing
+    // can be patched from it, and a good entry takes the note away.
+    void damagedLibraryFiles()
+    {
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        CVXTranslate::SetLanguage(0);
+        const std::unique_ptr<void, void (*)(void*)> texts(this, [](void*) { CVXTranslate::Release(); });
+        TabBench b(4, true);
+        QDir().mkpath("Profiles/Broken");
+        QFile("Profiles/Broken/Empty.kvp").open(QIODevice::WriteOnly);
+        QFile junk("Profiles/Broken/Junk.kvp");
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("<not a profile");
+        junk.close();
+        b.WriteProfile("Profiles/Broken/Good.kvp", 4);
+        // Listed again, with the new folder.
+        b.ChooseFolder("Generic");
+        b.ChooseFolder("..");
+        b.ChooseFolder("Broken");
+        QCOMPARE(b.Entries(), QStringList({"Empty", "Good", "Junk"}));
+        const QString badFormat = CVXTranslate::GetVXWord(173);
+        QCOMPARE(badFormat, QString("Bad file format"));
+        for (int row : {0, 2}) {
+            QListWidgetItem* item = b.tab->profilesList->item(row);
+            QCOMPARE(item->data(CProfilesList::faultRole).toString(), badFormat);
+            QCOMPARE(item->toolTip(), badFormat);
+            QVERIFY(!(item->flags() & Qt::ItemIsDragEnabled));
+        }
+        QListWidgetItem* good = b.tab->profilesList->item(1);
+        QVERIFY(!good->data(CProfilesList::faultRole).isValid());
+        QVERIFY(good->flags() & Qt::ItemIsDragEnabled);
+
+        b.tab->show();
+        b.Select("Empty");
+        QVERIFY(b.tab->libraryNote->isVisible());
+        QCOMPARE(b.tab->libraryNote->text(),
+                 QString("Empty.kvp\n%1\n%2").arg(badFormat, CVXTranslate::GetVXWord(488)));
+        QVERIFY(!b.tab->patchButton->isEnabled());
+        b.Select("Good");
+        QVERIFY(!b.tab->libraryNote->isVisible());
+        b.Select("Junk");
+        QVERIFY(b.tab->libraryNote->text().startsWith("Junk.kvp\n"));
+        b.ChooseFolder("..");
+        QVERIFY(!b.tab->libraryNote->isVisible());
+    }
+
     // One registered copy per chosen entry, shared by the patches that follow
     // and never the list profile itself; another entry and back: a new copy.
     void libraryCopies()

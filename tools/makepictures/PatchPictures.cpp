@@ -161,13 +161,15 @@ QImage DragProfilePicture()
 }
 
 // The DIP switch block: ten slots where the control draws its levers
-// (x from 16 + 7i, 6 wide; up at y 5-9, down at y 12-16).
+// (x from 16 + 7i, 6 wide; up at y 5-9, down at y 12-16). The block takes
+// the whole picture, so that the "ON" mark left of the slots and the numbers
+// under them are white on red, none of them over the block's edge.
 QImage DipSwitchBlock()
 {
     return Draw(88, 32, [](QPainter& p) {
         p.setPen(Stroke(dark, 1));
         p.setBrush(QColor(200, 40, 40));
-        p.drawRoundedRect(QRectF(10.5, 1.5, 73, 27), 3, 3);
+        p.drawRoundedRect(QRectF(0.5, 1.5, 87, 27), 3, 3);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         for (int i = 0; i < 10; i++)
@@ -178,7 +180,7 @@ QImage DipSwitchBlock()
         p.setPen(Qt::white);
         for (int i = 0; i < 10; i++)
             p.drawText(QRectF(13 + 7 * i, 19, 12, 8), Qt::AlignCenter, QString::number(i + 1));
-        p.drawText(QRectF(0, 4, 14, 8), Qt::AlignCenter, QStringLiteral("ON"));
+        p.drawText(QRectF(1.5, 4, 13, 8), Qt::AlignCenter, QStringLiteral("ON"));
     });
 }
 

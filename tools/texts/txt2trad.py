@@ -15,7 +15,7 @@ its source.
 import os
 import sys
 
-LINES = 488
+LINES = 489
 
 
 def read_numbered(path):

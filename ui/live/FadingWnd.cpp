@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -292,6 +293,13 @@ void CFadingWnd::UpdateLanguage()
     inLabel->setText(W(325));
     outList->setHorizontalHeaderLabels({QString(), W(0), W(252), W(326), W(124)});
     inList->setHorizontalHeaderLabels({QString(), W(0), W(252), W(325), W(124)});
+    // The custom fade's column, 120 wide, and its list with it grow where a
+    // translation's header needs more.
+    for (CFadingSceneList* list : {outList, inList}) {
+        const int column = qMax(120, list->horizontalHeader()->sectionSizeHint(3));
+        list->setColumnWidth(3, column);
+        list->setFixedWidth(460 + column - 120);
+    }
 }
 
 // ---------------------------------------------------------------- show changes

@@ -1,5 +1,6 @@
 #include "AddFixturesDlg.h"
 #include "PatchTab.h"
+#include "ProfilesList.h"
 #include "base/Product.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
@@ -177,8 +178,7 @@ void CAddFixturesDlg::Open()
     auto* profile = new CFixtureProfile;
     if (!profile->Open(path, false)) {
         delete profile;
-        const bool readable = QFileInfo(path).isReadable();
-        VXWarning(this, Word(69), Word(readable ? 173 : 172) + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+        VXWarning(this, Word(69), ProfileFault(path) + QLatin1Char('\n') + QDir::toNativeSeparators(path));
         return;
     }
     UpdateProfile(profile);

@@ -167,10 +167,15 @@ CPatchTab::CPatchTab(QWidget* parentDialog) : QWidget(parentDialog), dialog(pare
     manufacturerCombo = new QComboBox(listBox);
     manufacturerCombo->setFixedWidth(150);
     profilesList = new CProfilesList(listBox);
+    // Why the entry picked cannot be patched; shown for a damaged file only.
+    libraryNote = new QLabel(listBox);
+    libraryNote->setWordWrap(true);
+    libraryNote->hide();
     grid->addLayout(radioRow, 0, 0, 1, 2);
     grid->addWidget(manufacturerLabel, 1, 0);
     grid->addWidget(manufacturerCombo, 1, 1);
     grid->addWidget(profilesList, 2, 0, 1, 2);
+    grid->addWidget(libraryNote, 3, 0, 1, 2);
     connect(manufacturerCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(OnManufacturerChanged(int)));
     connect(profilesList, &QListWidget::currentItemChanged, this, &CPatchTab::OnSelProfileChanged);
     connect(profilesList, &QListWidget::itemDoubleClicked, this, &CPatchTab::OnSelProfileDblClicked);
@@ -874,10 +879,19 @@ void CPatchTab::OnSelProfileChanged(QListWidgetItem* current, QListWidgetItem*)
         curProfile = nullptr;
     } else {
         delete listProfile;
-        QString path = current->data(Qt::UserRole + 1).toString();
-        listProfile = new CFixtureProfile(path);
+        const QString path = current->data(Qt::UserRole + 1).toString();
+        // A damaged file still gives an empty profile: nothing to patch.
+        listProfile = new CFixtureProfile;
+        if (!listProfile->Open(path, false))
+            profilesList->SetFault(current, ProfileFault(path));
         curProfile = listProfile;
     }
+    const bool damaged = current && current->data(CProfilesList::faultRole).isValid();
+    if (damaged)
+        libraryNote->setText(QStringLiteral("%1\n%2\n%3")
+                                 .arg(QFileInfo(current->data(Qt::UserRole + 1).toString()).fileName(),
+                                      current->data(CProfilesList::faultRole).toString(), Word(488)));
+    libraryNote->setVisible(damaged);
     Refresh();
 }
 

@@ -83,6 +83,7 @@ public:
     QLabel* manufacturerLabel;
     QComboBox* manufacturerCombo;
     CProfilesList* profilesList;
+    QLabel* libraryNote;
     QToolBar* toolBar;
     CDipSwitchCtrl* dipSwitch;
     CVXTabWidget* universeTabs;

@@ -1,5 +1,7 @@
 #include "ProfilesList.h"
+#include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
+#include "show/FixtureProfile.h"
 #include <QDataStream>
 #include <QDrag>
 #include <QFileInfo>
@@ -15,6 +17,11 @@ QString FileNamePart(QString const& path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
 }
+}
+
+QString ProfileFault(QString const& path)
+{
+    return CVXTranslate::GetVXWord(QFileInfo(path).isReadable() ? 173 : 172);
 }
 
 void RemoveExtension(QString& text)
@@ -69,12 +76,25 @@ void CProfilesList::AddProfile(QString const& name, QString const& path)
     item->setData(Qt::UserRole, name);
     item->setData(Qt::UserRole + 1, path);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+    // The quick read: the header and the modes, enough to tell a profile.
+    CFixtureProfile probe;
+    if (!probe.Open(path, true))
+        SetFault(item, ProfileFault(path));
+}
+
+void CProfilesList::SetFault(QListWidgetItem* item, QString const& fault)
+{
+    item->setData(faultRole, fault);
+    item->setToolTip(fault);
+    item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+    // Still selectable, so that picking it says why it cannot be patched.
+    item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
 }
 
 void CProfilesList::startDrag(Qt::DropActions)
 {
     QListWidgetItem* item = currentItem();
-    if (!item)
+    if (!item || !(item->flags() & Qt::ItemIsDragEnabled))
         return;
     static const QPixmap picture(QStringLiteral(":/Tavrex/Images/Patch/DragProfile.png"));
     auto* mime = new QMimeData;

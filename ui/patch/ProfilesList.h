@@ -18,15 +18,25 @@ QByteArray ProfilePayload(QString const& name, QString const& path);
 // False (name and path untouched) for a payload cut short or damaged.
 bool ReadProfilePayload(QByteArray const& data, QString& name, QString& path);
 
+// Why a profile file could not be opened, in the profile editor's words:
+// "Cannot open the file" when it may not be read, else "Bad file format".
+QString ProfileFault(QString const& path);
+
 // The profile library's file list: one entry per file, display name in
-// Qt::UserRole and the path in Qt::UserRole + 1. Entries are dragged onto the
-// universe grids.
+// Qt::UserRole, the path in Qt::UserRole + 1 and, for a file that is no
+// readable profile, why in faultRole. Good entries are dragged onto the
+// universe grids; damaged ones are greyed and stay put.
 class CProfilesList : public QListWidget {
     Q_OBJECT
 public:
+    static constexpr int faultRole = Qt::UserRole + 2;
+
     explicit CProfilesList(QWidget* parent);
 
+    // The file is read on the way, so a damaged one is marked from the start.
     void AddProfile(QString const& name, QString const& path);
+    // Marks the entry damaged, with the reason shown as its tool tip.
+    void SetFault(QListWidgetItem* item, QString const& fault);
 
     // Runs a drag; tests answer here. Empty: QDrag::exec.
     static std::function<Qt::DropAction(QDrag&)> execDrag;

@@ -2,6 +2,7 @@
 #include "BeamsView.h"
 #include "ChannelsStrip.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/FitText.h"
 #include "base/widgets/SmallControls.h"
 #include "show/FixtureProfile.h"
 #include "show/Show.h"
@@ -136,6 +137,11 @@ CProfileTab::CProfileTab(QWidget* parent) : QWidget(parent)
     upper->addWidget(m_pShapeList);
     upper->addWidget(m_pBeamsScroll, 1);
 
+    // Taller where the style's tabs grow with the screen's resolution: a row
+    // of pictures whole under them.
+    for (QListWidget* list : m_pictureLists)
+        list->setMinimumHeight(list->sizeHintForRow(0) + 2 * list->frameWidth());
+    m_pCategoryTab->setFixedHeight(qMax(86, m_pCategoryTab->minimumSizeHint().height()));
     m_pCategoryTab->setCurrentIndex(0);
     m_pictureLists[0]->setCurrentRow(0);
     m_pShapeList->setCurrentRow(0);
@@ -170,7 +176,9 @@ CProfileTab::CProfileTab(QWidget* parent) : QWidget(parent)
     m_pCountBox->setRange(1, 99);
     m_pCountBox->setSingleStep(1);
     m_pCountBox->setWrapping(true);
-    m_pCountBox->setFixedSize(35, 42);
+    // Wider where the style's arrows leave too little room for "99".
+    m_pCountBox->setFixedHeight(42);
+    SetFixedWidthToFit(m_pCountBox, 35);
     m_pChannelsList = new CChannelsList(this);
     m_pChannelsList->setFixedHeight(42);
     connect(m_pChannelsList, SIGNAL(itemClicked(QListWidgetItem*)), this, SLOT(OnChannelChanged(QListWidgetItem*)));

@@ -563,10 +563,13 @@ void CTimeScaleCtrl::DrawTimeLine(QPainter& painter)
     painter.setPen(Qt::black);
     const int B = kBottom;
     QString label;
+    const QFontMetrics metrics(painter.font());
     for (int k = i0, x = X0; k < i0 + W / P + 2; k++, x += P) {
         painter.drawLine(x, B - 5, x, B);
         FormatTime(label, k);
-        painter.drawText(QRect(QPoint(x - P / 2, 15), QPoint(x - P / 2 + P - 1, B - 6)), Qt::AlignCenter, label);
+        // A label the right edge would cut waits until it fits whole.
+        if (x + (metrics.horizontalAdvance(label) + 1) / 2 < width())
+            painter.drawText(QRect(QPoint(x - P / 2, 15), QPoint(x - P / 2 + P - 1, B - 6)), Qt::AlignCenter, label);
         for (int j = 1; j < n; j++)
             painter.drawLine(x + j * p, B - 3, x + j * p, B);
     }
