@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <utility>
 
@@ -198,6 +199,14 @@ void Tavrex::UpdateThemeColor()
 
 void Tavrex::OnOptions()
 {
+    // Asked for while an interface exchange waits for its reply (a click
+    // taken by its event processing): the dialog would run inside that
+    // exchange and hold it, and the tick with it, until closed. It opens
+    // once the exchange is over.
+    if (deviceManager.ExchangeInProgress()) {
+        QTimer::singleShot(0, this, &Tavrex::OnOptions);
+        return;
+    }
     LockOnTopWnds();
     {
         COptionsDlg dlg(*this, this);

@@ -3,9 +3,11 @@
 #include "base/IniFile.h"
 #include "base/VXSleep.h"
 #include "devices/DeviceManager.h"
+#include "show/Fixture.h"
 #include "show/Scene.h"
 #include "show/Show.h"
 #include "show/Step.h"
+#include <algorithm>
 #include <cstring>
 
 CMainLoop::CMainLoop(CShow& show, CDeviceManager& devices, CMainLoopHost& host, bool& liveChanged)
@@ -287,25 +289,38 @@ void CMainLoop::RecordDeviceDmxLevels(int ms)
         return;
     }
     CIniFile const& ini = *pIniFile;
+    const int period = std::max(1, ini.recPeriod);
+    // The time this sample stands for, in whole periods: a slow tick takes
+    // one sample but counts every period it spanned, so that the recorded
+    // holds follow the real time, not the count of ticks.
+    int span = period;
     if (recordTiming) {
         recordTime += ms;
         recordAcc += ms;
-        if (recordAcc < ini.recPeriod)
+        if (recordAcc < period)
             return;
-        // At most one sample a tick; the rest counts toward the next.
-        recordAcc -= ini.recPeriod;
+        span = recordAcc / period * period;
+        recordAcc -= span;
     }
-    // One sample is one period: an input that stayed the same lengthens the
-    // last step once, not once per unchanged universe, and not at all when
-    // the sample recorded a step.
+    // An input that stayed the same lengthens the last step once by the
+    // sample's time, not once per unchanged universe. A change fades in
+    // over one period; the rest of the time before it the levels before it
+    // held.
+    CStep* before = lastRecordStep && scene->steps.contains(lastRecordStep) ? lastRecordStep : nullptr;
+    const int firstNew = scene->steps.size();
     bool sampled = false;
     bool recorded = false;
     ForEachInputPort([&](CVXDevice*, int, int universe) {
         sampled = true;
         recorded = AddRecordedLevels(scene, nullptr, universe) || recorded;
     });
-    if (sampled && !recorded && lastRecordStep && scene->steps.contains(lastRecordStep))
-        lastRecordStep->wait += ini.recPeriod;
+    if (sampled && !recorded && before)
+        before->wait += span;
+    else if (recorded && span > period) {
+        CStep* holder = before ? before : scene->steps.value(firstNew);
+        if (holder)
+            holder->wait += span - period;
+    }
     // The time limit, when set, is the only test.
     bool stop = false;
     if (ini.recStopOnTime)
@@ -344,6 +359,13 @@ void CMainLoop::AddRecordedStep(CScene* scene, CStep* step, int universe)
     }
     const int period = pIniFile->recPeriod;
     const bool fade = pIniFile->recFade;
+    CStep* previous = scene->steps.isEmpty() ? nullptr : scene->steps.last();
     lastRecordStep = new CStep(scene, fade ? period : 0, fade ? 0 : period, universe, input);
+    // The step takes its universe's input; the other universes stand as the
+    // step before left them.
+    if (previous)
+        for (CFixtureLevels* levels : previous->fixtureLevels)
+            if (levels->fixture->universe != universe && !lastRecordStep->GetFixtureLevels(levels->fixture))
+                lastRecordStep->AppendFixtureLevels(new CFixtureLevels(levels, scene));
     scene->steps.append(lastRecordStep);
 }

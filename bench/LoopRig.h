@@ -16,6 +16,8 @@ struct LoopRig {
     CDeviceManager devices;
     bool liveChanged = false;
     std::unique_ptr<CMainLoop> loop;
+    // Counts the datagrams received, when set.
+    int* framesReceived = nullptr;
 
     explicit LoopRig(CMainLoopHost& host, CFtdi* ftdi = nullptr)
         : devices(ftdi)
@@ -32,7 +34,8 @@ struct LoopRig {
         QObject::connect(&receiver, &QUdpSocket::readyRead, [this] {
             char buffer[600];
             while (receiver.hasPendingDatagrams())
-                receiver.readDatagram(buffer, sizeof buffer);
+                if (receiver.readDatagram(buffer, sizeof buffer) > 0 && framesReceived)
+                    ++*framesReceived;
         });
         artNet.reset(new CArtNetManager(4, receiver.localPort(), QHostAddress::LocalHost));
         artNet->Connect("127.0.0.1", true);

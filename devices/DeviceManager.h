@@ -155,7 +155,8 @@ public:
     // WiFi transport. One UDP socket on localPort talks to every interface at
     // its address on devicePort; the waits process events, which is when
     // ReadWifiData takes the replies.
-    enum { WifiKeyIndex = 1, DiscoveryMs = 2000, DiscoveryResendMs = 200, WifiResendMs = 500, HandshakeTimeoutMs = 10000 };
+    enum { WifiKeyIndex = 1, DiscoveryMs = 2000, DiscoveryResendMs = 200, WifiResendMs = 500, WifiPollMs = 1,
+        HandshakeTimeoutMs = 10000 };
     // One address of a host network interface, as GetIp walks them.
     struct CHostAddress {
         QString interfaceName;

@@ -222,19 +222,28 @@ int CDeviceManager::AwaitWifiReply(CWifiDevice* device, qint64 limitMs)
     replyFrom = to;
     const qint64 start = VXElapsed();
     int result = NoReply;
+    bool due = true;
+    qint64 sentAt = start;
     for (;;) {
-        if (!SendTxDatagram(to)) {
-            result = NotSent;
-            break;
+        if (due) {
+            if (!SendTxDatagram(to)) {
+                result = NotSent;
+                break;
+            }
+            sentAt = VXElapsed();
         }
-        VXSleep(WifiResendMs);
+        // The reply is looked for in short steps: an answering interface
+        // costs the tick a few milliseconds, not a whole resend period.
+        VXSleep(WifiPollMs);
         QCoreApplication::processEvents();
         if (replyReceived) {
             result = Sent;
             break;
         }
-        if ((limitMs >= 0 && VXElapsed() - start >= limitMs) || (wasOpen && !device->interfaceOpen))
+        const qint64 now = VXElapsed();
+        if ((limitMs >= 0 && now - start >= limitMs) || (wasOpen && !device->interfaceOpen))
             break;
+        due = now - sentAt >= WifiResendMs;
     }
     replyFrom.clear();
     return result;

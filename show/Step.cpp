@@ -561,7 +561,7 @@ void CStep::ResetDmxLevels()
 
 void CStep::RecordDmxLevels(CScene* scene, int universe, unsigned char const* input)
 {
-    if (universe < 0 || universe >= pShow->nbUniverses)
+    if (universe < 0 || universe >= pShow->nbUniverses || universe >= scene->nbUniverses)
         return;
     // Recording into a step again re-reads the records it already has.
     auto record = [&](CFixture* fixture) {
@@ -570,18 +570,31 @@ void CStep::RecordDmxLevels(CScene* scene, int universe, unsigned char const* in
         CFixtureLevels* levels = GetFixtureLevels(fixture);
         if (levels && !input)
             levels->ReadDmxLevels(true);
-        if (!levels) {
+        const bool added = !levels;
+        if (added) {
             levels = new CFixtureLevels(fixture, scene, !input, true);
             fixtureLevels.append(levels);
         }
-        // Input levels are taken as they came, every channel of the record.
-        if (input) {
-            const int n = fixture->GetChannelsInUniverse(levels->nbChannels);
-            for (int k = 0; k < n && k < levels->levels.size(); k++)
-                levels->levels[k] = char(input[fixture->address + k]);
+        if (!input)
+            return;
+        // Input levels are taken as they came, every channel of the record;
+        // the scene drives the channels that carry a level, or the step
+        // would play nothing of them.
+        const int n = fixture->GetChannelsInUniverse(levels->nbChannels);
+        unsigned char const* active = scene->activChannels[universe] + fixture->address;
+        for (int k = 0; k < n && k < levels->levels.size(); k++) {
+            levels->levels[k] = char(input[fixture->address + k]);
+            if (input[fixture->address + k] && !active[k])
+                levels->UpdateActivChannels(k, true);
         }
+        // The scene's other steps hold the fixture too, at 0.
+        if (added)
+            scene->CheckActivFixture(fixture);
     };
     unsigned char const* present = input ? input : pShow->showLevels[universe];
+    // A channel the scene drives is recorded at 0 too: the step must take
+    // it down, not leave it where the step before put it.
+    unsigned char const* driven = input ? scene->activChannels[universe] : nullptr;
     int c = 0;
     while (c < 512) {
         CFixture* fixture = pShow->globalGroup->GetFixtureFromAddr(universe, c);
@@ -589,7 +602,7 @@ void CStep::RecordDmxLevels(CScene* scene, int universe, unsigned char const* in
             record(fixture);
             c += std::max(1, fixture->GetNbChannels());
         } else {
-            if (present[c])
+            if (present[c] || (driven && driven[c]))
                 record(pShow->GetVirtualFixture(universe, c));
             c++;
         }

@@ -3,6 +3,7 @@
 #include "../show/SceneHelpers.h"
 #include "TestRegistry.h"
 #include "NodeFixture.h"
+#include "WifiWindow.h"
 #include "Common/ArtNet/ArtNetManager.h"
 #include "SimInterface.h"
 #include "app/GetNiDlg.h"
@@ -13,11 +14,15 @@
 #include "ui/options/OptionsDlg.h"
 #include "show/Page.h"
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUdpSocket>
 #include <memory>
+#include <qpa/qwindowsysteminterface.h>
 #include <vector>
 
 namespace {
@@ -301,6 +306,86 @@ private slots:
         QCOMPARE(frame.size(), 530);
         QVERIFY(frame.startsWith(QByteArray("Art-Net\0", 8)));
         QCOMPARE(frame.mid(18, 3), QByteArray("\xff\x00\x00", 3));
+    }
+
+    // The operator opens Options while the tick waits for a WiFi interface's
+    // input: the dialog runs once that tick is over, the tick goes on under
+    // it (Art-Net, the interface's input and output), and the Device page's
+    // reads reach the interface and show their answers.
+    void optionsOpenedDuringInputRead()
+    {
+        NodeFixture f;
+        OwnedWindow window(new Tavrex);
+        f.ShowWindow(window);
+        WifiDevice wifi;
+        QVERIFY(wifi.Open(*window));
+        CWifiDevice* device = wifi.device;
+        device->portModeA = PortInput;
+        device->universeA = 0;
+        device->hasPortB = true;
+        device->portModeB = PortOutput;
+        device->universeB = 0;
+        window->loop.artNetMode = CMainLoop::ArtNetAndDevices;
+        window->loop.dmxOn = true;
+        const auto reads = [&wifi] {
+            int n = 0;
+            for (CSimRequest const& r : wifi.sim.requests)
+                n += r.group == VXFrame::GroupDmx && r.direction == VXFrame::DirRead ? 1 : 0;
+            return n;
+        };
+
+        // Something the operator clicks that opens Options.
+        QPushButton opener("Options");
+        QObject::connect(&opener, &QPushButton::clicked, window, [&window] { window->OnOptions(); });
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        bool clicked = false;
+        wifi.peer.onRequest = [&](CSimRequest const& r) {
+            if (clicked || r.group != VXFrame::GroupDmx || r.direction != VXFrame::DirRead)
+                return;
+            clicked = true;
+            const QPointF at(opener.width() / 2, opener.height() / 2);
+            const QPointF global = opener.mapToGlobal(at.toPoint());
+            QWindowSystemInterface::handleMouseEvent(opener.windowHandle(), at, global, Qt::LeftButton,
+                                                     Qt::LeftButton, QEvent::MouseButtonPress);
+            QWindowSystemInterface::handleMouseEvent(opener.windowHandle(), at, global, Qt::NoButton,
+                                                     Qt::LeftButton, QEvent::MouseButtonRelease);
+        };
+        bool ran = false;
+        bool insideExchange = true;
+        QString firmware;
+        int breakIndex = -1;
+        int moreReads = 0, moreWrites = 0, artNetFrames = 0;
+        Tavrex::execFrameDialog = [&](QDialog& dlg) {
+            ran = true;
+            insideExchange = window->deviceManager.ExchangeInProgress();
+            auto* page = dlg.findChild<CDevicePage*>();
+            firmware = page ? page->pVersionField->text() : QString();
+            breakIndex = page ? page->pBreakList->currentIndex() : -1;
+            while (f.node.hasPendingDatagrams())
+                f.node.receiveDatagram();
+            const int readsBefore = reads();
+            const int writesBefore = wifi.sim.dmxFrames[1];
+            QTest::qWait(300);
+            moreReads = reads() - readsBefore;
+            moreWrites = wifi.sim.dmxFrames[1] - writesBefore;
+            while (f.node.hasPendingDatagrams())
+                artNetFrames += f.node.receiveDatagram().data().size() == 530 ? 1 : 0;
+            return int(QDialog::Rejected);
+        };
+        const auto restore = qScopeGuard([&wifi] {
+            Tavrex::execFrameDialog = nullptr;
+            wifi.peer.onRequest = nullptr;
+        });
+        QTRY_VERIFY(clicked);
+        QTRY_VERIFY(ran);
+        QVERIFY(!insideExchange);
+        QCOMPARE(firmware, QString("1.0.0.6"));
+        QVERIFY(breakIndex >= 0);
+        QVERIFY(moreReads > 0);
+        QVERIFY(moreWrites > 0);
+        QVERIFY(artNetFrames > 0);
+        QVERIFY(window->loop.dmxOn);
     }
 };
 TAVREX_TEST(TestInterfaces)

@@ -244,7 +244,10 @@ private slots:
             Trigger(dlg.pPlayAction);
             QVERIFY(dlg.playing);
             f.Ticks(2, 12);
-            seen << QString::number(f.show->curPage->IsPlaying(first)) << dlg.pTime->Text();
+            // What plays is what was recorded, on every channel of the input
+            // (channel 5 shows the edited scene).
+            seen << QString::number(f.show->curPage->IsPlaying(first)) << dlg.pTime->Text()
+                 << QString::number(f.show->finalLevels[0][300]);
             QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         };
         editor.Record();
@@ -255,12 +258,15 @@ private slots:
         QCOMPARE(seen[3], QString("0/120=7 0/40=9 0/40=12"));
         QCOMPARE(seen[4], QString("1"));
         QCOMPARE(seen[5], CTimeWidget(80, nullptr).Text());
+        QCOMPARE(seen[6], QString("7"));
         QVERIFY(!f.loop.recording);
         QVERIFY(f.show->recordScene == nullptr);
         QVERIFY(!f.show->curPage->hasStopScenes);
         QVERIFY(f.recordHooks.showModified);
         QCOMPARE(f.ini.recFade, false);
         QCOMPARE(f.Steps(scene), QString("0/1000=10 0/120=7 0/40=9 0/40=12 0/1000=20"));
+        // The scene drives the recorded channels, so that the steps play them.
+        QVERIFY(scene->activChannels[0][300]);
         QCOMPARE(f.Undos()->rowCount(), undoRows + 1);
         QCOMPARE(f.UndoNames().last(), QString("Paste Step(s)"));
         // The freed record scene is read by no later tick.

@@ -1,4 +1,7 @@
 #include "LoopHelpers.h"
+#include "WifiWindow.h"
+#include "WindowHelpers.h"
+#include "show/Page.h"
 #include "TestRegistry.h"
 #include "../show/SceneHelpers.h"
 #include "show/Fixture.h"
@@ -68,16 +71,22 @@ private slots:
             << "40/40:0.5=8" << -1 << 50;
         QTest::newRow("60 ms ticks carry 20")
             << defaults << 0 << QStringList{"60 1 0", "15 2 0", "5 2 0"} << "40/0:0.5=1 40/0:0.5=2" << -1 << 80;
-        QTest::newRow("100 ms tick takes one sample, carries 60")
-            << defaults << 0 << QStringList{"100 1 0", "10 2 0", "5 3 0"} << "40/0:0.5=1 40/0:0.5=2" << -1 << 115;
+        // A slow tick takes one sample but counts every whole period it
+        // spans: the holds follow the real time.
+        QTest::newRow("100 ms tick takes one sample of two periods, carries 20")
+            << defaults << 0 << QStringList{"100 1 0", "10 2 0", "15 3 0"} << "40/40:0.5=1 40/0:0.5=3" << -1 << 125;
+        QTest::newRow("slow ticks lengthen by their time, a change after one too")
+            << defaults << 0 << QStringList{"40 7 0", "200 7 0", "200 9 0"} << "40/360:0.5=7 40/0:0.5=9" << -1
+            << 440;
         QTest::newRow("scene at the step limit")
-            << "40 1 0 0 60 1 3" << 3 << QStringList{"40 1 0"} << "0/1000 0/1000 0/1000 40/0:0.5=1" << 0 << 40;
+            << "40 1 0 0 60 1 3" << 3 << QStringList{"40 1 0"}
+            << "0/1000:0.5=0 0/1000:0.5=0 0/1000:0.5=0 40/0:0.5=1" << 0 << 40;
         QTest::newRow("two universes change in one sample")
             << defaults << 0 << QStringList{"40 1 2", "40 3 4"}
-            << "40/0:0.5=1 40/0:1.5=2 40/0:0.5=3 40/0:1.5=4" << -1 << 80;
+            << "40/0:0.5=1:1.5=0 40/0:1.5=2:0.5=1 40/0:0.5=3:1.5=2 40/0:1.5=4:0.5=3" << -1 << 80;
         QTest::newRow("time limit beats the step flag")
             << "40 1 0 1 60 1 1" << 0 << QStringList{"40 1 0", "59920 1 0", "25 1 0", "15 1 0"}
-            << "40/120:0.5=1" << 3 << 60000;
+            << "40/59960:0.5=1" << 3 << 60000;
     }
     void sampler()
     {
@@ -174,6 +183,79 @@ private slots:
         QCOMPARE(started100, 0);
         // What the tick read then differs on both universes.
         QCOMPARE(f.scene.steps.size(), 2);
+    }
+
+    // The whole road over a WiFi interface: its input goes 10,20,30, then
+    // 100,0,255, then 0,0,0, a second each, through the window's ticks. The
+    // steps hold those levels with holds of the real time, and played back
+    // they go out of the interface's output port.
+    void wifiInputRecordedAndPlayed()
+    {
+        WindowFixture f;
+        // Outlives the window, whose pages may still list it.
+        std::unique_ptr<CScene> owned;
+        OwnedWindow window(new Tavrex);
+        window->pTimer->stop();
+        WifiDevice wifi;
+        QVERIFY(wifi.Open(*window));
+        CWifiDevice* device = wifi.device;
+        device->portModeA = PortInput;
+        device->universeA = 0;
+        device->hasPortB = true;
+        device->portModeB = PortOutput;
+        device->universeB = 0;
+        window->loop.dmxOn = true;
+        CShow& show = window->show;
+        owned.reset(new CScene("DMX Record"));
+        CScene* scene = owned.get();
+        show.recordScene = scene;
+        SetRecordConfig(window->iniFile, "40 1 0 0 60 0 100");
+        // Ticks every 25 ms of the clock, plus what the exchanges take.
+        const auto run = [&](qint64 ms) {
+            for (const qint64 end = f.clock.now + ms; f.clock.now < end;) {
+                f.clock.Advance(25);
+                window->OnTimer();
+            }
+        };
+        const QList<QByteArray> inputs = {QByteArray("\x0a\x14\x1e", 3), QByteArray("\x64\x00\xff", 3),
+                                          QByteArray(3, '\0')};
+        run(25);
+        const qint64 start = f.clock.now;
+        window->loop.StartRecording();
+        for (QByteArray const& levels : inputs) {
+            wifi.sim.inputUniverse[0].replace(0, 3, levels);
+            run(1000);
+        }
+        window->loop.StopRecording();
+        const qint64 recorded = f.clock.now - start;
+
+        QCOMPARE(scene->steps.size(), 3);
+        int length = 0;
+        for (int i = 0; i < 3; i++) {
+            CStep* step = scene->steps[i];
+            QCOMPARE(step->fade, 40);
+            QByteArray levels;
+            for (int c = 0; c < 3; c++)
+                levels += char(LevelOf(step, show.GetVirtualFixture(0, c)));
+            QCOMPARE(levels, inputs[i]);
+            // Each input stood a second; a step may start a tick late.
+            if (i < 2)
+                QVERIFY2(qAbs(step->fade + step->wait - 1000) <= 80, qPrintable(QString::number(step->wait)));
+            length += step->fade + step->wait;
+        }
+        QVERIFY2(qAbs(length - recorded) <= 80, qPrintable(QString("%1 of %2").arg(length).arg(recorded)));
+
+        // Played back: each step's levels on the wire once its fade is over.
+        wifi.sim.inputUniverse[0].fill('\0');
+        scene->UpdateLen();
+        QVERIFY(show.curPage->StartPlaying(scene, -1, -1, false, false));
+        QByteArray out;
+        const qint64 played = f.clock.now;
+        for (qint64 at : {200, 1200, 2200}) {
+            run(played + at - f.clock.now);
+            out += wifi.sim.dmxLevels[1].left(3);
+        }
+        QCOMPARE(out, inputs[0] + inputs[1] + inputs[2]);
     }
 };
 

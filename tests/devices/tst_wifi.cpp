@@ -118,7 +118,8 @@ private slots:
             QCOMPARE(device->identityText, QString("127.0.0.1"));
             QCOMPARE(f.m().wifiDevices, QList<CWifiDevice*>{device});
             QCOMPARE(f.m().devices.size(), 1);
-            QCOMPARE(f.clock.now, qint64(10000));
+            // Taken as soon as it came: before the resend due at 10 s.
+            QVERIFY(f.clock.now >= 9500 && f.clock.now < 10000);
             QVERIFY(closes.isEmpty());
         } else {
             QVERIFY(!device);
@@ -130,8 +131,9 @@ private slots:
         }
     }
 
-    // An exchange: one datagram without reply; with reply, resent every
-    // 500 ms; no reply for 5 s gives 3 and removes the record.
+    // An exchange: one datagram without reply; with reply, taken as soon as
+    // it is in, else resent every 500 ms; no reply for 5 s gives 3 and
+    // removes the record.
     void exchange()
     {
         WifiFixture f;
@@ -139,10 +141,12 @@ private slots:
         CWifiDevice* device = f.Open("127.0.0.1");
         QVERIFY(device);
         const qint64 opened = f.clock.now;
+        const int asked = f.simA.requests.size();
         const QByteArray payload = "twenty bytes of data";
         QCOMPARE(f.Ask(device, payload), int(CDeviceManager::Sent));
         QCOMPARE(f.ReplyPayload(), payload);
-        QCOMPARE(f.clock.now, opened + 500);
+        QVERIFY(f.clock.now - opened < CDeviceManager::WifiResendMs);
+        QCOMPARE(f.simA.requests.size(), asked + 1);
 
         const int before = f.simA.requests.size();
         f.m().InitTransmitBuffer(1, PortOffset, GroupDmx, 512);
@@ -158,6 +162,32 @@ private slots:
         QCOMPARE(f.simA.requests.size(), before + 1 + 10);
         QVERIFY(f.m().wifiDevices.isEmpty() && f.m().devices.isEmpty());
         QCOMPARE(f.m().PendingDeletes(), 0);
+    }
+
+    // The tick's DMX read: the levels as soon as the reply is in, from one
+    // request; a late reply comes back to a resend, every 500 ms.
+    void dmxReadTakenAtOnce()
+    {
+        WifiFixtureT<CSimInterface> f;
+        QVERIFY(f.peerB);
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(device);
+        f.simA.inputUniverse[1][7] = char(42);
+        unsigned char levels[512] = {};
+        const int asked = f.simA.requests.size();
+        const qint64 start = f.clock.now;
+        QVERIFY(f.m().ReadDmxUniverse(device, 1, levels));
+        QCOMPARE(int(levels[7]), 42);
+        QVERIFY(f.clock.now - start < CDeviceManager::WifiResendMs);
+        QCOMPARE(f.simA.requests.size(), asked + 1);
+
+        f.simA.faults.lateMs = 700;
+        f.simA.inputUniverse[1][7] = char(43);
+        const qint64 late = f.clock.now;
+        QVERIFY(f.m().ReadDmxUniverse(device, 1, levels));
+        QCOMPARE(int(levels[7]), 43);
+        QVERIFY(f.clock.now - late >= 1000 && f.clock.now - late < 1000 + CDeviceManager::WifiResendMs);
+        QCOMPARE(f.simA.requests.size(), asked + 4);
     }
 
     // Only the interface asked answers: a valid frame from another host is

@@ -1,8 +1,18 @@
 // Runs the main loop from the program's timer (25 ms, precise) over a playing
 // show sending 8 Art-Net ports to 127.0.0.1, and prints the ticks counted, the
 // p99 and the largest |interval - 25 ms|, and the time handed to the engine.
-//   loopcadence [seconds=60]
+// With "wifi", a simulated WiFi interface on 127.0.0.1 that answers at once
+// also has an input port (universe 0, read every tick) and an output port
+// (universe 1); the rates of its reads and writes and of the Art-Net frames
+// are printed too.
+//   loopcadence [seconds=60] [wifi]
 #include "bench/LoopRig.h"
+#include "tests/peers/SimInterface.h"
+#include "tests/peers/SimWifiPeer.h"
+#include "base/IniFile.h"
+#include <QRegularExpression>
+#include <cstring>
+#include <memory>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
@@ -30,6 +40,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+    const bool wifi = argc > 2 && std::strcmp(argv[2], "wifi") == 0;
 
     QElapsedTimer clock;
     clock.start();
@@ -40,7 +51,42 @@ int main(int argc, char** argv)
     host.stamps = &stamps;
     LoopRig rig(host);
     CMainLoop& loop = *rig.loop;
-    loop.artNetMode = CMainLoop::ArtNetOnly;
+    loop.artNetMode = wifi ? CMainLoop::ArtNetAndDevices : CMainLoop::ArtNetOnly;
+
+    std::unique_ptr<CSimInterface> sim;
+    std::unique_ptr<CSimWifiPeer> peer;
+    int artNetFrames = 0;
+    int inputReads = 0;
+    if (wifi) {
+        sim.reset(new CSimInterface(pIniFile->aesKeys[CDeviceManager::WifiKeyIndex]));
+        sim->wifiAddress = "127.0.0.1";
+        peer.reset(new CSimWifiPeer(*sim, "127.0.0.1"));
+        CDeviceManager& m = rig.devices;
+        m.localPort = 0;
+        if (!peer->Bind(0) || !m.Connect("127.0.0.3", false)) {
+            std::fprintf(stderr, "no loopback socket\n");
+            return 1;
+        }
+        m.devicePort = peer->Port();
+        m.foundAddresses << "127.0.0.1";
+        m.foundReady << true;
+        CWifiDevice* device = m.OpenWifiDevice(0);
+        if (!device) {
+            std::fprintf(stderr, "the simulated interface did not open\n");
+            return 1;
+        }
+        device->portModeA = PortInput;
+        device->universeA = 0;
+        device->hasPortB = true;
+        device->portModeB = PortOutput;
+        device->universeB = 1;
+        rig.framesReceived = &artNetFrames;
+        // Its request log would grow without end.
+        peer->onRequest = [&sim, &inputReads](CSimRequest const& r) {
+            inputReads += r.group == VXFrame::GroupDmx && r.direction == VXFrame::DirRead ? 1 : 0;
+            sim->requests.clear();
+        };
+    }
 
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -64,5 +110,10 @@ int main(int argc, char** argv)
     std::printf("|interval - 25 ms|: p99 %.3f ms, max %.3f ms (goal p99 < 2 ms)\n", p99,
                 deviations.empty() ? 0 : deviations.back());
     std::printf("time handed to the engine: %lld ms\n", static_cast<long long>(host.engineMs));
+    if (wifi) {
+        const double s = runMs / 1000;
+        std::printf("WiFi interface: %.1f input reads/s, %.1f output frames/s; Art-Net: %.1f frames/s (8 ports)\n",
+                    inputReads / s, sim->dmxFrames[1] / s, artNetFrames / s);
+    }
     return 0;
 }

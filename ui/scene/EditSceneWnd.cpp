@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 std::function<QDialog*()> CEditSceneWnd::createRecordDlg;
 std::function<bool()> CEditSceneWnd::hasDmxInput;
@@ -810,6 +811,11 @@ void CEditSceneWnd::Record()
         int row = pStepTable->currentRow();
         if (row < 0)
             row = pStepTable->rowCount() - 1;
+        // The recorded steps play only the channels their scene drives.
+        const int universes = std::min(pScene->nbUniverses, recorded->nbUniverses);
+        for (int u = 0; u < universes; u++)
+            for (int c = 0; c < 512; c++)
+                pScene->activChannels[u][c] |= recorded->activChannels[u][c];
         pScene->AddSteps(row, recorded->steps);
         UpdateSteps(row);
         UpdateSceneLen();

@@ -1,0 +1,41 @@
+#pragma once
+#include "SimInterface.h"
+#include "SimWifiPeer.h"
+#include "app/Tavrex.h"
+#include "base/IniFile.h"
+#include <QRegularExpression>
+
+// One WiFi interface of our range at 127.0.0.1, opened by the window after
+// its start, its interface network bound again to 127.0.0.3.
+struct WifiDevice {
+    CSimInterface sim{CIniFile().aesKeys[1]};
+    CSimWifiPeer peer{sim, "127.0.0.1"};
+    CWifiDevice* device = nullptr;
+
+    bool Open(Tavrex& w)
+    {
+        if (!peer.Bind(0))
+            return false;
+        sim.wifiAddress = "127.0.0.1";
+        CDeviceManager& m = w.deviceManager;
+        m.privateAddresses = QRegularExpression(QRegularExpression::anchoredPattern("127\\.0\\.0\\.[1-3]"));
+        m.devicePort = peer.Port();
+        // A port of its own, as other test programs may hold the usual one.
+        m.localPort = 0;
+        if (!m.Connect("127.0.0.3", true))
+            return false;
+        m.foundAddresses << "127.0.0.1";
+        m.foundReady << true;
+        QString report;
+        w.OpenWifiDevice(m.foundAddresses.size() - 1, report);
+        device = m.wifiDevices.isEmpty() ? nullptr : m.wifiDevices.last();
+        return device && device->interfaceOpen;
+    }
+    int Writes(int command) const
+    {
+        int n = 0;
+        for (CSimRequest const& r : sim.requests)
+            n += r.configCommand == command ? 1 : 0;
+        return n;
+    }
+};
