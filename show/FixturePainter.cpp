@@ -4,6 +4,7 @@
 #include "Show.h"
 #include "base/VXFonts.h"
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -454,9 +456,21 @@ void CFixturePainter::StampPlayingMark(QPainter* p, QPoint const& pos, int scale
                     fixture->playingColor);
 }
 
+namespace {
+// A number in a cell's font, a smaller one where it would run past the cell
+// (ids of four digits and more in a dimmer's cell).
+QFont const& NumberFont(QString const& text, int width)
+{
+    static const QFont fonts[] = {VXArial(4), VXArial(5), VXArial(6), VXArial(7), VXArial(8), VXArial(9), VXArial(10)};
+    int k = int(std::size(fonts)) - 1;
+    while (k > 0 && QFontMetrics(fonts[k]).horizontalAdvance(text) > width)
+        k--;
+    return fonts[k];
+}
+} // namespace
+
 void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
 {
-    static const QFont font = VXArial(10);
     static const QFont smallFont = VXArial(4);
     Begin(p, pos, zoom);
     for (int i = 0; i < nbBeams; i++) {
@@ -468,12 +482,10 @@ void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
         const bool triangle = shape == vxShapeTriangle;
         const QRect label = beamRects[0].adjusted(1, triangle ? 8 : 0, -1, 0);
         p->setPen(CellPen());
-        if (!fixture) {
-            p->setFont(font);
-            p->drawText(label, Qt::AlignCenter, QString::number(number));
-        } else if (zoom < 2 || triangle) {
-            p->setFont(font);
-            p->drawText(label, Qt::AlignCenter, QString::number(fixture->id));
+        if (!fixture || zoom < 2 || triangle) {
+            const QString text = QString::number(fixture ? fixture->id : number);
+            p->setFont(NumberFont(text, label.width()));
+            p->drawText(label, Qt::AlignCenter, text);
         } else {
             p->setFont(smallFont);
             p->drawText(label, Qt::AlignCenter,
