@@ -11,6 +11,8 @@
 CMainRouter::CMainRouter(CShow& show, CMainLoop& loop, CMainWindows& windows, bool& liveChanged, bool& modified)
     : windows(&windows), show(show), loop(loop), liveChanged(liveChanged), modified(modified)
 {
+    releaseTimer.setSingleShot(true);
+    QObject::connect(&releaseTimer, &QTimer::timeout, [this] { PassHeldRelease(); });
 }
 
 void CMainRouter::NoteOn(unsigned char channel, unsigned char note, unsigned char)
@@ -45,11 +47,22 @@ void CMainRouter::MidiEvent(int kind, int channel, int number, int value)
     windows->MidiEvent(CMainWindows::Pages, kind, channel, number, value);
 }
 
-void CMainRouter::KeyPress(int key, bool ctrl, bool autoRepeat)
+void CMainRouter::KeyPress(int key, bool ctrl, bool autoRepeat, unsigned long time)
 {
-    // A held key fires once.
-    if (autoRepeat)
+    // The times are the window system's 32-bit milliseconds, which wrap.
+    if (releaseHeld && key == heldKey && (autoRepeat || quint32(time - heldTime) <= pairMs)) {
+        releaseHeld = false;
+        releaseTimer.stop();
         return;
+    }
+    PassHeldRelease();
+    // A held key fires once.
+    if (!autoRepeat)
+        PassKeyPress(key, ctrl);
+}
+
+void CMainRouter::PassKeyPress(int key, bool ctrl)
+{
     if (loop.editMode) {
         windows->KeyPressed(CMainWindows::Pages, key, ctrl);
         return;
@@ -83,10 +96,29 @@ void CMainRouter::KeyPress(int key, bool ctrl, bool autoRepeat)
     windows->KeyPressed(CMainWindows::Pages, key, ctrl);
 }
 
-void CMainRouter::KeyRelease(int key, bool autoRepeat)
+void CMainRouter::KeyRelease(int key, bool autoRepeat, unsigned long time)
 {
-    if (!autoRepeat)
+    if (autoRepeat)
+        return;
+    PassHeldRelease();
+    // An event the program made has no repeat behind it.
+    if (time == 0) {
         windows->KeyReleased(CMainWindows::Pages, key);
+        return;
+    }
+    heldKey = key;
+    heldTime = time;
+    releaseHeld = true;
+    releaseTimer.start(releaseHoldMs);
+}
+
+void CMainRouter::PassHeldRelease()
+{
+    if (!releaseHeld)
+        return;
+    releaseHeld = false;
+    releaseTimer.stop();
+    windows->KeyReleased(CMainWindows::Pages, heldKey);
 }
 
 void CMainRouter::DmxTriggers(int universe)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QTimer>
 
 class CMainLoop;
 class CScene;
@@ -83,8 +84,11 @@ public:
     void ProgramChange(unsigned char channel, unsigned char program);
     void MidiEvent(int kind, int channel, int number, int value);
 
-    void KeyPress(int key, bool ctrl, bool autoRepeat);
-    void KeyRelease(int key, bool autoRepeat);
+    // Keys as the main window gets them; time is the window system's time of
+    // the event in ms, 0 for an event the program made itself. A held key
+    // passes one press and one release.
+    void KeyPress(int key, bool ctrl, bool autoRepeat, unsigned long time = 0);
+    void KeyRelease(int key, bool autoRepeat, unsigned long time = 0);
     void DmxTriggers(int universe);
     void SaTriggers(unsigned char button, unsigned char remote, unsigned char contact);
 
@@ -109,6 +113,21 @@ public:
 private:
     // The channel modes of the tool tab that shows them.
     void UpdateTabActivChannels();
+    void PassKeyPress(int key, bool ctrl);
+    // Hands a held-back key release on, if there is one.
+    void PassHeldRelease();
+
+    // X11 repeats a held key as a release and a press made at one moment,
+    // and flags them as a repeat only when it finds the press queued behind
+    // the release. So a release with a time waits a moment for that press:
+    // the press of the same key at the same moment cancels both, anything
+    // else lets the release go first.
+    static constexpr int releaseHoldMs = 50;
+    static constexpr unsigned long pairMs = 10;
+    int heldKey = 0;
+    unsigned long heldTime = 0;
+    bool releaseHeld = false;
+    QTimer releaseTimer;
 
     CShow& show;
     CMainLoop& loop;

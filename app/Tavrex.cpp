@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -194,9 +196,11 @@ void Tavrex::closeEvent(QCloseEvent* event)
     pTimeLineWnd->Stop();
     loop.dmxOn = false;
     // The program ends with this window: a shown window without a parent
-    // (the video window) would keep the event loop running, windowless.
+    // (the video window) would keep the event loop running, windowless. On
+    // a signal the others go too, so that the application's closing of the
+    // windows left asks no question of theirs (the patch dialog's profile).
     for (QWidget* other : QApplication::topLevelWidgets())
-        if (other != this && !other->parentWidget())
+        if (other != this && (quitBySignal || !other->parentWidget()))
             other->hide();
     event->accept();
 }
@@ -223,6 +227,31 @@ void Tavrex::ShowMediaStatus(QString const& media)
 void Tavrex::QuitNow()
 {
     quitBySignal = true;
+    // A modal dialog or a menu runs an event loop of its own inside code of
+    // this window, which must outlive it: each is closed as cancelled, and
+    // the window closes once those loops have returned, that is when a later
+    // call finds none open, at the loop level the call before it ran at.
+    bool open = false;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+        open = true;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->isModal())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        // What refuses that is hidden, which ends its loop all the same.
+        widget->hide();
+        open = true;
+    }
+    const int level = QThread::currentThread()->loopLevel();
+    if (open || (quitLevel >= 0 && level != quitLevel)) {
+        quitLevel = level;
+        QTimer::singleShot(0, this, &Tavrex::QuitNow);
+        return;
+    }
     close();
 }
 
@@ -294,12 +323,12 @@ void Tavrex::OnPitchWheel(unsigned char, unsigned char) {}
 void Tavrex::keyPressEvent(QKeyEvent* event)
 {
     // Control is Command on macOS, where Qt reports it as the Control modifier.
-    router.KeyPress(event->key(), event->modifiers() & Qt::ControlModifier, event->isAutoRepeat());
+    router.KeyPress(event->key(), event->modifiers() & Qt::ControlModifier, event->isAutoRepeat(), event->timestamp());
 }
 
 void Tavrex::keyReleaseEvent(QKeyEvent* event)
 {
-    router.KeyRelease(event->key(), event->isAutoRepeat());
+    router.KeyRelease(event->key(), event->isAutoRepeat(), event->timestamp());
 }
 
 bool Tavrex::AddLiveLevels()

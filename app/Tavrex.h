@@ -385,7 +385,8 @@ public slots:
     bool SaveAs();
     void OnArtNodeDetected();
     void OnTimer();
-    // SIGTERM or SIGINT: closes as the close button does, without a question.
+    // SIGTERM or SIGINT: closes as the close button does, without a question,
+    // once the open modal dialogs and menus are closed as cancelled.
     void QuitNow();
 
     // The MIDI manager's signals, queued from the MIDI thread.
@@ -505,6 +506,8 @@ private:
 
     static Tavrex* instance;
     bool quitBySignal = false;
+    // The event loop level of the last quit call that had to wait; -1 before.
+    int quitLevel = -1;
     // Said in the status bar from the start: the credential store is down.
     QString storeStatus;
 public:

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -51,6 +52,17 @@ public:
 private:
     QPointer<Tavrex> m_window;
 };
+
+// The application's event loop, as main() runs it, with its exit code; one
+// that never ends is stopped after 20 s with 1.
+inline int ExecApplication()
+{
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(20000);
+    return QApplication::exec();
+}
 
 // Every beam of the fixture selected, as a click in the fixture view leaves
 // it, and the windows told.

@@ -101,6 +101,50 @@ private slots:
         QCOMPARE(f.windows.Take(), expected);
     }
 
+    // A held key, however its repeats come, passes one press and one
+    // release; keys pressed apart pass each, in their order. An event is
+    // "+" press or "-" release, the key, "@" the window system's time, and
+    // "r" when flagged as auto-repeated.
+    void heldKeys_data()
+    {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("held, flagged pairs") << "+A@1000 -A@1500r +A@1500r -A@1540r +A@1540r -A@3500" << "+A -A";
+        QTest::newRow("held, unflagged pairs") << "+A@1000 -A@1500 +A@1500 -A@1540 +A@1541 -A@1580r +A@1580r -A@3500"
+                                               << "+A -A";
+        QTest::newRow("two taps") << "+A@1000 -A@1100 +A@1200 -A@1300" << "+A -A +A -A";
+        QTest::newRow("another key next") << "+A@1000 -A@1100 +B@1101 -B@1200" << "+A -A +B -B";
+        QTest::newRow("another key while held") << "+A@1000 -A@1500 +A@1500 +B@1600 -B@1700 -A@1800"
+                                                << "+A +B -B -A";
+        QTest::newRow("time wraps") << "+A@4294967000 -A@4294967295 +A@3 -A@500" << "+A -A";
+        QTest::newRow("made by the program") << "+A@0 -A@0 +A@0 -A@0" << "+A -A +A -A";
+    }
+    void heldKeys()
+    {
+        QFETCH(QString, events);
+        QFETCH(QString, expected);
+        RouterFixture f;
+        for (QString const& event : events.split(' ')) {
+            const int key = event[1].unicode();
+            const bool repeat = event.endsWith('r');
+            const unsigned long time = event.mid(3, event.size() - 3 - int(repeat)).toULong();
+            if (event[0] == '+')
+                f.router.KeyPress(key, false, repeat, time);
+            else
+                f.router.KeyRelease(key, repeat, time);
+        }
+        const auto passed = [&f] {
+            QStringList keys;
+            for (QString const& line : f.windows.log) {
+                const QStringList words = line.split(' ');
+                if (words[1] == "pages")
+                    keys << QString(words[0] == "key" ? "+" : "-") + QChar(words[2].toInt());
+            }
+            return keys.join(' ');
+        };
+        QTRY_COMPARE(passed(), expected);
+    }
+
     // DMX and stand-alone triggers: the fixtures window, then the pages window.
     void triggers()
     {
@@ -274,21 +318,28 @@ private slots:
         QVERIFY(window->pTimer->isActive());
     }
 
-    // Keys by the window: a held key passes one press and one release;
-    // Delete in edit mode reaches the pages window; Control is passed on.
+    // Keys by the window: a held key passes one press and one release, its
+    // repeats flagged or not; Delete in edit mode reaches the pages window;
+    // Control is passed on.
     void windowKeys()
     {
         MidiWindowFixture f;
         Tavrex* w = f.window;
-        QTest::keyPress(w, Qt::Key_B);
-        for (int i = 0; i < 3; i++) {
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, "b", true);
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b", true);
-            QApplication::sendEvent(w, &release);
-            QApplication::sendEvent(w, &press);
+        const auto send = [w](QEvent::Type type, bool repeat, unsigned long time) {
+            QKeyEvent event(type, Qt::Key_B, Qt::NoModifier, "b", repeat);
+            event.setTimestamp(time);
+            QApplication::sendEvent(w, &event);
+        };
+        for (bool flagged : {true, false}) {
+            send(QEvent::KeyPress, false, 1000);
+            for (unsigned long time = 1500; time < 1700; time += 40) {
+                send(QEvent::KeyRelease, flagged, time);
+                send(QEvent::KeyPress, flagged, time);
+            }
+            send(QEvent::KeyRelease, false, 3500);
+            QTRY_COMPARE(f.windows.log, Lines({"key fixtures 66 0", "key pages 66 0", "release pages 66"}));
+            f.windows.log.clear();
         }
-        QTest::keyRelease(w, Qt::Key_B);
-        QCOMPARE(f.windows.Take(), Lines({"key fixtures 66 0", "key pages 66 0", "release pages 66"}));
 
         // The Control key itself is a key like any other.
         QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);

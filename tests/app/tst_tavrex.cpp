@@ -4,6 +4,13 @@
 #include "app/QuitSignals.h"
 #include "app/Tavrex.h"
 #include "app/VXSplashScreen.h"
+#include "show/FixtureProfile.h"
+#include "show/Page.h"
+#include "ui/fixtures/FixturesWnd.h"
+#include "ui/live/PageWnd.h"
+#include "ui/live/PagesWnd.h"
+#include "ui/patch/AddFixturesDlg.h"
+#include <QMenu>
 #include <QPointer>
 #include <QSplashScreen>
 #include <QTemporaryDir>
@@ -111,6 +118,75 @@ private slots:
         window->loop.dmxOn = true;
         ::raise(SIGTERM);
         QTRY_VERIFY(!window.get());
+        QVERIFY(f.SettingsText().contains("LastShow="));
+    }
+
+    // SIGTERM over what the main window has open: modal dialogs and menus,
+    // nested, over the patch dialog on an edited profile. Each is closed as
+    // cancelled, the window goes only once their loops have returned, no
+    // question is asked, the program ends with 0 and writes the settings.
+    void sigtermOverOpenDialogs_data()
+    {
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("dialogs and a menu") << QStringList{"options", "about", "menu"};
+        QTest::newRow("a menu") << QStringList{"menu"};
+    }
+    void sigtermOverOpenDialogs()
+    {
+        QFETCH(QStringList, opened);
+        WindowFixture f;
+        DialogRecorder recorder;
+        OwnedWindow window(new Tavrex);
+        Tavrex* main = window.get();
+        main->show.firstPage->AddScene("Scene", false);
+        main->UpdateShow();
+        main->QWidget::show();
+        main->pPagesWnd->SetCurPage(0);
+        CPageWnd* view = main->pPagesWnd->ShownPageView();
+        QVERIFY(view);
+        main->pFixturesWnd->AddFixtures();
+        CAddFixturesDlg* patch = main->pFixturesWnd->addFixturesDlg;
+        QVERIFY(patch && patch->isVisible());
+        patch->UpdateProfile(new CFixtureProfile);
+        QFile::remove(f.Path("Tavrex.ini"));
+        CQuitSignals quitSignals;
+        connect(&quitSignals, SIGNAL(quitRequested(int)), main, SLOT(QuitNow()));
+
+        // Each step runs in the event loop of what the step before opened.
+        QList<std::function<void()>> steps;
+        QStringList expected;
+        for (QString const& name : opened) {
+            if (name == "options")
+                steps << [main] { main->OnOptions(); };
+            else if (name == "about")
+                steps << [main] { main->About(); };
+            else
+                steps << [view] { view->ShowSceneMenu(0, QPoint(10, 10)); };
+            expected << (name == "menu" ? "menu" : "dialog 0");
+        }
+        steps << [] { ::raise(SIGTERM); };
+        QStringList closed;
+        // The window must outlive every loop opened from its code.
+        int returnedWithWindow = 0;
+        std::function<void(int)> run = [&](int k) {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                connect(menu, &QMenu::aboutToHide, [&closed] { closed << "menu"; });
+            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                connect(dialog, &QDialog::finished, [&closed](int result) { closed << QString("dialog %1").arg(result); });
+            if (k + 1 < steps.size())
+                QTimer::singleShot(0, main, [&run, k] { run(k + 1); });
+            steps[k]();
+            if (window.get())
+                returnedWithWindow++;
+        };
+        QTimer::singleShot(0, main, [&run] { run(0); });
+        QCOMPARE(ExecApplication(), 0);
+        QVERIFY(!window.get());
+        QCOMPARE(returnedWithWindow, steps.size());
+        closed.sort();
+        expected.sort();
+        QCOMPARE(closed, expected);
+        QCOMPARE(recorder.boxes, QStringList());
         QVERIFY(f.SettingsText().contains("LastShow="));
     }
 };

@@ -167,12 +167,7 @@ private slots:
             else
                 main->close();
         });
-        // Only a loop that never ends meets this.
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        stuck.start(20000);
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(ExecApplication(), 0);
         QVERIFY(!window.get());
         QVERIFY(f.SettingsText().contains("LastShow="));
     }
