@@ -11,6 +11,8 @@
 #include "show/Scene.h"
 #include "ui/effects/EditEffectWnd.h"
 #include "ui/effects/EffectsWnd.h"
+#include "ui/fixtures/FixturesView.h"
+#include "ui/fixtures/FixturesWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/EditSceneWnd.h"
@@ -238,13 +240,33 @@ private slots:
             show.WriteDmxLevels();
             return QByteArray(reinterpret_cast<char const*>(show.finalLevels[0]), 512);
         };
+        // The matrix opens selected, in the show and in the fixture view.
+        QCOMPARE(show.globalGroup->selectedFixtures.size(), matrix->fixtures.size());
+        QCOMPARE(show.globalGroup->selectedMatrices, QList<CMatrix*>{matrix});
+        CFixturesView* view = f.window->pFixturesWnd->view;
+        QVERIFY(!view->matrixItems.isEmpty() && view->matrixItems.first()->selected);
+
+        // Rainbow's copy joins on the first tick, and its button is redrawn lit.
+        CPageWnd* effects = pages->ShownPageView();
+        QCOMPARE(effects->butRects.size(), 2);
+        const QRect rainbowButton = effects->butRects[0];
+        const QImage waiting = effects->grab(rainbowButton).toImage();
         const QByteArray first = levels();
         QVERIFY(show.IsEffectPlaying(show.effectScenes.value(0)));
+        QCOMPARE(effects->marks, QList<int>{0});
+        QVERIFY(effects->grab(rainbowButton).toImage() != waiting);
         QVERIFY(first.count('\0') < first.size());
         QByteArray later;
         for (int tick = 0; tick < 20; tick++)
             later = levels();
         QVERIFY(later != first);
+
+        // A click on Text plays it on the restored selection; Rainbow gives way.
+        QTest::mouseClick(effects, Qt::LeftButton, Qt::NoModifier, effects->butRects[1].center());
+        levels();
+        QVERIFY(show.IsEffectPlaying(show.effectScenes.value(1)));
+        QVERIFY(!show.IsEffectPlaying(show.effectScenes.value(0)));
+        QCOMPARE(effects->marks, QList<int>{1});
     }
 
     // Each New takes the next untitled number; Save on an untitled show asks
