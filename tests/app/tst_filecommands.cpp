@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 // The window shown and active, so that its shortcuts take keys; the file
@@ -267,6 +268,32 @@ private slots:
         QVERIFY(show.IsEffectPlaying(show.effectScenes.value(1)));
         QVERIFY(!show.IsEffectPlaying(show.effectScenes.value(0)));
         QCOMPARE(effects->marks, QList<int>{1});
+    }
+
+    // The fixture view opens where the show was saved scrolled to, far past
+    // the range of the view's size before the show was read.
+    void fixtureViewScrollRestored()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("wide.kv3");
+        {
+            BenchShow bench(CIniFile().nbUniverses);
+            BuildDemoShow(bench);
+            CGroup* group = pShow->globalGroup;
+            group->sceneRect = QRect(0, 0, 10000, 8000);
+            group->zoom = 2.0f;
+            group->scrollX = 15000;
+            group->scrollY = 9000;
+            QVERIFY(pShow->Save(path));
+        }
+        FileFixture f;
+        delete f.window;
+        f.Start(path);
+        CFixtViewScrollArea* area = f.window->pFixturesWnd->scrollArea;
+        QCOMPARE(area->widget()->size(), QSize(20000, 16000));
+        QCOMPARE(area->horizontalScrollBar()->value(), 15000);
+        QCOMPARE(area->verticalScrollBar()->value(), 9000);
+        QCOMPARE(area->widget()->pos(), QPoint(-15000, -9000));
     }
 
     // Each New takes the next untitled number; Save on an untitled show asks
