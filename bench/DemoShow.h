@@ -67,6 +67,12 @@ inline void BuildDemoShow(BenchShow& bench)
         cells |= *cell;
     pShow->globalGroup->sceneRect = QRect(QPoint(0, 0), cells.bottomRight());
     pShow->UpdateFixturesSelection();
+    // The file keeps the selection the fixture view last noted for the group,
+    // not the live one: noted here as the view would, so the demo opens with
+    // its matrix selected.
+    CGroup* group = pShow->globalGroup;
+    for (int i = 0; i < group->fixtures.size() && i < group->savedBeams.size(); i++)
+        group->savedBeams[i]->beams = group->fixtures[i]->selectedBeams;
 
     CEffectScene* rainbowScene = pShow->AddEffectScene();
     rainbowScene->name = QStringLiteral("Rainbow");

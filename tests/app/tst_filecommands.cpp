@@ -11,6 +11,8 @@
 #include "show/Scene.h"
 #include "ui/effects/EditEffectWnd.h"
 #include "ui/effects/EffectsWnd.h"
+#include "ui/fixtures/FixturesView.h"
+#include "ui/fixtures/FixturesWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/EditSceneWnd.h"
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 // The window shown and active, so that its shortcuts take keys; the file
@@ -238,13 +241,59 @@ private slots:
             show.WriteDmxLevels();
             return QByteArray(reinterpret_cast<char const*>(show.finalLevels[0]), 512);
         };
+        // The matrix opens selected, in the show and in the fixture view.
+        QCOMPARE(show.globalGroup->selectedFixtures.size(), matrix->fixtures.size());
+        QCOMPARE(show.globalGroup->selectedMatrices, QList<CMatrix*>{matrix});
+        CFixturesView* view = f.window->pFixturesWnd->view;
+        QVERIFY(!view->matrixItems.isEmpty() && view->matrixItems.first()->selected);
+
+        // Rainbow's copy joins on the first tick, and its button is redrawn lit.
+        CPageWnd* effects = pages->ShownPageView();
+        QCOMPARE(effects->butRects.size(), 2);
+        const QRect rainbowButton = effects->butRects[0];
+        const QImage waiting = effects->grab(rainbowButton).toImage();
         const QByteArray first = levels();
         QVERIFY(show.IsEffectPlaying(show.effectScenes.value(0)));
+        QCOMPARE(effects->marks, QList<int>{0});
+        QVERIFY(effects->grab(rainbowButton).toImage() != waiting);
         QVERIFY(first.count('\0') < first.size());
         QByteArray later;
         for (int tick = 0; tick < 20; tick++)
             later = levels();
         QVERIFY(later != first);
+
+        // A click on Text plays it on the restored selection; Rainbow gives way.
+        QTest::mouseClick(effects, Qt::LeftButton, Qt::NoModifier, effects->butRects[1].center());
+        levels();
+        QVERIFY(show.IsEffectPlaying(show.effectScenes.value(1)));
+        QVERIFY(!show.IsEffectPlaying(show.effectScenes.value(0)));
+        QCOMPARE(effects->marks, QList<int>{1});
+    }
+
+    // The fixture view opens where the show was saved scrolled to, far past
+    // the range of the view's size before the show was read.
+    void fixtureViewScrollRestored()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("wide.kv3");
+        {
+            BenchShow bench(CIniFile().nbUniverses);
+            BuildDemoShow(bench);
+            CGroup* group = pShow->globalGroup;
+            group->sceneRect = QRect(0, 0, 10000, 8000);
+            group->zoom = 2.0f;
+            group->scrollX = 15000;
+            group->scrollY = 9000;
+            QVERIFY(pShow->Save(path));
+        }
+        FileFixture f;
+        delete f.window;
+        f.Start(path);
+        CFixtViewScrollArea* area = f.window->pFixturesWnd->scrollArea;
+        QCOMPARE(area->widget()->size(), QSize(20000, 16000));
+        QCOMPARE(area->horizontalScrollBar()->value(), 15000);
+        QCOMPARE(area->verticalScrollBar()->value(), 9000);
+        QCOMPARE(area->widget()->pos(), QPoint(-15000, -9000));
     }
 
     // Each New takes the next untitled number; Save on an untitled show asks
