@@ -64,6 +64,7 @@
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -381,3 +382,63 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         if (QTest::currentTestFailed())                                                                                \
             return;                                                                                                    \
     } while (false)
+
+// Every effect kind the selection offers, through a new effect scene on the
+// Effects tab: the matrix selected first, then a moving head. Each kind opens
+// the host, which `visit` gets, and Parameters comes back to the effect-scene
+// editor; that editor is cancelled at the end. Returns from the test on a
+// failure.
+inline void WalkEffectKinds(SmokeFixture& f, std::function<void(CEffectsWnd*)> const& visit)
+{
+    Tavrex* w = f.window;
+    CPagesWnd* pages = w->pPagesWnd;
+    pages->SetCurTab(0);
+    f.Settle();
+    CPageWnd* view = pages->ShownPageView();
+    QVERIFY(view && view->effectMode);
+    w->AddScene();
+    f.Settle();
+    const int last = w->show.effectScenes.size() - 1;
+    QVERIFY(view->butRects.size() > last);
+    CMatrix* matrix = w->show.globalGroup->GetMatrixFromID(1);
+    CGroup* group = w->show.curGroup;
+    group->selectedMatrices = {matrix};
+    group->selectedFixtures = matrix->fixtures;
+    for (CFixture* fixture : matrix->fixtures)
+        std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+    w->show.UpdateFixturesSelection();
+    w->UpdateSelection();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->butRects[last].center());
+    f.Settle();
+    auto* editor = qobject_cast<CEditEffectWnd*>(pages->editors[CLiveEditor::EffectSceneEditor]);
+    QVERIFY(editor);
+    QSet<int> opened;
+    for (CFixture* head : {w->show.globalGroup->GetFixtureFromID(1), static_cast<CFixture*>(nullptr)}) {
+        for (int kind = 0; kind < CEditEffectWnd::NbKinds; kind++) {
+            QListWidgetItem* item = editor->m_pKindItems[kind];
+            if (item->isHidden() || opened.contains(kind))
+                continue;
+            editor->m_pKinds->scrollToItem(item);
+            QTest::mouseClick(editor->m_pKinds->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              editor->m_pKinds->visualItemRect(item).center());
+            f.Settle();
+            auto* host = qobject_cast<CEffectsWnd*>(pages->editors[CLiveEditor::EffectEditor]);
+            QVERIFY2(host && host->m_pEffectWnd, qPrintable(QString::number(kind)));
+            opened << kind;
+            visit(host);
+            if (QTest::currentTestFailed())
+                return;
+            QTest::mouseClick(host->m_pButtons[CEffectsWnd::ParamsBt], Qt::LeftButton);
+            f.Settle();
+            QCOMPARE(pages->editors[CLiveEditor::EffectSceneEditor], editor);
+            CHECK_CLEAN(f);
+        }
+        if (head)
+            SelectFixture(w, head);
+        f.Settle();
+    }
+    QCOMPARE(opened.size(), int(CEditEffectWnd::NbKinds));
+    QTest::mouseClick(editor->m_pCancel, Qt::LeftButton);
+    f.Settle();
+    QCOMPARE(pages->nShownView, int(CLiveEditor::PageView));
+}

@@ -31,6 +31,15 @@ struct WifiDevice {
         device = m.wifiDevices.isEmpty() ? nullptr : m.wifiDevices.last();
         return device && device->interfaceOpen;
     }
+    // Port A takes input, port B outputs, both on the universe.
+    void InputAOutputB(int universe)
+    {
+        device->portModeA = PortInput;
+        device->universeA = universe;
+        device->hasPortB = true;
+        device->portModeB = PortOutput;
+        device->universeB = universe;
+    }
     int Writes(int command) const
     {
         int n = 0;

@@ -392,54 +392,17 @@ private slots:
         scene->OnCancel();
         f.Settle();
 
-        pages->SetCurTab(0);
-        f.Settle();
-        view = pages->ShownPageView();
-        w->AddScene();
-        f.Settle();
-        const int last = w->show.effectScenes.size() - 1;
-        CMatrix* matrix = w->show.globalGroup->GetMatrixFromID(1);
-        CGroup* group = w->show.curGroup;
-        group->selectedMatrices = {matrix};
-        group->selectedFixtures = matrix->fixtures;
-        for (CFixture* fixture : matrix->fixtures)
-            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
-        w->show.UpdateFixturesSelection();
-        w->UpdateSelection();
-        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->butRects[last].center());
-        f.Settle();
-        auto* editor = qobject_cast<CEditEffectWnd*>(pages->editors[CLiveEditor::EffectSceneEditor]);
-        QVERIFY(editor);
-        QSet<int> opened;
-        for (CFixture* head : {w->show.globalGroup->GetFixtureFromID(1), static_cast<CFixture*>(nullptr)}) {
-            for (int kind = 0; kind < CEditEffectWnd::NbKinds; kind++) {
-                QListWidgetItem* item = editor->m_pKindItems[kind];
-                if (item->isHidden() || opened.contains(kind))
-                    continue;
-                editor->m_pKinds->scrollToItem(item);
-                QTest::mouseClick(editor->m_pKinds->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  editor->m_pKinds->visualItemRect(item).center());
-                f.Settle();
-                auto* host = qobject_cast<CEffectsWnd*>(pages->editors[CLiveEditor::EffectEditor]);
-                QVERIFY2(host && host->m_pEffectWnd, qPrintable(QString::number(kind)));
-                opened << kind;
-                walker.WalkAll(host);
-                for (CGradientCtrl* gradient : host->findChildren<CGradientCtrl*>())
-                    for (int peg = 0; peg < gradient->m_pegRects.size() && gradient->isVisible(); peg++)
-                        walker.Walk(gradient, gradient->m_pegRects[peg].center(), "gradient peg");
-                CHECK_WALK(walker);
-                QTest::mouseClick(host->m_pButtons[CEffectsWnd::ParamsBt], Qt::LeftButton);
-                f.Settle();
-            }
-            if (head)
-                SelectFixture(w, head);
-            f.Settle();
-        }
-        QCOMPARE(opened.size(), int(CEditEffectWnd::NbKinds));
+        WalkEffectKinds(f, [&walker](CEffectsWnd* host) {
+            walker.WalkAll(host);
+            for (CGradientCtrl* gradient : host->findChildren<CGradientCtrl*>())
+                for (int peg = 0; peg < gradient->m_pegRects.size() && gradient->isVisible(); peg++)
+                    walker.Walk(gradient, gradient->m_pegRects[peg].center(), "gradient peg");
+            CHECK_WALK(walker);
+        });
+        if (QTest::currentTestFailed())
+            return;
         for (char const* kind : {"gradient peg", "CDrawCurveCtrl", "CPanTiltGrid"})
             QVERIFY2(walker.walked.contains(kind), qPrintable(walker.walked.join(' ')));
-        QTest::mouseClick(editor->m_pCancel, Qt::LeftButton);
-        f.Settle();
         f.Close();
     }
 };

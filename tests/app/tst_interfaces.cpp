@@ -319,12 +319,7 @@ private slots:
         f.ShowWindow(window);
         WifiDevice wifi;
         QVERIFY(wifi.Open(*window));
-        CWifiDevice* device = wifi.device;
-        device->portModeA = PortInput;
-        device->universeA = 0;
-        device->hasPortB = true;
-        device->portModeB = PortOutput;
-        device->universeB = 0;
+        wifi.InputAOutputB(0);
         window->loop.artNetMode = CMainLoop::ArtNetAndDevices;
         window->loop.dmxOn = true;
         const auto reads = [&wifi] {

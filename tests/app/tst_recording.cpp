@@ -198,12 +198,7 @@ private slots:
         window->pTimer->stop();
         WifiDevice wifi;
         QVERIFY(wifi.Open(*window));
-        CWifiDevice* device = wifi.device;
-        device->portModeA = PortInput;
-        device->universeA = 0;
-        device->hasPortB = true;
-        device->portModeB = PortOutput;
-        device->universeB = 0;
+        wifi.InputAOutputB(0);
         window->loop.dmxOn = true;
         CShow& show = window->show;
         owned.reset(new CScene("DMX Record"));

@@ -316,52 +316,9 @@ private slots:
         // An empty effect scene on the Effects tab opens the effect-scene
         // editor; each kind the selection offers opens the host, and
         // Parameters comes back. The matrix first, then the moving heads.
-        pages->SetCurTab(0);
-        f.Settle();
-        view = pages->ShownPageView();
-        QVERIFY(view && view->effectMode);
-        w->AddScene();
-        f.Settle();
-        const int last = w->show.effectScenes.size() - 1;
-        QVERIFY(view->butRects.size() > last);
-        CMatrix* matrix = w->show.globalGroup->GetMatrixFromID(1);
-        CGroup* group = w->show.curGroup;
-        group->selectedMatrices = {matrix};
-        group->selectedFixtures = matrix->fixtures;
-        for (CFixture* fixture : matrix->fixtures)
-            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
-        w->show.UpdateFixturesSelection();
-        w->UpdateSelection();
-        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->butRects[last].center());
-        f.Settle();
-        auto* editor = qobject_cast<CEditEffectWnd*>(pages->editors[CLiveEditor::EffectSceneEditor]);
-        QVERIFY(editor);
-        QSet<int> opened;
-        for (CFixture* head : {w->show.globalGroup->GetFixtureFromID(1), static_cast<CFixture*>(nullptr)}) {
-            for (int kind = 0; kind < CEditEffectWnd::NbKinds; kind++) {
-                QListWidgetItem* item = editor->m_pKindItems[kind];
-                if (item->isHidden() || opened.contains(kind))
-                    continue;
-                editor->m_pKinds->scrollToItem(item);
-                QTest::mouseClick(editor->m_pKinds->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  editor->m_pKinds->visualItemRect(item).center());
-                f.Settle();
-                auto* host = qobject_cast<CEffectsWnd*>(pages->editors[CLiveEditor::EffectEditor]);
-                QVERIFY2(host && host->m_pEffectWnd, qPrintable(QString::number(kind)));
-                opened << kind;
-                QTest::mouseClick(host->m_pButtons[CEffectsWnd::ParamsBt], Qt::LeftButton);
-                f.Settle();
-                QCOMPARE(pages->editors[CLiveEditor::EffectSceneEditor], editor);
-                CHECK_CLEAN(f);
-            }
-            if (head)
-                SelectFixture(w, head);
-            f.Settle();
-        }
-        QCOMPARE(opened.size(), int(CEditEffectWnd::NbKinds));
-        QTest::mouseClick(editor->m_pCancel, Qt::LeftButton);
-        f.Settle();
-        QCOMPARE(pages->nShownView, int(CLiveEditor::PageView));
+        WalkEffectKinds(f, [](CEffectsWnd*) {});
+        if (QTest::currentTestFailed())
+            return;
         CHECK_CLEAN(f);
         f.Close();
     }
