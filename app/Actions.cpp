@@ -194,6 +194,9 @@ void Tavrex::UpdateThemeColor()
         palette.setColor(group, QPalette::Highlight, highlight);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::HighlightedText, highlightedText);
+    // The base style's scroll bar handle is nearly the colour of its groove
+    // under this palette.
+    CVXScrollBarStyle::Install();
     setPalette(palette);
 }
 

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QApplication>
+#include <QStyleOptionSlider>
 #include <QStyleOptionToolButton>
 #include <QVBoxLayout>
 
@@ -292,6 +294,39 @@ void CTBToolButtonStyle::drawComplexControl(ComplexControl control, QStyleOption
         painter->drawRoundedRect(QRect(r.left() + 1, r.top() + 1, r.width() - 3, r.height() - 3), 3, 3);
         painter->restore();
     }
+}
+
+// ---- CVXScrollBarStyle
+
+void CVXScrollBarStyle::drawComplexControl(ComplexControl control, QStyleOptionComplex const* option,
+                                           QPainter* painter, QWidget const* widget) const
+{
+    auto const* bar = qstyleoption_cast<QStyleOptionSlider const*>(option);
+    if (control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarSlider)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // Groove and arrows as they are, then the handle over them with its
+    // button colour a third of the way to black (white on a dark theme).
+    QStyleOptionSlider rest(*bar);
+    rest.subControls &= ~SC_ScrollBarSlider;
+    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+    QStyleOptionSlider handle(*bar);
+    handle.subControls = SC_ScrollBarSlider;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor face = handle.palette.color(group, QPalette::Button);
+        const int toward = face.lightness() >= 128 ? 0 : 255;
+        auto mix = [toward](int c) { return c + (toward - c) * 2 / 5; };
+        handle.palette.setColor(group, QPalette::Button,
+                                QColor(mix(face.red()), mix(face.green()), mix(face.blue()), face.alpha()));
+    }
+    QProxyStyle::drawComplexControl(control, &handle, painter, widget);
+}
+
+void CVXScrollBarStyle::Install()
+{
+    if (!dynamic_cast<CVXScrollBarStyle*>(QApplication::style()))
+        QApplication::setStyle(new CVXScrollBarStyle);
 }
 
 // ---- CVXListItemDelegate

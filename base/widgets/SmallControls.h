@@ -155,6 +155,18 @@ public:
                             QWidget const* widget = nullptr) const override;
 };
 
+// Scroll bar handles in a colour set well apart from their groove: under a
+// grey theme the base style's handle and groove are nearly the same, and the
+// darker empty end of the groove reads as the handle. Paints only: every
+// metric is the base style's.
+class CVXScrollBarStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, QStyleOptionComplex const* option, QPainter* painter,
+                            QWidget const* widget = nullptr) const override;
+    // Made the application's style once; later calls leave it.
+    static void Install();
+};
+
 // Item delegate that frames the selected item in the highlight colour.
 class CVXListItemDelegate : public QItemDelegate {
 public:

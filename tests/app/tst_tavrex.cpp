@@ -12,6 +12,8 @@
 #include "ui/patch/AddFixturesDlg.h"
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -188,6 +190,54 @@ private slots:
         QCOMPARE(closed, expected);
         QCOMPARE(recorder.boxes, QStringList());
         QVERIFY(f.SettingsText().contains("LastShow="));
+    }
+
+    // Under the theme palette, light or dark, a scroll bar's handle stands
+    // well apart from the empty groove beside it: a handle over 88% of the
+    // track must not read as the small darker rest at the far end.
+    void scrollBarHandleStandsOut_data()
+    {
+        QTest::addColumn<QColor>("theme");
+        QTest::newRow("default grey") << QColor(175, 175, 170);
+        QTest::newRow("white") << QColor(255, 255, 255);
+        QTest::newRow("dark") << QColor(40, 45, 50);
+    }
+    void scrollBarHandleStandsOut()
+    {
+        QFETCH(QColor, theme);
+        WindowFixture f;
+        OwnedWindow window(new Tavrex);
+        window->iniFile.themeColor = theme;
+        window->UpdateThemeColor();
+        struct Bar : QScrollBar {
+            using QScrollBar::QScrollBar;
+            using QScrollBar::initStyleOption;
+        };
+        Bar bar(Qt::Horizontal, window.get());
+        bar.setRange(0, 114);
+        bar.setPageStep(886);
+        bar.setValue(0);
+        bar.resize(1000, bar.sizeHint().height());
+        const QImage image = bar.grab().toImage();
+        QStyleOptionSlider option;
+        bar.initStyleOption(&option);
+        QStyle* style = bar.style();
+        const QRect handle = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        QCOMPARE(handle.left(), groove.left());
+        QVERIFY(handle.right() < groove.right() - 20);
+        // Mean grey inside each, off their edges and outlines.
+        auto meanGrey = [&image](QRect const& r) {
+            long sum = 0;
+            for (int y = r.top(); y <= r.bottom(); y++)
+                for (int x = r.left(); x <= r.right(); x++)
+                    sum += qGray(image.pixel(x, y));
+            return double(sum) / (r.width() * r.height());
+        };
+        const QRect inside = handle.adjusted(4, 4, -4, -4);
+        const QRect rest = QRect(QPoint(handle.right() + 4, groove.top() + 4), groove.bottomRight() - QPoint(4, 4));
+        const double difference = qAbs(meanGrey(inside) - meanGrey(rest));
+        QVERIFY2(difference > 40, qPrintable(QString("handle %1, groove %2").arg(meanGrey(inside)).arg(meanGrey(rest))));
     }
 };
 TAVREX_TEST(TestTavrex)
