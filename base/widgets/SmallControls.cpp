@@ -2,10 +2,10 @@
 #include "ControlPaint.h"
 #include "show/Show.h"
 #include "base/VXFonts.h"
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSpinBox>
-#include <QApplication>
 #include <QStyleOptionSlider>
 #include <QStyleOptionToolButton>
 #include <QVBoxLayout>
@@ -307,7 +307,7 @@ void CVXScrollBarStyle::drawComplexControl(ComplexControl control, QStyleOptionC
         return;
     }
     // Groove and arrows as they are, then the handle over them with its
-    // button colour a third of the way to black (white on a dark theme).
+    // button colour two fifths of the way to black (white on a dark theme).
     QStyleOptionSlider rest(*bar);
     rest.subControls &= ~SC_ScrollBarSlider;
     QProxyStyle::drawComplexControl(control, &rest, painter, widget);
