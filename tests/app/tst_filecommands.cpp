@@ -247,15 +247,25 @@ private slots:
         CFixturesView* view = f.window->pFixturesWnd->view;
         QVERIFY(!view->matrixItems.isEmpty() && view->matrixItems.first()->selected);
 
-        // Rainbow's copy joins on the first tick, and its button is redrawn lit.
+        // Rainbow's copy joins on the first tick (the window's own timer may
+        // have run it already), and its button is redrawn lit: warm where
+        // Text's, not playing, is not.
         CPageWnd* effects = pages->ShownPageView();
         QCOMPARE(effects->butRects.size(), 2);
-        const QRect rainbowButton = effects->butRects[0];
-        const QImage waiting = effects->grab(rainbowButton).toImage();
         const QByteArray first = levels();
         QVERIFY(show.IsEffectPlaying(show.effectScenes.value(0)));
         QCOMPARE(effects->marks, QList<int>{0});
-        QVERIFY(effects->grab(rainbowButton).toImage() != waiting);
+        const auto warmth = [effects](QRect const& r) {
+            const QImage image = effects->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); y++)
+                for (int x = 0; x < image.width(); x++)
+                    sum += qRed(image.pixel(x, y)) - qBlue(image.pixel(x, y));
+            return sum / qMax(1, image.width() * image.height());
+        };
+        const qint64 lit = warmth(effects->butRects[0]);
+        const qint64 unlit = warmth(effects->butRects[1]);
+        QVERIFY2(lit > unlit + 40, qPrintable(QString("%1 against %2").arg(lit).arg(unlit)));
         QVERIFY(first.count('\0') < first.size());
         QByteArray later;
         for (int tick = 0; tick < 20; tick++)
