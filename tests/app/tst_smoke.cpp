@@ -387,8 +387,9 @@ private slots:
     }
 };
 TAVREX_TEST(TestSmoke)
-// The same walks in every other language, a few languages a process so that
-// each keeps a time limit of its own.
+// The same walks in every other language, two languages a process so that
+// each keeps a time limit of its own: under the sanitizers one language's
+// walks take over a minute.
 class LanguageWalk : public TestSmoke {
     Q_OBJECT
 public:
@@ -416,22 +417,10 @@ private:
     QList<int> languages;
 };
 
-class TestSmokeWestern : public LanguageWalk {
-    Q_OBJECT
-public:
-    TestSmokeWestern() : LanguageWalk({1, 2, 3, 4}) {}
-};
-class TestSmokeSouthern : public LanguageWalk {
-    Q_OBJECT
-public:
-    TestSmokeSouthern() : LanguageWalk({5, 6, 7, 8}) {}
-};
-class TestSmokeAsian : public LanguageWalk {
-    Q_OBJECT
-public:
-    TestSmokeAsian() : LanguageWalk({9, 10, 11, 12}) {}
-};
-TAVREX_TEST(TestSmokeWestern)
-TAVREX_TEST(TestSmokeSouthern)
-TAVREX_TEST(TestSmokeAsian)
+TAVREX_TEST_AS(TestSmokeFrenchGerman, LanguageWalk, QList<int>{1, 2})
+TAVREX_TEST_AS(TestSmokeDutchSpanish, LanguageWalk, QList<int>{3, 4})
+TAVREX_TEST_AS(TestSmokeItalianBrazilian, LanguageWalk, QList<int>{5, 6})
+TAVREX_TEST_AS(TestSmokeCzechPolish, LanguageWalk, QList<int>{7, 8})
+TAVREX_TEST_AS(TestSmokeChinese, LanguageWalk, QList<int>{9, 10})
+TAVREX_TEST_AS(TestSmokeKoreanJapanese, LanguageWalk, QList<int>{11, 12})
 #include "tst_smoke.moc"

@@ -12,3 +12,8 @@ int add(const char* name, Factory f);
 
 #define TAVREX_TEST(Class) \
     static const int tavrexTestReg_##Class = TestRegistry::add(#Class, [] { return static_cast<QObject*>(new Class); });
+
+// The same class again under another name, built with these arguments: each
+// name is a test of its own for ctest.
+#define TAVREX_TEST_AS(Name, Class, ...) \
+    static const int tavrexTestReg_##Name = TestRegistry::add(#Name, [] { return static_cast<QObject*>(new Class(__VA_ARGS__)); });

@@ -21,6 +21,11 @@ int TestRegistry::add(const char* name, Factory f)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // QtTest's watchdog can miss the end of a data row when the next begins at
+    // once, and then times several rows as one. Give it the whole time ctest
+    // gives a test (600 s), less a margin for its stack trace.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "540000");
     QApplication app(argc, argv);
     // Windows are measured with the font the program runs with.
     VXSetApplicationFont();
