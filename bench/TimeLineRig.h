@@ -2,20 +2,36 @@
 // A time-line window played by the real 25 ms main loop over the loop rig's
 // show; shared by the tools that measure media against the time line's clock.
 #include "LoopRig.h"
+#include "MediaFixtures.h"
 #include "show/TimeLine.h"
 #include "ui/timeline/TimeLineWnd.h"
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 
 struct TimeLineRig : CMainLoopHost {
     LoopRig rig{*this};
     CTimeLineState state;
     CTimeLineWnd wnd{nullptr, &state};
     QTimer tick;
+    QTemporaryDir media;
 
     TimeLineRig()
     {
         tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&tick, &QTimer::timeout, [this] { rig.loop->OnTimer(); });
+    }
+    // The file the tool plays, written in a folder of its own; empty, and
+    // the reason on stderr, when it could not be.
+    QString WriteMedia(QString const& name, const char* container, MediaFixture::Video const* video,
+                       MediaFixture::Audio const* audio)
+    {
+        const QString path = media.filePath(name);
+        const QString error = MediaFixture::Write(path, container, video, audio);
+        if (error.isEmpty())
+            return path;
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return QString();
     }
     void TimeLineTick(int ms) override { wnd.OnTimer(ms); }
     void Play()

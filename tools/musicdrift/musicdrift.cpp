@@ -9,7 +9,6 @@
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -20,20 +19,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 300;
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath("track.wav");
     MediaFixture::Audio audio;
     audio.rate = 44100;
     audio.samples = 44100LL * seconds;
     audio.packetSamples = 4096;
     audio.value = [](int ch, long long i) { return 8000.0 * std::sin(i * (ch + 1) * 0.0627); };
-    const QString error = MediaFixture::Write(path, "wav", nullptr, &audio);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-
     TimeLineRig tl;
+    const QString path = tl.WriteMedia("track.wav", "wav", nullptr, &audio);
+    if (path.isEmpty())
+        return 1;
     CTimeLineWnd& wnd = tl.wnd;
     CTimeLineState& state = tl.state;
     wnd.pCtrl->AddMusicLine(path, true);

@@ -13,7 +13,6 @@
 #include "ui/timeline/VideoPlayer.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -23,21 +22,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 600;
 
-    QTemporaryDir dir;
-    const QString clip = dir.filePath("numbered.mkv");
     MediaFixture::Video video;
     video.width = 128;
     video.height = 96;
     video.frames = (seconds + 10) * 25;
     video.gop = 250;
     video.paint = MediaFixture::PaintNumber;
-    const QString error = MediaFixture::Write(clip, "matroska", &video, nullptr);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-
     TimeLineRig tl;
+    const QString clip = tl.WriteMedia("numbered.mkv", "matroska", &video, nullptr);
+    if (clip.isEmpty())
+        return 1;
     CTimeLineWnd& wnd = tl.wnd;
     CTimeLineState& state = tl.state;
     wnd.pCtrl->AddVideoLine(clip, true);
