@@ -4,8 +4,10 @@
 // Then the block area's drawing at 1920 x 400 over 8 scene lines of 100
 // blocks: one rebuild of the picture, and one playing repaint (the picture
 // copied and the cursor drawn).
+// Then a paste of 50 music blocks onto a line of 50, all of two files.
 #include "AllocCount.h"
 #include "BenchShow.h"
+#include "MediaFixtures.h"
 #include "show/TimeLine.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
@@ -14,6 +16,7 @@
 #include <QByteArray>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -103,10 +106,59 @@ void BM_BlockRepaint_1920x400(benchmark::State& state)
         rig.ctrl->DrawOverlay(painter);
     }
 }
+
+void BM_PasteMediaBlocks_50onto50(benchmark::State& state)
+{
+    BenchShow bench(4);
+    CTimeLineWnd wnd;
+    CTimeLineCtrl* ctrl = wnd.pCtrl;
+    CTimeLineCtrl::soundOutput = [] { return true; };
+    QTemporaryDir dir;
+    MediaFixture::Audio audio;
+    audio.value = [](int, long long) { return 0.0; };
+    QStringList files;
+    for (QString name : {"a.wav", "b.wav"}) {
+        files << dir.filePath(name);
+        const QString error = MediaFixture::Write(files.last(), "wav", nullptr, &audio);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+    ctrl->AddMusicLine(files[0], false);
+    CMediaTimeLine* line = wnd.state.musicLine;
+    for (int b = 1; b < 50; b++) {
+        auto* block = new CMediaTimeBlock(files[b % 2]);
+        block->start = b * 1000;
+        block->mediaLen = block->len = 1000;
+        line->blocks.append(block);
+    }
+    ctrl->UpdateLineBlocks(line, true);
+    ctrl->CheckMedia();
+    ctrl->selBlocks = line->blocks;
+    for (int b = 0; b < 50; b++) {
+        ctrl->selLines << line;
+        ctrl->grabOffsets << 0;
+    }
+    ctrl->curBlock = line->blocks.first();
+    ctrl->curLine = line;
+    ctrl->OnCopy();
+    for (auto _ : state) {
+        ctrl->OnPaste();
+        state.PauseTiming();
+        while (line->blocks.size() > 50)
+            delete line->blocks.takeLast();
+        ctrl->curBlock = line->blocks.first();
+        ctrl->curLine = line;
+        state.ResumeTiming();
+    }
+    CTimeLineCtrl::soundOutput = nullptr;
+}
 }
 BENCHMARK(BM_TimeLineTick_8Lines_800Blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlockPicture_1920x400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockRepaint_1920x400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteMediaBlocks_50onto50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -238,7 +238,13 @@ private slots:
         QVERIFY(window->notesLabel->isVisible());
         // Hovering a menu entry sends its (empty) status tip.
         window->pNewAct->showStatusText(window->menuBar());
+        // While a message passes, the notes stay in sight where they were.
+        const QRect place = window->notesLabel->geometry();
+        QVERIFY(!place.isEmpty() && window->statusBar()->rect().contains(place));
         window->statusBar()->showMessage("passing", 1);
+        QCOMPARE(window->statusBar()->currentMessage(), QString("passing"));
+        QVERIFY(window->notesLabel->isVisible());
+        QCOMPARE(window->notesLabel->geometry(), place);
         QTRY_COMPARE(window->statusBar()->currentMessage(), QString());
         QCOMPARE(window->notesLabel->text(), note);
         // French.

@@ -76,6 +76,8 @@ struct MediaFixtureWnd : PlayFixture {
     ~MediaFixtureWnd()
     {
         CTimeLineCtrl::execMenu = nullptr;
+        CTimeLineCtrl::probe = nullptr;
+        CTimeLineCtrl::soundOutput = nullptr;
         CFilterDlg::execDialog = nullptr;
         SetVXFileDialog(nullptr);
         SetVXMessageBox(nullptr);
@@ -113,7 +115,8 @@ struct MediaFixtureWnd : PlayFixture {
 };
 }
 
-// Writes a file that holds no media: empty, noise, or the first half of a good file.
+// Writes a file that holds no media: empty, noise ("noise [bytes [seed]]"), or the first half
+// of a good file.
 void Spoil(QString const& path, QString const& how)
 {
     QFile file(path);
@@ -123,9 +126,10 @@ void Spoil(QString const& path, QString const& how)
         return;
     }
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    if (how == "noise") {
-        QByteArray bytes(64 * 1024, 0);
-        quint32 seed = 12345;
+    const QStringList words = how.split(' ');
+    if (words[0] == "noise") {
+        QByteArray bytes(words.size() > 1 ? words[1].toInt() : 64 * 1024, 0);
+        quint32 seed = words.size() > 2 ? words[2].toUInt() : 12345;
         for (char& b : bytes) {
             seed = seed * 1103515245u + 12345u;
             b = char(seed >> 24);
@@ -245,6 +249,10 @@ private slots:
         const QString unreadable = "Media files that could not be read: %1.";
         QTest::newRow("empty wav") << "empty.wav" << "empty" << unreadable;
         QTest::newRow("noise mp3") << "noise.mp3" << "noise" << unreadable;
+        // Taken for an mp3 stream without channels or length.
+        QTest::newRow("longer noise mp3") << "long.mp3" << "noise 131072" << unreadable;
+        // Taken for a sound of six channels whose length is not known.
+        QTest::newRow("noise of no length") << "short.wav" << "noise 100 1409" << unreadable;
         QTest::newRow("noise mkv") << "noise.mkv" << "noise" << unreadable;
         QTest::newRow("cut mp4") << "cut.mp4" << "cut" << unreadable;
         QTest::newRow("sound on the video line") << "tone.mkv" << "" << "Video files without a picture: %1.";
@@ -284,6 +292,51 @@ private slots:
         f.ctrl->RemoveSelected();
         QCOMPARE(f.hooks.mediaStatus, QString());
         CTimeLineCtrl::soundOutput = nullptr;
+    }
+
+    // A paste is one command: its media check probes each changed file once, whatever the
+    // number of blocks, and an unchanged file not at all. Files are known by path: two of
+    // one name in different folders are told apart.
+    void pasteProbesEachFileOnce()
+    {
+        QStringList probes;
+        MediaFixtureWnd f;
+        CTimeLineCtrl::soundOutput = [] { return true; };
+        CTimeLineCtrl::probe = [&probes](QString const& path) {
+            probes << QFileInfo(path).dir().dirName();
+            return Media::Probe(path);
+        };
+        QVERIFY(QDir(f.dir.path()).mkpath("one") && QDir(f.dir.path()).mkpath("two"));
+        const QString good = f.Wav("one/song.wav", 1000);
+        const QString bad = f.Wav("two/song.wav", 1000);
+        Spoil(bad, "noise");
+        for (int i = 0; i < 10; i++)
+            QVERIFY(f.ctrl->AddMusicLine(i % 2 ? bad : good, false));
+        QCOMPARE(f.hooks.mediaStatus, QString("Media files that could not be read: song.wav."));
+        QCOMPARE(probes, (QStringList{"one", "two"}));
+        probes.clear();
+        f.ctrl->selBlocks = f.tl.musicLine->blocks;
+        for (int i = 0; i < 10; i++) {
+            f.ctrl->selLines << f.tl.musicLine;
+            f.ctrl->grabOffsets << 0;
+        }
+        f.ctrl->curBlock = f.Music();
+        f.ctrl->curLine = f.tl.musicLine;
+        f.ctrl->OnCopy();
+        // The bad file mended (a new size), the good one touched (a new time, the same size).
+        f.Wav("two/song.wav", 2000);
+        QFile touched(good);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QFileInfo(good).lastModified().addSecs(10), QFileDevice::FileModificationTime));
+        touched.close();
+        f.ctrl->OnPaste();
+        QCOMPARE(f.tl.musicLine->blocks.size(), 20);
+        probes.sort();
+        QCOMPARE(probes, (QStringList{"one", "two"}));
+        QCOMPARE(f.hooks.mediaStatus, QString());
+        probes.clear();
+        f.ctrl->CheckMedia();
+        QCOMPARE(probes, QStringList());
     }
 
     void noRoomLeft()

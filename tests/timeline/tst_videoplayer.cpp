@@ -49,6 +49,18 @@ class TestVideoPlayer : public QObject {
 
     QColor Shown(CVideoPlayer const& player) { return player.screenShot().pixelColor(80, 60); }
 
+    // The sound of the clip without a device: the player's thread set up by hand, with no audio
+    // output to start.
+    static void SoundByHand(CVideoPlayer& player, QString const& path)
+    {
+        player.soundThread = new CSoundThread(&player);
+        QVERIFY(connect(player.soundThread, SIGNAL(ready()), &player, SLOT(OnSoundReady()), Qt::QueuedConnection));
+        QVERIFY(connect(player.soundThread, SIGNAL(finished()), &player, SLOT(OnSoundFinished()),
+                        Qt::QueuedConnection));
+        QVERIFY(player.soundThread->Init(path, 25, 300000, &player.pcm));
+        player.audioReady = player.soundActive = true;
+    }
+
 private slots:
     void cleanup() { CVideoPlayer::clock = nullptr; }
 
@@ -200,18 +212,12 @@ private slots:
         QVERIFY(!player.soundActive);
     }
 
-    // The sound flow without a device: the player's thread is set up by hand, with no audio
-    // output to start.
+    // The sound flow without a device.
     void soundThreadFlow()
     {
         CVideoPlayer player;
         QVERIFY(player.open(clip, false));
-        player.soundThread = new CSoundThread(&player);
-        QVERIFY(connect(player.soundThread, SIGNAL(ready()), &player, SLOT(OnSoundReady()), Qt::QueuedConnection));
-        QVERIFY(connect(player.soundThread, SIGNAL(finished()), &player, SLOT(OnSoundFinished()),
-                        Qt::QueuedConnection));
-        QVERIFY(player.soundThread->Init(clip, 25, 300000, &player.pcm));
-        player.audioReady = player.soundActive = true;
+        SoundByHand(player, clip);
 
         // The frames wait for the first PCM.
         player.play();
@@ -240,6 +246,27 @@ private slots:
         QVERIFY(!player.playing);
         QTRY_VERIFY(player.playing);
         QVERIFY(!player.audioStartPending);
+    }
+
+    // The picture starts with the sound: the clock play() started starts again when the first
+    // sound is ready, however long the thread took to get it.
+    void clockStartsWithTheSound()
+    {
+        qint64 now = 0;
+        CVideoPlayer::clock = [&now] { return now; };
+        CVideoPlayer player;
+        QVERIFY(player.open(clip, false));
+        SoundByHand(player, clip);
+        player.play();
+        QVERIFY(!player.playing);
+        now += 500000000;
+        QTRY_VERIFY(player.playing);
+        QMetaObject::invokeMethod(&player, "OnTimer");
+        QCOMPARE(player.position, 0);
+        now += 40000000;
+        QMetaObject::invokeMethod(&player, "OnTimer");
+        QCOMPARE(player.position, 40);
+        player.stop();
     }
 
     // Ten minutes of play on a clock whose ticks come a little late, as a busy timer's do: the

@@ -32,8 +32,13 @@ Content Probe(QString const& path)
     if (OpenInput(path, &fmt) != Opened)
         return Unreadable;
     Content content = Unreadable;
+    // Noise can pass for a stream: a sound without channels, or a file whose length is not
+    // known, holds nothing to play.
+    const bool length = LengthMs(fmt->duration) >= 0;
     for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
-        const int stream = FirstStream(fmt, type);
+        const int stream = length ? FirstStream(fmt, type) : -1;
+        if (stream >= 0 && type == AVMEDIA_TYPE_AUDIO && fmt->streams[stream]->codecpar->ch_layout.nb_channels < 1)
+            continue;
         AVCodecContext* dec = stream < 0 ? nullptr : OpenDecoder(fmt->streams[stream]);
         if (dec) {
             avcodec_free_context(&dec);

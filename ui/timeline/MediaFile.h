@@ -21,8 +21,9 @@ OpenResult OpenInput(QString const& path, AVFormatContext** ctx);
 
 enum Content { Unreadable, SoundOnly, Picture };
 
-// What a file holds that can be played: nothing (it does not open, or no stream of it has a
-// decoder that opens), sound alone, or a picture.
+// What a file holds that can be played: nothing (it does not open, its length is not known, or
+// no stream of it has a decoder that opens; sound without channels counts as none), sound
+// alone, or a picture.
 Content Probe(QString const& path);
 
 // Container duration in milliseconds, truncated; -1 when the container does not know it.

@@ -1010,6 +1010,12 @@ void CTimeLineCtrl::OnPaste()
         for (int i = 0; i < copyBlocks.size(); i++)
             PasteBlock(copyBlocks[i]->start + t - earliest, i, copyLines[i]);
     }
+    // One media check for the whole paste.
+    for (CTimeLine* line : selLines)
+        if (line->type != sceneLine) {
+            CheckMedia();
+            break;
+        }
     emit selChanged(true);
     pMainWnd->showModified = true;
 }
@@ -1036,8 +1042,6 @@ void CTimeLineCtrl::PasteBlock(int time, int index, CTimeLine* line)
     curBlock = block;
     curLine = line;
     UpdateLineBlocks(line, true);
-    if (line->type != sceneLine)
-        CheckMedia();
 }
 
 // ---------------------------------------------------------------- drawing

@@ -3,6 +3,8 @@
 #include "base/widgets/ControlPaint.h"
 #include "base/widgets/VXMessageBox.h"
 #include "show/TimeLine.h"
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMediaPlayer>
 #include <QRect>
@@ -78,6 +80,8 @@ public:
     // Whether the computer has a sound output; tests answer for it (empty:
     // the system's default output device).
     static std::function<bool()> soundOutput;
+    // Finds what a media file holds; tests count the probes (empty: Media::Probe).
+    static std::function<Media::Content(QString const&)> probe;
     // The music player; tests put a fake in (the control takes it).
     void SetMusicPlayer(CMusicPlayer* player);
     CMusicPlayer* musicPlayer = nullptr;
@@ -228,4 +232,15 @@ private:
     void StopVideo();
     void CloseVideo();
     void ForgetMediaBlock(CTimeBlock* block);
+    Media::Content ProbeMedia(QString const& path);
+
+    // What each file held when last probed, by absolute path, with its size and modification
+    // time then: the media check probes a file again only once it has changed, so a command
+    // over many blocks of few files probes each file once.
+    struct ProbedFile {
+        qint64 size;
+        QDateTime modified;
+        Media::Content content;
+    };
+    QHash<QString, ProbedFile> probed;
 };

@@ -20,6 +20,7 @@
 #include <QPainter>
 
 std::function<bool()> CTimeLineCtrl::soundOutput;
+std::function<Media::Content(QString const&)> CTimeLineCtrl::probe;
 
 namespace {
 const int kWaveValuesPerSecond = 25;
@@ -192,10 +193,27 @@ bool CTimeLineCtrl::FindMedia(CMediaTimeBlock* block)
     return true;
 }
 
+Media::Content CTimeLineCtrl::ProbeMedia(QString const& path)
+{
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath();
+    const auto known = probed.constFind(key);
+    if (known != probed.constEnd() && known->size == info.size() && known->modified == info.lastModified())
+        return known->content;
+    const Media::Content content = probe ? probe(path) : Media::Probe(path);
+    probed.insert(key, {info.size(), info.lastModified(), content});
+    return content;
+}
+
 void CTimeLineCtrl::CheckMedia()
 {
-    // Each file is named once, in the first list it falls in.
+    // Each file is judged by its path: two files of one name in different folders may fall in
+    // different lists. A list names a file once.
     QStringList missing, unreadable, noPicture;
+    auto tell = [](QStringList& names, QString const& name) {
+        if (!names.contains(name))
+            names << name;
+    };
     bool media = false;
     for (CMediaTimeLine* line : {state.musicLine, state.videoLine}) {
         if (!line)
@@ -203,18 +221,15 @@ void CTimeLineCtrl::CheckMedia()
         for (CTimeBlock* block : line->blocks) {
             media = true;
             auto* mediaBlock = static_cast<CMediaTimeBlock*>(block);
-            const QString name = QFileInfo(mediaBlock->file).fileName();
-            if (missing.contains(name) || unreadable.contains(name) || noPicture.contains(name))
-                continue;
             if (!FindMedia(mediaBlock)) {
-                missing << name;
+                tell(missing, QFileInfo(mediaBlock->file).fileName());
                 continue;
             }
-            const Media::Content content = Media::Probe(mediaBlock->file);
+            const Media::Content content = ProbeMedia(mediaBlock->file);
             if (content == Media::Unreadable)
-                unreadable << name;
+                tell(unreadable, QFileInfo(mediaBlock->file).fileName());
             else if (content == Media::SoundOnly && line == state.videoLine)
-                noPicture << name;
+                tell(noPicture, QFileInfo(mediaBlock->file).fileName());
         }
     }
     QStringList text;
