@@ -4,7 +4,7 @@
 // how late the picture is. The run has three parts: plain play, then pause and
 // resume pairs as quick Space presses, then ruler clicks into the playing clip
 // (back and forth). Samples within 300 ms of a press or click are left out of
-// the part's largest lag; prints a line a minute and each part's lag.
+// the part's figures; prints a line a minute and each part's lag.
 //   videodrift [seconds=600] [h264|mpeg4 = h264] [pauses=40] [seeks=10]
 // h264 is encoded with two B-frames, as filmed clips are.
 #include "MediaFixtures.h"
@@ -21,11 +21,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 struct Part {
+    explicit Part(const char* name)
+        : name(name)
+    {
+    }
     const char* name;
-    int samples = 0, worst = 0, last = 0;
+    std::vector<int> lags;
+    int last = 0;
+    int Rank(double share)
+    {
+        if (lags.empty())
+            return 0;
+        std::sort(lags.begin(), lags.end());
+        return lags[std::min(lags.size() - 1, size_t(share * double(lags.size())))];
+    }
 };
 }
 
@@ -61,7 +74,7 @@ int main(int argc, char** argv)
     std::printf("%s clip, %d s: plain play, then %d pause/resume pairs, then %d ruler clicks\n",
                 h264 ? "h264 (2 B-frames)" : "mpeg4", seconds, pauses, seeks);
 
-    Part parts[3] = {{"plain play"}, {"pause/resume"}, {"ruler clicks"}};
+    Part parts[3] = {Part("plain play"), Part("pause/resume"), Part("ruler clicks")};
     const qint64 partMs = seconds * 1000LL / 3;
     QElapsedTimer wall;
     qint64 lastEvent = -1000;
@@ -78,10 +91,8 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsSet("VIDEODRIFT_LOG"))
             std::printf("%7lld ms: lag %+d, play %d, frame %d%s\n", at, lag, playMs, shown,
                         at - lastEvent < 300 ? " (after an event)" : "");
-        if (at - lastEvent >= 300) {
-            part.worst = std::max(part.worst, std::abs(lag));
-            part.samples++;
-        }
+        if (at - lastEvent >= 300)
+            part.lags.push_back(lag);
         part.last = lag;
         if (++samples % 240 == 0) {
             std::printf("%4lld s: picture %+d ms behind the play time (%d s)\n", at / 1000, lag, playMs / 1000);
@@ -105,11 +116,15 @@ int main(int argc, char** argv)
     // Ruler clicks in the third part: 17.3 s back, then 11.7 s on from the play time.
     for (int i = 0; i < seeks; i++) {
         const int at = int(2 * partMs + (partMs - 2000) * i / std::max(1, seeks));
+        // Pressed: the time line holds and the cursor moves; released 120 ms later: it plays on.
         QTimer::singleShot(at, &app, [&, i] {
             const int to = std::max(500, wnd.playTime + (i % 2 ? 11700 : -17300));
             wnd.OnCurPosLock();
             wnd.pRuler->SetCurTime(to);
             wnd.OnCurPosChanged();
+            lastEvent = wall.elapsed();
+        });
+        QTimer::singleShot(at + 120, &app, [&] {
             wnd.OnCurPosUnlock();
             lastEvent = wall.elapsed();
         });
@@ -121,9 +136,10 @@ int main(int argc, char** argv)
     app.exec();
     const int playMs = wnd.playTime - block->start;
     wnd.Stop();
-    for (Part const& part : parts)
-        std::printf("%-13s %4d samples: largest |lag| %3d ms, last %+d ms (one frame: 40 ms)\n", part.name,
-                    part.samples, part.worst, part.last);
+    // A sample falls anywhere in the 40 ms a picture is shown: 0 to 40 ms is a picture on time.
+    for (Part& part : parts)
+        std::printf("%-13s %4zu samples: lag min %+d, median %+d, p99 %+d, max %+d ms; last %+d ms\n", part.name,
+                    part.lags.size(), part.Rank(0), part.Rank(0.5), part.Rank(0.99), part.Rank(1), part.last);
     std::printf("after %d s of play: the picture is %+d ms behind the play time\n", playMs / 1000, lag);
     return 0;
 }
