@@ -22,13 +22,13 @@ void BM_DisplayCurrentFrame_720p(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (player.frameCounter >= frames - 1) {
+        // One tick of playback: the next picture is due.
+        player.position += player.framePeriod;
+        if (player.position >= frames * player.framePeriod) {
             state.PauseTiming();
             player.seek(0);
             state.ResumeTiming();
         }
-        // One tick of playback: the next frame is due.
-        player.targetFrame = player.frameCounter + 1;
         player.DisplayCurrentFrame();
     }
     state.counters["frame"] = player.frameCounter;

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 }
 
 namespace MediaFixture {
@@ -143,7 +144,7 @@ QString Write(QString const& path, const char* container, Video const* video, Au
         return QString();
     };
     if (video) {
-        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        const AVCodec* codec = avcodec_find_encoder(video->codec);
         if (!codec)
             return Fail("no video encoder");
         vt.enc = avcodec_alloc_context3(codec);
@@ -152,7 +153,9 @@ QString Write(QString const& path, const char* container, Video const* video, Au
         vt.enc->time_base = AVRational{1, video->fps};
         vt.enc->framerate = AVRational{video->fps, 1};
         vt.enc->gop_size = video->gop;
-        vt.enc->max_b_frames = 0;
+        vt.enc->max_b_frames = video->bFrames;
+        if (video->codec == AV_CODEC_ID_H264)
+            av_opt_set(vt.enc->priv_data, "preset", "veryfast", 0);
         vt.enc->pix_fmt = AV_PIX_FMT_YUV420P;
         vt.enc->bit_rate = video->bitRate ? video->bitRate : 400000LL * (video->width * video->height / 19200 + 1);
         const QString error = open(vt, codec);

@@ -29,6 +29,10 @@ struct Video {
     int frames = 50;
     int gop = 25;
     long long bitRate = 0; // 0: by picture size
+    // AV_CODEC_ID_H264 with bFrames 2 gives what most filmed clips are: pictures decoded out of
+    // display order, handed out by the decoder two packets late.
+    AVCodecID codec = AV_CODEC_ID_MPEG4;
+    int bFrames = 0;
     // Solid colour of a frame; ignored when paint is set.
     std::function<QColor(int frame)> colour;
     // Paints a yuv420p frame itself.

@@ -61,6 +61,47 @@ class TestVideoPlayer : public QObject {
         player.audioReady = player.soundActive = true;
     }
 
+    // 4 s of numbered 64 x 64 pictures at 25 fps, a key frame a second.
+    QString Numbered(QString const& name, AVCodecID codec, int bFrames)
+    {
+        MediaFixture::Video v;
+        v.width = v.height = 64;
+        v.frames = 100;
+        v.codec = codec;
+        v.bFrames = bFrames;
+        v.paint = MediaFixture::PaintNumber;
+        const QString path = dir.filePath(name);
+        const QString error = MediaFixture::Write(path, "matroska", &v, nullptr);
+        if (!error.isEmpty())
+            qWarning() << error;
+        return path;
+    }
+
+    static int Number(CVideoPlayer const& player) { return MediaFixture::ReadNumber(player.screenShot()); }
+
+    // The players' clock while a test runs: it moves only when the test moves it.
+    qint64 now = 0;
+    void UseVirtualClock()
+    {
+        now = 0;
+        CVideoPlayer::clock = [this] { return now; };
+    }
+
+    // Playing on the virtual time now, the frame timer left to the test.
+    static void Play(CVideoPlayer& player)
+    {
+        player.play();
+        player.frameTimer->stop();
+    }
+    static void Tick(CVideoPlayer& player) { QMetaObject::invokeMethod(&player, "OnTimer"); }
+
+    static void Clips()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mpeg4") << QStringLiteral("mpeg4.mkv");
+        QTest::newRow("h264 with B-frames") << QStringLiteral("h264.mkv");
+    }
+
 private slots:
     void cleanup() { CVideoPlayer::clock = nullptr; }
 
@@ -68,6 +109,8 @@ private slots:
     {
         const MediaFixture::Audio audio = Tone(2, 2);
         clip = Make(QStringLiteral("clip.mkv"), 2, &audio);
+        Numbered(QStringLiteral("mpeg4.mkv"), AV_CODEC_ID_MPEG4, 0);
+        Numbered(QStringLiteral("h264.mkv"), AV_CODEC_ID_H264, 2);
     }
 
     void rules()
@@ -147,6 +190,7 @@ private slots:
 
     void stopAndPause()
     {
+        UseVirtualClock();
         CVideoPlayer player;
         QVERIFY(player.open(clip, false));
         player.play();
@@ -169,7 +213,7 @@ private slots:
         QVERIFY(Near(Shown(player), first));
     }
 
-    // Under a second: duration 0, every display shows the next decoded picture.
+    // Under a second: duration 0, the pictures follow the position all the same.
     void shortClip()
     {
         const QString path = Make(QStringLiteral("half.mkv"), 0.5, nullptr);
@@ -179,6 +223,7 @@ private slots:
         QCOMPARE(player.frameCount, 0);
         QCOMPARE(player.GetCurrentFrame(), 0);
         for (int frame = 0; frame < 3; frame++) {
+            player.position = frame * 40;
             player.DisplayCurrentFrame();
             QCOMPARE(player.frameCounter, frame);
         }
@@ -300,6 +345,80 @@ private slots:
             minute++;
         }
         CVideoPlayer::clock = nullptr;
+    }
+
+    // The picture shown is the one whose time stamp is the latest at or before the position,
+    // whether the decoder hands pictures out at once or packets later: at a cursor move (the
+    // last picture too, which the decoder gives only when told the file has ended) and on
+    // every tick of play.
+    void picturesByTheirTime_data() { Clips(); }
+    void picturesByTheirTime()
+    {
+        QFETCH(QString, name);
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(name), false));
+        player.pause();
+        for (int ms : {0, 620, 1530, 1000, 3990, 2990, 40, 1210}) {
+            player.seek(ms);
+            QCOMPARE(Number(player), ms / 40);
+        }
+        player.seek(0);
+        Play(player);
+        for (int tick = 1; tick <= 70; tick++) {
+            now += 40000000 + (tick % 5) * 3000000;
+            Tick(player);
+            QCOMPARE(Number(player), int(now / 1000000) / 40);
+        }
+    }
+
+    // A pause holds the position where the play clock was at the pause, not at the last tick.
+    void pauseAndResumeKeepThePlace_data() { Clips(); }
+    void pauseAndResumeKeepThePlace()
+    {
+        QFETCH(QString, name);
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(name), false));
+        Play(player);
+        int played = 0;
+        for (int pair = 0; pair < 40; pair++) {
+            now += 40000000;
+            Tick(player);
+            now += 17000000;
+            player.pause();
+            played += 57;
+            now += 300000000;
+            Play(player);
+        }
+        now += 40000000;
+        played += 40;
+        Tick(player);
+        QCOMPARE(player.position, played);
+        QCOMPARE(Number(player), played / 40);
+    }
+
+    // A jump while playing, forward and back, into the middle of a group of pictures: the
+    // next tick shows the picture of the play time.
+    void seekWhilePlaying_data() { Clips(); }
+    void seekWhilePlaying()
+    {
+        QFETCH(QString, name);
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(name), false));
+        Play(player);
+        for (int ms : {1530, 620, 2210, 100, 3300}) {
+            now += 13000000;
+            player.seek(ms);
+            QVERIFY(player.frameTimer->isActive());
+            player.frameTimer->stop();
+            for (int tick = 1; tick <= 5; tick++) {
+                now += 40000000;
+                Tick(player);
+                QCOMPARE(Number(player), (ms + tick * 40) / 40);
+            }
+        }
     }
 
     void selection()

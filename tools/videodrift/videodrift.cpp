@@ -1,14 +1,18 @@
 // Plays a clip made here, whose frames show their number, on the time line's
 // video line through the real 25 ms main loop, in a shown video window, and
-// samples every second (play time - block start) - (shown frame x 40 ms): how
-// late the picture is. Prints a line a minute and the lag at the end, with
-// the time line's own drift against the wall clock.
-//   videodrift [seconds=600]
+// samples four times a second (play time - block start) - (shown frame x 40 ms):
+// how late the picture is. The run has three parts: plain play, then pause and
+// resume pairs as quick Space presses, then ruler clicks into the playing clip
+// (back and forth). Samples within 300 ms of a press or click are left out of
+// the part's figures; prints a line a minute and each part's lag.
+//   videodrift [seconds=600] [h264|mpeg4 = h264] [pauses=40] [seeks=10]
+// h264 is encoded with two B-frames, as filmed clips are.
 #include "MediaFixtures.h"
 #include "bench/TimeLineRig.h"
 #include "show/TimeLine.h"
 #include "ui/timeline/TimeLineCtrl.h"
 #include "ui/timeline/TimeLineWnd.h"
+#include "ui/timeline/TimeScaleCtrl.h"
 #include "ui/timeline/VideoDlg.h"
 #include "ui/timeline/VideoPlayer.h"
 #include <QApplication>
@@ -16,18 +20,47 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+struct Part {
+    explicit Part(const char* name)
+        : name(name)
+    {
+    }
+    const char* name;
+    std::vector<int> lags;
+    int last = 0;
+    int Rank(double share)
+    {
+        if (lags.empty())
+            return 0;
+        std::sort(lags.begin(), lags.end());
+        return lags[std::min(lags.size() - 1, size_t(share * double(lags.size())))];
+    }
+};
+}
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 600;
+    const int seconds = argc > 1 ? std::max(15, atoi(argv[1])) : 600;
+    const bool h264 = argc <= 2 || std::strcmp(argv[2], "mpeg4") != 0;
+    const int pauses = argc > 3 ? std::max(0, atoi(argv[3])) : 40;
+    const int seeks = argc > 4 ? std::max(0, atoi(argv[4])) : 10;
 
     MediaFixture::Video video;
     video.width = 128;
     video.height = 96;
-    video.frames = (seconds + 10) * 25;
+    // Jumps go back further than forward: the play time stays below the run's length plus one.
+    video.frames = (seconds + 30) * 25;
     video.gop = 250;
     video.paint = MediaFixture::PaintNumber;
+    if (h264) {
+        video.codec = AV_CODEC_ID_H264;
+        video.bFrames = 2;
+    }
     TimeLineRig tl;
     const QString clip = tl.WriteMedia("numbered.mkv", "matroska", &video, nullptr);
     if (clip.isEmpty())
@@ -38,32 +71,75 @@ int main(int argc, char** argv)
     wnd.pCtrl->SetVideoVisible(true, false);
     CVideoPlayer const& player = *wnd.pCtrl->videoDlg->player;
     CTimeBlock const* block = state.videoLine->blocks.first();
+    std::printf("%s clip, %d s: plain play, then %d pause/resume pairs, then %d ruler clicks\n",
+                h264 ? "h264 (2 B-frames)" : "mpeg4", seconds, pauses, seeks);
 
+    Part parts[3] = {Part("plain play"), Part("pause/resume"), Part("ruler clicks")};
+    const qint64 partMs = seconds * 1000LL / 3;
     QElapsedTimer wall;
-    int lag = 0, worst = 0, samples = 0;
+    qint64 lastEvent = -1000;
+    int lag = 0, samples = 0;
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] {
         const int shown = MediaFixture::ReadNumber(player.screenShot());
-        if (shown < 0)
+        if (shown < 0 || wnd.paused)
             return;
         const int playMs = wnd.playTime - block->start;
         lag = playMs - shown * 40;
-        worst = std::max(worst, std::abs(lag));
-        if (++samples % 60 == 0) {
-            std::printf("%4d s: picture %+d ms behind the play time; play time %+lld ms against the wall clock\n",
-                        playMs / 1000, lag, playMs - wall.elapsed());
+        const qint64 at = wall.elapsed();
+        Part& part = parts[std::min<qint64>(2, at / partMs)];
+        if (qEnvironmentVariableIsSet("VIDEODRIFT_LOG"))
+            std::printf("%7lld ms: lag %+d, play %d, frame %d%s\n", at, lag, playMs, shown,
+                        at - lastEvent < 300 ? " (after an event)" : "");
+        if (at - lastEvent >= 300)
+            part.lags.push_back(lag);
+        part.last = lag;
+        if (++samples % 240 == 0) {
+            std::printf("%4lld s: picture %+d ms behind the play time (%d s)\n", at / 1000, lag, playMs / 1000);
             std::fflush(stdout);
         }
     });
+
+    // Quick Space presses: a pause of 60 to 400 ms, spread over the second part.
+    for (int i = 0; i < pauses; i++) {
+        const int at = int(partMs + (partMs - 2000) * i / std::max(1, pauses));
+        const int hold = 60 + (i * 97) % 340;
+        QTimer::singleShot(at, &app, [&] {
+            wnd.Pause();
+            lastEvent = wall.elapsed();
+        });
+        QTimer::singleShot(at + hold, &app, [&] {
+            wnd.Pause();
+            lastEvent = wall.elapsed();
+        });
+    }
+    // Ruler clicks in the third part: 17.3 s back, then 11.7 s on from the play time.
+    for (int i = 0; i < seeks; i++) {
+        const int at = int(2 * partMs + (partMs - 2000) * i / std::max(1, seeks));
+        // Pressed: the time line holds and the cursor moves; released 120 ms later: it plays on.
+        QTimer::singleShot(at, &app, [&, i] {
+            const int to = std::max(500, wnd.playTime + (i % 2 ? 11700 : -17300));
+            wnd.OnCurPosLock();
+            wnd.pRuler->SetCurTime(to);
+            wnd.OnCurPosChanged();
+            lastEvent = wall.elapsed();
+        });
+        QTimer::singleShot(at + 120, &app, [&] {
+            wnd.OnCurPosUnlock();
+            lastEvent = wall.elapsed();
+        });
+    }
     QTimer::singleShot(seconds * 1000 + 200, &app, &QCoreApplication::quit);
     tl.Play();
-    sample.start(1000);
+    sample.start(247);
     wall.start();
     app.exec();
     const int playMs = wnd.playTime - block->start;
     wnd.Stop();
-    std::printf("after %d s of play (%d samples): the picture is %+d ms behind the play time, largest |lag| %d ms "
-                "(one frame: 40 ms)\n",
-                playMs / 1000, samples, lag, worst);
+    // A sample falls anywhere in the 40 ms a picture is shown: 0 to 40 ms is a picture on time.
+    for (Part& part : parts)
+        std::printf("%-13s %4zu samples: lag min %+d, median %+d, p99 %+d, max %+d ms; last %+d ms\n", part.name,
+                    part.lags.size(), part.Rank(0), part.Rank(0.5), part.Rank(0.99), part.Rank(1), part.last);
+    std::printf("after %d s of play: the picture is %+d ms behind the play time\n", playMs / 1000, lag);
     return 0;
 }

@@ -42,15 +42,6 @@ PcmFormat FromQt(QAudioFormat const& f)
     return pcm;
 }
 
-int64_t PacketMs(AVPacket const* packet, AVStream const* stream)
-{
-    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    if (ts == AV_NOPTS_VALUE)
-        return AV_NOPTS_VALUE;
-    if (stream->start_time != AV_NOPTS_VALUE)
-        ts -= stream->start_time;
-    return av_rescale_q(ts, stream->time_base, AVRational{1, 1000});
-}
 }
 
 std::function<qint64()> CVideoPlayer::clock;
@@ -128,9 +119,10 @@ bool CVideoPlayer::open(QString const& path, bool sound)
         m_sws = sws_getCachedContext(nullptr, width, height, m_dec->pix_fmt, width, height, AV_PIX_FMT_RGB24,
                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
     m_frame = av_frame_alloc();
+    m_due = av_frame_alloc();
     m_rgbFrame = av_frame_alloc();
     m_packet = av_packet_alloc();
-    if (!m_sws || !m_frame || !m_rgbFrame || !m_packet) {
+    if (!m_sws || !m_frame || !m_due || !m_rgbFrame || !m_packet) {
         Release();
         return false;
     }
@@ -187,9 +179,7 @@ void CVideoPlayer::SetUpSound(QString const& path, int audioStream)
 
 bool CVideoPlayer::Rewind()
 {
-    // A packet held for the next display is dropped with its data.
-    av_packet_unref(m_packet);
-    m_bPacketPending = false;
+    DropPictures();
     if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, 0, 0, 0) < 0
         && avformat_seek_file(m_fmt, m_videoStream, 0, 0, INT64_MAX, AVSEEK_FLAG_ANY) < 0)
         return false;
@@ -197,34 +187,91 @@ bool CVideoPlayer::Rewind()
     return true;
 }
 
+void CVideoPlayer::DropPictures()
+{
+    av_frame_unref(m_frame);
+    av_frame_unref(m_due);
+    m_bPicturePending = false;
+    m_bShowNext = true;
+}
+
+bool CVideoPlayer::NextPicture()
+{
+    for (;;) {
+        const int ret = avcodec_receive_frame(m_dec, m_frame);
+        if (ret >= 0)
+            return true;
+        if (ret == AVERROR_EOF)
+            return false;
+        if (av_read_frame(m_fmt, m_packet) < 0) {
+            // The end of the file: the decoder hands out the pictures it still holds back.
+            if (avcodec_send_packet(m_dec, nullptr) < 0)
+                return false;
+            continue;
+        }
+        // A packet the decoder refuses is passed over: the pictures that decode are shown.
+        if (m_packet->stream_index == m_videoStream)
+            avcodec_send_packet(m_dec, m_packet);
+        av_packet_unref(m_packet);
+    }
+}
+
+int64_t CVideoPlayer::PictureMs(AVFrame const* frame) const
+{
+    int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    AVStream const* video = m_fmt->streams[m_videoStream];
+    if (video->start_time != AV_NOPTS_VALUE)
+        ts -= video->start_time;
+    return av_rescale_q(ts, video->time_base, AVRational{1, 1000});
+}
+
 void CVideoPlayer::DisplayCurrentFrame()
 {
     if (!m_bOpen || m_bBusy)
         return;
     m_bBusy = true;
-    for (bool shown = false; !shown;) {
-        if (!m_bPacketPending && av_read_frame(m_fmt, m_packet) < 0) {
-            m_bBusy = false;
-            emit finished();
-            return;
+    // Pictures come out of the decoder in display order but, with B-frames, packets after
+    // their own: each is chosen by its time stamp, not by the packets read.
+    bool due = false, end = false;
+    for (;;) {
+        if (!m_bPicturePending) {
+            if (!NextPicture()) {
+                end = true;
+                break;
+            }
+            m_bPicturePending = true;
         }
-        m_bPacketPending = false;
-        if (m_packet->stream_index == m_videoStream) {
-            // Pictures before the target are decoded and dropped: the picture catches up with
-            // the clock, and at least one packet is always read.
-            frameCounter++;
-            Media::Decode(m_dec, m_packet, m_frame, [&](AVFrame* f) {
-                if (frameCounter >= targetFrame) {
-                    ShowFrame(f);
-                    shown = true;
-                }
-                return true;
-            });
-        }
-        av_packet_unref(m_packet);
+        const int64_t at = PictureMs(m_frame);
+        if (at != AV_NOPTS_VALUE && at > position)
+            break;
+        av_frame_unref(m_due);
+        av_frame_move_ref(m_due, m_frame);
+        m_bPicturePending = false;
+        due = true;
+    }
+    AVFrame* shown = nullptr;
+    if (due) {
+        shown = m_due;
+    } else if (m_bShowNext && m_bPicturePending) {
+        shown = m_frame;
+        m_bPicturePending = false;
+    }
+    if (shown) {
+        const int64_t at = PictureMs(shown);
+        if (at != AV_NOPTS_VALUE)
+            frameCounter = int(std::lround(at * FrameRate(m_fmt->streams[m_videoStream]->r_frame_rate) / 1000.0));
+        ShowFrame(shown);
+        av_frame_unref(shown);
+        m_bShowNext = false;
     }
     m_bBusy = false;
-    repaint();
+    // The end is told by a display that finds no picture left, so the last one is shown its time.
+    if (shown)
+        repaint();
+    else if (end)
+        emit finished();
 }
 
 void CVideoPlayer::ShowFrame(AVFrame* frame)
@@ -306,9 +353,14 @@ void CVideoPlayer::StartClock()
     m_clockStart = Now();
 }
 
+int CVideoPlayer::ClockPosition() const
+{
+    return m_clockBase + int((Now() - m_clockStart) / 1000000);
+}
+
 void CVideoPlayer::OnTimer()
 {
-    position = m_clockBase + int((Now() - m_clockStart) / 1000000);
+    position = ClockPosition();
     targetFrame = TargetFrame(frameCount, duration, position);
     DisplayCurrentFrame();
     // finished() may have stopped or closed the player.
@@ -326,53 +378,40 @@ void CVideoPlayer::seek(int ms)
 {
     if (!m_bOpen || m_bBusy)
         return;
+    // The time line runs on while the file is positioned: the play clock counts from here.
+    const qint64 started = Now();
     m_bBusy = true;
     if (playing && !paused)
         frameTimer->stop();
-    av_packet_unref(m_packet);
-    m_bPacketPending = false;
     if (ms <= 0) {
         position = soundAnchor = targetFrame = 0;
-        frameCounter = -1;
         if (!Rewind()) {
             m_bBusy = false;
             return;
         }
     } else {
+        DropPictures();
         position = soundAnchor = ms;
         targetFrame = TargetFrame(frameCount, duration, ms);
-        frameCounter = targetFrame - 1;
         AVStream* video = m_fmt->streams[m_videoStream];
         const int64_t start = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
         const int64_t ts = start + av_rescale_q(ms, AVRational{1, 1000}, video->time_base);
-        // To the key frame at or before the position, then decode up to the packet whose
-        // picture lasts over it: that picture is the next one shown.
+        // To the key frame at or before the position; the display decodes on from there to
+        // the picture of the play time.
         if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, ts, ts, 0) < 0) {
             m_bBusy = false;
             return;
         }
         avcodec_flush_buffers(m_dec);
-        for (;;) {
-            if (av_read_frame(m_fmt, m_packet) < 0) {
-                m_bBusy = false;
-                return;
-            }
-            if (m_packet->stream_index == m_videoStream) {
-                const int64_t at = PacketMs(m_packet, video);
-                if (at == AV_NOPTS_VALUE || at + framePeriod > ms) {
-                    m_bPacketPending = true;
-                    break;
-                }
-                Media::Decode(m_dec, m_packet, m_frame, [](AVFrame*) { return true; });
-            }
-            av_packet_unref(m_packet);
-        }
     }
     m_bBusy = false;
-    if (paused)
+    if (paused) {
         DisplayCurrentFrame();
-    else if (playing)
+    } else if (playing) {
         play();
+        if (frameTimer->isActive())
+            m_clockStart = started;
+    }
 }
 
 void CVideoPlayer::stop()
@@ -399,6 +438,12 @@ void CVideoPlayer::stop()
 
 void CVideoPlayer::pause()
 {
+    // The position is where the clock is now, not at the last frame tick: the time line counts
+    // the part of a frame period before the pause, and a resume plays on from it.
+    if (playing && !paused) {
+        position = ClockPosition();
+        targetFrame = TargetFrame(frameCount, duration, position);
+    }
     if (playing) {
         frameTimer->stop();
         if (soundActive && audioOutput)
@@ -490,9 +535,11 @@ void CVideoPlayer::Release()
     position = soundAnchor = targetFrame = width = height = duration = frameCount = framePeriod = resyncInterval = 0;
     frameCounter = -1;
     m_bOpen = audioReady = soundActive = audioStartPending = playing = paused = false;
-    m_bPacketPending = m_bWaitingForSound = m_bBusy = false;
+    m_bPicturePending = m_bWaitingForSound = m_bBusy = false;
+    m_bShowNext = true;
     av_freep(&m_rgbBuffer);
     av_frame_free(&m_frame);
+    av_frame_free(&m_due);
     av_frame_free(&m_rgbFrame);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_dec);

@@ -34,6 +34,8 @@ public:
     QImage screenShot() const;
     bool isSeekable() const { return m_bOpen; }
     int GetCurrentFrame() const { return TargetFrame(frameCount, duration, position); }
+    // Shows the latest picture whose time stamp is at or before the position; pictures before
+    // it are decoded and dropped, a picture still to come waits for the clock.
     void DisplayCurrentFrame();
     void close();
     void Release();
@@ -61,6 +63,7 @@ public:
     int position = 0;
     int soundAnchor = 0;
     int targetFrame = 0;
+    // Number of the picture shown last, from its time stamp; -1 before the first.
     int frameCounter = -1;
     int width = 0;
     int height = 0;
@@ -95,10 +98,16 @@ private slots:
 private:
     bool Rewind();
     void SetUpSound(QString const& path, int audioStream);
+    // Decodes the next picture into m_frame; false at the end of the file.
+    bool NextPicture();
+    // Forgets the pictures decoded ahead: the file was positioned again.
+    void DropPictures();
+    int64_t PictureMs(AVFrame const* frame) const;
     void ShowFrame(AVFrame* frame);
     QRect DrawnRect() const;
 
     void StartClock();
+    int ClockPosition() const;
 
     // The position follows one clock started at play: position = base + elapsed, so no
     // rounding of a tick piles up over a long clip.
@@ -110,13 +119,18 @@ private:
     AVCodecContext* m_dec = nullptr;
     SwsContext* m_sws = nullptr;
     AVPacket* m_packet = nullptr;
+    // m_frame is the decode target and holds a picture decoded ahead until its time comes;
+    // m_due the latest picture due at a display.
     AVFrame* m_frame = nullptr;
+    AVFrame* m_due = nullptr;
     AVFrame* m_rgbFrame = nullptr;
     uint8_t* m_rgbBuffer = nullptr;
     int m_videoStream = -1;
     bool m_bOpen = false;
     bool m_bBusy = false;
-    bool m_bPacketPending = false;
+    bool m_bPicturePending = false;
+    // Nothing shown since the file was positioned: the next picture is shown even before its time.
+    bool m_bShowNext = true;
     bool m_bWaitingForSound = false;
     bool m_bSelection = false;
     bool m_bDragging = false;
