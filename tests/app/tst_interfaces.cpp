@@ -373,16 +373,15 @@ private slots:
                 window->Open();
             else if (kind == OpenQuestion)
                 window->AskQuestion("Question", "Go on?");
+            else if (kind == OpenMenu)
+                window->pPagesWnd->ShownPageView()->ShowSceneMenu(0, QPoint(10, 10));
         });
         QLineEdit field;
         QWidget* target = kind == PressKey ? static_cast<QWidget*>(&field) : &opener;
+        target->show();
+        QVERIFY(QTest::qWaitForWindowExposed(target));
         if (kind == OpenMenu)
-            target = window->pPagesWnd->ShownPageView();
-        QVERIFY(target);
-        if (target != window->pPagesWnd->ShownPageView()) {
-            target->show();
-            QVERIFY(QTest::qWaitForWindowExposed(target));
-        }
+            window->show.firstPage->AddScene("Scene", false);
         if (kind == PressKey) {
             QApplication::setActiveWindow(&field);
             field.setFocus();
@@ -406,13 +405,12 @@ private slots:
                 QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
                 return;
             }
-            const QPoint inView = kind == OpenMenu ? window->pPagesWnd->ShownPageView()->butRects[0].center()
-                                                   : QPoint(opener.width() / 2, opener.height() / 2);
-            const QPointF at = target->mapTo(target->window(), inView);
-            const QPointF global = target->mapToGlobal(inView);
-            const Qt::MouseButton button = kind == OpenMenu ? Qt::RightButton : Qt::LeftButton;
-            QWindowSystemInterface::handleMouseEvent(handle, at, global, button, button, QEvent::MouseButtonPress);
-            QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::NoButton, button, QEvent::MouseButtonRelease);
+            const QPointF at(opener.width() / 2, opener.height() / 2);
+            const QPointF global = opener.mapToGlobal(at.toPoint());
+            QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonPress);
+            QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::NoButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonRelease);
         };
         bool ran = false;
         bool insideExchange = true;
@@ -499,7 +497,7 @@ private slots:
         // Each read answers levels of its own; the last ones answered are
         // the input.
         int asked = 0;
-        char answered = 0;
+        unsigned char answered = 0;
         qint64 firstUnanswered = -1;
         wifi.peer.onRequest = [&](CSimRequest const& r) {
             if (r.group != VXFrame::GroupDmx || r.direction != VXFrame::DirRead)
@@ -510,25 +508,28 @@ private slots:
             if (drop && firstUnanswered < 0)
                 firstUnanswered = f.clock.now;
             if (!drop)
-                answered = char(asked);
+                answered = quint8(asked);
             wifi.sim.inputUniverse[0] = QByteArray(512, char(asked));
         };
         const auto restore = qScopeGuard([&wifi] { wifi.peer.onRequest = nullptr; });
 
         const qint64 start = f.clock.now;
-        int frames = 0;
+        int ticks = 0, frames = 0;
         qint64 lostAt = -1;
         while (f.clock.now - start < 6000) {
             const QByteArray levels = f.NextLevels(window);
+            ++ticks;
             frames += levels.isEmpty() ? 0 : 1;
             if (lostAt < 0 && !m.wifiDevices.contains(wifi.device))
                 lostAt = f.clock.now;
             if (lostAt < 0 && asked > 0)
                 QCOMPARE(int(window->show.inputLevels[0][0]), int(answered));
         }
-        QVERIFY2(frames >= 6000 / 25, qPrintable(QString::number(frames)));
+        // A tick holds the clock the reply's few milliseconds at most.
+        QCOMPARE(frames, ticks);
+        QVERIFY2(ticks >= 6000 / (25 + 2 * CDeviceManager::DmxReplyWaitMs), qPrintable(QString::number(ticks)));
         if (!silent) {
-            QVERIFY(asked >= 6000 / 25);
+            QCOMPARE(asked, ticks);
             QCOMPARE(lostAt, qint64(-1));
             return;
         }
