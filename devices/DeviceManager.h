@@ -198,9 +198,9 @@ public:
     virtual bool ReadDmxUniverse(CVXDevice* device, int port, unsigned char* levels);
 
     // A WiFi wait processes events (timers, sockets; not user input), so the
-    // tick could start a second exchange on the same buffers. BeginExchange refuses while one
-    // runs (the exchange then gives NotSent), and the main loop skips device
-    // I/O while ExchangeInProgress. Records removed meanwhile leave the lists
+    // tick could start a second exchange on the same buffers. BeginExchange
+    // refuses while one runs (the exchange then gives NotSent), and the main
+    // loop skips device I/O while ExchangeInProgress. Records removed meanwhile leave the lists
     // at once but are deleted by EndExchange.
     bool ExchangeInProgress() const { return exchangeRunning; }
     bool BeginExchange();
