@@ -6,7 +6,7 @@
 // (universe 1); the rates of its reads and writes and of the Art-Net frames
 // are printed too. "silent" makes the interface stop answering after 2 s,
 // "drop" lose every other read reply; when the interface was dropped is
-// printed.
+// printed. A silent interface counts none of its output frames.
 //   loopcadence [seconds=60] [wifi [silent|drop]]
 #include "bench/LoopRig.h"
 #include "tests/peers/SimInterface.h"
@@ -91,8 +91,8 @@ int main(int argc, char** argv)
             inputReads += read ? 1 : 0;
             if (silent)
                 sim->faults.noReply = clock.elapsed() >= 2000;
-            else if (drop && read)
-                sim->faults.noReply = inputReads % 2 == 0;
+            else if (drop)
+                sim->faults.noReply = read && inputReads % 2 == 0;
             sim->requests.clear();
         };
     }
