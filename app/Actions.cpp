@@ -202,14 +202,6 @@ void Tavrex::UpdateThemeColor()
 
 void Tavrex::OnOptions()
 {
-    // Asked for while an interface exchange waits for its reply (a click
-    // taken by its event processing): the dialog would run inside that
-    // exchange and hold it, and the tick with it, until closed. It opens
-    // once the exchange is over.
-    if (deviceManager.ExchangeInProgress()) {
-        QTimer::singleShot(0, this, &Tavrex::OnOptions);
-        return;
-    }
     LockOnTopWnds();
     {
         COptionsDlg dlg(*this, this);

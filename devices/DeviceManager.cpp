@@ -201,6 +201,7 @@ void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
 {
     if (!wifiDevices.removeOne(device))
         return;
+    ForgetLateRead(device);
     devices.removeAll(device);
     DeleteRecord(device);
 }
@@ -208,6 +209,7 @@ void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
 void CDeviceManager::RemoveAllDevices()
 {
     devices.clear();
+    ForgetLateRead(nullptr);
     for (CUsbDevice* device : std::exchange(usbDevices, {}))
         DeleteRecord(device);
     for (CWifiDevice* device : std::exchange(wifiDevices, {}))
@@ -232,8 +234,8 @@ unsigned char CDeviceManager::SetGenericTransmitBuffer()
     txBuffer[LengthOffset] = txBuffer[LengthOffset + 1] = 0;
     txBuffer[SequenceOffset] = sequence;
     std::memset(txBuffer + SequenceOffset + 1, 0, 24 - (SequenceOffset + 1));
-    txBuffer[24] = 0x02;
-    txBuffer[25] = 0x01;
+    txBuffer[MarkerOffset] = Marker1;
+    txBuffer[MarkerOffset + 1] = Marker2;
     return sequence;
 }
 
@@ -300,6 +302,11 @@ bool CDeviceManager::TestCheckSum()
         return false;
     rxComplete = true;
     return true;
+}
+
+bool CDeviceManager::RxMarkersRight() const
+{
+    return rxBuffer[MarkerOffset] == Marker1 && rxBuffer[MarkerOffset + 1] == Marker2;
 }
 
 int CDeviceManager::RxLength() const
@@ -402,6 +409,22 @@ bool CDeviceManager::SendReceiveData(CVXDevice* device, bool wantReply, bool use
     if (pause)
         VXSleep(PauseMs);
     return true;
+}
+
+int CDeviceManager::SendReceiveDmx(CVXDevice* device, bool wantReply)
+{
+    if (device->transport == DeviceUsb)
+        return ExchangeUsb(static_cast<CUsbDevice*>(device), wantReply, DmxReplyWaitMs);
+    if (device->transport == DeviceWifi)
+        return SendReceiveWifiDmx(static_cast<CWifiDevice*>(device), wantReply);
+    return Sent;
+}
+
+bool CDeviceManager::StillAnswering(CVXDevice* device, qint64 since)
+{
+    if (device->silentSince < 0)
+        device->silentSince = since;
+    return VXElapsed() - device->silentSince < ReplyTimeoutMs;
 }
 
 bool CDeviceManager::TransmitBuffer(CVXDevice* device, bool useTimeout)

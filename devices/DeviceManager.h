@@ -34,6 +34,8 @@ enum {
     SaCommandOffset = 20,
     SaSceneOffset = 21,
     SaStepOffset = 22,
+    // Two fixed bytes end the enciphered header of every frame.
+    MarkerOffset = 24,
     PayloadOffset = 26,
     Overhead = 29,
     BufferSize = 560,
@@ -42,6 +44,7 @@ enum {
     MinHeaderBytes = 11,
 };
 enum { DirRead = 0x10, DirWrite = 0x20 };
+enum { Marker1 = 0x02, Marker2 = 0x01 };
 enum { GroupDmx = 0x10, GroupDmxStatus = 0x12, GroupConfig = 0x30, GroupFirmware = 0x40, GroupStandAlone = 0x50 };
 enum { CmdOpenInterface = 0x80, CmdCloseInterface = 0x82, CmdDiscovery = 0x91 };
 extern const unsigned char syncBytes[SyncSize];
@@ -107,6 +110,9 @@ public:
     bool TestCheckSum();
     bool GetRxChecksum() const;
     bool TestSyncBytes(bool whenShort);
+    // The deciphered frame in rxBuffer carries the fixed header bytes: a
+    // frame enciphered with another key does not.
+    bool RxMarkersRight() const;
     // Payload length of the frame in rxBuffer, valid once its header was
     // found; commands check it before they copy a reply.
     int RxLength() const;
@@ -147,14 +153,20 @@ public:
     int SendReceiveUsbData(CUsbDevice* device, bool wantReply, bool useTimeout);
     int SendReceiveWifiData(CWifiDevice* device, bool wantReply, bool useTimeout);
     bool SendReceiveData(CVXDevice* device, bool wantReply, bool useTimeout, bool pause);
+    // The tick's exchange: a reply is waited for DmxReplyWaitMs at most, so
+    // that one interface never holds the others' output. Only an interface
+    // that leaves ReplyTimeoutMs of such exchanges unanswered is lost.
+    enum { DmxReplyWaitMs = 4 };
+    int SendReceiveDmx(CVXDevice* device, bool wantReply);
     bool TransmitBuffer(CVXDevice* device, bool useTimeout);
     bool ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader);
     bool OpenInterface(CVXDevice* device);
     bool CloseInterface(CVXDevice* device);
 
     // WiFi transport. One UDP socket on localPort talks to every interface at
-    // its address on devicePort; the waits process events, which is when
-    // ReadWifiData takes the replies.
+    // its address on devicePort; the waits process events but never user
+    // input, which waits for the exchange's end; ReadWifiData takes the
+    // replies.
     enum { WifiKeyIndex = 1, DiscoveryMs = 2000, DiscoveryResendMs = 200, WifiResendMs = 500, WifiPollMs = 1,
         HandshakeTimeoutMs = 10000 };
     // One address of a host network interface, as GetIp walks them.
@@ -185,10 +197,10 @@ public:
     virtual bool WriteDmxUniverse(CVXDevice* device, int port, bool withStatus, unsigned char* levels);
     virtual bool ReadDmxUniverse(CVXDevice* device, int port, unsigned char* levels);
 
-    // A WiFi wait processes events, so the tick or a command could start a
-    // second exchange on the same buffers. BeginExchange refuses while one
-    // runs (the exchange then gives NotSent), and the main loop skips device
-    // I/O while ExchangeInProgress. Records removed meanwhile leave the lists
+    // A WiFi wait processes events (timers, sockets; not user input), so the
+    // tick could start a second exchange on the same buffers. BeginExchange
+    // refuses while one runs (the exchange then gives NotSent), and the main
+    // loop skips device I/O while ExchangeInProgress. Records removed meanwhile leave the lists
     // at once but are deleted by EndExchange.
     bool ExchangeInProgress() const { return exchangeRunning; }
     bool BeginExchange();
@@ -497,6 +509,26 @@ private:
     bool SendTxDatagram(QHostAddress const& to);
     // The frame in txBuffer to an interface, without allocating.
     bool SendTxToDevice(CWifiDevice* device);
+    // What a wait lets run: the sockets and timers, but no user input, so
+    // that no dialog or menu opens inside an exchange.
+    static void ProcessWaitEvents();
+    // The tick's WiFi exchange, and its bounded wait; tick: that exchange.
+    int SendReceiveWifiDmx(CWifiDevice* device, bool wantReply);
+    int ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, bool useTimeout);
+    int AwaitTickReply(CWifiDevice* device);
+    // Reads what waits on the socket, without processing other events.
+    void TakeWifiDatagrams();
+    // An unanswered tick exchange: the interface is lost once silent long
+    // enough. since: when this exchange's request went.
+    bool StillAnswering(CVXDevice* device, qint64 since);
+    // The datagram read is the reply to a read that came after its wait:
+    // true when it was a frame. Its levels are kept for the next read of
+    // that port.
+    bool TakeLateReply();
+    bool TakeLateLevels(CVXDevice* device, int port, unsigned char* levels, int count);
+    // Nothing more is taken for the device (null: for any).
+    void ForgetLateRead(CVXDevice const* device);
+    int ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limitMs);
     // Runs the reader over what waits, with no reply expected.
     void DropWaitingDatagrams();
     int AwaitWifiReply(CWifiDevice* device, qint64 limitMs);
@@ -534,4 +566,10 @@ private:
     QHostAddress replyFrom;
     // The datagram being read.
     unsigned char datagram[VXFrame::BufferSize];
+    // The WiFi read whose reply came after its wait, and its levels once in.
+    CWifiDevice* lateDevice = nullptr;
+    int latePort = -1;
+    int lateCount = 0;
+    bool lateReady = false;
+    unsigned char lateLevels[512];
 };

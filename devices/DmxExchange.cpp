@@ -30,7 +30,7 @@ bool CDeviceManager::WriteDmxUniverse(CVXDevice* device, int port, bool withStat
     const int count = LevelCount(device);
     InitTransmitBuffer(quint8(port + 1), PortOffset, withStatus ? GroupDmxStatus : GroupDmx, quint16(count));
     std::memcpy(txBuffer + PayloadOffset, levels, std::size_t(count));
-    if (!SendReceiveData(device, withStatus, true, false))
+    if (SendReceiveDmx(device, withStatus) != Sent)
         return false;
     if (withStatus) {
         // Stale bytes of an earlier frame would fire false triggers.
@@ -46,9 +46,33 @@ bool CDeviceManager::ReadDmxUniverse(CVXDevice* device, int port, unsigned char*
     const int count = LevelCount(device);
     InitTransmitBuffer(quint8(port + 1), PortOffset, GroupDmx, 0);
     txBuffer[DirectionOffset] = DirRead;
-    if (!SendReceiveData(device, true, true, false) || RxLength() < count)
+    // Read before the exchange, which may delete a silent record.
+    const bool wifi = device->transport == DeviceWifi;
+    const int result = SendReceiveDmx(device, true);
+    if (result == Sent && RxLength() >= count) {
+        std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));
+        if (lateDevice == device)
+            ForgetLateRead(device);
+        return true;
+    }
+    // No reply in the tick's time: one that comes later still gives the
+    // levels, at this port's next read.
+    const bool late = TakeLateLevels(device, port, levels, count);
+    if (result == NoReply && wifi && wifiDevices.contains(static_cast<CWifiDevice*>(device))) {
+        lateDevice = static_cast<CWifiDevice*>(device);
+        latePort = port;
+        lateCount = count;
+        lateReady = false;
+    }
+    return late;
+}
+
+bool CDeviceManager::TakeLateLevels(CVXDevice* device, int port, unsigned char* levels, int count)
+{
+    if (!lateReady || lateDevice != device || latePort != port || lateCount < count)
         return false;
-    std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));
+    std::memcpy(levels, lateLevels, std::size_t(count));
+    ForgetLateRead(device);
     return true;
 }
 

@@ -513,7 +513,7 @@ int CDeviceManager::ReadWifiBootBytes(unsigned char* buffer, unsigned int count)
         if (VXElapsed() - start >= WifiBootReplyMs)
             return 2;
         VXSleep(WifiBootStepMs);
-        QCoreApplication::processEvents();
+        ProcessWaitEvents();
     }
     replyReceived = false;
     const QByteArray reply = rawReplies.takeFirst();

@@ -192,10 +192,20 @@ int CDeviceManager::GetUsbReply(CUsbDevice* device)
 
 int CDeviceManager::SendReceiveUsbData(CUsbDevice* device, bool wantReply, bool useTimeout)
 {
+    return ExchangeUsb(device, wantReply, useTimeout ? qint64(ReplyTimeoutMs) : -1);
+}
+
+int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limitMs)
+{
     // Nothing goes to a lost interface.
     if (device->failureCount < 0 || !BeginExchange())
         return NotSent;
     ExchangeScope scope{*this};
+    // The rest of a reply given up would pass for this one's.
+    if (device->replyPending) {
+        ftdi->Purge(device->handle, CFtdi::PurgeRx);
+        device->replyPending = false;
+    }
     EncryptPacket(device->keyIndex);
     SetTxChecksum();
     if (!SendUsbDataToHardware(device->handle)) {
@@ -214,15 +224,27 @@ int CDeviceManager::SendReceiveUsbData(CUsbDevice* device, bool wantReply, bool 
                 device->failureCount = 0;
                 return NoReply;
             }
-            // No answer: taken to be in its boot loader; the handle stays.
-            if (!rxComplete && useTimeout && VXElapsed() - start > ReplyTimeoutMs - 1) {
+            if (!rxComplete && limitMs >= 0 && VXElapsed() - start > limitMs - 1) {
+                // A tick's wait: asked again on the next one.
+                if (limitMs < ReplyTimeoutMs) {
+                    device->replyPending = true;
+                    if (StillAnswering(device, start))
+                        return NoReply;
+                }
+                // No answer: taken to be in its boot loader; the handle stays.
                 device->inBootCode = true;
                 device->failureCount = -1;
                 return NoReply;
             }
         }
         DecryptPacket(device->keyIndex);
+        // Enciphered with another key: a broken reply.
+        if (!RxMarkersRight()) {
+            device->failureCount = 0;
+            return NoReply;
+        }
     }
     device->failureCount = 0;
+    device->silentSince = -1;
     return Sent;
 }

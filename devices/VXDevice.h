@@ -63,6 +63,9 @@ public:
     QString displayName;
     int portModeA = PortNone;
     int portModeB = PortNone;
+    // When the tick's DMX exchanges first went unanswered (VX clock); -1
+    // while the interface answers. Long enough silence marks it lost.
+    qint64 silentSince = -1;
     // Owned; set only on a stand-alone interface.
     CSaConfig* saConfig = nullptr;
 };
@@ -75,6 +78,8 @@ public:
     int ftdiIndex;
     // 0..9 usable (consecutive failed writes), negative lost.
     int failureCount = 0;
+    // A DMX reply was given up: what is left of it may still come.
+    bool replyPending = false;
     // The driver handle; null once closed.
     void* handle;
     unsigned long productId;

@@ -124,7 +124,7 @@ void CDeviceManager::SearchWifiDevices()
     while (VXElapsed() - start < DiscoveryMs) {
         SendTxDatagram(to);
         VXSleep(DiscoveryResendMs);
-        QCoreApplication::processEvents();
+        ProcessWaitEvents();
     }
 }
 
@@ -206,11 +206,23 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
 
 // ---- Exchanges
 
+void CDeviceManager::ProcessWaitEvents()
+{
+    // Input stays queued for the main loop: a dialog run from here would
+    // hold the exchange, and every output with it, until it closed.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CDeviceManager::TakeWifiDatagrams()
+{
+    while (udpSocket && udpSocket->hasPendingDatagrams())
+        ReadWifiData();
+}
+
 void CDeviceManager::DropWaitingDatagrams()
 {
     replyFrom.clear();
-    while (udpSocket && udpSocket->hasPendingDatagrams())
-        ReadWifiData();
+    TakeWifiDatagrams();
 }
 
 int CDeviceManager::AwaitWifiReply(CWifiDevice* device, qint64 limitMs)
@@ -235,7 +247,7 @@ int CDeviceManager::AwaitWifiReply(CWifiDevice* device, qint64 limitMs)
         // The reply is looked for in short steps: an answering interface
         // costs the tick a few milliseconds, not a whole resend period.
         VXSleep(WifiPollMs);
-        QCoreApplication::processEvents();
+        ProcessWaitEvents();
         if (replyReceived) {
             result = Sent;
             break;
@@ -251,6 +263,16 @@ int CDeviceManager::AwaitWifiReply(CWifiDevice* device, qint64 limitMs)
 
 int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool wantReply, bool useTimeout)
 {
+    return ExchangeWifi(device, wantReply, false, useTimeout);
+}
+
+int CDeviceManager::SendReceiveWifiDmx(CWifiDevice* device, bool wantReply)
+{
+    return ExchangeWifi(device, wantReply, true, true);
+}
+
+int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, bool useTimeout)
+{
     if (!device->interfaceOpen || !BeginExchange())
         return NotSent;
     ExchangeScope scope{*this};
@@ -262,13 +284,82 @@ int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool wantReply, boo
     DropWaitingDatagrams();
     if (!device->interfaceOpen)
         return NotSent;
-    const int result = AwaitWifiReply(device, useTimeout ? ReplyTimeoutMs : -1);
-    if (result == NoReply) {
+    const qint64 sentAt = VXElapsed();
+    const int result = tick ? AwaitTickReply(device) : AwaitWifiReply(device, useTimeout ? ReplyTimeoutMs : -1);
+    if (result == Sent)
+        device->silentSince = -1;
+    // A tick's read is asked again on the next tick.
+    if (result == NoReply && (!tick || !StillAnswering(device, sentAt))) {
         // Deleted once this exchange ends; the caller must not use it then.
         device->interfaceOpen = false;
         RemoveWifiDevice(device);
     }
     return result;
+}
+
+int CDeviceManager::AwaitTickReply(CWifiDevice* device)
+{
+    replyReceived = false;
+    replyFrom = device->hostAddress;
+    const qint64 sentAt = VXElapsed();
+    int result = NotSent;
+    if (SendTxToDevice(device)) {
+        // Only the socket is read: nothing else runs inside the tick, and
+        // the request is not resent.
+        result = NoReply;
+        while (device->interfaceOpen) {
+            VXSleep(WifiPollMs);
+            TakeWifiDatagrams();
+            if (replyReceived) {
+                result = Sent;
+                break;
+            }
+            if (VXElapsed() - sentAt >= DmxReplyWaitMs)
+                break;
+        }
+    }
+    replyFrom.clear();
+    return result;
+}
+
+// ---- Late read replies
+
+bool CDeviceManager::TakeLateReply()
+{
+    // rxBuffer may hold a reply its command has not copied yet: it is put
+    // back as it was.
+    unsigned char kept[BufferSize];
+    std::memcpy(kept, rxBuffer, sizeof kept);
+    const std::size_t keptCount = rxCount, keptExpected = rxExpected, keptRead = bytesRead;
+    const bool keptHeader = rxHeaderFound, keptComplete = rxComplete;
+    std::memcpy(rxBuffer, datagram, bytesRead);
+    const bool frame = CheckDatagram(bytesRead);
+    if (frame) {
+        DecryptPacket(WifiKeyIndex);
+        if (RxMarkersRight()) {
+            lateDevice->silentSince = -1;
+            if (RxLength() >= lateCount) {
+                std::memcpy(lateLevels, rxBuffer + PayloadOffset, std::size_t(lateCount));
+                lateReady = true;
+            }
+        }
+    }
+    std::memcpy(rxBuffer, kept, sizeof kept);
+    rxCount = keptCount;
+    rxExpected = keptExpected;
+    bytesRead = keptRead;
+    rxHeaderFound = keptHeader;
+    rxComplete = keptComplete;
+    return frame;
+}
+
+void CDeviceManager::ForgetLateRead(CVXDevice const* device)
+{
+    if (device && device != lateDevice)
+        return;
+    lateDevice = nullptr;
+    latePort = -1;
+    lateReady = false;
 }
 
 // ---- Reception
@@ -301,15 +392,22 @@ void CDeviceManager::ReadWifiData()
                 if (searching) {
                     TakeDiscoveryAnswer();
                 } else {
-                    replyFrom.clear();
                     DecryptPacket(WifiKeyIndex);
-                    replyReceived = true;
+                    // Enciphered with another key: not a reply, however
+                    // right its checksum.
+                    if (RxMarkersRight()) {
+                        replyFrom.clear();
+                        replyReceived = true;
+                    }
                 }
                 continue;
             }
             // A frame cut short or with a bad checksum.
             if (rxHeaderFound)
                 continue;
+        } else if (lateDevice && lateDevice->hostAddress.isEqual(sender, QHostAddress::TolerantConversion)
+            && TakeLateReply()) {
+            continue;
         }
         if (searching) {
             const QString address = AddressText(sender);

@@ -19,7 +19,8 @@ CFirmwareWnd::~CFirmwareWnd() = default;
 void CFirmwareWnd::Message(QString const& text)
 {
     label->setText(text);
-    QApplication::processEvents();
+    // Shown during the upload's exchanges: no input may run inside them.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CFirmwareWnd::ShowStatus()

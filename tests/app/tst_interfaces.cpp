@@ -9,14 +9,18 @@
 #include "app/GetNiDlg.h"
 #include "base/Product.h"
 #include "base/VXTranslate.h"
+#include "base/widgets/VXFileDialog.h"
+#include "base/widgets/VXMessageBox.h"
 #include "devices/widgets/FirmwareWnd.h"
 #include "ui/options/DevicePage.h"
 #include "ui/options/OptionsDlg.h"
 #include "show/Page.h"
+#include "ui/live/PageWnd.h"
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -26,6 +30,26 @@
 #include <vector>
 
 namespace {
+// What a click opens in inputDuringRead, or a key press.
+enum { OpenOptions, OpenAbout, OpenChooser, OpenQuestion, OpenMenu, PressKey };
+
+// The window shown, sending to the node and to the interface, whose port A
+// takes input.
+struct InputWindow : NodeFixture {
+    OwnedWindow window{new Tavrex};
+    WifiDevice wifi;
+    bool Start()
+    {
+        ShowWindow(window);
+        if (!wifi.Open(*window))
+            return false;
+        wifi.InputAOutputB(0);
+        window->loop.artNetMode = CMainLoop::ArtNetAndDevices;
+        window->loop.dmxOn = true;
+        return true;
+    }
+};
+
 // Interfaces of our range on the fake USB bus.
 struct UsbWindowFixture : WindowFixture {
     std::vector<std::unique_ptr<CSimInterface>> sims;
@@ -308,20 +332,28 @@ private slots:
         QCOMPARE(frame.mid(18, 3), QByteArray("\xff\x00\x00", 3));
     }
 
-    // The operator opens Options while the tick waits for a WiFi interface's
-    // input: the dialog runs once that tick is over, the tick goes on under
-    // it (Art-Net, the interface's input and output), and the Device page's
-    // reads reach the interface and show their answers.
-    void optionsOpenedDuringInputRead()
+    // Input the operator gives while the tick waits for a WiFi interface's
+    // input is handled once that tick is over: a click that opens a dialog
+    // or a menu, or a key press (delivered once). The tick goes on under the
+    // dialog (Art-Net, the interface's input and output), and Options' Device
+    // page reads reach the interface and show their answers.
+    void inputDuringRead_data()
     {
-        NodeFixture f;
-        OwnedWindow window(new Tavrex);
-        f.ShowWindow(window);
-        WifiDevice wifi;
-        QVERIFY(wifi.Open(*window));
-        wifi.InputAOutputB(0);
-        window->loop.artNetMode = CMainLoop::ArtNetAndDevices;
-        window->loop.dmxOn = true;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Options") << int(OpenOptions);
+        QTest::newRow("About") << int(OpenAbout);
+        QTest::newRow("file chooser") << int(OpenChooser);
+        QTest::newRow("question box") << int(OpenQuestion);
+        QTest::newRow("scene menu") << int(OpenMenu);
+        QTest::newRow("key press") << int(PressKey);
+    }
+    void inputDuringRead()
+    {
+        QFETCH(int, kind);
+        InputWindow f;
+        QVERIFY(f.Start());
+        Tavrex* window = f.window;
+        WifiDevice& wifi = f.wifi;
         const auto reads = [&wifi] {
             int n = 0;
             for (CSimRequest const& r : wifi.sim.requests)
@@ -329,34 +361,64 @@ private slots:
             return n;
         };
 
-        // Something the operator clicks that opens Options.
-        QPushButton opener("Options");
-        QObject::connect(&opener, &QPushButton::clicked, window, [&window] { window->OnOptions(); });
-        opener.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&opener));
-        bool clicked = false;
+        // Something the operator clicks that opens the dialog, or a field
+        // that takes the key.
+        QPushButton opener("Open");
+        QObject::connect(&opener, &QPushButton::clicked, window, [&window, kind] {
+            if (kind == OpenOptions)
+                window->OnOptions();
+            else if (kind == OpenAbout)
+                window->About();
+            else if (kind == OpenChooser)
+                window->Open();
+            else if (kind == OpenQuestion)
+                window->AskQuestion("Question", "Go on?");
+            else if (kind == OpenMenu)
+                window->pPagesWnd->ShownPageView()->ShowSceneMenu(0, QPoint(10, 10));
+        });
+        QLineEdit field;
+        QWidget* target = kind == PressKey ? static_cast<QWidget*>(&field) : &opener;
+        target->show();
+        QVERIFY(QTest::qWaitForWindowExposed(target));
+        if (kind == OpenMenu)
+            window->show.firstPage->AddScene("Scene", false);
+        if (kind == PressKey) {
+            QApplication::setActiveWindow(&field);
+            field.setFocus();
+            QTRY_VERIFY(field.hasFocus());
+        }
+        int typed = 0;
+        bool typedInside = false;
+        QObject::connect(&field, &QLineEdit::textChanged, [&] {
+            ++typed;
+            typedInside = typedInside || window->deviceManager.ExchangeInProgress();
+        });
+
+        bool queued = false;
         wifi.peer.onRequest = [&](CSimRequest const& r) {
-            if (clicked || r.group != VXFrame::GroupDmx || r.direction != VXFrame::DirRead)
+            if (queued || r.group != VXFrame::GroupDmx || r.direction != VXFrame::DirRead)
                 return;
-            clicked = true;
+            queued = true;
+            QWindow* handle = target->window()->windowHandle();
+            if (kind == PressKey) {
+                QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+                QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+                return;
+            }
             const QPointF at(opener.width() / 2, opener.height() / 2);
             const QPointF global = opener.mapToGlobal(at.toPoint());
-            QWindowSystemInterface::handleMouseEvent(opener.windowHandle(), at, global, Qt::LeftButton,
-                                                     Qt::LeftButton, QEvent::MouseButtonPress);
-            QWindowSystemInterface::handleMouseEvent(opener.windowHandle(), at, global, Qt::NoButton,
-                                                     Qt::LeftButton, QEvent::MouseButtonRelease);
+            QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonPress);
+            QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::NoButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonRelease);
         };
         bool ran = false;
         bool insideExchange = true;
-        QString firmware;
-        int breakIndex = -1;
         int moreReads = 0, moreWrites = 0, artNetFrames = 0;
-        Tavrex::execFrameDialog = [&](QDialog& dlg) {
+        // Stands for the open dialog or menu: the tick runs under it.
+        const auto whileOpen = [&] {
             ran = true;
             insideExchange = window->deviceManager.ExchangeInProgress();
-            auto* page = dlg.findChild<CDevicePage*>();
-            firmware = page ? page->pVersionField->text() : QString();
-            breakIndex = page ? page->pBreakList->currentIndex() : -1;
             while (f.node.hasPendingDatagrams())
                 f.node.receiveDatagram();
             const int readsBefore = reads();
@@ -366,21 +428,114 @@ private slots:
             moreWrites = wifi.sim.dmxFrames[1] - writesBefore;
             while (f.node.hasPendingDatagrams())
                 artNetFrames += f.node.receiveDatagram().data().size() == 530 ? 1 : 0;
+        };
+        QString firmware;
+        int breakIndex = -1;
+        Tavrex::execFrameDialog = [&](QDialog& dlg) {
+            if (auto* page = dlg.findChild<CDevicePage*>()) {
+                firmware = page->pVersionField->text();
+                breakIndex = page->pBreakList->currentIndex();
+            }
+            whileOpen();
             return int(QDialog::Rejected);
         };
+        SetVXFileDialog([&](bool, QWidget*, QString const&, QString const&, QString const&) {
+            whileOpen();
+            return QString();
+        });
+        SetVXMessageBox([&](QMessageBox::Icon, QWidget*, QString const&, QString const&, QMessageBox::StandardButtons) {
+            whileOpen();
+            return int(QMessageBox::No);
+        });
+        CPageWnd::execMenu = [&](QMenu&, QPoint const&) { whileOpen(); };
         const auto restore = qScopeGuard([&wifi] {
             Tavrex::execFrameDialog = nullptr;
+            SetVXFileDialog({});
+            SetVXMessageBox({});
+            CPageWnd::execMenu = nullptr;
             wifi.peer.onRequest = nullptr;
         });
-        QTRY_VERIFY(clicked);
+        QTRY_VERIFY(queued);
+        if (kind == PressKey) {
+            QTRY_COMPARE(typed, 1);
+            QTest::qWait(50);
+            QCOMPARE(typed, 1);
+            QCOMPARE(field.text(), QString("x"));
+            QVERIFY(!typedInside);
+            return;
+        }
         QTRY_VERIFY(ran);
         QVERIFY(!insideExchange);
-        QCOMPARE(firmware, QString("1.0.0.6"));
-        QVERIFY(breakIndex >= 0);
+        if (kind == OpenOptions) {
+            QCOMPARE(firmware, QString("1.0.0.6"));
+            QVERIFY(breakIndex >= 0);
+        }
         QVERIFY(moreReads > 0);
         QVERIFY(moreWrites > 0);
         QVERIFY(artNetFrames > 0);
         QVERIFY(window->loop.dmxOn);
+    }
+
+    // An interface that answers every other read, or none from some point:
+    // each 25 ms of the virtual clock brings the node a frame of levels; a
+    // dropped read leaves the last input levels; the silent interface is
+    // dropped once 5 s of reads went unanswered, and not before.
+    void lostReplies_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("every other reply dropped") << false;
+        QTest::newRow("stops answering") << true;
+    }
+    void lostReplies()
+    {
+        QFETCH(bool, silent);
+        InputWindow f;
+        QVERIFY(f.Start());
+        Tavrex* window = f.window;
+        WifiDevice& wifi = f.wifi;
+        CDeviceManager& m = window->deviceManager;
+        // Each read answers levels of its own; the last ones answered are
+        // the input.
+        int asked = 0;
+        unsigned char answered = 0;
+        qint64 firstUnanswered = -1;
+        wifi.peer.onRequest = [&](CSimRequest const& r) {
+            if (r.group != VXFrame::GroupDmx || r.direction != VXFrame::DirRead)
+                return;
+            ++asked;
+            const bool drop = silent ? asked > 4 : asked % 2 == 0;
+            wifi.sim.faults.noReply = drop;
+            if (drop && firstUnanswered < 0)
+                firstUnanswered = f.clock.now;
+            if (!drop)
+                answered = quint8(asked);
+            wifi.sim.inputUniverse[0] = QByteArray(512, char(asked));
+        };
+        const auto restore = qScopeGuard([&wifi] { wifi.peer.onRequest = nullptr; });
+
+        const qint64 start = f.clock.now;
+        int ticks = 0, frames = 0;
+        qint64 lostAt = -1;
+        while (f.clock.now - start < 6000) {
+            const QByteArray levels = f.NextLevels(window);
+            ++ticks;
+            frames += levels.isEmpty() ? 0 : 1;
+            if (lostAt < 0 && !m.wifiDevices.contains(wifi.device))
+                lostAt = f.clock.now;
+            if (lostAt < 0 && asked > 0)
+                QCOMPARE(int(window->show.inputLevels[0][0]), int(answered));
+        }
+        // A tick holds the clock the reply's few milliseconds at most.
+        QCOMPARE(frames, ticks);
+        QVERIFY2(ticks >= 6000 / (25 + 2 * CDeviceManager::DmxReplyWaitMs), qPrintable(QString::number(ticks)));
+        if (!silent) {
+            QCOMPARE(asked, ticks);
+            QCOMPARE(lostAt, qint64(-1));
+            return;
+        }
+        QVERIFY(firstUnanswered >= 0);
+        QVERIFY2(lostAt - firstUnanswered >= 5000 && lostAt - firstUnanswered <= 5000 + 2 * 25,
+            qPrintable(QString::number(lostAt - firstUnanswered)));
     }
 };
 TAVREX_TEST(TestInterfaces)

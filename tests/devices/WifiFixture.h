@@ -72,8 +72,15 @@ struct WifiFixtureT {
     {
         return QByteArray(reinterpret_cast<const char*>(manager->rxBuffer) + VXFrame::PayloadOffset, manager->RxLength());
     }
-    // A reply any interface could make, enciphered with the WiFi key.
-    QByteArray Frame(QByteArray const& payload) const { return simA.BuildFrame(QByteArray(16, 0), payload); }
+    // A reply any interface could make, enciphered with the WiFi key; its
+    // header ends in the two fixed bytes.
+    QByteArray Frame(QByteArray const& payload) const
+    {
+        QByteArray tail(16, 0);
+        tail[14] = char(VXFrame::Marker1);
+        tail[15] = char(VXFrame::Marker2);
+        return simA.BuildFrame(tail, payload);
+    }
     static QList<CSimRequest> Requests(CSimInterface const& sim, int configCommand)
     {
         QList<CSimRequest> list;

@@ -103,7 +103,8 @@ private slots:
         sim.faults.noReply = true;
         QVERIFY(!f.m().WriteDmxUniverse(d, 0, true, Data(levels)));
         QCOMPARE(QByteArray(reinterpret_cast<char*>(f.m().saTriggerStatus), 3).toHex(), QByteArray("010080"));
-        QCOMPARE(d->failureCount, -1);
+        // Asked again on the next tick; only long silence loses it.
+        QCOMPARE(d->failureCount, 0);
     }
 
     // A read fills the caller's universe only from a whole reply.
@@ -145,6 +146,44 @@ private slots:
         QCOMPARE(request.group, int(GroupDmx));
         QCOMPARE(request.port, 2);
         QCOMPARE(request.length, 0);
+    }
+
+    // A USB read left unanswered holds the tick one driver poll at most and
+    // leaves the levels; the interface is lost once its reads went
+    // unanswered for 5 s on end, counted again from an answer.
+    void readTimeOut()
+    {
+        InterfaceFixture f;
+        f.Open();
+        CUsbDevice* d = f.device;
+        f.sim.inputUniverse[0] = Levels(512, 3);
+        QByteArray levels(512, char(0xEE));
+        const auto silence = [&](qint64 ms) {
+            const qint64 start = f.clock.now;
+            while (f.clock.now - start < ms && d->failureCount >= 0) {
+                const qint64 before = f.clock.now;
+                if (f.m().ReadDmxUniverse(d, 0, Data(levels)))
+                    return qint64(-1);
+                if (f.clock.now - before > qint64(f.ftdi.latencyMs))
+                    return qint64(-2);
+                f.clock.Advance(25);
+            }
+            return f.clock.now - start;
+        };
+        f.sim.faults.noReply = true;
+        QVERIFY(silence(4900) >= 4900);
+        QCOMPARE(levels, QByteArray(512, char(0xEE)));
+        QCOMPARE(d->failureCount, 0);
+        f.sim.faults.noReply = false;
+        QVERIFY(f.m().ReadDmxUniverse(d, 0, Data(levels)));
+        QCOMPARE(levels, f.sim.inputUniverse[0]);
+
+        f.sim.faults.noReply = true;
+        const qint64 lost = silence(6000);
+        QVERIFY2(lost >= 5000 && lost <= 5000 + 25 + 2 * qint64(f.ftdi.latencyMs), qPrintable(QString::number(lost)));
+        QCOMPARE(d->failureCount, -1);
+        QVERIFY(d->inBootCode);
+        QCOMPARE(levels, f.sim.inputUniverse[0]);
     }
 
     void listOrder()

@@ -165,7 +165,9 @@ private slots:
     }
 
     // The tick's DMX read: the levels as soon as the reply is in, from one
-    // request; a late reply comes back to a resend, every 500 ms.
+    // request. A late reply holds no tick: the read fails at once, leaving
+    // the levels, and the reply is taken by that port's next read, whether
+    // it comes during that read's wait or between the ticks.
     void dmxReadTakenAtOnce()
     {
         WifiFixtureT<CSimInterface> f;
@@ -178,16 +180,64 @@ private slots:
         const qint64 start = f.clock.now;
         QVERIFY(f.m().ReadDmxUniverse(device, 1, levels));
         QCOMPARE(int(levels[7]), 42);
-        QVERIFY(f.clock.now - start < CDeviceManager::WifiResendMs);
+        QVERIFY(f.clock.now - start <= CDeviceManager::DmxReplyWaitMs);
         QCOMPARE(f.simA.requests.size(), asked + 1);
 
-        f.simA.faults.lateMs = 700;
+        f.simA.faults.lateMs = 100;
         f.simA.inputUniverse[1][7] = char(43);
         const qint64 late = f.clock.now;
-        QVERIFY(f.m().ReadDmxUniverse(device, 1, levels));
+        int ticks = 0;
+        for (;; ++ticks) {
+            const qint64 before = f.clock.now;
+            const bool read = f.m().ReadDmxUniverse(device, 1, levels);
+            QVERIFY(f.clock.now - before <= CDeviceManager::DmxReplyWaitMs + CDeviceManager::WifiPollMs);
+            if (read)
+                break;
+            QCOMPARE(int(levels[7]), 42);
+            f.clock.Advance(25);
+        }
         QCOMPARE(int(levels[7]), 43);
-        QVERIFY(f.clock.now - late >= 1000 && f.clock.now - late < 1000 + CDeviceManager::WifiResendMs);
-        QCOMPARE(f.simA.requests.size(), asked + 4);
+        QVERIFY(ticks > 0);
+        QVERIFY(f.clock.now - late >= 100);
+
+        // Silent now; a reply to the last request comes between two ticks.
+        f.simA.faults.lateMs = 0;
+        f.simA.faults.noReply = true;
+        QVERIFY(!f.m().ReadDmxUniverse(device, 1, levels));
+        f.simA.inputUniverse[1][7] = char(44);
+        QByteArray tail(16, 0);
+        tail[14] = char(Marker1);
+        tail[15] = char(Marker2);
+        f.peerA->Send(f.simA.BuildFrame(tail, f.simA.inputUniverse[1]), f.ManagerPort());
+        WifiFixture::Settle();
+        QVERIFY(f.m().ReadDmxUniverse(device, 1, levels));
+        QCOMPARE(int(levels[7]), 44);
+        // Taken once: the next silent read leaves the levels.
+        levels[7] = 0;
+        QVERIFY(!f.m().ReadDmxUniverse(device, 1, levels));
+        QCOMPARE(int(levels[7]), 0);
+        QCOMPARE(f.m().wifiDevices.size(), 1);
+    }
+
+    // A reply enciphered with another key has a right checksum but not the
+    // header's fixed bytes once deciphered: it is no reply, and its bytes
+    // never become input levels.
+    void replyOfAnotherKey()
+    {
+        WifiFixtureT<CSimInterface> f;
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(device);
+        CSimInterface other(QByteArray(16, 'k'));
+        f.simA.faults.noReply = true;
+        f.peerA->onRequest = [&f, &other](CSimRequest const& r) {
+            f.peerA->Send(other.BuildFrame(r.frame.mid(10, 16), QByteArray(512, char(115))), f.ManagerPort());
+        };
+        unsigned char levels[512];
+        std::memset(levels, 7, sizeof levels);
+        QVERIFY(!f.m().ReadDmxUniverse(device, 0, levels));
+        QVERIFY(!f.m().ReadDmxUniverse(device, 0, levels));
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(levels), 512), QByteArray(512, char(7)));
+        QCOMPARE(f.Ask(device, "config"), int(CDeviceManager::NoReply));
     }
 
     // Only the interface asked answers: a valid frame from another host is

@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 
 // Installed for its lifetime in place of the real clock: a sleep moves the
-// time on at once and lets pending events (UDP replies, posted calls) run.
+// time on at once and lets pending events (UDP replies, posted calls) run,
+// but no user input, which a real sleep never handles either.
 class CVirtualClock : public CVXClock {
 public:
     CVirtualClock() { SetVXClock(this); }
@@ -15,7 +16,7 @@ public:
     void Sleep(unsigned long ms) override
     {
         now += qint64(ms);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void Advance(qint64 ms) { now += ms; }
 

@@ -4,8 +4,10 @@
 // With "wifi", a simulated WiFi interface on 127.0.0.1 that answers at once
 // also has an input port (universe 0, read every tick) and an output port
 // (universe 1); the rates of its reads and writes and of the Art-Net frames
-// are printed too.
-//   loopcadence [seconds=60] [wifi]
+// are printed too. "silent" makes the interface stop answering after 2 s,
+// "drop" lose every other read reply; when the interface was dropped is
+// printed. A silent interface counts none of its output frames.
+//   loopcadence [seconds=60] [wifi [silent|drop]]
 #include "bench/LoopRig.h"
 #include "tests/peers/SimInterface.h"
 #include "tests/peers/SimWifiPeer.h"
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     const bool wifi = argc > 2 && std::strcmp(argv[2], "wifi") == 0;
+    const bool silent = wifi && argc > 3 && std::strcmp(argv[3], "silent") == 0;
+    const bool drop = wifi && argc > 3 && std::strcmp(argv[3], "drop") == 0;
 
     QElapsedTimer clock;
     clock.start();
@@ -82,15 +86,25 @@ int main(int argc, char** argv)
         device->universeB = 1;
         rig.framesReceived = &artNetFrames;
         // Its request log would grow without end.
-        peer->onRequest = [&sim, &inputReads](CSimRequest const& r) {
-            inputReads += r.group == VXFrame::GroupDmx && r.direction == VXFrame::DirRead ? 1 : 0;
+        peer->onRequest = [&](CSimRequest const& r) {
+            const bool read = r.group == VXFrame::GroupDmx && r.direction == VXFrame::DirRead;
+            inputReads += read ? 1 : 0;
+            if (silent)
+                sim->faults.noReply = clock.elapsed() >= 2000;
+            else if (drop)
+                sim->faults.noReply = read && inputReads % 2 == 0;
             sim->requests.clear();
         };
     }
 
+    qint64 droppedAt = -1;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] { loop.OnTimer(); });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        loop.OnTimer();
+        if (wifi && droppedAt < 0 && rig.devices.wifiDevices.isEmpty())
+            droppedAt = clock.elapsed();
+    });
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     timer.start(CMainLoop::TickMs);
     loop.StartClock();
@@ -114,6 +128,8 @@ int main(int argc, char** argv)
         const double s = runMs / 1000;
         std::printf("WiFi interface: %.1f input reads/s, %.1f output frames/s; Art-Net: %.1f frames/s (8 ports)\n",
                     inputReads / s, sim->dmxFrames[1] / s, artNetFrames / s);
+        if (droppedAt >= 0)
+            std::printf("the interface was dropped at %.3f s\n", droppedAt / 1000.0);
     }
     return 0;
 }
