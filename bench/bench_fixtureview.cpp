@@ -1,9 +1,10 @@
 // Times the fixture view in live mode: its whole painting (background copy,
 // 1,024 single RGB fixtures and one 32 x 32 RGB matrix) into an image at
 // zoom 1 and 2, a rubber band over every item and a fill of the whole
-// matrix. Every heap allocation is counted, Qt's own included, by wrapping
+// matrix; and the view's frame on the big show while it plays, at 1900 x 1040. Every heap allocation is counted, Qt's own included, by wrapping
 // the C allocator.
 #include "AllocCount.h"
+#include "BigShow.h"
 #include "base/IniFile.h"
 #include "show/Fixture.h"
 #include "show/FixtureItems.h"
@@ -13,11 +14,13 @@
 #include "show/Show.h"
 #include "ui/fixtures/FixturesView.h"
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -152,8 +155,101 @@ void BM_ViewFill_32x32Matrix(benchmark::State& state)
 }
 }
 
+namespace {
+// The big show playing in the fixture view, whose shown part is 1900 x 1040:
+// one frame of the view's render period (80 ms: four 25 ms ticks of the show
+// between frames, untimed), as the fixtures window asks for it: the changed
+// region found, then painted into the image that stands for the screen.
+struct BigViewBench {
+    BenchShow bench{32};
+    std::unique_ptr<CFixturesView> view;
+    QImage image{1900, 1040, QImage::Format_ARGB32_Premultiplied};
+
+    BigViewBench()
+    {
+        QList<CFixture*> fixtures;
+        BuildBigShow(bench, fixtures);
+        view.reset(new CFixturesView);
+        CGroup* group = pShow->globalGroup;
+        view->UpdateGroup(group, true);
+        for (CFixture* f : group->fixtures) {
+            if (f->matrixId >= 0)
+                continue;
+            auto* item = new CFixtureItem(f, false);
+            item->rect.moveTo(f->GetIniPos(0));
+            f->SetItem(item);
+            view->AddFixtureItem(item);
+        }
+        for (CMatrix* m : group->matrices) {
+            auto* item = new CMatrixItem(m);
+            item->rect.moveTo(m->GetIniPos(0));
+            item->InitMatrix(m);
+            m->SetItem(item);
+            for (CFixture* f : m->fixtures)
+                f->SetItem(item);
+            view->AddMatrixItem(item);
+        }
+        view->UpdateSelection();
+        for (int t = 0; t < 40; t++) // into the steps' fades
+            Tick();
+        QPainter p(&image);
+        view->Paint(p, image.rect(), image.rect(), true);
+    }
+    ~BigViewBench()
+    {
+        view.reset();
+    }
+    void Tick()
+    {
+        pShow->OnTimer(25);
+        pShow->WriteDmxLevels();
+    }
+    // What the fixtures window's refresh and the paint event then do.
+    void Frame()
+    {
+        const QRegion changed = view->ChangedRegion(image.rect());
+        QPainter p(&image);
+        view->Paint(p, changed, image.rect(), true);
+    }
+};
+
+void BM_ViewFrame_BigShow(benchmark::State& state)
+{
+    BigViewBench big;
+    const long long before = g_allocs.load();
+    long long engineAllocs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long long engineBefore = g_allocs.load();
+        for (int t = 0; t < 4; t++)
+            big.Tick();
+        engineAllocs += g_allocs.load() - engineBefore;
+        state.ResumeTiming();
+        big.Frame();
+        benchmark::DoNotOptimize(big.image.constBits());
+    }
+    state.counters["allocs_per_iteration"] =
+        double(g_allocs.load() - before - engineAllocs) / double(state.iterations());
+}
+}
+
+BENCHMARK(BM_ViewFrame_BigShow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewPaint_1024Fixtures_32x32Matrix)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewBand_AllItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFill_32x32Matrix)->Unit(benchmark::kMillisecond);
 
-TAVREX_BENCHMARK_MAIN(QApplication)
+// --save-big-show=PATH writes the big show instead, to try it in the program:
+// the effect scenes start with it, the scenes are started by hand.
+int main(int argc, char** argv)
+{
+    UseOffscreenPlatform();
+    QApplication app(argc, argv);
+    for (int i = 1; i < argc; i++)
+        if (std::strncmp(argv[i], "--save-big-show=", 16) == 0) {
+            BenchShow bench(32);
+            QList<CFixture*> fixtures;
+            BuildBigShow(bench, fixtures);
+            return pShow->Save(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i] + 16))) ? 0 : 1;
+        }
+    return RunBenchmarks(argc, argv);
+}

@@ -167,6 +167,39 @@ void CFixtureItem::DrawByMode(QPainter* p, QPoint const& pos, float zoom, int dr
     }
 }
 
+quint64 CFixtureItem::LookByMode(QPoint const& pos, float zoom, int drawType, QList<bool> const& flags, int dimmer)
+{
+    switch (drawType) {
+    case eFixtDrawPicture:
+        break;
+    case eFixtDrawColors:
+    case eFixtDrawFullColors:
+        if (painter.fixture)
+            painter.ComputeLiveColors();
+        break;
+    default:
+        drawType = eFixtDrawSymbol;
+        for (int i = 0; i < painter.nbBeams; i++)
+            painter.beamColors[i] = flags.value(i) ? selectedSymbol : idleSymbol;
+        break;
+    }
+    return painter.Look(pos, zoom, drawType, flags, drawType == eFixtDrawFullColors ? dimmer : -1);
+}
+
+quint64 CFixtureItem::PartLook(int, float zoom, bool, CVXColor const&)
+{
+    if (!fixture)
+        return LookByMode(rect.topLeft(), zoom, eFixtDrawSymbol, {}, -1);
+    const int mode = fixture->drawType;
+    return LookByMode(rect.topLeft(), zoom, mode, fixture->selectedBeams,
+                      mode == eFixtDrawFullColors ? EffectDimmer() : -1);
+}
+
+void CFixtureItem::DrawPart(QPainter* p, int, float zoom, bool, CVXColor const&)
+{
+    Draw(p, zoom);
+}
+
 void CFixtureItem::Draw(QPainter* p, float zoom)
 {
     if (!fixture) {
@@ -343,26 +376,46 @@ void CMatrixItem::DeSelectBeams(int cell, CSelectedBeam const& beams)
 
 void CMatrixItem::Draw(QPainter* p, float zoom, bool paintMode, CVXColor const& paintColor)
 {
-    const int n = NbCells();
-    if (paintMode) {
-        const QColor colour(paintColor.r, paintColor.g, paintColor.b);
-        for (int c = 0; c < n; c++) {
-            CFixture* f = matrix->fixtures[c];
-            painter.fixture = f;
-            if (c < shapeFlags.size())
-                painter.DrawShape(p, rect.topLeft() + matrix->cells[c]->topLeft(), zoom, shapeFlags[c], colour,
-                                  f->selectedBeams, -1);
-        }
-        return;
+    for (int part = 0; part < NbParts(); part++)
+        DrawPart(p, part, zoom, paintMode, paintColor);
+}
+
+QRect CMatrixItem::PartRect(int part) const
+{
+    if (part >= NbCells())
+        return QRect(rect.topLeft(), rect.bottomRight() + QPoint(1, 1));
+    return painter.wholeRect.translated(rect.topLeft() + matrix->cells[part]->topLeft());
+}
+
+quint64 CMatrixItem::PartLook(int part, float zoom, bool paintMode, CVXColor const& paintColor)
+{
+    if (part >= NbCells()) {
+        // The frame: drawn over the cells while the matrix is selected.
+        quint64 h = MixLook(0xcbf29ce484222325ull, selected && !paintMode ? 1 : 2);
+        for (int v : {rect.left(), rect.top(), rect.right(), rect.bottom()})
+            h = MixLook(h, quint32(v));
+        return MixLook(h, ZoomLook(zoom)) | 1;
     }
-    const int mode = matrix ? matrix->drawType : eFixtDrawSymbol;
-    const int dimmer = mode == eFixtDrawFullColors ? EffectDimmer() : -1;
-    for (int c = 0; c < n; c++) {
-        CFixture* f = matrix->fixtures[c];
-        painter.fixture = f;
-        DrawByMode(p, rect.topLeft() + matrix->cells[c]->topLeft(), zoom, mode, f->selectedBeams, dimmer);
+    CFixture* f = matrix->fixtures[part];
+    painter.fixture = f;
+    const QPoint pos = rect.topLeft() + matrix->cells[part]->topLeft();
+    if (!paintMode) {
+        const int mode = matrix->drawType;
+        return LookByMode(pos, zoom, mode, f->selectedBeams, mode == eFixtDrawFullColors ? EffectDimmer() : -1);
     }
-    if (selected) {
+    // The paint tool's preview: the live colours, the shape's beams over them.
+    quint64 h = LookByMode(pos, zoom, eFixtDrawColors, f->selectedBeams, -1);
+    h = MixLook(h, (quint64(paintColor.r) << 16) | (quint64(paintColor.g) << 8) | paintColor.b);
+    for (bool shown : shapeFlags.value(part))
+        h = MixLook(h, shown ? 3 : 4);
+    return h | 1;
+}
+
+void CMatrixItem::DrawPart(QPainter* p, int part, float zoom, bool paintMode, CVXColor const& paintColor)
+{
+    if (part >= NbCells()) {
+        if (!selected || paintMode)
+            return;
         static const QPen framePen(QBrush(QColor(229, 121, 72)), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         p->save();
         p->scale(zoom, zoom);
@@ -370,7 +423,19 @@ void CMatrixItem::Draw(QPainter* p, float zoom, bool paintMode, CVXColor const& 
         p->setBrush(Qt::NoBrush);
         p->drawRect(QRect(rect.topLeft(), rect.bottomRight() + QPoint(1, 1)));
         p->restore();
+        return;
     }
+    CFixture* f = matrix->fixtures[part];
+    painter.fixture = f;
+    const QPoint pos = rect.topLeft() + matrix->cells[part]->topLeft();
+    if (paintMode) {
+        if (part < shapeFlags.size())
+            painter.DrawShape(p, pos, zoom, shapeFlags[part], QColor(paintColor.r, paintColor.g, paintColor.b),
+                              f->selectedBeams, -1);
+        return;
+    }
+    const int mode = matrix->drawType;
+    DrawByMode(p, pos, zoom, mode, f->selectedBeams, mode == eFixtDrawFullColors ? EffectDimmer() : -1);
 }
 
 bool CMatrixItem::Contains(QPoint const& pt, bool toggle, bool wholeMatrix)

@@ -3,6 +3,7 @@
 #include "VXColor.h"
 #include <QList>
 #include <QRect>
+#include <QVector>
 
 class CFixture;
 class CFixtureProfile;
@@ -46,6 +47,19 @@ public:
     virtual bool Contains(QPoint const& pt, bool toggle);
     virtual bool Intersects(QRect const& r, bool toggle);
 
+    // The view repaints only what looks different from its last frame. It
+    // sees an item as parts: the whole item, or a matrix's cells then its
+    // frame. shownLooks holds the Look of each part as the view last
+    // painted it whole, 0 where not known.
+    QVector<quint64> shownLooks;
+    virtual int NbParts() const { return 1; }
+    // Scene rectangle of a part, inclusive corners.
+    virtual QRect PartRect(int) const { return painter.wholeRect.translated(rect.topLeft()); }
+    // Sets the painter's colours as drawing the part would, answers its Look.
+    virtual quint64 PartLook(int part, float zoom, bool paintMode, CVXColor const& paintColor);
+    // Draw, one part at a time, in part order.
+    virtual void DrawPart(QPainter* p, int part, float zoom, bool paintMode, CVXColor const& paintColor);
+
 protected:
     // The beam-flag pass of a rubber band over the beams of f at offset.
     static bool BandBeams(CFixture* f, CFixturePainter const& painter, QPoint const& offset, QRect const& r,
@@ -53,6 +67,8 @@ protected:
     // Symbol colours from the beam flags, then the symbol.
     void DrawSymbol(QPainter* p, QPoint const& pos, float zoom, QList<bool> const& flags);
     void DrawByMode(QPainter* p, QPoint const& pos, float zoom, int drawType, QList<bool>& flags, int dimmer);
+    // The colours the drawing of drawType sets, without drawing, and its Look.
+    quint64 LookByMode(QPoint const& pos, float zoom, int drawType, QList<bool> const& flags, int dimmer);
 };
 
 // Item of the fixture view for a whole matrix: one painter drawing every
@@ -88,6 +104,11 @@ public:
     bool Intersects(QRect const& r, bool toggle, bool wholeMatrix);
     // First cell and beam under pt, each -1 when none.
     bool PaintToolContains(QPoint const& pt, int& cell, int& beam) const;
+
+    int NbParts() const override { return NbCells() + 1; }
+    QRect PartRect(int part) const override;
+    quint64 PartLook(int part, float zoom, bool paintMode, CVXColor const& paintColor) override;
+    void DrawPart(QPainter* p, int part, float zoom, bool paintMode, CVXColor const& paintColor) override;
 
 private:
     int NbCells() const;

@@ -469,9 +469,31 @@ QFont const& NumberFont(QString const& text, int width)
 }
 } // namespace
 
-void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
+CFixturePainter::Label const& CFixturePainter::LabelFor(bool twoLines, int labelWidth)
 {
     static const QFont smallFont = VXArial(4);
+    const int value = fixture ? fixture->id : number;
+    const int address = twoLines ? fixture->address : -1;
+    if (label.valid && label.value == value && label.address == address && label.twoLines == twoLines
+        && label.labelWidth == labelWidth)
+        return label;
+    label.valid = true;
+    label.value = value;
+    label.address = address;
+    label.twoLines = twoLines;
+    label.labelWidth = labelWidth;
+    if (twoLines) {
+        label.text = QStringLiteral("ID : %1\n@ : %2").arg(value).arg(address + 1);
+        label.font = &smallFont;
+    } else {
+        label.text = QString::number(value);
+        label.font = &NumberFont(label.text, labelWidth);
+    }
+    return label;
+}
+
+void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
+{
     Begin(p, pos, zoom);
     for (int i = 0; i < nbBeams; i++) {
         p->setBrush(beamColors[i]);
@@ -480,19 +502,36 @@ void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
     }
     if (zoom >= 1) {
         const bool triangle = shape == vxShapeTriangle;
-        const QRect label = beamRects[0].adjusted(1, triangle ? 8 : 0, -1, 0);
+        const QRect area = beamRects[0].adjusted(1, triangle ? 8 : 0, -1, 0);
         p->setPen(CellPen());
-        if (!fixture || zoom < 2 || triangle) {
-            const QString text = QString::number(fixture ? fixture->id : number);
-            p->setFont(NumberFont(text, label.width()));
-            p->drawText(label, Qt::AlignCenter, text);
-        } else {
-            p->setFont(smallFont);
-            p->drawText(label, Qt::AlignCenter,
-                        QStringLiteral("ID : %1\n@ : %2").arg(fixture->id).arg(fixture->address + 1));
-        }
+        Label const& text = LabelFor(fixture && zoom >= 2 && !triangle, area.width());
+        p->setFont(*text.font);
+        p->drawText(area, Qt::AlignCenter, text.text);
     }
     p->restore();
+}
+
+quint64 CFixturePainter::Look(QPoint const& pos, float zoom, int mode, QList<bool> const& selected, int dimmer) const
+{
+    quint64 h = 0xcbf29ce484222325ull;
+    for (quint64 v : {quint64(quint32(mode)), ZoomLook(zoom), quint64(quint32(pos.x())), quint64(quint32(pos.y())),
+                      quint64(quint32(width)), quint64(quint32(height)), quint64(quint32(shape)),
+                      quint64(quint32(nbBeams)), quint64(quintptr(profile)), quint64(quintptr(fixture)),
+                      quint64(quint32(number)), quint64(quint32(dimmer))})
+        h = MixLook(h, v);
+    if (fixture) {
+        h = MixLook(h, quint32(fixture->id));
+        h = MixLook(h, quint32(fixture->address));
+        h = MixLook(h, fixture->playingColor.rgba());
+    }
+    for (int i = 0; i < nbBeams; i++) {
+        h = MixLook(h, selected.value(i) ? 1 : 2);
+        if (mode != eFixtDrawPicture)
+            h = MixLook(h, beamColors[i].rgba());
+    }
+    if (mode == eFixtDrawPicture && profile)
+        h = MixLook(h, quint64(profile->picture.cacheKey()));
+    return h | 1;
 }
 
 void CFixturePainter::DrawPicture(QPainter* p, QPoint const& pos, float zoom, QList<bool>& selected)

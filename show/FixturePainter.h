@@ -1,6 +1,8 @@
 #pragma once
 #include "VXTypes.h"
 #include <QColor>
+#include <QString>
+#include <cstring>
 #include <QList>
 #include <QPainterPath>
 #include <QPoint>
@@ -10,10 +12,25 @@ class CFixture;
 class CFixtureProfile;
 class CVXChannel;
 class QPainter;
+class QFont;
 class QPen;
 
 // Combines two colours: additive mixes light, subtractive filters it.
 QColor MergeColor(QColor const& a, QColor const& b, bool additive);
+
+// One step of the hash of what a drawing shows (see CFixturePainter::Look).
+inline quint64 MixLook(quint64 h, quint64 v)
+{
+    h = (h ^ v) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+}
+// A zoom as a value for MixLook: its bits, so that any change counts.
+inline quint64 ZoomLook(float zoom)
+{
+    quint32 bits;
+    memcpy(&bits, &zoom, sizeof bits);
+    return bits;
+}
 
 // Draws one fixture symbol: one cell per beam of the profile's layout, filled
 // with a fixed colour, the profile picture or the colour the fixture's
@@ -59,6 +76,12 @@ public:
     void DrawBeamOn(QPainter* p, QPoint const& pos, float zoom, int beam);
     void DrawBeamOff(QPainter* p, QPoint const& pos, float zoom);
 
+    // A hash of all that drawing in mode (eFixtDrawType) at pos and zoom
+    // shows: geometry, label, playing mark, selection and, but for the
+    // picture mode, the beam colours as the caller's colour pass left them.
+    // Never 0, which callers keep for "not known".
+    quint64 Look(QPoint const& pos, float zoom, int mode, QList<bool> const& selected, int dimmer) const;
+
 private:
     // Final output level of one of the fixture's channels; 0 for a channel
     // outside the show's buffers (files can patch past the universe's end).
@@ -72,4 +95,18 @@ private:
     int StampScale(QPainter const* p, float zoom) const;
     void StampCell(QPainter* p, QPoint const& pos, int scale, int beam, QPen const& pen, QColor const& colour) const;
     void StampPlayingMark(QPainter* p, QPoint const& pos, int scale, QRect const& r) const;
+
+    // The symbol's label, kept while what it shows stays: numbers and the
+    // font that fits are worked out once, not on every frame.
+    struct Label {
+        int value = 0;
+        int address = -1;
+        int labelWidth = -1;
+        bool twoLines = false;
+        bool valid = false;
+        QString text;
+        QFont const* font = nullptr;
+    };
+    Label label;
+    Label const& LabelFor(bool twoLines, int labelWidth);
 };
