@@ -1,7 +1,7 @@
 // Times one show tick (CShow::OnTimer(25) then CShow::WriteDmxLevels()) and
 // counts the heap allocations made inside it.
 #include "AllocCount.h"
-#include "BenchShow.h"
+#include "BigShow.h"
 #include <QGuiApplication>
 #include <QVector>
 #include "BenchMain.h"
@@ -65,10 +65,19 @@ void BM_Tick_32Universes_64ScenesFading(benchmark::State& state)
     }
     RunTicks(state, playing);
 }
+
+// (c) The big show: 5,400 RGB fixtures on 32 universes, 100 scenes of 4
+// steps on every fixture (about 40 fading on any tick) and 5 effect scenes.
+void BM_Tick_BigShow(benchmark::State& state)
+{
+    BigShowBench big;
+    RunTicks(state, pShow->firstPage->playScenes.size());
+}
 }
 
 BENCHMARK(BM_Tick_64Rgbw_8Scenes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tick_32Universes_64ScenesFading)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tick_BigShow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

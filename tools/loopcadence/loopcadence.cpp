@@ -4,8 +4,10 @@
 // With "wifi", a simulated WiFi interface on 127.0.0.1 that answers at once
 // also has an input port (universe 0, read every tick) and an output port
 // (universe 1); the rates of its reads and writes and of the Art-Net frames
-// are printed too.
-//   loopcadence [seconds=60] [wifi]
+// are printed too. With "big", the show is the big one of bench/BigShow.h,
+// one Art-Net port a universe (32), and the Art-Net frames a second of each
+// universe are printed.
+//   loopcadence [seconds=60] [wifi|big]
 #include "bench/LoopRig.h"
 #include "tests/peers/SimInterface.h"
 #include "tests/peers/SimWifiPeer.h"
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     const bool wifi = argc > 2 && std::strcmp(argv[2], "wifi") == 0;
+    const bool big = argc > 2 && std::strcmp(argv[2], "big") == 0;
 
     QElapsedTimer clock;
     clock.start();
@@ -49,7 +52,7 @@ int main(int argc, char** argv)
     StampHost host;
     host.clock = &clock;
     host.stamps = &stamps;
-    LoopRig rig(host);
+    LoopRig rig(host, nullptr, big);
     CMainLoop& loop = *rig.loop;
     loop.artNetMode = wifi ? CMainLoop::ArtNetAndDevices : CMainLoop::ArtNetOnly;
 
@@ -114,6 +117,17 @@ int main(int argc, char** argv)
         const double s = runMs / 1000;
         std::printf("WiFi interface: %.1f input reads/s, %.1f output frames/s; Art-Net: %.1f frames/s (8 ports)\n",
                     inputReads / s, sim->dmxFrames[1] / s, artNetFrames / s);
+    }
+    if (big) {
+        const double s = runMs / 1000;
+        int low = rig.universeFrames[0], high = low, total = 0;
+        for (int u = 0; u < pShow->nbUniverses; u++) {
+            low = std::min(low, rig.universeFrames[u]);
+            high = std::max(high, rig.universeFrames[u]);
+            total += rig.universeFrames[u];
+        }
+        std::printf("Art-Net frames a second per universe over %d universes: mean %.1f, min %.1f, max %.1f\n",
+                    pShow->nbUniverses, total / s / pShow->nbUniverses, low / s, high / s);
     }
     return 0;
 }
