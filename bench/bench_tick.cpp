@@ -2,6 +2,7 @@
 // counts the heap allocations made inside it.
 #include "AllocCount.h"
 #include "BigShow.h"
+#include "effects/EffectRandom.h"
 #include <QGuiApplication>
 #include <QVector>
 #include "BenchMain.h"
@@ -15,6 +16,13 @@ void RunTicks(benchmark::State& state, int scenesPlaying)
         pShow->OnTimer(25);
         pShow->WriteDmxLevels();
     }
+    // The output after the warm-up, to tell a change of the levels from one
+    // of the time they take.
+    quint32 hash = 2166136261u;
+    for (int u = 0; u < pShow->nbUniverses; u++)
+        for (int c = 0; c < 512; c++)
+            hash = (hash ^ pShow->finalLevels[u][c]) * 16777619u;
+    state.counters["output_hash"] = hash;
     const long long before = g_allocs.load();
     for (auto _ : state) {
         pShow->OnTimer(25);
@@ -70,6 +78,9 @@ void BM_Tick_32Universes_64ScenesFading(benchmark::State& state)
 // steps on every fixture (about 40 fading on any tick) and 5 effect scenes.
 void BM_Tick_BigShow(benchmark::State& state)
 {
+    // The rain draws at random: a fixed sequence keeps the output hash the
+    // same from run to run.
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
     BigShowBench big;
     RunTicks(state, pShow->firstPage->playScenes.size());
 }
