@@ -77,8 +77,8 @@ struct BenchShow {
     CIniFile ini;
     CIniFile* oldIniFile = pIniFile;
 
-    explicit BenchShow(int universes)
-        : items(1024, CFixtureItem(vxShapeRect, 0, false)), show(new CShow)
+    explicit BenchShow(int universes, size_t nbItems = 1024)
+        : items(nbItems, CFixtureItem(vxShapeRect, 0, false)), show(new CShow)
     {
         pShow = show.get();
         pIniFile = &ini;

@@ -1,50 +1,74 @@
 #pragma once
-// The big show: the demo's 32 x 20 matrix (drawn in colours) plus 4,760 RGB
-// fixtures, 5,400 fixtures over 32 universes (170 to a universe); 100 scenes
-// of 4 steps (400 ms fade, 600 ms wait) over every fixture, all playing, and
-// 5 effect scenes playing on the matrix. In the fixture view the matrix
-// stands at the top left and the fixtures below it, 86 to a row.
-#include "DemoShow.h"
+// A large show played live: the demo's 32 x 20 matrix and 4,760 more RGB
+// fixtures (5,400 fixtures, 16,200 channels, 170 to a universe over 32
+// universes), 100 scenes of 4 steps (400 ms fade, 600 ms wait) on every
+// fixture, all playing from staggered points so that about 40 of them fade
+// on any tick, and 5 effect scenes playing on fifths of the matrix.
+//   BigShowBench bench;   // the show is pShow, playing
+#include "BenchMatrix.h"
+#include "effects/EffectKinds.h"
 
-inline CMatrix* BuildBigShow(BenchShow& bench, QList<CFixture*>& fixtures, int nbScenes = 100)
-{
-    QList<CFixture*> pixels;
-    CMatrix* m = MatrixShow(bench, pixels, 32, 20, eFixtDrawColors);
-    m->SetIniPos(0, QPoint(10, 10));
-    CFixtureProfile* rgb = MakeBenchProfile({25, 26, 27}, {});
-    QList<CFixture*> singles;
-    for (int i = 0; i < 4760; i++) {
-        const int k = 640 + i; // after the matrix's 640
-        CFixture* f = Patch(rgb, k / 170, (k % 170) * 3, 1001 + i, nullptr);
-        f->SetIniPos(0, QPoint(10 + (i % 86) * 22, 420 + (i / 86) * 22));
-        singles.append(f);
-    }
-    fixtures = pixels + singles;
-    pShow->globalGroup->sceneRect = QRect(0, 0, 1910, 1660);
-    pShow->curGroup->selectedFixtures.clear();
-    pShow->curGroup->selectedMatrices.clear();
-    for (CFixture* f : fixtures)
-        for (bool& beam : f->selectedBeams)
-            beam = false;
-    pShow->UpdateFixturesSelection();
-    for (int s = 0; s < nbScenes; s++) {
-        CScene* scene = MakeScene(pShow->firstPage, fixtures, 4, 400, 600, s);
-        pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
-    }
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(12);
-    for (int e = 0; e < 5; e++) {
-        CEffectScene* effects = pShow->AddEffectScene();
-        effects->name = QStringLiteral("E%1").arg(e + 1);
-        if (e % 2 == 0) {
-            auto* rainbow = new CMatrixAnimEffect(m, 40);
-            rainbow->animType = matrixRainbow;
-            effects->effects.append(rainbow);
-        } else {
-            effects->effects.append(new CMatrixTextEffect(m, 40, QStringLiteral("Tavrex  DMX512"), font, 0, 0, dirLeft,
-                                                          CVXColor(255, 200, 0, 0), CVXColor()));
-        }
-        pShow->StartPlaying(effects, -1, -1);
-    }
-    return m;
+namespace BigShow {
+constexpr int Universes = 32;
+constexpr int Fixtures = 5400;
+constexpr int Scenes = 100;
+constexpr int Steps = 4;
+constexpr int Fade = 400;
+constexpr int Wait = 600;
+constexpr int EffectScenes = 5;
 }
+
+// Fills the bench's show (made with BigShow::Universes universes and at
+// least BigShow::Fixtures items) and starts it playing. The fixtures
+// other than the matrix stand in a grid of 20-pixel cells under it.
+inline void BuildBigShow(BenchShow& bench)
+{
+    QList<CFixture*> fixtures;
+    CMatrix* m = MatrixShow(bench, fixtures, 32, 20, eFixtDrawColors);
+    m->profile->path = QStringLiteral("Demo/Pixel.kvp");
+    CFixtureProfile* rgb = m->profile;
+    m->SetIniPos(0, QPoint(10, 10));
+    constexpr int columns = 70;
+    for (int i = fixtures.size(); i < BigShow::Fixtures; i++) {
+        const int n = i - 640;
+        CFixtureItem& item = bench.items[size_t(i)];
+        item.rect = QRect(10 + (n % columns) * 22, 420 + (n / columns) * 22, 20, 20);
+        CFixture* fixture = Patch(rgb, i / 170, (i % 170) * 3, i + 1, &item);
+        fixture->drawType = eFixtDrawColors;
+        fixture->SetIniPos(0, item.rect.topLeft());
+        fixtures.append(fixture);
+    }
+    pShow->globalGroup->sceneRect = QRect(0, 0, 20 + columns * 22, 440 + (4760 / columns + 1) * 22);
+
+    for (int s = 0; s < BigShow::Scenes; s++) {
+        CScene* scene = MakeScene(pShow->firstPage, fixtures, BigShow::Steps, BigShow::Fade, BigShow::Wait, s);
+        // Started by hand one after the other: every scene at its own point.
+        pShow->firstPage->StartPlaying(scene, s % BigShow::Steps, 1 + (s * 37) % (BigShow::Fade + BigShow::Wait - 1),
+                                       false, false);
+    }
+
+    const eMatrixEffect kinds[BigShow::EffectScenes] = {matrixRainbow, matrixWave, matrixCircle, matrixRain, matrixLines};
+    QList<CFixture*> pixels = m->fixtures;
+    const int part = pixels.size() / BigShow::EffectScenes;
+    for (int e = 0; e < BigShow::EffectScenes; e++) {
+        CEffectScene* scene = pShow->AddEffectScene();
+        scene->name = QStringLiteral("Effect %1").arg(e + 1);
+        auto* anim = new CMatrixAnimEffect(m, 40);
+        anim->animType = kinds[e];
+        scene->effects.append(anim);
+        QList<CFixture*> mine = pixels.mid(e * part, part);
+        for (CFixture* fixture : pixels)
+            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), mine.contains(fixture));
+        pShow->curGroup->selectedFixtures = mine;
+        pShow->UpdateFixturesSelection();
+        pShow->StartPlaying(scene, -1, -1);
+        // A copy joins the playing effects on the next tick.
+        pShow->OnTimer(25);
+        pShow->WriteDmxLevels();
+    }
+}
+
+struct BigShowBench {
+    BenchShow bench{BigShow::Universes, BigShow::Fixtures};
+    BigShowBench() { BuildBigShow(bench); }
+};

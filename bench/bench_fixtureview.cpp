@@ -161,14 +161,12 @@ namespace {
 // between frames, untimed), as the fixtures window asks for it: the changed
 // region found, then painted into the image that stands for the screen.
 struct BigViewBench {
-    BenchShow bench{32};
+    BigShowBench big;
     std::unique_ptr<CFixturesView> view;
     QImage image{1900, 1040, QImage::Format_ARGB32_Premultiplied};
 
     BigViewBench()
     {
-        QList<CFixture*> fixtures;
-        BuildBigShow(bench, fixtures);
         view.reset(new CFixturesView);
         CGroup* group = pShow->globalGroup;
         view->UpdateGroup(group, true);
@@ -246,9 +244,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     for (int i = 1; i < argc; i++)
         if (std::strncmp(argv[i], "--save-big-show=", 16) == 0) {
-            BenchShow bench(32);
-            QList<CFixture*> fixtures;
-            BuildBigShow(bench, fixtures);
+            BigShowBench big;
             return pShow->Save(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i] + 16))) ? 0 : 1;
         }
     return RunBenchmarks(argc, argv);

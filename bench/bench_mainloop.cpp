@@ -92,8 +92,33 @@ void BM_MainLoopTick(benchmark::State& state)
     state.counters["allocs_per_tick"] = double(allocs) / double(state.iterations());
     state.counters["usb_frames_per_tick"] = double(frames) / double(state.iterations());
 }
+
+// The big show's tick (BigShow.h) with Art-Net on, one port a universe: the
+// scenes' advance and merge and the levels written and sent.
+void BM_MainLoopTick_BigShow(benchmark::State& state)
+{
+    CMainLoopHost host;
+    CVirtualClock clock;
+    LoopRig rig(host, nullptr, true);
+    CMainLoop& loop = *rig.loop;
+    loop.artNetMode = CMainLoop::ArtNetOnly;
+    loop.StartClock();
+    for (int t = 0; t < 200; t++) {
+        clock.now += 25;
+        loop.OnTimer();
+    }
+    const long long before = g_allocs.load();
+    for (auto _ : state) {
+        clock.now += 25;
+        loop.OnTimer();
+        benchmark::DoNotOptimize(pShow->finalLevels[0][0]);
+    }
+    state.counters["allocs_per_tick"] = double(g_allocs.load() - before) / double(state.iterations());
+    state.counters["scenes"] = pShow->firstPage->playScenes.size();
+}
 }
 
 BENCHMARK(BM_MainLoopTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainLoopTick_BigShow)->Unit(benchmark::kMillisecond);
 
 TAVREX_BENCHMARK_MAIN(QGuiApplication)

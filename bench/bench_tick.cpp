@@ -1,7 +1,8 @@
 // Times one show tick (CShow::OnTimer(25) then CShow::WriteDmxLevels()) and
 // counts the heap allocations made inside it.
 #include "AllocCount.h"
-#include "BenchShow.h"
+#include "BigShow.h"
+#include "effects/EffectRandom.h"
 #include <QGuiApplication>
 #include <QVector>
 #include "BenchMain.h"
@@ -15,6 +16,13 @@ void RunTicks(benchmark::State& state, int scenesPlaying)
         pShow->OnTimer(25);
         pShow->WriteDmxLevels();
     }
+    // The output after the warm-up, to tell a change of the levels from one
+    // of the time they take.
+    quint32 hash = 2166136261u;
+    for (int u = 0; u < pShow->nbUniverses; u++)
+        for (int c = 0; c < 512; c++)
+            hash = (hash ^ pShow->finalLevels[u][c]) * 16777619u;
+    state.counters["output_hash"] = hash;
     const long long before = g_allocs.load();
     for (auto _ : state) {
         pShow->OnTimer(25);
@@ -65,10 +73,22 @@ void BM_Tick_32Universes_64ScenesFading(benchmark::State& state)
     }
     RunTicks(state, playing);
 }
+
+// (c) The big show: 5,400 RGB fixtures on 32 universes, 100 scenes of 4
+// steps on every fixture (about 40 fading on any tick) and 5 effect scenes.
+void BM_Tick_BigShow(benchmark::State& state)
+{
+    // The rain draws at random: a fixed sequence keeps the output hash the
+    // same from run to run.
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big;
+    RunTicks(state, pShow->firstPage->playScenes.size());
+}
 }
 
 BENCHMARK(BM_Tick_64Rgbw_8Scenes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tick_32Universes_64ScenesFading)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tick_BigShow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

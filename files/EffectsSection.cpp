@@ -153,8 +153,10 @@ void CShow::ReadEffectFixtures(CTavrexFile& file, CEffect* effect)
 void CShow::WriteEffectSteps(CTavrexFile& file, CStep* step)
 {
     file.InsertStepFixts(step->fixtureLevels.size());
-    for (CFixtureLevels* record : step->fixtureLevels)
-        file.InsertStepFixt(EntryId(record->fixture), record->levels);
+    for (CFixtureLevels* record : step->fixtureLevels) {
+        QByteArray levels = record->levels;
+        file.InsertStepFixt(EntryId(record->fixture), levels);
+    }
 }
 
 void CShow::WriteEffectRun(CTavrexFile& file, CStep* first)

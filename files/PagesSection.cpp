@@ -176,7 +176,7 @@ void CShow::WriteStep(CTavrexFile& file, CStep* step, bool& firstStep)
             levels.append(char(record->GetLevel(0)));
         } else {
             layout << fixture->id << record->levels.size();
-            levels.append(record->levels);
+            levels.append(record->levels.constData(), record->levels.size());
         }
     }
     // The layout is stored only when it differs from the step before.

@@ -654,10 +654,10 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
         if (S->timeInStep < C->fade) {
             const float f = std::min(1.0f, Fraction(S->Advance(40) + S->timeInStep, C->fade));
             WriteFadingDmxLevels(record, C, f, out);
+        } else if (out == pageLevels) {
+            WritePageLevels(C);
         } else {
             C->WriteDmxLevels(out, true);
-            if (out == pageLevels)
-                MarkPageLevels(C);
         }
     }
     if (S->pause && (edit || !force))
@@ -706,9 +706,11 @@ void CPage::ClearPageLevels()
         }
 }
 
-void CPage::MarkPageLevels(CStep* step)
+void CPage::WritePageLevels(CStep* step)
 {
+    // One pass: the universes written are noted as the records are.
     for (CFixtureLevels* rec : step->fixtureLevels) {
+        rec->WriteDmxLevels(pageLevels, true);
         const int u = rec->fixture->universe;
         if (u >= 0 && u < nbLevelUniverses)
             pageDirty[u] = true;
@@ -721,8 +723,7 @@ void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsig
         return;
     // The target: the step with the live options, which also sets the snap flags.
     ClearPageLevels();
-    step->WriteDmxLevels(pageLevels, true);
-    MarkPageLevels(step);
+    WritePageLevels(step);
     MixStepLevels(record->scene, step, f, record->startLevels, out);
 }
 
@@ -770,7 +771,7 @@ void CPage::WriteFixtureFadingDmxLevels(CScene* scene, CFixture* fixture, float 
         return;
     const QList<CVXChannel*>& channels = mode->channels;
     const int a = fixture->address;
-    const int count = fixture->GetChannelsInUniverse(channels.size());
+    const int count = ChannelsInUniverse(u, a, channels.size(), pShow->nbUniverses);
     const unsigned char* snap = scene->snapChannels[u];
     const unsigned char* activ = scene->activChannels[u];
     const unsigned char* target = pageLevels[u];

@@ -91,7 +91,8 @@ private:
     bool* pageDirty = nullptr;
 
     void ClearPageLevels();
-    void MarkPageLevels(CStep* step);
+    // Writes the step into pageLevels and notes the universes it wrote.
+    void WritePageLevels(CStep* step);
     // Every fixture of the step from the levels in from towards pageLevels, at fraction f.
     void MixStepLevels(CScene* scene, CStep* step, float f, unsigned char** from, unsigned char** out);
     void JumpHandOver(CScene* scene, CScene* target);

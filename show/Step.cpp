@@ -6,6 +6,7 @@
 #include "ProfileRoles.h"
 #include "Scene.h"
 #include "Show.h"
+#include "UniverseBuffers.h"
 #include "effects/Effect.h"
 #include <QTime>
 #include <algorithm>
@@ -140,14 +141,14 @@ CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, boo
     : fixture(levelsFixture), profile(levelsFixture->profile), scene(levelsScene)
 {
     nbChannels = fixture->GetNbChannels();
-    levels = QByteArray(nbChannels, 0);
+    levels.resize(nbChannels);
     if (read)
         ReadDmxLevels(selectedOnly);
 }
 
 CFixtureLevels::CFixtureLevels(CFixtureLevels* other, CScene* levelsScene)
-    : nbChannels(other->nbChannels), fixture(other->fixture), profile(other->profile), scene(levelsScene),
-      levels(other->levels)
+    : fixture(other->fixture), profile(other->profile), scene(levelsScene), levels(other->levels),
+      nbChannels(other->nbChannels)
 {
 }
 
@@ -160,7 +161,7 @@ bool CFixtureLevels::IsActive(int k) const
 bool CFixtureLevels::ReadDmxLevels(bool selectedOnly)
 {
     if (levels.size() < nbChannels)
-        levels.append(QByteArray(nbChannels - levels.size(), 0));
+        levels.resize(nbChannels);
     int inUniverse = fixture->GetChannelsInUniverse(nbChannels);
     CVXMode* mode = profile ? profile->GetCurMode() : nullptr;
     int u = fixture->universe;
@@ -214,11 +215,13 @@ void CFixtureLevels::UpdateActivChannels(int k, bool withPartners)
 
 void CFixtureLevels::WriteDmxLevels(unsigned char** out, bool applyLive)
 {
-    int n = fixture->GetChannelsInUniverse(nbChannels);
+    // Run for every record of every playing step on every tick: the fixture's
+    // place is read here rather than through calls.
+    const int u = fixture->universe;
+    const int a = fixture->address;
+    const int n = pShow ? ChannelsInUniverse(u, a, nbChannels, pShow->nbUniverses) : 0;
     if (n <= 0)
         return;
-    int u = fixture->universe;
-    int a = fixture->address;
     unsigned char* dst = out[u] + a;
     unsigned char const* active = scene->activChannels[u] + a;
     unsigned char* snap = scene->snapChannels[u] + a;
@@ -226,9 +229,14 @@ void CFixtureLevels::WriteDmxLevels(unsigned char** out, bool applyLive)
     int d = applyLive ? std::clamp(scene->dimmer, 0, 100) : 50;
 
     std::fill(snap, snap + n, 0);
-    for (int k = 0; k < n; k++)
+    auto const* src = reinterpret_cast<unsigned char const*>(levels.constData());
+    const int held = std::min(n, levels.size());
+    for (int k = 0; k < held; k++)
         if (active[k])
-            dst[k] = GetLevel(k);
+            dst[k] = src[k];
+    for (int k = held; k < n; k++)
+        if (active[k])
+            dst[k] = 0;
 
     auto driven = [&](CVXChannel const* channel) {
         return channel && channel->index >= 0 && channel->index < n && active[channel->index];
@@ -259,7 +267,7 @@ void CFixtureLevels::WriteDmxLevels(unsigned char** out, bool applyLive)
             }
         }
     }
-    if (!applyLive)
+    if (!applyLive || !(scene->blackOut || scene->beamOn || scene->liveColor))
         return;
 
     CVXMode const* mode = profile ? profile->GetCurMode() : nullptr;
@@ -317,7 +325,7 @@ void CFixtureLevels::SetLevel(int k, unsigned char level, bool activate, bool wi
     if (k < 0)
         return;
     if (k >= levels.size())
-        levels.append(QByteArray(k + 1 - levels.size(), 0));
+        levels.resize(k + 1);
     levels[k] = char(level);
     if (activate && !IsActive(k))
         UpdateActivChannels(k, withPartners);

@@ -1,4 +1,5 @@
 #pragma once
+#include "LevelBytes.h"
 #include <QByteArray>
 #include <QList>
 #include <vector>
@@ -15,11 +16,11 @@ class QTime;
 // address + k of the fixture's universe.
 class CFixtureLevels {
 public:
-    int nbChannels = 1;                 // the profile's channel count; 1 for a virtual fixture
     CFixture* fixture = nullptr;        // not owned
     CFixtureProfile* profile = nullptr; // null for a virtual fixture; not owned
     CScene* scene = nullptr;            // not owned
-    QByteArray levels;                  // may be shorter or longer than nbChannels (files)
+    CLevelBytes levels;                 // may be shorter or longer than nbChannels (files)
+    int nbChannels = 1;                 // the profile's channel count; 1 for a virtual fixture
 
     CFixtureLevels(CFixture* fixture, CScene* scene, bool read, bool selectedOnly);
     CFixtureLevels(CFixtureLevels* other, CScene* scene);

@@ -132,6 +132,56 @@ private slots:
         delete record;
     }
 
+    // Records of few and of many channels keep their levels apart through
+    // growth one level at a time, a copy and a cut, and write them out as a
+    // plain byte array of the same levels would: zeros past the record's
+    // end, nothing past the universe's last channel.
+    void recordLevelsOfAnyWidth_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("address");
+        for (int channels : {3, 8, 9, 40})
+            QTest::addRow("%d channels", channels) << channels << 10;
+        QTest::newRow("40 channels across the universe's end") << 40 << 490;
+    }
+    void recordLevelsOfAnyWidth()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, address);
+        ShowFixture f;
+        CShow& s = *f.show;
+        QList<int> kinds;
+        for (int k = 0; k < channels; k++)
+            kinds.append(vxChannelRed + k % 3);
+        CFixture* fx = Patch(s, MakeProfile(kinds), address);
+        CScene scene("S");
+        QByteArray model;
+        auto* record = new CFixtureLevels(fx, &scene, false, true);
+        record->levels.clear();
+        for (int k = 0; k < channels; k++) {
+            model.append(char(100 + k));
+            record->SetLevel(k, (unsigned char)(100 + k), true, false);
+        }
+        auto* copy = new CFixtureLevels(record, &scene);
+        record->SetLevel(0, 1, false, false);
+        record->levels[channels - 1] = char(2);
+        QVERIFY(copy->levels == model);
+        copy->levels.truncate(channels - 2);
+        model.truncate(channels - 2);
+        QCOMPARE(QByteArray(copy->levels), model);
+
+        memset(s.showLevels[0], 7, 512);
+        copy->WriteDmxLevels(s.showLevels, true);
+        for (int c = 0; c < 512; c++) {
+            const int k = c - address;
+            const bool driven = k >= 0 && k < channels;
+            const int expected = !driven ? 7 : k < model.size() ? (unsigned char)model[k] : 0;
+            QCOMPARE(int(s.showLevels[0][c]), expected);
+        }
+        delete record;
+        delete copy;
+    }
+
     // Reading edited levels: level 0 does not make a channel active; the
     // record of a selected fixture takes only its selected beams.
     void readEditLevels()

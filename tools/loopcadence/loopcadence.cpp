@@ -6,8 +6,10 @@
 // (universe 1); the rates of its reads and writes and of the Art-Net frames
 // are printed too. "silent" makes the interface stop answering after 2 s,
 // "drop" lose every other read reply; when the interface was dropped is
-// printed. A silent interface counts none of its output frames.
-//   loopcadence [seconds=60] [wifi [silent|drop]]
+// printed. A silent interface counts none of its output frames. With "big",
+// the show is the big one of bench/BigShow.h, one Art-Net port a universe
+// (32), and the Art-Net frames a second of each universe are printed.
+//   loopcadence [seconds=60] [wifi [silent|drop] | big]
 #include "bench/LoopRig.h"
 #include "tests/peers/SimInterface.h"
 #include "tests/peers/SimWifiPeer.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
     const bool wifi = argc > 2 && std::strcmp(argv[2], "wifi") == 0;
     const bool silent = wifi && argc > 3 && std::strcmp(argv[3], "silent") == 0;
     const bool drop = wifi && argc > 3 && std::strcmp(argv[3], "drop") == 0;
+    const bool big = argc > 2 && std::strcmp(argv[2], "big") == 0;
 
     QElapsedTimer clock;
     clock.start();
@@ -53,7 +56,7 @@ int main(int argc, char** argv)
     StampHost host;
     host.clock = &clock;
     host.stamps = &stamps;
-    LoopRig rig(host);
+    LoopRig rig(host, nullptr, big);
     CMainLoop& loop = *rig.loop;
     loop.artNetMode = wifi ? CMainLoop::ArtNetAndDevices : CMainLoop::ArtNetOnly;
 
@@ -130,6 +133,17 @@ int main(int argc, char** argv)
                     inputReads / s, sim->dmxFrames[1] / s, artNetFrames / s);
         if (droppedAt >= 0)
             std::printf("the interface was dropped at %.3f s\n", droppedAt / 1000.0);
+    }
+    if (big) {
+        const double s = runMs / 1000;
+        int low = rig.universeFrames[0], high = low, total = 0;
+        for (int u = 0; u < pShow->nbUniverses; u++) {
+            low = std::min(low, rig.universeFrames[u]);
+            high = std::max(high, rig.universeFrames[u]);
+            total += rig.universeFrames[u];
+        }
+        std::printf("Art-Net frames a second per universe over %d universes: mean %.1f, min %.1f, max %.1f\n",
+                    pShow->nbUniverses, total / s / pShow->nbUniverses, low / s, high / s);
     }
     return 0;
 }
