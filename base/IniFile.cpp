@@ -110,7 +110,12 @@ void CIniFile::Read()
     adHocKeyFromFile = routerKeyFromFile = false;
     QFile file(filePath);
     if (!filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        QTextStream in(&file);
+        // Settings take a few kilobytes; a larger file is what a crashed
+        // write left, read as no settings rather than into gigabytes.
+        QByteArray text = file.read(MaxFileBytes + 1);
+        if (text.size() > MaxFileBytes)
+            text.clear();
+        QTextStream in(&text, QIODevice::ReadOnly);
         in.setCodec("UTF-8");
         while (!in.atEnd())
             ReadLine(in.readLine(), languageSet);

@@ -29,6 +29,8 @@ class CIniFile {
 public:
     enum { MaxUniverses = 32, NbColorPresets = 16, NbPosPresets = 10, MaxSplitterSizes = 16 };
     enum { NbAesKeys = 3, AesKeySize = 16 };
+    // Largest settings file that Read takes.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
     CIniFile();
     ~CIniFile();

@@ -69,7 +69,8 @@ void CEffectGenerator::FillMatrixImageStep(QImage const& image, int step)
 
 int CEffectGenerator::FillMatrixPictureData(QString const& path)
 {
-    if (!QFileInfo::exists(path) || !MediaGridFits() || !StartMediaSteps(1))
+    // Only a plain file: a named pipe would block the decoder for ever.
+    if (!QFileInfo(path).isFile() || !MediaGridFits() || !StartMediaSteps(1))
         return 0;
     // A file that does not decode leaves its one step black.
     const QImage picture(path);
@@ -80,7 +81,7 @@ int CEffectGenerator::FillMatrixPictureData(QString const& path)
 
 int CEffectGenerator::FillMatrixGifData(QString const& path)
 {
-    if (!QFileInfo::exists(path) || !MediaGridFits())
+    if (!QFileInfo(path).isFile() || !MediaGridFits())
         return 0;
     QMovie movie(path);
     movie.setScaledSize(QSize(nbCols, nbRows));

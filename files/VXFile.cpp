@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -63,6 +64,8 @@ void ReadFlags(Flag* flags, QString const& text)
 
 } // namespace
 
+CVXFile::Limits CVXFile::limits;
+
 void CVXFile::Init()
 {
     root = doc.createElement(QStringLiteral("VXFile"));
@@ -83,24 +86,61 @@ int CVXFile::GetTypeOfFile(QString const& path)
     return StorageCompressed;
 }
 
-namespace {
-// The file's bytes; false without touching error when it cannot be opened.
-bool LoadRaw(QString const& path, QByteArray& raw, QString& error)
+bool CVXFile::LoadRaw(QString const& path, QByteArray& raw, QString& error)
 {
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     // Hex text takes two characters per byte; anything larger is refused
-    // without reading it all (a device or pipe has no size to ask for).
-    const qint64 limit = 2 * qint64(CVXFile::MaxDocumentBytes) + 1024;
+    // without reading it all.
+    const qint64 limit = 2 * qint64(limits.bytes) + 1024;
     raw = file.read(limit + 1);
     if (raw.size() > limit) {
+        raw.clear();
         error = BadFormat;
         return false;
     }
     return true;
 }
-} // namespace
+
+QString CVXFile::CheckLimits(QByteArray const& xml)
+{
+    if (xml.size() > limits.bytes)
+        return QStringLiteral("It would take %1 bytes, more than the %2 that can be opened.")
+            .arg(xml.size())
+            .arg(limits.bytes);
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    qint64 nodes = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > limits.depth)
+                return QStringLiteral("Its elements would nest more than %1 levels deep, more than can be opened.")
+                    .arg(limits.depth);
+            nodes += 1 + reader.attributes().size() + reader.namespaceDeclarations().size();
+            break;
+        case QXmlStreamReader::EndElement:
+            depth--;
+            break;
+        case QXmlStreamReader::Characters:
+            // Whitespace between elements makes no node.
+            nodes += reader.isWhitespace() && !reader.isCDATA() ? 0 : 1;
+            break;
+        case QXmlStreamReader::Invalid:
+            return QString();
+        default:
+            nodes++;
+            break;
+        }
+        if (nodes > limits.nodes)
+            return QStringLiteral("It would hold more than %1 elements and attributes, more than can be opened.")
+                .arg(limits.nodes);
+    }
+    return QString();
+}
 
 bool CVXFile::Read(QString const& path, QString& error)
 {
@@ -152,10 +192,12 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
         ok = FromHex(raw, bytes);
         break;
     default:
-        ok = UncompressBytes(raw, MaxDocumentBytes, bytes);
+        ok = UncompressBytes(raw, limits.bytes, bytes);
         break;
     }
-    if (!ok || bytes.isEmpty() || bytes.size() > MaxDocumentBytes) {
+    // Past the limits the DOM reader would overflow the stack or take
+    // gigabytes.
+    if (!ok || bytes.isEmpty() || !CheckLimits(bytes).isEmpty()) {
         error = BadFormat;
         return false;
     }
@@ -231,7 +273,10 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 
 bool CVXFile::Write(QString const& path, QString& error)
 {
-    return SaveBytes(path, Encode(doc.toByteArray(1), GetTypeOfFile(path)), error);
+    // A file that Read would refuse must not replace one it reads.
+    const QByteArray xml = doc.toByteArray(1);
+    error = CheckLimits(xml);
+    return error.isEmpty() && SaveBytes(path, Encode(xml, GetTypeOfFile(path)), error);
 }
 
 bool CVXFile::Write(QString const& path)

@@ -26,6 +26,26 @@ public:
     // Largest decoded document that Read accepts: a small crafted file must
     // not make the program allocate gigabytes.
     static constexpr int MaxDocumentBytes = 64 * 1024 * 1024;
+    // What a document may hold, for the reader and the writer alike, so that
+    // every file written opens again. The DOM reader recurses once per level
+    // and spends a few hundred bytes a node: nesting and nodes are bounded as
+    // well as bytes. The program's own files nest about ten levels deep.
+    // Settable, so that tests show the rule on small documents.
+    struct Limits {
+        int bytes = MaxDocumentBytes;
+        int depth = 64;
+        // Elements, attributes and text pieces.
+        int nodes = 1'000'000;
+    };
+    static Limits limits;
+    // Why the XML passes the limits, or empty when it keeps them: one
+    // streaming pass that builds no tree. Malformed XML passes, for the DOM
+    // reader to say where it breaks.
+    static QString CheckLimits(QByteArray const& xml);
+    // The file's bytes, refusing anything but a plain file (a pipe would
+    // block the open) and anything larger than the raw form of a document
+    // within limits. False without touching error when it cannot be opened.
+    static bool LoadRaw(QString const& path, QByteArray& raw, QString& error);
     // Largest level buffer: one byte per channel of the configured universes,
     // with headroom for fixtures that share addresses and for virtual fixtures.
     static constexpr int MaxLevelBytes(int universes = 32)

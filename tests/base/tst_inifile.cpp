@@ -94,6 +94,27 @@ private slots:
         QCOMPARE(FileText(), DefaultFile(CVXTranslate::GetLanguage()));
     }
 
+    // What a crashed write leaves (NUL bytes) is read up to a bound: a file
+    // past it counts as no settings, one at it is read.
+    void oversizedFileReadsAsNoSettings_data()
+    {
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("universes");
+        QTest::newRow("at the bound") << 0 << 8;
+        QTest::newRow("past the bound") << 1 << 4;
+    }
+    void oversizedFileReadsAsNoSettings()
+    {
+        QFETCH(int, extra);
+        QFETCH(int, universes);
+        const QByteArray line = "\nNbUniverses=8\n";
+        WriteFile(QByteArray(int(CIniFile::MaxFileBytes) - line.size() + extra, '\0') + line);
+        CIniFile ini;
+        Prepare(ini);
+        ini.Read();
+        QCOMPARE(ini.nbUniverses, universes);
+    }
+
     void roundTripEveryKey()
     {
         CIniFile a;

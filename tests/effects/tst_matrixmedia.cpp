@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 const CVXColor back(10, 20, 30, 40);
@@ -282,11 +283,14 @@ private slots:
         for (int s = 0; s < 4; s++)
             QVERIFY(StepIs(gen, s, colors[s]));
 
-        // The same through a media effect; one frame or no file gives none.
+        // The same through a media effect; one frame, no file or a named pipe
+        // (which would block the decoder for ever) gives none.
+        const QString pipe = dir.filePath("pipe.gif");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         struct Case {
             QString file;
             int steps;
-        } cases[] = {{five, 4}, {one, 0}, {dir.filePath("missing.gif"), 0}};
+        } cases[] = {{five, 4}, {one, 0}, {dir.filePath("missing.gif"), 0}, {pipe, 0}};
         for (Case const& c : cases) {
             CEffectGenerator mediaGen;
             CMatrixMediaEffect* media = Media(2, 3, 1, c.file);

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "HostileXml.h"
 #include "ShowFileHelpers.h"
 #include "TestRegistry.h"
 #include "effects/EffectKinds.h"
@@ -11,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 // Records what the show puts on the splash screen.
@@ -147,6 +150,96 @@ private slots:
         QVERIFY(s.untitled);
         QCOMPARE(s.fileName, QString("project1.kv3"));
         QCOMPARE(ReadRaw(path), content);
+    }
+
+    // A show, the same under the older suffix and a profile, each with a
+    // hostile tail: refused with the format message, never a crash or
+    // gigabytes for the DOM.
+    void hostileDocumentsRefusedByEveryReader_data()
+    {
+        QTest::addColumn<Hostile>("kind");
+        QTest::newRow("nested too deep") << Hostile::Deep;
+        QTest::newRow("element bomb") << Hostile::Bomb;
+    }
+    void hostileDocumentsRefusedByEveryReader()
+    {
+        QFETCH(Hostile, kind);
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.AddPage("Second");
+        for (QString name : {"show.kv3", "older.kv2"}) {
+            const QString path = dir.filePath(name);
+            QVERIFY(s.Save(path));
+            QVERIFY(Spoil(path, kind));
+        }
+        const QString profilePath = dir.filePath("Spot.kvp");
+        std::unique_ptr<CFixtureProfile> profile(Profile({vxChannelRed}, profilePath));
+        QVERIFY(profile->SaveAs(profilePath));
+        QVERIFY(Spoil(profilePath, kind));
+
+        for (QString name : {"show.kv3", "older.kv2"}) {
+            hooks.messages.clear();
+            QVERIFY(!s.Open(dir.filePath(name)));
+            QCOMPARE(hooks.messages, QStringList{"Bad file format."});
+            VerifyEmptyShow(s);
+        }
+        for (bool fast : {true, false}) {
+            CFixtureProfile read;
+            QVERIFY(!read.Open(profilePath, fast));
+        }
+    }
+
+    // A named pipe would block the open until a writer came: the splash
+    // stayed up for ever with it as the last show.
+    void namedPipeIsNoShow()
+    {
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pipe.kv3");
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(!f.show->Open(path));
+        QCOMPARE(hooks.messages, QStringList{"Cannot open 'pipe.kv3'."});
+        VerifyEmptyShow(*f.show);
+    }
+
+    // A save that Open would refuse fails and keeps the old file; at the very
+    // limit the saved show opens again.
+    void saveBeyondLimitsKeepsOldFile()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        const QString path = dir.filePath("show.kv3");
+        QVERIFY(s.Save(path));
+        QByteArray xml;
+        QVERIFY(CVXFile::UncompressBytes(ReadRaw(path), CVXFile::MaxDocumentBytes, xml));
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+
+        CVXFile::limits.bytes = xml.size();
+        QVERIFY(s.Save(path));
+        QVERIFY(s.Open(path));
+        const QByteArray before = ReadRaw(path);
+        s.AddPage("Grown");
+        QString error;
+        QVERIFY(!s.Save(path, &error));
+        QVERIFY2(error.contains(QString::number(xml.size())), qPrintable(error));
+        QCOMPARE(ReadRaw(path), before);
+        QCOMPARE(s.fileName, QFileInfo(path).canonicalFilePath());
+
+        for (auto limit : {&CVXFile::Limits::nodes, &CVXFile::Limits::depth}) {
+            CVXFile::limits = saved;
+            CVXFile::limits.*limit = 2;
+            error.clear();
+            QVERIFY(!s.Save(path, &error));
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(ReadRaw(path), before);
+        }
     }
 
     // A show saved under another name, or renamed since, is read for what it

@@ -1,9 +1,11 @@
+#include "HostileXml.h"
 #include "PatchBench.h"
 #include "TestRegistry.h"
 #include "base/VXTranslate.h"
 #include <QAction>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 // The patch tab: free places, the count range, patching, names and ids, the
 // tool bar commands and the profile library.
@@ -298,6 +300,24 @@ private slots:
         QVERIFY(!b.tab->libraryNote->isVisible());
     }
 
+    // A profile with a hostile tail in the library is listed as damaged: the
+    // quick read of the list neither crashes nor builds a huge tree.
+    void hostileLibraryFiles()
+    {
+        TabBench b(4, true);
+        for (auto [name, kind] : {std::pair{"Deep", Hostile::Deep}, std::pair{"Bomb", Hostile::Bomb}}) {
+            const QString path = QString("Profiles/Hostile/%1.kvp").arg(name);
+            b.WriteProfile(path, 3);
+            QVERIFY(Spoil(path, kind));
+        }
+        b.ChooseFolder("Generic");
+        b.ChooseFolder("..");
+        b.ChooseFolder("Hostile");
+        QCOMPARE(b.Entries(), QStringList({"Bomb", "Deep"}));
+        for (int row : {0, 1})
+            QVERIFY(b.tab->profilesList->item(row)->data(CProfilesList::faultRole).isValid());
+    }
+
     // One registered copy per chosen entry, shared by the patches that follow
     // and never the list profile itself; another entry and back: a new copy.
     void libraryCopies()
@@ -454,6 +474,38 @@ private slots:
         QVERIFY(!b.Entries().contains("Gone"));
         QVERIFY(!QFile::exists("Profiles/Generic/Gone.kvp"));
         QCOMPARE(QDir("Profiles/Generic").entryList(QDir::Files).size(), 4);
+    }
+
+    // Only what the reader takes enters the library: a damaged file, or a
+    // profile padded (with what the hex reader skips) past the reader's
+    // limit, gets a warning and leaves the folder as it was.
+    void importRefusesWhatTheReaderRefuses()
+    {
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.bytes = 64 * 1024;
+        TabBench b(4, true);
+        b.ChooseFolder("Generic");
+        const QStringList before = QDir("Profiles/Generic").entryList(QDir::Files);
+        QDir().mkpath("outside");
+        QFile junk("outside/Junk.kvp");
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("<not a profile");
+        junk.close();
+        b.WriteProfile("outside/Big.kvp", 3);
+        QFile big("outside/Big.kvp");
+        QVERIFY(big.open(QIODevice::Append));
+        big.write(QByteArray(3 * CVXFile::limits.bytes, '\n'));
+        big.close();
+
+        int warnings = 0;
+        for (QString name : {"Junk", "Big"}) {
+            b.answers << QDir::current().absoluteFilePath("outside/" + name + ".kvp");
+            b.tab->OnImportProfile();
+            QCOMPARE(b.boxes.size(), ++warnings);
+            QVERIFY(!b.Entries().contains(name));
+        }
+        QCOMPARE(QDir("Profiles/Generic").entryList(QDir::Files), before);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VXTabs.h"
+#include "files/VXFile.h"
 #include "show/Fixture.h"
 #include "show/FixtureProfile.h"
 #include "show/Matrix.h"
@@ -912,6 +913,15 @@ void CPatchTab::OnImportProfile()
     const QFileInfo target(destination);
     const bool sameFile = target.exists() && target.canonicalFilePath() == QFileInfo(source).canonicalFilePath();
     if (!sameFile) {
+        // Only a readable profile enters the library, and nothing past the
+        // reader's own limit is read: no junk is listed as damaged ever after.
+        QByteArray bytes;
+        QString ignored;
+        CFixtureProfile probe;
+        if (!CVXFile::LoadRaw(source, bytes, ignored) || !probe.Open(source, false)) {
+            VXWarning(this, Word(69), ProfileFault(source));
+            return;
+        }
         if (target.exists()
             && VXQuestion(this, QStringLiteral("Import profile"),
                           QStringLiteral("%1 already exists, do you want to overwrite it?").arg(destination))
@@ -919,10 +929,8 @@ void CPatchTab::OnImportProfile()
             return;
         // Written beside the destination, then put in its place: a failed
         // copy leaves the library as it was.
-        QFile in(source);
         QSaveFile out(destination);
-        const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
-                            && out.write(in.readAll()) >= 0 && in.error() == QFile::NoError && out.commit();
+        const bool copied = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
         if (!copied) {
             VXWarning(this, Word(69), Word(71));
             return;
