@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(read(f.Path("show.kv3")), saved);
         QCOMPARE(read(older.fileName()), QByteArray("older"));
         const QString show = folder + "/" + base + "-recovered-2.kv3";
-        const QString spot = f.Path("Profiles/Maker/Spot-recovered.kvp");
+        QString spot = f.Path("Profiles/Maker/Spot-recovered.kvp");
         std::unique_ptr<CFixtureProfile> reread(new CFixtureProfile(spot));
         QCOMPARE(reread->GetCurMode() ? reread->GetCurMode()->channels.size() : 0, 2);
         window.Renew(show);

@@ -6,6 +6,7 @@
 #include "show/Step.h"
 #include "ui/patch/AddFixturesDlg.h"
 #include "ui/profile/ProfileTab.h"
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 
