@@ -2,10 +2,13 @@
 // own file code.
 #include "Tavrex.h"
 #include "VXSplashScreen.h"
+#include "base/RecoveryCopy.h"
 #include "base/VXSleep.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include "ui/fixtures/FixturesWnd.h"
+#include "ui/patch/AddFixturesDlg.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -51,6 +54,25 @@ bool Tavrex::MaybeSave()
     if (button == QMessageBox::Save)
         return Save();
     return button == QMessageBox::Discard;
+}
+
+void Tavrex::WriteRecoveryCopies()
+{
+    QStringList written;
+    if (showModified) {
+        // Beside the show, never over it; an untitled one has no folder yet.
+        const QFileInfo file(strCurFile);
+        const QString folder = show.untitled ? QStringLiteral("Projects") : file.absolutePath();
+        const QString path = FreeRecoveryPath(folder, file.completeBaseName(), QStringLiteral("kv3"));
+        if (show.SaveCopy(path))
+            written << path;
+    }
+    if (pFixturesWnd && pFixturesWnd->addFixturesDlg) {
+        const QString path = pFixturesWnd->addFixturesDlg->WriteRecoveryCopy();
+        if (!path.isEmpty())
+            written << path;
+    }
+    iniFile.recovered = written;
 }
 
 void Tavrex::New()

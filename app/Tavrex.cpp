@@ -101,6 +101,14 @@ void Tavrex::Init()
     if (iniFile.secretStoreDown)
         storeStatus = "No credential store answers on this computer: the network keys of the WiFi interfaces "
                       "are kept until the program ends and are not saved.";
+    if (!iniFile.recovered.isEmpty()) {
+        QStringList files;
+        for (QString const& path : iniFile.recovered)
+            files << QDir::toNativeSeparators(path);
+        recoveryStatus = "Unsaved work was kept when the program was last closed by the system: " + files.join(", ");
+        // Told once.
+        iniFile.recovered.clear();
+    }
     ShowMediaStatus(QString());
     show.Init(iniFile.nbUniverses);
     CreateActions();
@@ -193,6 +201,8 @@ void Tavrex::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (quitBySignal)
+        WriteRecoveryCopies();
     pTimeLineWnd->Stop();
     loop.dmxOn = false;
     // The program ends with this window: a shown window without a parent
@@ -209,7 +219,7 @@ void Tavrex::ShowMediaStatus(QString const& media)
 {
     // One field holds both: the credential store's note stays beside the media's.
     QStringList parts;
-    for (QString const& part : {storeStatus, media})
+    for (QString const& part : {recoveryStatus, storeStatus, media})
         if (!part.isEmpty())
             parts << part;
     if (!notesLabel) {

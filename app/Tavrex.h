@@ -205,6 +205,10 @@ public:
     // Save, Discard or Cancel while the show is modified; false when the
     // command that asked must stop (cancelled, or the save did not happen).
     bool MaybeSave();
+    // On a quit by signal: the modified show and the patch dialog's edited
+    // profile written to free names beside their files, kept in the settings
+    // for the next start to tell.
+    void WriteRecoveryCopies();
     static Tavrex* FindMainWindow(QString const& file);
 
     // Interfaces and Art-Net. The open operations give true when an
@@ -510,6 +514,9 @@ private:
     int quitLevel = -1;
     // Said in the status bar from the start: the credential store is down.
     QString storeStatus;
+    // Said in the status bar from the start: where the last quit by signal
+    // put unsaved work.
+    QString recoveryStatus;
 public:
     // The lasting notes of the status bar (the credential store, the time line's media): a
     // field of their own, which a menu's status tip or a passing message leaves alone.

@@ -108,6 +108,7 @@ void CIniFile::Read()
 {
     bool languageSet = false;
     adHocKeyFromFile = routerKeyFromFile = false;
+    recovered.clear();
     QFile file(filePath);
     if (!filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
         // Settings take a few kilobytes; a larger file is what a crashed
@@ -178,6 +179,8 @@ void CIniFile::ReadLine(QString const& line, bool& languageSet)
             startLastShow = ToFlag(parts[0]);
             lastShow = value.mid(parts[0].size() + 1);
         }
+    } else if (key == "Recovered") {
+        recovered << value;
     } else if (key == "PTPrecision") {
         ptPrecision = value.toInt();
     } else if (key == "2DViewRender") {
@@ -352,6 +355,8 @@ void CIniFile::Write()
     QByteArray text;
     for (auto const& [key, value] : lines)
         text += QByteArray(key) + '=' + value.toUtf8() + '\n';
+    for (QString const& path : recovered)
+        text += "Recovered=" + path.toUtf8() + '\n';
 
     // Written aside and renamed over the old file, so a failed write keeps it.
     if (!filePath.isEmpty()) {

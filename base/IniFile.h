@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -77,6 +78,8 @@ public:
     QColor themeColor{175, 175, 170};
     // The open show; the main window sets it before Write.
     QString lastShow;
+    // Files the last quit by signal wrote its unsaved work to, one a line.
+    QStringList recovered;
 
     // SelectNI
     bool selectNIDevices = false;

@@ -162,17 +162,24 @@ bool CShow::ReadShow(CTavrexFile& file)
 
 bool CShow::Save(QString const& path, QString* error)
 {
+    // On failure the file on disk stays as it was and the name is kept.
+    if (!SaveCopy(path, error))
+        return false;
+    SetFileName(path);
+    return true;
+}
+
+bool CShow::SaveCopy(QString const& path, QString* error)
+{
     CTavrexFile file;
     file.Init();
     WriteShow(file);
-    // On failure the file on disk stays as it was and the name is kept.
     QString reason;
     if (!file.Write(path, reason)) {
         if (error)
             *error = reason;
         return false;
     }
-    SetFileName(path);
     return true;
 }
 

@@ -327,6 +327,8 @@ public:
     bool Open(QString const& path);
     // False with the reason when the file could not be written.
     bool Save(QString const& path, QString* error = nullptr);
+    // Writes the show to the file as Save does, keeping its name and modified flag.
+    bool SaveCopy(QString const& path, QString* error = nullptr);
     // Replaces the show by a parsed show document, as Open does after
     // decoding; a refused document leaves the empty show.
     bool LoadShow(CTavrexFile& file);

@@ -1,14 +1,30 @@
 #include "VXMessageBox.h"
+#include <QEvent>
 
 COnTopWnds* pOnTopWnds = nullptr;
 
 namespace {
+// Sees the box closed (its title bar, or the program): no button chosen.
+struct CloseWatch : QObject {
+    bool closed = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            closed = true;
+        return false;
+    }
+};
+
 int ShowRealBox(QMessageBox::Icon icon, QWidget* parent, QString const& title, QString const& text,
     QMessageBox::StandardButtons buttons)
 {
-    // No default button; with Yes and No, Escape and closing the box give No.
+    // No default button; with Yes and No, Escape gives No. A box closed, or
+    // one whose loop could not run, answers nothing (NoButton).
     QMessageBox box(icon, title, text, buttons, parent);
-    return box.exec();
+    CloseWatch watch;
+    box.installEventFilter(&watch);
+    const int button = box.exec();
+    return watch.closed ? int(QMessageBox::NoButton) : button;
 }
 
 VXMessageBoxFn& BoxFn()

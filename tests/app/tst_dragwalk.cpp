@@ -21,6 +21,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
 #include <QWindow>
 
 namespace {
@@ -84,8 +85,10 @@ struct DragWalker {
         return area && !widget->inherits("CFixturesView") ? area->viewport() : widget;
     }
 
-    // Four drags from start (widget coordinates), one past each edge.
-    void Walk(QWidget* widget, QPoint start, QString const& what, Qt::KeyboardModifiers mods = {})
+    // Four drags from start (widget coordinates), one past each edge. After
+    // each, stray says what left its area, if anything did.
+    void Walk(QWidget* widget, QPoint start, QString const& what, Qt::KeyboardModifiers mods = {},
+              std::function<QString()> const& stray = {})
     {
         walked << what;
         const QPoint past[] = {QPoint(widget->width() + 40, start.y()), QPoint(-40, start.y()),
@@ -115,6 +118,9 @@ struct DragWalker {
             const QStringList messages = f.messages.Messages();
             if (messages.size() > warned)
                 faults << where + ": " + messages.mid(warned).join("; ");
+            const QString out = stray ? stray() : QString();
+            if (!out.isEmpty())
+                faults << where + ": " + out;
         }
     }
     // Every shown widget under root that takes a drag, from its centre.
@@ -191,8 +197,28 @@ private slots:
         f.Settle();
         CTimeLine* line = w->timeLines.lines.first();
         CTimeBlock* block = line->blocks.first();
-        walker.Walk(timeLine->pCtrl, block->rect.center(), "time line block");
-        walker.Walk(timeLine->pCtrl, QPoint(block->rect.left() + 1, block->rect.center().y()), "block start");
+        // Zoomed in so far that the block is wide enough to grab by its middle
+        // and by its start edge.
+        timeLine->OnZoomChanged(2);
+        f.Settle();
+        QVERIFY2(block->rect.width() >= 40, qPrintable(QString::number(block->rect.width())));
+        CTimeLineState* state = &w->timeLines;
+        QSet<int> starts{block->start};
+        auto blockStray = [state, block, &starts] {
+            starts << block->start;
+            bool onLine = false;
+            for (CTimeLine* line : state->lines)
+                onLine = onLine || line->blocks.contains(block);
+            if (!onLine)
+                return QString("the block left the time lines");
+            if (block->start < 0 || block->start >= state->length)
+                return QString("the block starts at %1 ms, outside 0 to %2").arg(block->start).arg(state->length);
+            return QString();
+        };
+        walker.Walk(timeLine->pCtrl, block->rect.center(), "time line block", {}, blockStray);
+        walker.Walk(timeLine->pCtrl, QPoint(block->rect.left() + 1, block->rect.center().y()), "block start", {},
+                    blockStray);
+        QVERIFY2(starts.size() > 1, "the block never moved");
         CTimeScaleCtrl* ruler = timeLine->pRuler;
         walker.Walk(ruler, QPoint(ruler->GetTimeAbscisse(w->timeLines.curTime), CTimeScaleCtrl::kBottom - 4), "time cursor");
         QVERIFY(!w->timeLines.markers.isEmpty());

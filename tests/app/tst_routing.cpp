@@ -104,7 +104,8 @@ private slots:
     // A held key, however its repeats come, passes one press and one
     // release; keys pressed apart pass each, in their order. An event is
     // "+" press or "-" release, the key, "@" the window system's time, and
-    // "r" when flagged as auto-repeated.
+    // "r" when flagged as auto-repeated; "~n" lets the event loop run n ms
+    // before the next event.
     void heldKeys_data()
     {
         QTest::addColumn<QString>("events");
@@ -118,21 +119,34 @@ private slots:
                                                 << "+A +B -B -A";
         QTest::newRow("time wraps") << "+A@4294967000 -A@4294967295 +A@3 -A@500" << "+A -A";
         QTest::newRow("made by the program") << "+A@0 -A@0 +A@0 -A@0" << "+A -A +A -A";
+        QTest::newRow("press a moment later") << "+A@1000 -A@1500 ~5 +A@1505 -A@3500" << "+A -A";
     }
     void heldKeys()
     {
         QFETCH(QString, events);
         QFETCH(QString, expected);
         RouterFixture f;
-        for (QString const& event : events.split(' ')) {
-            const int key = event[1].unicode();
-            const bool repeat = event.endsWith('r');
-            const unsigned long time = event.mid(3, event.size() - 3 - int(repeat)).toULong();
-            if (event[0] == '+')
-                f.router.KeyPress(key, false, repeat, time);
-            else
-                f.router.KeyRelease(key, repeat, time);
-        }
+        const QStringList list = events.split(' ');
+        bool done = false;
+        std::function<void(int)> run = [&](int from) {
+            for (int i = from; i < list.size(); i++) {
+                QString const& event = list[i];
+                if (event[0] == '~') {
+                    QTimer::singleShot(event.mid(1).toInt(), [&run, i] { run(i + 1); });
+                    return;
+                }
+                const int key = event[1].unicode();
+                const bool repeat = event.endsWith('r');
+                const unsigned long time = event.mid(3, event.size() - 3 - int(repeat)).toULong();
+                if (event[0] == '+')
+                    f.router.KeyPress(key, false, repeat, time);
+                else
+                    f.router.KeyRelease(key, repeat, time);
+            }
+            done = true;
+        };
+        run(0);
+        QTRY_VERIFY(done);
         const auto passed = [&f] {
             QStringList keys;
             for (QString const& line : f.windows.log) {
@@ -340,6 +354,19 @@ private slots:
             QTRY_COMPARE(f.windows.log, Lines({"key fixtures 66 0", "key pages 66 0", "release pages 66"}));
             f.windows.log.clear();
         }
+        // The repeat's press a few milliseconds after its release, through
+        // the event loop.
+        send(QEvent::KeyPress, false, 1000);
+        send(QEvent::KeyRelease, false, 1500);
+        bool pressed = false;
+        QTimer::singleShot(5, w, [&] {
+            send(QEvent::KeyPress, false, 1505);
+            pressed = true;
+        });
+        QTRY_VERIFY(pressed);
+        send(QEvent::KeyRelease, false, 3500);
+        QTRY_COMPARE(f.windows.log, Lines({"key fixtures 66 0", "key pages 66 0", "release pages 66"}));
+        f.windows.log.clear();
 
         // The Control key itself is a key like any other.
         QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);

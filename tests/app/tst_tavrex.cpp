@@ -1,4 +1,5 @@
 #include "WindowHelpers.h"
+#include "../show/PatchHelpers.h"
 #include "TestRegistry.h"
 #include "VirtualClock.h"
 #include "app/QuitSignals.h"
@@ -10,6 +11,7 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/patch/AddFixturesDlg.h"
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
@@ -123,6 +125,63 @@ private slots:
         QVERIFY(f.SettingsText().contains("LastShow="));
     }
 
+    // SIGTERM over unsaved work: the modified show goes to a free name beside
+    // its file (untitled: in Projects/), the file and an older copy left as
+    // they are; the patch dialog's edited profile to one beside its own; the
+    // next start says where, once.
+    void sigtermKeepsUnsavedWork_data()
+    {
+        QTest::addColumn<bool>("titled");
+        QTest::newRow("titled show") << true;
+        QTest::newRow("untitled show") << false;
+    }
+    void sigtermKeepsUnsavedWork()
+    {
+        QFETCH(bool, titled);
+        WindowFixture f;
+        QDir(f.dir.path()).mkpath("Projects");
+        QDir(f.dir.path()).mkpath("Profiles/Maker");
+        auto read = [](QString const& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+        };
+        if (titled)
+            f.SaveShow("show.kv3");
+        const QByteArray saved = read(f.Path("show.kv3"));
+        OwnedWindow window(titled ? new Tavrex(f.Path("show.kv3")) : new Tavrex);
+        const QString folder = titled ? f.dir.path() : f.Path("Projects");
+        const QString base = QFileInfo(window->strCurFile).completeBaseName();
+        QFile older(folder + "/" + base + "-recovered.kv3");
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+        older.close();
+        window->show.firstPage->AddScene("Unsaved", false);
+        window->showModified = true;
+        window->QWidget::show();
+        window->pFixturesWnd->AddFixtures();
+        CFixtureProfile* profile = MakeProfile({int(vxChannelDimmer), int(vxChannelRed)});
+        profile->path = "Maker/Spot.kvp";
+        window->pFixturesWnd->addFixturesDlg->UpdateProfile(profile);
+        CQuitSignals quitSignals;
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!window.get());
+
+        QCOMPARE(read(f.Path("show.kv3")), saved);
+        QCOMPARE(read(older.fileName()), QByteArray("older"));
+        const QString show = folder + "/" + base + "-recovered-2.kv3";
+        QString spot = f.Path("Profiles/Maker/Spot-recovered.kvp");
+        std::unique_ptr<CFixtureProfile> reread(new CFixtureProfile(spot));
+        QCOMPARE(reread->GetCurMode() ? reread->GetCurMode()->channels.size() : 0, 2);
+        window.Renew(show);
+        QVERIFY(window->show.firstPage->GetScene("Unsaved"));
+        auto* notes = window->findChild<QLabel*>("statusNotes");
+        QVERIFY(notes);
+        QVERIFY2(notes->text().contains(QDir::toNativeSeparators(show)) && notes->text().contains(spot),
+                 qPrintable(notes->text()));
+        window.reset();
+        QVERIFY(!f.SettingsText().contains("Recovered"));
+    }
+
     // SIGTERM over what the main window has open: modal dialogs and menus,
     // nested, over the patch dialog on an edited profile. Each is closed as
     // cancelled, the window goes only once their loops have returned, no
@@ -181,10 +240,24 @@ private slots:
             if (window.get())
                 returnedWithWindow++;
         };
+        // The window closes last: nothing it opened is left open under it.
+        struct CloseSeen : QObject {
+            QStringList& closed;
+            explicit CloseSeen(QStringList& log) : closed(log) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Close)
+                    closed << "window";
+                return false;
+            }
+        } closeSeen(closed);
+        main->installEventFilter(&closeSeen);
         QTimer::singleShot(0, main, [&run] { run(0); });
         QCOMPARE(ExecApplication(), 0);
         QVERIFY(!window.get());
         QCOMPARE(returnedWithWindow, steps.size());
+        QVERIFY(!closed.isEmpty());
+        QCOMPARE(closed.takeLast(), QString("window"));
         closed.sort();
         expected.sort();
         QCOMPARE(closed, expected);

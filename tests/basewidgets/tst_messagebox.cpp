@@ -62,19 +62,32 @@ private slots:
         QCOMPARE(events, QStringList({"lock", QString("box %1 %2 T X").arg(icon).arg(buttons), "restore"}));
     }
 
-    // The real box, answered by Escape from inside its own event loop.
-    void escapeAnswersNo()
+    // The real box, from inside its own event loop: Escape answers No; closed,
+    // it answers nothing, so that the caller keeps what it had.
+    void realBox_data()
     {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Escape") << true << int(QMessageBox::No);
+        QTest::newRow("closed") << false << int(QMessageBox::NoButton);
+    }
+    void realBox()
+    {
+        QFETCH(bool, escape);
         SetVXMessageBox({});
         pOnTopWnds = nullptr;
         QTimer press;
         press.setInterval(10);
-        connect(&press, &QTimer::timeout, [] {
-            if (QWidget* box = QApplication::activeModalWidget())
-                QTest::keyClick(box, Qt::Key_Escape);
+        connect(&press, &QTimer::timeout, [escape] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                if (escape)
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else
+                    box->close();
+            }
         });
         press.start();
-        QCOMPARE(VXQuestion(nullptr, "T", "X"), int(QMessageBox::No));
+        QTEST(VXQuestion(nullptr, "T", "X"), "answer");
     }
 };
 

@@ -6,6 +6,7 @@
 #include "show/Step.h"
 #include "ui/patch/AddFixturesDlg.h"
 #include "ui/profile/ProfileTab.h"
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -137,6 +138,35 @@ private slots:
         b.answers << b.dir.filePath("Profiles/Spot.kvp");
         b.dialog->reject();
         QCOMPARE(b.rejected.size(), 1);
+    }
+
+    // A profile saved into the folder the library shows is listed at once;
+    // the folder, its selection and the edited profile being patched stay.
+    void savedProfileListed()
+    {
+        DialogBench b;
+        b.WriteProfile("Profiles/Maker/B.kvp", 2);
+        b.WriteProfile("Profiles/Maker/D.kvp", 2);
+        b.dialog.reset(new CAddFixturesDlg(nullptr));
+        CPatchTab* tab = b.patch();
+        auto entries = [tab] {
+            QStringList names;
+            for (int i = 0; i < tab->profilesList->count(); i++)
+                names << tab->profilesList->item(i)->text();
+            return names;
+        };
+        tab->manufacturerCombo->setCurrentIndex(tab->manufacturerCombo->findText("Maker"));
+        QCOMPARE(entries(), QStringList({"B", "D"}));
+        tab->profilesList->setCurrentRow(1);
+        CFixtureProfile* profile = b.Edited(3);
+        b.answers << "Profiles/Maker/C.kvp";
+        QVERIFY(b.dialog->Save());
+        QCOMPARE(entries(), QStringList({"B", "C", "D"}));
+        QCOMPARE(tab->libraryFolder, QString("Profiles/Maker"));
+        QCOMPARE(tab->manufacturerLabel->text(), QString("Maker :"));
+        QCOMPARE(tab->profilesList->currentItem()->text(), QString("D"));
+        QCOMPARE(tab->mode, 0);
+        QCOMPARE(tab->curProfile, profile);
     }
 
     // Whatever name the chooser gives, the file written ends in ".kvp" and is

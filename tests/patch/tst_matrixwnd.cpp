@@ -1,6 +1,9 @@
 #include "../show/PatchHelpers.h"
 #include "TestRegistry.h"
 #include "base/widgets/VXMessageBox.h"
+// The fixtures window's tiles have drawing states of their own: both sets
+// must be able to meet in one unit, as they meet in one program.
+#include "ui/fixtures/AssignIdsDlg.h"
 #include "ui/patch/MatrixWnd.h"
 #include "ui/patch/PatchRecords.h"
 #include <QDrag>
@@ -356,11 +359,11 @@ private slots:
         const QColor universes[6] = {QColor(138, 168, 228), QColor(154, 191, 180), QColor(76, 254, 121),
                                      QColor(191, 255, 127), QColor(255, 197, 25), QColor(255, 255, 0)};
         for (int u = 0; u < 7; u++)
-            QTest::addRow("universe +%d", u) << 2 * u + 1 << int(isNormal) << universes[u % 6];
-        QTest::newRow("selected") << 2 << int(isSelected) << QColor(247, 182, 131);
-        QTest::newRow("drop target") << 2 << int(isDropTarget) << QColor(178, 208, 255);
-        QTest::newRow("off") << 2 << int(isOff) << QColor(100, 100, 100);
-        QTest::newRow("played") << 2 << int(isPlaying) << QColor(255, 255, 255);
+            QTest::addRow("universe +%d", u) << 2 * u + 1 << int(CMatrixWnd::isNormal) << universes[u % 6];
+        QTest::newRow("selected") << 2 << int(CMatrixWnd::isSelected) << QColor(247, 182, 131);
+        QTest::newRow("drop target") << 2 << int(CMatrixWnd::isDropTarget) << QColor(178, 208, 255);
+        QTest::newRow("off") << 2 << int(CMatrixWnd::isOff) << QColor(100, 100, 100);
+        QTest::newRow("played") << 2 << int(CMatrixWnd::isPlaying) << QColor(255, 255, 255);
     }
     void cellColours()
     {
@@ -369,17 +372,17 @@ private slots:
         Grid g(14, 1, 0, 0, 2, 8 * 512);
         QCOMPARE(g.w->universes[13], 6);
         switch (state) {
-        case isSelected:
+        case CMatrixWnd::isSelected:
             g.w->SetMode(mmSelect);
             g.w->selection << cell;
             break;
-        case isDropTarget:
+        case CMatrixWnd::isDropTarget:
             g.w->dropTarget = cell;
             break;
-        case isOff:
+        case CMatrixWnd::isOff:
             g.w->StartPlaying();
             break;
-        case isPlaying:
+        case CMatrixWnd::isPlaying:
             g.w->StartPlaying();
             g.w->curItem = cell;
             break;

@@ -277,6 +277,41 @@ private slots:
         }
     }
 
+    // OK without a change keeps what the scene's button draws its marks from
+    // (fades, jump, loops), whatever the jump: a target after the scene or
+    // before it, auto jump, none. The scenes' index fields are as a read show
+    // leaves them, not yet numbered.
+    void okKeepsMarks()
+    {
+        EditorFixture f;
+        CScene* before = f.Scene("Before");
+        CScene* s = f.Scene("S");
+        CScene* after = f.Scene("After");
+        s->fadeInTime = 1000;
+        s->fadeOutTime = 2000;
+        s->nbLoops = 2;
+        auto marks = [s] {
+            return QVariantList{s->fadeInTime, s->fadeOutTime, s->autoJump, s->jump, s->nbLoops};
+        };
+        struct Case {
+            bool autoJump;
+            CScene* target;
+            int jump;
+        };
+        for (Case c : {Case{false, after, 2}, Case{false, before, 0}, Case{true, nullptr, -1},
+                       Case{false, nullptr, -1}}) {
+            s->autoJump = c.autoJump;
+            s->jumpScene = c.target;
+            s->jump = c.jump;
+            const QVariantList opened = marks();
+            f.Open(s);
+            f.editor->OnOk();
+            QCOMPARE(marks(), opened);
+            QCOMPARE(s->jumpScene, c.target);
+        }
+        QCOMPARE(f.questions, 0);
+    }
+
     // Cancel: nothing changed closes at once; a rename or a loop count asks,
     // No brings it back, Yes keeps it.
     void cancelProperties()
@@ -334,6 +369,33 @@ private slots:
         QCOMPARE(s->name, QString("T"));
         QVERIFY(s->playInAllPages);
         QCOMPARE(f.hooks.renamed, QStringList{"T"});
+    }
+
+    // Cancel's question unanswered (the box closed, or it could not show):
+    // the editor stays open with the new steps and a new name; No then
+    // drops them.
+    void cancelUnanswered()
+    {
+        EditorFixture f;
+        CScene* s = f.Scene("S");
+        AddVirtualStep(s, 0, 1000, {{0, 10}});
+        f.Open(s);
+        f.ClickRow(0);
+        f.Press(CEditSceneWnd::AddBt);
+        f.Press(CEditSceneWnd::AddBt);
+        f.editor->pName->setText("T");
+        f.answer = QMessageBox::NoButton;
+        f.editor->OnCancel();
+        f.editor->KeyPressedEvent(Qt::Key_Escape, false);
+        QCOMPARE(f.questions, 2);
+        QCOMPARE(f.closed, 0);
+        QCOMPARE(s->steps.size(), 3);
+        QCOMPARE(f.editor->pName->text(), QString("T"));
+        f.answer = QMessageBox::No;
+        f.editor->OnCancel();
+        QCOMPARE(f.closed, 1);
+        QCOMPARE(s->steps.size(), 1);
+        QCOMPARE(s->name, QString("S"));
     }
 
     // More edits than the list holds: the list drops "Edit", yet Cancel

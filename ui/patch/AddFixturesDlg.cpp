@@ -2,6 +2,7 @@
 #include "PatchTab.h"
 #include "ProfilesList.h"
 #include "base/Product.h"
+#include "base/RecoveryCopy.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
@@ -157,6 +158,21 @@ bool CAddFixturesDlg::MaybeSave()
     return button == QMessageBox::Discard;
 }
 
+QString CAddFixturesDlg::WriteRecoveryCopy()
+{
+    CVXMode* mode = pEditProfile ? pEditProfile->GetCurMode() : nullptr;
+    if (!mode || mode->channels.isEmpty())
+        return QString();
+    // The path is the library's relative one, or a file's outside it.
+    const QFileInfo file(pEditProfile->path);
+    const QString folder = file.isAbsolute() ? file.absolutePath() : QStringLiteral("Profiles/") + file.path();
+    const QString base = file.completeBaseName().isEmpty() ? QStringLiteral("Untitled") : file.completeBaseName();
+    const QString path = FreeRecoveryPath(folder, base, QStringLiteral("kvp"));
+    profileTab->UpdateChannelIndexes();
+    profileTab->UpdateBeamPositions();
+    return pEditProfile->SaveAs(path) ? path : QString();
+}
+
 void CAddFixturesDlg::New()
 {
     if (!MaybeSave())
@@ -210,6 +226,8 @@ CAddFixturesDlg::SaveOutcome CAddFixturesDlg::SaveProfile()
         return SaveOutcome::Abandoned;
     }
     patchTab->UpdateProfile(QFileInfo(path).completeBaseName());
+    // Saved into the folder the library shows, it is listed at once.
+    patchTab->RefreshLibrary();
     return SaveOutcome::Written;
 }
 

@@ -32,6 +32,10 @@ public:
     // Asks whether to save the edited profile; true when the caller may go on
     // (saved, discarded, or no edited profile).
     bool MaybeSave();
+    // On a quit by signal, with nobody to ask: the edited profile written
+    // beside its file (in the library when it has none) under a free name.
+    // The path written; empty when there was nothing to keep or it failed.
+    QString WriteRecoveryCopy();
 
     QAction* newAction;
     QAction* openAction;

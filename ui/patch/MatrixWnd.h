@@ -15,7 +15,6 @@ class QDrag;
 
 enum eMatrixMode { mmDefault = 0, mmAddRemove = 1, mmSelect = 2 };
 enum eZoomMode { zmCells = 0, zmSymbols = 1, zmHalfSymbols = 2 };
-enum eItemState { isNormal = 0, isSelected = 1, isDropTarget = 2, isOff = 3, isPlaying = 4 };
 enum eMatrixOrder { moH1, moH2, moH3, moH4, moH5, moH6, moH7, moH8, moV1, moV2, moV3, moV4, moV5, moV6, moV7, moV8 };
 
 // The brush of the i-th universe from the matrix's first (legend and cells).
@@ -41,6 +40,8 @@ private:
 class CMatrixWnd : public QWidget {
     Q_OBJECT
 public:
+    enum eItemState { isNormal = 0, isSelected = 1, isDropTarget = 2, isOff = 3, isPlaying = 4 };
+
     CMatrixWnd(CFixtureProfile* profile, int firstUniverse, int firstChannel, int endAddress, int columns, int rows,
                QWidget* parent = nullptr);
     ~CMatrixWnd() override;

@@ -843,6 +843,14 @@ void CPatchTab::OnManufacturerChanged(int)
         else if (!choice.isEmpty())
             libraryFolder += QLatin1Char('/') + choice;
     }
+    FillLibrary();
+    busy = false;
+    // Emptying the list may have dropped the current profile.
+    Refresh();
+}
+
+void CPatchTab::FillLibrary()
+{
     if (libraryFolder.isEmpty())
         libraryFolder = libraryRoot;
     const QDir folder(libraryFolder);
@@ -862,9 +870,22 @@ void CPatchTab::OnManufacturerChanged(int)
     manufacturerLabel->setText(libraryFolder == libraryRoot ? Colon(96)
                                                             : libraryFolder.mid(libraryFolder.lastIndexOf('/') + 1)
                                                                   + QStringLiteral(" :"));
-    busy = false;
-    // Emptying the list may have dropped the current profile.
-    Refresh();
+}
+
+void CPatchTab::RefreshLibrary()
+{
+    // The selected entry and the profile loaded from it stay as they are:
+    // only the list learns of the files now there.
+    QListWidgetItem* current = profilesList->currentItem();
+    const QString selected = current ? current->data(Qt::UserRole + 1).toString() : QString();
+    const QSignalBlocker listQuiet(profilesList);
+    const QSignalBlocker comboQuiet(manufacturerCombo);
+    FillLibrary();
+    for (int i = 0; i < profilesList->count(); i++)
+        if (!selected.isEmpty() && profilesList->item(i)->data(Qt::UserRole + 1).toString() == selected) {
+            profilesList->setCurrentRow(i);
+            break;
+        }
 }
 
 void CPatchTab::OnSelProfileChanged(QListWidgetItem* current, QListWidgetItem*)

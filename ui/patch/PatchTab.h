@@ -139,6 +139,9 @@ public slots:
     void ImportProfileFromSelection();
     void UpdateSelectionProfiles();
     void OnManufacturerChanged(int index);
+    // Lists the shown library folder again, its selection kept: a profile
+    // was written into the library.
+    void RefreshLibrary();
     void OnImportProfile();
     void OnSelProfileChanged(QListWidgetItem* current, QListWidgetItem* previous);
     void OnSelProfileDblClicked(QListWidgetItem* item);
@@ -150,5 +153,7 @@ private:
     bool ApplyMatrix(CMatrixDlg& dlg, CDrawMatrix* matrix, CFixtureProfile* profile, QString const& base);
     void Refresh();
     void SetMode0();
+    // The shown folder's profiles and sub-folders.
+    void FillLibrary();
     CFixtureProfile* RegisterCopy(CFixtureProfile const* source);
 };

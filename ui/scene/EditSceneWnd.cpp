@@ -515,7 +515,11 @@ void CEditSceneWnd::Apply()
         pScene->autoJump = false;
         pScene->jumpScene = nullptr;
     }
-    pScene->jump = pScene->jumpScene ? pScene->jumpScene->index : -1;
+    // The target's place in the page, not its index field: that is only
+    // brought up to date when the page is written or rearranged.
+    pScene->jump = !pScene->jumpScene ? -1
+        : pPage                        ? int(pPage->scenes.indexOf(pScene->jumpScene))
+                                       : pScene->jumpScene->index;
     pScene->playMode = qMax(0, pPlayMode->currentIndex());
     pScene->playInAllPages = !pTabCheck->isChecked();
     pMainWnd->showModified = true;
@@ -935,45 +939,45 @@ void CEditSceneWnd::OnCancel()
         // A name passed on while editing (an applied effect names the scene)
         // is passed back with the opening state.
         const QString edited = pScene->name;
-        const QString title = "Marlo DMX 1024";
-        if (undoPoints.size() >= 2) {
-            changed = true;
-            if (VXQuestion(this, title, W(TxSave)) == QMessageBox::Yes) {
+        const bool stepsChanged = undoPoints.size() >= 2;
+        bool autoJump = false;
+        CScene* target = nullptr;
+        JumpOf(autoJump, target);
+        const bool same = pName->text() == opening->name
+            && CScene::TimeToMs(pFadeIn->time()) == opening->fadeInTime
+            && CScene::TimeToMs(pFadeOut->time()) == opening->fadeOutTime
+            && pLoops->currentIndex() == opening->nbLoops && autoJump == opening->autoJump
+            && target == opening->jumpScene && pPlayMode->currentIndex() == opening->playMode
+            && pTabCheck->isChecked() == !opening->playInAllPages;
+        changed = stepsChanged || !same;
+        if (changed) {
+            const int answer = VXQuestion(this, "Marlo DMX 1024", W(TxSave));
+            if (answer == QMessageBox::Yes) {
                 OnOk();
                 return;
             }
+            // Only a No drops the edits: a box that could not show, or was
+            // closed unanswered, leaves the editor as it was.
+            if (answer != QMessageBox::No)
+                return;
+        }
+        if (stepsChanged) {
             pScene->RestoreFrom(*opening);
-        } else {
-            bool autoJump = false;
-            CScene* target = nullptr;
-            JumpOf(autoJump, target);
-            const bool same = pName->text() == opening->name
-                && CScene::TimeToMs(pFadeIn->time()) == opening->fadeInTime
-                && CScene::TimeToMs(pFadeOut->time()) == opening->fadeOutTime
-                && pLoops->currentIndex() == opening->nbLoops && autoJump == opening->autoJump
-                && target == opening->jumpScene && pPlayMode->currentIndex() == opening->playMode
-                && pTabCheck->isChecked() == !opening->playInAllPages;
-            if (!same) {
-                changed = true;
-                if (VXQuestion(this, title, W(TxSave)) == QMessageBox::Yes) {
-                    OnOk();
-                    return;
-                }
-                pScene->name = opening->name;
-                pScene->fadeInTime = opening->fadeInTime;
-                pScene->fadeOutTime = opening->fadeOutTime;
-                pScene->nbLoops = opening->nbLoops;
-                pScene->autoJump = opening->autoJump;
-                pScene->jumpScene = opening->jumpScene;
-                pScene->jump = opening->jump;
-                pScene->playMode = opening->playMode;
-                pScene->playInAllPages = opening->playInAllPages;
-                pScene->defaultButPic = opening->defaultButPic;
-                pScene->butPicPath = opening->butPicPath;
-                // The button shows the picture the scene names again.
-                pScene->UpdateButtonPic();
-                pScene->UpdateLen();
-            }
+        } else if (!same) {
+            pScene->name = opening->name;
+            pScene->fadeInTime = opening->fadeInTime;
+            pScene->fadeOutTime = opening->fadeOutTime;
+            pScene->nbLoops = opening->nbLoops;
+            pScene->autoJump = opening->autoJump;
+            pScene->jumpScene = opening->jumpScene;
+            pScene->jump = opening->jump;
+            pScene->playMode = opening->playMode;
+            pScene->playInAllPages = opening->playInAllPages;
+            pScene->defaultButPic = opening->defaultButPic;
+            pScene->butPicPath = opening->butPicPath;
+            // The button shows the picture the scene names again.
+            pScene->UpdateButtonPic();
+            pScene->UpdateLen();
         }
         if (pScene->name != edited)
             pMainWnd->UpdateSceneName(pScene);
