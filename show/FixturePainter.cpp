@@ -456,19 +456,6 @@ void CFixturePainter::StampPlayingMark(QPainter* p, QPoint const& pos, int scale
                     fixture->playingColor);
 }
 
-namespace {
-// A number in a cell's font, a smaller one where it would run past the cell
-// (ids of four digits and more in a dimmer's cell).
-QFont const& NumberFont(QString const& text, int width)
-{
-    static const QFont fonts[] = {VXArial(4), VXArial(5), VXArial(6), VXArial(7), VXArial(8), VXArial(9), VXArial(10)};
-    int k = int(std::size(fonts)) - 1;
-    while (k > 0 && QFontMetrics(fonts[k]).horizontalAdvance(text) > width)
-        k--;
-    return fonts[k];
-}
-} // namespace
-
 void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
 {
     static const QFont smallFont = VXArial(4);
@@ -484,7 +471,8 @@ void CFixturePainter::Draw(QPainter* p, QPoint const& pos, float zoom)
         p->setPen(CellPen());
         if (!fixture || zoom < 2 || triangle) {
             const QString text = QString::number(fixture ? fixture->id : number);
-            p->setFont(NumberFont(text, label.width()));
+            // Ids of four digits and more shrink to a dimmer's cell.
+            p->setFont(VXArialToFit(text, label.width(), 10));
             p->drawText(label, Qt::AlignCenter, text);
         } else {
             p->setFont(smallFont);

@@ -1,10 +1,25 @@
 #include "VXDelegates.h"
+#include "FitText.h"
 #include "VXTimeEdit.h"
 #include "base/VXTranslate.h"
 #include <QComboBox>
 
 namespace {
 const QString timeFormat = QStringLiteral("mm'm' ss's' zzz");
+
+// The cell's rectangle, as wide as the editor needs to show its texts whole:
+// a cell is laid out for the text it holds, narrower than the editor's
+// boxes. Kept inside the view where the cell lies by its right edge.
+void PlaceEditor(QWidget* editor, QRect const& cell)
+{
+    QRect rect = cell;
+    rect.setWidth(qMax(cell.width(), TextWidth(editor)));
+    if (QWidget const* viewport = editor->parentWidget())
+        rect.moveRight(qMin(rect.right(), viewport->width() - 1));
+    if (rect.left() < 0)
+        rect.moveLeft(0);
+    editor->setGeometry(rect);
+}
 }
 
 CTimeBoxDelegate::CTimeBoxDelegate(QObject* parent)
@@ -38,7 +53,7 @@ void CTimeBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
 void CTimeBoxDelegate::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,
                                             QModelIndex const&) const
 {
-    editor->setGeometry(option.rect);
+    PlaceEditor(editor, option.rect);
 }
 
 void CTimeBoxDelegate::OnTimeChanged(QTime const& time)
@@ -75,7 +90,7 @@ void CComboBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 void CComboBoxDelegate::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,
                                              QModelIndex const&) const
 {
-    editor->setGeometry(option.rect);
+    PlaceEditor(editor, option.rect);
 }
 
 void CComboBoxDelegate::OnComboChanged(int index)
