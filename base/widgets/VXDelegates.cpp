@@ -7,17 +7,24 @@
 namespace {
 const QString timeFormat = QStringLiteral("mm'm' ss's' zzz");
 
-// The cell's rectangle, as wide as the editor needs to show its texts whole:
-// a cell is laid out for the text it holds, narrower than the editor's
-// boxes. Kept inside the view where the cell lies by its right edge.
+// The cell's rectangle, as wide and as high as the editor needs to show its
+// texts whole: a cell is laid out for the text it holds, smaller than the
+// editor's boxes (a combo box's Chinese or Korean line is higher than a
+// row). Centred on the cell's height, kept inside the view.
 void PlaceEditor(QWidget* editor, QRect const& cell)
 {
+    const QSize needed(TextWidth(editor), editor->sizeHint().height());
     QRect rect = cell;
-    rect.setWidth(qMax(cell.width(), TextWidth(editor)));
-    if (QWidget const* viewport = editor->parentWidget())
+    rect.setWidth(qMax(cell.width(), needed.width()));
+    if (needed.height() > cell.height()) {
+        rect.setHeight(needed.height());
+        rect.moveTop(cell.top() - (needed.height() - cell.height()) / 2);
+    }
+    if (QWidget const* viewport = editor->parentWidget()) {
         rect.moveRight(qMin(rect.right(), viewport->width() - 1));
-    if (rect.left() < 0)
-        rect.moveLeft(0);
+        rect.moveBottom(qMin(rect.bottom(), viewport->height() - 1));
+    }
+    rect.moveTopLeft(QPoint(qMax(0, rect.left()), qMax(0, rect.top())));
     editor->setGeometry(rect);
 }
 }
