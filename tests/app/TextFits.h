@@ -620,8 +620,18 @@ private:
                     }
                     QList<QWidget*> parts = editor->findChildren<QWidget*>();
                     parts << editor;
-                    for (QWidget const* part : parts)
+                    for (QWidget const* part : parts) {
                         cut << CutTexts(part);
+                        // A field held at its least width runs past an editor narrower than that.
+                        if (part->parentWidget() == editor && part->isVisible() &&
+                            !editor->rect().contains(part->geometry()))
+                            cut << QString("%1 %2 \"past the editor\": %3 wide from %4, in %5 x %6")
+                                       .arg(part->metaObject()->className(), part->objectName())
+                                       .arg(part->width())
+                                       .arg(part->x())
+                                       .arg(editor->width())
+                                       .arg(editor->height());
+                    }
                     Name(editor, cut);
                 }
                 view->closePersistentEditor(index);
