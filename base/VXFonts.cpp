@@ -1,4 +1,6 @@
 #include "VXFonts.h"
+#include <QFontMetrics>
+#include <iterator>
 
 QFont VXFont(QString const& family, int pixels, int weight, bool italic)
 {
@@ -7,6 +9,16 @@ QFont VXFont(QString const& family, int pixels, int weight, bool italic)
     font.setWeight(weight);
     font.setItalic(italic);
     return font;
+}
+
+QFont const& VXArialToFit(QString const& text, int width, int largest)
+{
+    static const QFont fonts[] = {VXArial(4),  VXArial(5),  VXArial(6),  VXArial(7),  VXArial(8),
+                                  VXArial(9),  VXArial(10), VXArial(11), VXArial(12)};
+    int k = qBound(0, largest - 4, int(std::size(fonts)) - 1);
+    while (k > 0 && QFontMetrics(fonts[k]).horizontalAdvance(text) > width)
+        k--;
+    return fonts[k];
 }
 
 QFont VXApplicationFont()

@@ -456,19 +456,6 @@ void CFixturePainter::StampPlayingMark(QPainter* p, QPoint const& pos, int scale
                     fixture->playingColor);
 }
 
-namespace {
-// A number in a cell's font, a smaller one where it would run past the cell
-// (ids of four digits and more in a dimmer's cell).
-QFont const& NumberFont(QString const& text, int width)
-{
-    static const QFont fonts[] = {VXArial(4), VXArial(5), VXArial(6), VXArial(7), VXArial(8), VXArial(9), VXArial(10)};
-    int k = int(std::size(fonts)) - 1;
-    while (k > 0 && QFontMetrics(fonts[k]).horizontalAdvance(text) > width)
-        k--;
-    return fonts[k];
-}
-} // namespace
-
 CFixturePainter::Label const& CFixturePainter::LabelFor(bool twoLines, int labelWidth)
 {
     static const QFont smallFont = VXArial(4);
@@ -487,7 +474,8 @@ CFixturePainter::Label const& CFixturePainter::LabelFor(bool twoLines, int label
         label.font = &smallFont;
     } else {
         label.text = QString::number(value);
-        label.font = &NumberFont(label.text, labelWidth);
+        // Ids of four digits and more shrink to a dimmer's cell.
+        label.font = &VXArialToFit(label.text, labelWidth, 10);
     }
     return label;
 }

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 
 int ComboWidth(QStringList const& texts, QFont const& font)
@@ -15,7 +16,16 @@ int ComboWidth(QStringList const& texts, QFont const& font)
     int rounding = 0;
     for (QString const& text : texts)
         rounding = qMax(rounding, metrics.size(0, text).width() - metrics.horizontalAdvance(text));
-    return probe.sizeHint().width() + rounding;
+    // The style's field, less the pixel it keeps on each side, holds the
+    // text: at a larger resolution the arrow grows more than the size hint
+    // counts.
+    QStyleOptionComboBox option;
+    option.initFrom(&probe);
+    const QRect field = probe.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &probe);
+    int text = 0;
+    for (QString const& t : texts)
+        text = qMax(text, metrics.size(0, t).width());
+    return qMax(probe.sizeHint().width() + rounding, probe.width() - field.width() + text + 2);
 }
 
 namespace {

@@ -1,10 +1,32 @@
 #include "VXDelegates.h"
+#include "FitText.h"
 #include "VXTimeEdit.h"
 #include "base/VXTranslate.h"
 #include <QComboBox>
 
 namespace {
 const QString timeFormat = QStringLiteral("mm'm' ss's' zzz");
+
+// The cell's rectangle, as wide and as high as the editor needs to show its
+// texts whole: a cell is laid out for the text it holds, smaller than the
+// editor's boxes (a combo box's Chinese or Korean line is higher than a
+// row). Centred on the cell's height, kept inside the view.
+void PlaceEditor(QWidget* editor, QRect const& cell)
+{
+    const QSize needed(TextWidth(editor), editor->sizeHint().height());
+    QRect rect = cell;
+    rect.setWidth(qMax(cell.width(), needed.width()));
+    if (needed.height() > cell.height()) {
+        rect.setHeight(needed.height());
+        rect.moveTop(cell.top() - (needed.height() - cell.height()) / 2);
+    }
+    if (QWidget const* viewport = editor->parentWidget()) {
+        rect.moveRight(qMin(rect.right(), viewport->width() - 1));
+        rect.moveBottom(qMin(rect.bottom(), viewport->height() - 1));
+    }
+    rect.moveTopLeft(QPoint(qMax(0, rect.left()), qMax(0, rect.top())));
+    editor->setGeometry(rect);
+}
 }
 
 CTimeBoxDelegate::CTimeBoxDelegate(QObject* parent)
@@ -38,7 +60,7 @@ void CTimeBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
 void CTimeBoxDelegate::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,
                                             QModelIndex const&) const
 {
-    editor->setGeometry(option.rect);
+    PlaceEditor(editor, option.rect);
 }
 
 void CTimeBoxDelegate::OnTimeChanged(QTime const& time)
@@ -75,7 +97,7 @@ void CComboBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 void CComboBoxDelegate::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,
                                              QModelIndex const&) const
 {
-    editor->setGeometry(option.rect);
+    PlaceEditor(editor, option.rect);
 }
 
 void CComboBoxDelegate::OnComboChanged(int index)

@@ -1,4 +1,5 @@
 #include "VXTimeEdit.h"
+#include "FitText.h"
 #include "base/VXFonts.h"
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,8 +34,11 @@ CVXTimeEdit::CVXTimeEdit(QWidget* parent, bool limitMinutes)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Each field at least as wide as its longest value: the editor's size
+    // hint then holds the three, wherever it is placed.
     for (QSpinBox* field : {m_pMin, m_pSec, m_pMs}) {
         field->setMaximumHeight(18);
+        field->setMinimumWidth(TextWidth(field));
         layout->addWidget(field);
     }
     connect(m_pMin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CVXTimeEdit::OnEditTimeChanged);

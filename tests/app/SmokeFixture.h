@@ -296,7 +296,7 @@ struct SmokeFixture : WindowFixture, DialogRecorder {
         for (int k = 0; k < 32; k++) {
             records.emplace_back(new CDrawFixture(rgb, 0, 3 * k, 1));
             records.back()->id = 100 + k;
-            records.back()->name = QString("Cell.%1").arg(k + 1);
+            records.back()->name = QString("RGB LED Par 18x3.%1").arg(k + 1);
             matrix.fixtures << records.back().get();
             matrix.cells << new QRect((k % 8) * 20, (k / 8) * 20, 20, 20);
             lists.fixtures << records.back().get();

@@ -14,11 +14,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QListView>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QtWidgets/private/qwidget_p.h>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QRadioButton>
@@ -30,6 +32,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
 namespace TextFits {
 
@@ -276,6 +279,10 @@ inline Place InSection(QHeaderView const* header, int logical)
     if (sectionFont.canConvert<QFont>())
         font = sectionFont.value<QFont>().resolve(font);
     QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    // Across, the label keeps the style's margins; up and down it is cut
+    // only by the section's edges.
+    room.setTop(option.rect.top());
+    room.setBottom(option.rect.bottom());
     if (!model->headerData(logical, header->orientation(), Qt::DecorationRole).isNull())
         room.setLeft(room.left() + header->style()->pixelMetric(QStyle::PM_SmallIconSize, &option, header) +
                      header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header));
@@ -318,6 +325,18 @@ inline QStringList CutTexts(QWidget const* widget)
     } else if (auto const* button = qobject_cast<QAbstractButton const*>(widget)) {
         if (!button->text().isEmpty())
             shown.append({button->text(), InButton(button)});
+        // A box or round beside its text, squeezed lower than the box or the
+        // text's line: cut, and run into by the next row.
+        QStyle::PixelMetric indicator = QStyle::PM_IndicatorHeight;
+        if (qobject_cast<QRadioButton const*>(button))
+            indicator = QStyle::PM_ExclusiveIndicatorHeight;
+        const int high = qMax(button->style()->pixelMetric(indicator, nullptr, button), button->fontMetrics().height());
+        if ((qobject_cast<QCheckBox const*>(button) || qobject_cast<QRadioButton const*>(button)) &&
+            !button->text().isEmpty() && button->height() < high)
+            return {QString("%1 %2 \"%3\": %4 high needed, %5 given")
+                        .arg(widget->metaObject()->className(), widget->objectName(), button->text())
+                        .arg(high)
+                        .arg(button->height())};
     } else if (auto const* box = qobject_cast<QGroupBox const*>(widget)) {
         if (!box->title().isEmpty())
             shown.append({box->title(), InGroupTitle(box)});
@@ -553,6 +572,73 @@ public:
 private:
     QSet<QString> seen;
     bool recording = false;
+    // The columns whose editors were measured, with the language then.
+    struct Opened {
+        QPointer<QAbstractItemView> view;
+        int column;
+        int language;
+    };
+    QList<Opened> opened;
+
+    // Each delegate of the program's own opens its editor once a language,
+    // on the first editable cell of its column in sight, and the editor is
+    // measured as the cell places it: a combo box for each of its items.
+    void CheckEditors(QAbstractItemView* view)
+    {
+        QAbstractItemModel* model = view->model();
+        if (!model || !view->isVisible())
+            return;
+        const QRect visible = view->viewport()->rect();
+        const QModelIndex root = view->rootIndex();
+        const int language = CVXTranslate::GetLanguage();
+        for (int column = 0; column < model->columnCount(root); column++) {
+            QAbstractItemDelegate* delegate = view->itemDelegateForColumn(column);
+            if (!delegate)
+                delegate = view->itemDelegate();
+            if (!delegate || QByteArray(delegate->metaObject()->className()).startsWith('Q') ||
+                std::any_of(opened.begin(), opened.end(), [&](Opened const& o) {
+                    return o.view == view && o.column == column && o.language == language;
+                }))
+                continue;
+            for (int row = 0; row < model->rowCount(root); row++) {
+                const QModelIndex index = model->index(row, column, root);
+                if (!(index.flags() & Qt::ItemIsEditable) || view->indexWidget(index) ||
+                    !view->visualRect(index).intersects(visible))
+                    continue;
+                view->openPersistentEditor(index);
+                QWidget* editor = view->indexWidget(index);
+                if (editor) {
+                    opened.append({view, column, language});
+                    QStringList cut;
+                    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+                        combo->hidePopup();
+                        for (int item = 0; item < combo->count(); item++) {
+                            const QString misfit = Misfit(InCombo(combo), combo->itemText(item));
+                            if (!misfit.isEmpty())
+                                cut << QString("QComboBox \"%1\": %2").arg(combo->itemText(item), misfit);
+                        }
+                    }
+                    QList<QWidget*> parts = editor->findChildren<QWidget*>();
+                    parts << editor;
+                    for (QWidget const* part : parts) {
+                        cut << CutTexts(part);
+                        // A field held at its least width runs past an editor narrower than that.
+                        if (part->parentWidget() == editor && part->isVisible() &&
+                            !editor->rect().contains(part->geometry()))
+                            cut << QString("%1 %2 \"past the editor\": %3 wide from %4, in %5 x %6")
+                                       .arg(part->metaObject()->className(), part->objectName())
+                                       .arg(part->width())
+                                       .arg(part->x())
+                                       .arg(editor->width())
+                                       .arg(editor->height());
+                    }
+                    Name(editor, cut);
+                }
+                view->closePersistentEditor(index);
+                break;
+            }
+        }
+    }
 
     void Name(QWidget const* widget, QStringList const& texts)
     {
@@ -588,8 +674,11 @@ protected:
         }
         // A view paints its items on its viewport.
         if (auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget()))
-            if (view->viewport() == widget)
+            if (view->viewport() == widget) {
                 widget = view;
+                const QScopedValueRollback<bool> busy(recording, true);
+                CheckEditors(view);
+            }
         Check(widget);
         return false;
     }

@@ -67,7 +67,10 @@ CMatrixEffectWnd::CMatrixEffectWnd(CMatrixAnimEffect* effect, CEffectGenerator* 
     m_pIntensity = NewSlider(QStringLiteral("Int."), 10, 100, m_pEffect->intensity, m_pIntensityBox);
 
     m_pPropertiesBox = new QGroupBox(this);
-    m_pPropertiesBox->setFixedHeight(100);
+    // 100 high, or as high as its three rows need where the style's boxes
+    // and spacing are larger.
+    m_pPropertiesBox->setMinimumHeight(100);
+    m_pPropertiesBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_pFade = new QCheckBox(m_pPropertiesBox);
     m_pFade->setChecked(m_pEffect->fade);
     m_pComeBack = new QCheckBox(m_pPropertiesBox);

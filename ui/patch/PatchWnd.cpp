@@ -169,9 +169,15 @@ void CPatchWnd::DrawRecord(QPainter& painter, CDrawFixture const* record)
     const QRect one(QPoint(L + 4, firstCell.top()), QPoint(L + n * cellWidth - 4, firstCell.bottom()));
     const int R = lastCell.left() + cellWidth - 1;
     const QRect two(QPoint(R - n * cellWidth + 5, lastCell.top()), QPoint(R - 3, lastCell.bottom()));
-    painter.drawText(one, Qt::AlignHCenter | Qt::AlignBottom, record->name);
+    // A name wider than its cells shrinks, as the fixture view's ids do, and
+    // loses its end where even the smallest size is too wide.
+    const QFont font = painter.font();
+    painter.setFont(VXArialToFit(record->name, one.width(), font.pixelSize()));
+    const QString name = painter.fontMetrics().elidedText(record->name, Qt::ElideRight, one.width());
+    painter.drawText(one, Qt::AlignHCenter | Qt::AlignBottom, name);
     if (two != one)
-        painter.drawText(two, Qt::AlignHCenter | Qt::AlignBottom, record->name);
+        painter.drawText(two, Qt::AlignHCenter | Qt::AlignBottom, name);
+    painter.setFont(font);
     static const QPixmap pan(patchImages + QStringLiteral("InvPan.png"));
     static const QPixmap tilt(patchImages + QStringLiteral("InvTilt.png"));
     const int m = (one.left() + one.right()) / 2;

@@ -244,7 +244,8 @@ CEditSceneWnd::CEditSceneWnd(QWidget* parent)
     pJump = new QComboBox(this);
     QWidget* fields[] = {pName, pDuration, pFadeIn, pFadeOut, pLoops, pJump};
     for (int i = 0; i < 6; i++) {
-        fields[i]->setFixedWidth(160);
+        // The time editors grow where their fields need more.
+        SetFixedWidthToFit(fields[i], 160);
         props->addWidget(fields[i], i, 1);
     }
     connect(pLoops, SIGNAL(currentIndexChanged(int)), this, SLOT(OnLoopsChanged(int)));
