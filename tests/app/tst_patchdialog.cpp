@@ -95,7 +95,8 @@ private slots:
             QVERIFY(window.show.editedProfiles.isEmpty());
 
             // Open again: the first free channel is 25. A library profile
-            // saved under a new name is listed when its folder is shown again.
+            // saved under a new name is listed at once, and still when its
+            // folder is shown again.
             dialog = OpenDialog(window);
             tab = dialog->patchTab;
             ChooseFolder(tab, "Generic");
@@ -104,7 +105,7 @@ private slots:
             dialogs.answers << "Profiles/Generic/RGB.kvp" << f.Path("Profiles/Generic/My RGB.kvp");
             dialog->Open();
             dialog->Save();
-            QCOMPARE(Entries(tab), QStringList({"RGB"}));
+            QCOMPARE(Entries(tab), QStringList({"My RGB", "RGB"}));
             ChooseFolder(tab, "..");
             ChooseFolder(tab, "Generic");
             QCOMPARE(Entries(tab), QStringList({"My RGB", "RGB"}));
