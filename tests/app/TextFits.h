@@ -359,14 +359,31 @@ inline QStringList CutTexts(QWidget const* widget)
         QAbstractItemModel const* model = header->model();
         const int extent = header->orientation() == Qt::Horizontal ? header->viewport()->width()
                                                                    : header->viewport()->height();
+        int last = -1;
+        for (int visual = header->count() - 1; visual >= 0 && last < 0; visual--)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                last = header->logicalIndex(visual);
         for (int logical = 0; model && logical < header->count(); logical++) {
             const int position = header->sectionViewportPosition(logical);
-            // Only sections shown whole: one running past the edge is scrolled to.
-            if (header->isSectionHidden(logical) || position < 0 || position + header->sectionSize(logical) > extent)
+            // A stretched last section is meant to end at the view's edge:
+            // what runs past it is cut, not scrolled to.
+            const bool stretched = header->stretchLastSection() && logical == last && position >= 0;
+            // Else only sections shown whole: one running past the edge is scrolled to.
+            if (header->isSectionHidden(logical) || position < 0 ||
+                (!stretched && position + header->sectionSize(logical) > extent))
                 continue;
             const QString text = model->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
-            if (!text.isEmpty())
-                shown.append({text, InSection(header, logical)});
+            if (text.isEmpty())
+                continue;
+            Place place = InSection(header, logical);
+            // The label is centred in the whole section: narrowing the room
+            // by the hidden part on both sides keeps its centre.
+            const int hidden = qMax(0, position + header->sectionSize(logical) - extent);
+            if (header->orientation() == Qt::Horizontal)
+                place.room.adjust(hidden, 0, -hidden, 0);
+            else
+                place.room.adjust(0, hidden, 0, -hidden);
+            shown.append({text, place});
         }
     } else if (auto const* view = qobject_cast<QAbstractItemView const*>(widget)) {
         QAbstractItemModel const* model = view->model();

@@ -48,10 +48,14 @@ CFadingSceneList::CFadingSceneList(bool fadeIn, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setMinimumSectionSize(20);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultSectionSize(120);
     horizontalHeader()->setMinimumSectionSize(20);
     setColumnWidth(0, 21);
+    // The last column fills what the others leave; stretched from the
+    // style's default width, which grows with the screen's dpi, it would
+    // never shrink below it and run past the list's edge.
+    setColumnWidth(4, 20);
+    horizontalHeader()->setStretchLastSection(true);
     setFixedWidth(460);
 }
 
