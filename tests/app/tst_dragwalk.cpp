@@ -224,6 +224,9 @@ private slots:
             return QString();
         };
         walker.Walk(timeLine->pCtrl, [block] { return block->rect.center(); }, "time line block", {}, blockStray);
+        // A start edge at the view's first time is no edge: the block is moved.
+        block->start = 2000;
+        timeLine->pCtrl->UpdateBlocks(nullptr);
         walker.Walk(timeLine->pCtrl, [block] { return QPoint(block->rect.left() + 1, block->rect.center().y()); },
                     "block start", {}, blockStray);
         QVERIFY2(starts.size() > 1, "the block never moved");
