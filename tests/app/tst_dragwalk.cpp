@@ -90,12 +90,20 @@ struct DragWalker {
     void Walk(QWidget* widget, QPoint start, QString const& what, Qt::KeyboardModifiers mods = {},
               std::function<QString()> const& stray = {})
     {
+        Walk(widget, [start] { return start; }, what, mods, stray);
+    }
+    // From where from says before each drag: an item the last drag moved is
+    // grabbed again where it now is.
+    void Walk(QWidget* widget, std::function<QPoint()> const& from, QString const& what,
+              Qt::KeyboardModifiers mods = {}, std::function<QString()> const& stray = {})
+    {
         walked << what;
-        const QPoint past[] = {QPoint(widget->width() + 40, start.y()), QPoint(-40, start.y()),
-                               QPoint(start.x(), -40), QPoint(start.x(), widget->height() + 40)};
         static const char* const edges[] = {"right", "left", "top", "bottom"};
         QPointer<QWidget> alive(widget);
         for (int e = 0; e < 4 && alive && alive->isVisible(); e++) {
+            const QPoint start = from();
+            const QPoint past[] = {QPoint(widget->width() + 40, start.y()), QPoint(-40, start.y()),
+                                   QPoint(start.x(), -40), QPoint(start.x(), widget->height() + 40)};
             QWidget* top = widget->window();
             QWindow* window = top->windowHandle();
             if (!window)
@@ -215,9 +223,12 @@ private slots:
                 return QString("the block starts at %1 ms, outside 0 to %2").arg(block->start).arg(state->length);
             return QString();
         };
-        walker.Walk(timeLine->pCtrl, block->rect.center(), "time line block", {}, blockStray);
-        walker.Walk(timeLine->pCtrl, QPoint(block->rect.left() + 1, block->rect.center().y()), "block start", {},
-                    blockStray);
+        walker.Walk(timeLine->pCtrl, [block] { return block->rect.center(); }, "time line block", {}, blockStray);
+        // A start edge at the view's first time is no edge: the block is moved.
+        block->start = 2000;
+        timeLine->pCtrl->UpdateBlocks(nullptr);
+        walker.Walk(timeLine->pCtrl, [block] { return QPoint(block->rect.left() + 1, block->rect.center().y()); },
+                    "block start", {}, blockStray);
         QVERIFY2(starts.size() > 1, "the block never moved");
         CTimeScaleCtrl* ruler = timeLine->pRuler;
         walker.Walk(ruler, QPoint(ruler->GetTimeAbscisse(w->timeLines.curTime), CTimeScaleCtrl::kBottom - 4), "time cursor");
