@@ -2,6 +2,7 @@
 #include "TimeLineHelpers.h"
 #include "base/widgets/VXTimeEdit.h"
 #include "ui/timeline/TimeDlg.h"
+#include "ui/timeline/VideoPlayer.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -240,6 +241,47 @@ private slots:
         // Not playing, the mouse away from the block area: Return is not used.
         QCursor::setPos(-500, -500);
         QVERIFY(!f.wnd.KeyPressedEvent(Qt::Key_Return, false));
+    }
+
+    // Pauses taken between main-loop ticks: the play time counts exactly the
+    // time played, as the video player's clock does, however many pairs pass.
+    void pausesMidTick()
+    {
+        qint64 now = 0;
+        CVideoPlayer::clock = [&now] { return now; };
+        auto restore = qScopeGuard([] { CVideoPlayer::clock = nullptr; });
+        PlayFixture f;
+        f.Block(f.Scene("A"), 0, 60000);
+        f.wnd.Play();
+        const qint64 tickNs = 25000000;
+        qint64 nextTick = tickNs;
+        auto runTo = [&](qint64 t) {
+            for (; nextTick <= t; nextTick += tickNs) {
+                now = nextTick;
+                f.wnd.OnTimer(25);
+            }
+            now = t;
+        };
+        qint64 played = 0, resumedAt = 0;
+        for (int i = 0; i < 40; i++) {
+            const qint64 second = i * 1000000000LL;
+            const qint64 pauseAt = second + 300000000 + i * 7300000 % tickNs;
+            const qint64 resumeAt = second + 700000000 + i * 11100000 % tickNs;
+            runTo(pauseAt);
+            played += pauseAt - resumedAt;
+            if (i % 2)
+                f.wnd.SetPause(true);
+            else
+                f.wnd.KeyPressedEvent(Qt::Key_Space, false);
+            QVERIFY(f.wnd.paused);
+            runTo(resumeAt);
+            resumedAt = resumeAt;
+            f.wnd.Pause();
+            QVERIFY(!f.wnd.paused);
+        }
+        runTo(40 * 1000000000LL + 100000000);
+        played += now - resumedAt;
+        QCOMPARE(f.wnd.playTime, int(played / 1000000));
     }
 
     // A show saved while playing plays again from its cursor once loaded.

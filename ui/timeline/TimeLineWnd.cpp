@@ -3,6 +3,7 @@
 #include "TimeLineCtrl.h"
 #include "TimeLineHeader.h"
 #include "TimeScaleCtrl.h"
+#include "VideoPlayer.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXFileDialog.h"
@@ -411,6 +412,9 @@ void CTimeLineWnd::Play()
     markerCombo->setCurrentIndex(-1);
     fillingCombo = false;
     pCtrl->StartPlaying(playTime);
+    tickClock = CVideoPlayer::ClockNow();
+    playedCarryNs = 0;
+    resumed = false;
     ReleaseScenes();
     state.playing = true;
     pMainWnd->showModified = true;
@@ -420,16 +424,27 @@ void CTimeLineWnd::Pause()
 {
     if (!state.playing)
         return;
-    paused = !paused;
-    pCtrl->SetMediaPause(paused);
+    SetPause(!paused);
 }
 
 void CTimeLineWnd::SetPause(bool pause)
 {
     if (pause == paused)
         return;
+    const qint64 now = CVideoPlayer::ClockNow();
+    if (pause && state.playing)
+        AddPlayed(now - tickClock);
+    resumed = !pause;
+    tickClock = now;
     paused = pause;
     pCtrl->SetMediaPause(paused);
+}
+
+void CTimeLineWnd::AddPlayed(qint64 ns)
+{
+    ns += playedCarryNs;
+    playTime += int(ns / 1000000);
+    playedCarryNs = ns % 1000000;
 }
 
 void CTimeLineWnd::Stop()
@@ -454,7 +469,13 @@ void CTimeLineWnd::OnTimer(int ms)
 {
     if (!state.playing || paused)
         return;
-    playTime += ms;
+    const qint64 now = CVideoPlayer::ClockNow();
+    if (resumed)
+        AddPlayed(now - tickClock);
+    else
+        playTime += ms;
+    resumed = false;
+    tickClock = now;
     if (playTime >= endTime) {
         if (!state.loop) {
             pRuler->SetCurTime(0);
@@ -476,8 +497,7 @@ bool CTimeLineWnd::KeyPressedEvent(int key, bool)
         if (!state.playing) {
             Play();
         } else {
-            paused = !paused;
-            pCtrl->SetMediaPause(paused);
+            SetPause(!paused);
             pauseBtn->setChecked(paused);
         }
         return true;
@@ -629,18 +649,14 @@ void CTimeLineWnd::OnCurPosLock()
     if (!state.playing)
         return;
     savedPause = paused;
-    if (!paused) {
-        paused = true;
-        pCtrl->SetMediaPause(true);
-    }
+    SetPause(true);
 }
 
 void CTimeLineWnd::OnCurPosUnlock()
 {
     if (!state.playing || savedPause || !paused)
         return;
-    paused = false;
-    pCtrl->SetMediaPause(false);
+    SetPause(false);
 }
 
 void CTimeLineWnd::OnCurPosChanged()

@@ -50,6 +50,11 @@ public:
     int endTime = 0;
     bool paused = false;
     bool savedPause = false;
+    // A pause is counted exactly: the part of a tick played before it is
+    // added at once, and the first tick after a resume counts from the resume.
+    qint64 tickClock = 0;
+    qint64 playedCarryNs = 0;
+    bool resumed = false;
     bool fillingCombo = false;
 
     QToolButton *openBtn, *playBtn, *pauseBtn, *stopBtn, *prevPageBtn, *nextPageBtn;
@@ -124,6 +129,7 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    void AddPlayed(qint64 ns);
     void CreateToolBar();
     QToolButton* NewButton(QString const& icon, char const* signal, char const* slot, bool checkable = false);
     void ShowBlockTimes();

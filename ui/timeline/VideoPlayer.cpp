@@ -56,6 +56,11 @@ qint64 Now()
 }
 }
 
+qint64 CVideoPlayer::ClockNow()
+{
+    return Now();
+}
+
 CVideoPlayer::CVideoPlayer(QWidget* parent)
     : QWidget(parent)
 {

@@ -54,6 +54,8 @@ public:
     static int ResyncInterval(int channels) { return channels >= 3 ? 60000 : 300000; }
     // Nanoseconds of a steady clock; tests drive it (empty: the system's steady clock).
     static std::function<qint64()> clock;
+    // That clock's reading, which the time line shares so both count pauses alike.
+    static qint64 ClockNow();
 
     QString fileName;
     int duration = 0;
