@@ -421,6 +421,44 @@ private slots:
         }
     }
 
+    // Each picture is shown at its own time, whatever the phase of a start, a resume or a jump:
+    // the picture of the play time at once, then each tick when the next picture is due. The
+    // frame timer is run on the virtual clock by hand.
+    void picturesShownAtTheirTime_data() { Clips(); }
+    void picturesShownAtTheirTime()
+    {
+        QFETCH(QString, name);
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(name), false));
+        auto run = [&](const char* after) {
+            const int from = player.position;
+            for (int tick = 0; player.position < from + 400; tick++) {
+                QVERIFY2(tick < 40, after);
+                QVERIFY(player.frameTimer->isActive());
+                now += qint64(player.frameTimer->interval()) * 1000000;
+                Tick(player);
+                QCOMPARE(Number(player), player.position / 40);
+                const int late = tick == 0 ? player.position - from : player.position % 40;
+                QVERIFY2(late == 0, qPrintable(QString("%1: frame %2 shown %3 ms after its time")
+                                                   .arg(after).arg(Number(player)).arg(late)));
+            }
+        };
+        player.play();
+        run("play");
+        now += 17000000;
+        player.pause();
+        now += 300000000;
+        player.play();
+        run("resume");
+        now += 13000000;
+        player.seek(1530);
+        run("jump back");
+        player.seek(2213);
+        run("jump on");
+        player.stop();
+    }
+
     void selection()
     {
         CVideoPlayer player;

@@ -305,7 +305,9 @@ void CVideoPlayer::play()
         StartSoundThread();
         return;
     }
-    frameTimer->start(framePeriod);
+    // The first tick comes at once: the picture of the play time is shown now, and the ticks
+    // after it follow the pictures' own times.
+    frameTimer->start(0);
     playing = true;
     paused = false;
 }
@@ -323,7 +325,7 @@ void CVideoPlayer::OnSoundReady()
         m_bWaitingForSound = false;
         // The picture starts with the sound, not at the play that waited for it.
         StartClock();
-        frameTimer->start(framePeriod);
+        frameTimer->start(0);
         playing = true;
         paused = false;
         audioStartPending = true;
@@ -346,7 +348,7 @@ void CVideoPlayer::OnSoundFinished()
     if (m_bWaitingForSound && !frameTimer->isActive()) {
         m_bWaitingForSound = false;
         StartClock();
-        frameTimer->start(framePeriod);
+        frameTimer->start(0);
         playing = true;
         paused = false;
     }
@@ -369,6 +371,8 @@ void CVideoPlayer::OnTimer()
     targetFrame = TargetFrame(frameCount, duration, position);
     DisplayCurrentFrame();
     // finished() may have stopped or closed the player.
+    if (frameTimer->isActive() && m_bOpen)
+        ScheduleTick();
     if (!soundActive || !playing || !audioOutput)
         return;
     if (audioStartPending) {
@@ -377,6 +381,18 @@ void CVideoPlayer::OnTimer()
     } else if (position - soundAnchor >= resyncInterval) {
         RestartSoundThread();
     }
+}
+
+void CVideoPlayer::ScheduleTick()
+{
+    // A fixed period from whenever play started would show every picture up to a period late.
+    int wait = framePeriod;
+    if (m_bPicturePending) {
+        const int64_t at = PictureMs(m_frame);
+        if (at != AV_NOPTS_VALUE)
+            wait = int(std::clamp<int64_t>(at - ClockPosition(), 0, framePeriod));
+    }
+    frameTimer->start(wait);
 }
 
 void CVideoPlayer::seek(int ms)

@@ -110,6 +110,8 @@ private:
 
     void StartClock();
     int ClockPosition() const;
+    // Sets the frame timer to tick when the picture decoded ahead is due.
+    void ScheduleTick();
 
     // The position follows one clock started at play: position = base + elapsed, so no
     // rounding of a tick piles up over a long clip.
