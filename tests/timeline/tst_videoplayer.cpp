@@ -372,7 +372,8 @@ private slots:
         }
     }
 
-    // A pause holds the position where the play clock was at the pause, not at the last tick.
+    // A pause holds the position where the play clock was at the pause, not at the last tick,
+    // and not rounded to the millisecond: 40 pauses between two milliseconds lose nothing.
     void pauseAndResumeKeepThePlace_data() { Clips(); }
     void pauseAndResumeKeepThePlace()
     {
@@ -381,21 +382,21 @@ private slots:
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(name), false));
         Play(player);
-        int played = 0;
+        qint64 played = 0;
         for (int pair = 0; pair < 40; pair++) {
             now += 40000000;
             Tick(player);
-            now += 17000000;
+            now += 17600000;
             player.pause();
-            played += 57;
+            played += 57600000;
             now += 300000000;
             Play(player);
         }
         now += 40000000;
-        played += 40;
+        played += 40000000;
         Tick(player);
-        QCOMPARE(player.position, played);
-        QCOMPARE(Number(player), played / 40);
+        QCOMPARE(player.position, int(played / 1000000));
+        QCOMPARE(Number(player), int(played / 1000000) / 40);
     }
 
     // A jump while playing, forward and back, into the middle of a group of pictures: the

@@ -357,7 +357,8 @@ void CVideoPlayer::OnSoundFinished()
 void CVideoPlayer::StartClock()
 {
     m_clockBase = position;
-    m_clockStart = Now();
+    m_clockStart = Now() - m_heldNs;
+    m_heldNs = 0;
 }
 
 int CVideoPlayer::ClockPosition() const
@@ -402,6 +403,7 @@ void CVideoPlayer::seek(int ms)
     // The time line runs on while the file is positioned: the play clock counts from here.
     const qint64 started = Now();
     m_bBusy = true;
+    m_heldNs = 0;
     if (playing && !paused)
         frameTimer->stop();
     if (ms <= 0) {
@@ -449,6 +451,7 @@ void CVideoPlayer::stop()
     audioStartPending = false;
     playing = paused = false;
     position = targetFrame = 0;
+    m_heldNs = 0;
     frameCounter = -1;
     if (!m_bOpen || !Rewind())
         return;
@@ -462,7 +465,10 @@ void CVideoPlayer::pause()
     // The position is where the clock is now, not at the last frame tick: the time line counts
     // the part of a frame period before the pause, and a resume plays on from it.
     if (playing && !paused) {
-        position = ClockPosition();
+        const qint64 ns = Now() - m_clockStart;
+        position = m_clockBase + int(ns / 1000000);
+        // The part of a millisecond is kept too: dropped at each pause, it would pile up.
+        m_heldNs = ns % 1000000;
         targetFrame = TargetFrame(frameCount, duration, position);
     }
     if (playing) {
@@ -554,6 +560,7 @@ void CVideoPlayer::Release()
     fileName.clear();
     m_videoStream = -1;
     position = soundAnchor = targetFrame = width = height = duration = frameCount = framePeriod = resyncInterval = 0;
+    m_heldNs = 0;
     frameCounter = -1;
     m_bOpen = audioReady = soundActive = audioStartPending = playing = paused = false;
     m_bPicturePending = m_bWaitingForSound = m_bBusy = false;
