@@ -372,7 +372,8 @@ private slots:
         }
     }
 
-    // A pause holds the position where the play clock was at the pause, not at the last tick.
+    // A pause holds the position where the play clock was at the pause, not at the last tick,
+    // and not rounded to the millisecond: 40 pauses between two milliseconds lose nothing.
     void pauseAndResumeKeepThePlace_data() { Clips(); }
     void pauseAndResumeKeepThePlace()
     {
@@ -381,21 +382,21 @@ private slots:
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(name), false));
         Play(player);
-        int played = 0;
+        qint64 played = 0;
         for (int pair = 0; pair < 40; pair++) {
             now += 40000000;
             Tick(player);
-            now += 17000000;
+            now += 17600000;
             player.pause();
-            played += 57;
+            played += 57600000;
             now += 300000000;
             Play(player);
         }
         now += 40000000;
-        played += 40;
+        played += 40000000;
         Tick(player);
-        QCOMPARE(player.position, played);
-        QCOMPARE(Number(player), played / 40);
+        QCOMPARE(player.position, int(played / 1000000));
+        QCOMPARE(Number(player), int(played / 1000000) / 40);
     }
 
     // A jump while playing, forward and back, into the middle of a group of pictures: the
@@ -419,6 +420,44 @@ private slots:
                 QCOMPARE(Number(player), (ms + tick * 40) / 40);
             }
         }
+    }
+
+    // Each picture is shown at its own time, whatever the phase of a start, a resume or a jump:
+    // the picture of the play time at once, then each tick when the next picture is due. The
+    // frame timer is run on the virtual clock by hand.
+    void picturesShownAtTheirTime_data() { Clips(); }
+    void picturesShownAtTheirTime()
+    {
+        QFETCH(QString, name);
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(name), false));
+        auto run = [&](const char* after) {
+            const int from = player.position;
+            for (int tick = 0; player.position < from + 400; tick++) {
+                QVERIFY2(tick < 40, after);
+                QVERIFY(player.frameTimer->isActive());
+                now += qint64(player.frameTimer->interval()) * 1000000;
+                Tick(player);
+                QCOMPARE(Number(player), player.position / 40);
+                const int late = tick == 0 ? player.position - from : player.position % 40;
+                QVERIFY2(late == 0, qPrintable(QString("%1: frame %2 shown %3 ms after its time")
+                                                   .arg(after).arg(Number(player)).arg(late)));
+            }
+        };
+        player.play();
+        run("play");
+        now += 17000000;
+        player.pause();
+        now += 300000000;
+        player.play();
+        run("resume");
+        now += 13000000;
+        player.seek(1530);
+        run("jump back");
+        player.seek(2213);
+        run("jump on");
+        player.stop();
     }
 
     void selection()

@@ -1,10 +1,19 @@
 // Plays a clip made here, whose frames show their number, on the time line's
 // video line through the real 25 ms main loop, in a shown video window, and
-// samples four times a second (play time - block start) - (shown frame x 40 ms):
-// how late the picture is. The run has three parts: plain play, then pause and
-// resume pairs as quick Space presses, then ruler clicks into the playing clip
-// (back and forth). Samples within 300 ms of a press or click are left out of
-// the part's figures; prints a line a minute and each part's lag.
+// measures the shown picture against the play time in two ways:
+//  - raw lag, sampled four times a second at random moments: (play time at the
+//    last time-line tick - block start) - (shown frame x 40 ms). A picture is
+//    shown for its whole 40 ms and the tick's play time is up to 25 ms old, so a
+//    player without fault reads anywhere in -25..+40 here;
+//  - at each display (every paint of the picture): the play time at that very
+//    moment (the last tick's play time plus the clock since it) against the
+//    shown picture: its lateness (play time - frame x 40 ms; 0..39 is the right
+//    picture, about 0 when it is shown at its own time) and the frames it is
+//    behind the picture the play clock asks for (0 = the right one).
+// The run has three parts: plain play, then pause and resume pairs as quick
+// Space presses, then ruler clicks into the playing clip (back and forth).
+// Samples within 300 ms of a press or click are left out of the part's
+// figures; prints a line a minute and each part's figures.
 //   videodrift [seconds=600] [h264|mpeg4 = h264] [pauses=40] [seeks=10]
 // h264 is encoded with two B-frames, as filmed clips are.
 #include "MediaFixtures.h"
@@ -17,10 +26,12 @@
 #include "ui/timeline/VideoPlayer.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -31,13 +42,38 @@ struct Part {
     }
     const char* name;
     std::vector<int> lags;
+    // At each display: lateness in ms and frames behind.
+    std::vector<int> late, behind;
+    // Displays within 300 ms of a press or click: lateness in ms.
+    std::vector<int> eventLate;
     int last = 0;
-    int Rank(double share)
+    static int Rank(std::vector<int>& v, double share)
     {
-        if (lags.empty())
+        if (v.empty())
             return 0;
-        std::sort(lags.begin(), lags.end());
-        return lags[std::min(lags.size() - 1, size_t(share * double(lags.size())))];
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
+    }
+    int Rank(double share) { return Rank(lags, share); }
+    // Per cent of the displays that many frames behind; ahead: below zero.
+    double Share(int frames, bool ahead = false) const
+    {
+        if (behind.empty())
+            return 0.0;
+        const auto n = ahead ? std::count_if(behind.begin(), behind.end(), [](int f) { return f < 0; })
+                             : std::count(behind.begin(), behind.end(), frames);
+        return 100.0 * double(n) / double(behind.size());
+    }
+};
+
+// Calls back at every paint of the watched widget.
+struct PaintWatch : QObject {
+    std::function<void()> onPaint;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            onPaint();
+        return false;
     }
 };
 }
@@ -69,7 +105,7 @@ int main(int argc, char** argv)
     CTimeLineState& state = tl.state;
     wnd.pCtrl->AddVideoLine(clip, true);
     wnd.pCtrl->SetVideoVisible(true, false);
-    CVideoPlayer const& player = *wnd.pCtrl->videoDlg->player;
+    CVideoPlayer& player = *wnd.pCtrl->videoDlg->player;
     CTimeBlock const* block = state.videoLine->blocks.first();
     std::printf("%s clip, %d s: plain play, then %d pause/resume pairs, then %d ruler clicks\n",
                 h264 ? "h264 (2 B-frames)" : "mpeg4", seconds, pauses, seeks);
@@ -79,6 +115,30 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     qint64 lastEvent = -1000;
     int lag = 0, samples = 0;
+    // The time line's play time now, between its ticks.
+    auto playNow = [&] {
+        return wnd.playTime - block->start + int((CVideoPlayer::ClockNow() - wnd.tickClock) / 1000000);
+    };
+    PaintWatch watch;
+    watch.onPaint = [&] {
+        if (!state.playing || wnd.paused || !wall.isValid())
+            return;
+        const int shown = MediaFixture::ReadNumber(player.screenShot());
+        const qint64 at = wall.elapsed();
+        if (shown < 0)
+            return;
+        const int play = playNow();
+        Part& part = parts[std::min<qint64>(2, at / partMs)];
+        if (at - lastEvent < 300) {
+            part.eventLate.push_back(play - shown * 40);
+            return;
+        }
+        part.late.push_back(play - shown * 40);
+        part.behind.push_back(play / 40 - shown);
+        if (qEnvironmentVariableIsSet("VIDEODRIFT_LOG"))
+            std::printf("%7lld ms: shown frame %d at play %d: %+d ms\n", at, shown, play, play - shown * 40);
+    };
+    player.installEventFilter(&watch);
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] {
         const int shown = MediaFixture::ReadNumber(player.screenShot());
@@ -136,10 +196,32 @@ int main(int argc, char** argv)
     app.exec();
     const int playMs = wnd.playTime - block->start;
     wnd.Stop();
-    // A sample falls anywhere in the 40 ms a picture is shown: 0 to 40 ms is a picture on time.
-    for (Part& part : parts)
-        std::printf("%-13s %4zu samples: lag min %+d, median %+d, p99 %+d, max %+d ms; last %+d ms\n", part.name,
+    // A sample falls anywhere in the 40 ms a picture is shown, against a play time up to a tick old.
+    Part all("whole run");
+    for (Part const& part : parts) {
+        all.lags.insert(all.lags.end(), part.lags.begin(), part.lags.end());
+        all.late.insert(all.late.end(), part.late.begin(), part.late.end());
+        all.behind.insert(all.behind.end(), part.behind.begin(), part.behind.end());
+        all.eventLate.insert(all.eventLate.end(), part.eventLate.begin(), part.eventLate.end());
+    }
+    all.last = parts[2].last;
+    std::printf("raw lag at random moments (tick play time - frame x 40; -25..+40 is a picture on time):\n");
+    for (Part& part : {std::ref(parts[0]), std::ref(parts[1]), std::ref(parts[2]), std::ref(all)})
+        std::printf("  %-13s %5zu samples: min %+d, median %+d, p99 %+d, max %+d ms; last %+d ms\n", part.name,
                     part.lags.size(), part.Rank(0), part.Rank(0.5), part.Rank(0.99), part.Rank(1), part.last);
+    std::printf("at each display (play time now - frame x 40; 0..39 is the right picture):\n");
+    for (Part& part : {std::ref(parts[0]), std::ref(parts[1]), std::ref(parts[2]), std::ref(all)}) {
+        const size_t n = part.late.size();
+        std::printf("  %-13s %5zu displays: lateness min %+d, median %+d, p99 %+d, max %+d ms; frames behind "
+                    "median %d, p99 %d, max %d (right picture %.2f%%, one behind %.2f%%, ahead %.2f%%)\n",
+                    part.name, n, Part::Rank(part.late, 0), Part::Rank(part.late, 0.5), Part::Rank(part.late, 0.99),
+                    Part::Rank(part.late, 1), Part::Rank(part.behind, 0.5), Part::Rank(part.behind, 0.99),
+                    Part::Rank(part.behind, 1), part.Share(0), part.Share(1), part.Share(0, true));
+        if (!part.eventLate.empty())
+            std::printf("  %-13s %5zu displays within 300 ms of an event: lateness median %+d, p99 %+d, max %+d ms\n",
+                        "", part.eventLate.size(), Part::Rank(part.eventLate, 0.5), Part::Rank(part.eventLate, 0.99),
+                        Part::Rank(part.eventLate, 1));
+    }
     std::printf("after %d s of play: the picture is %+d ms behind the play time\n", playMs / 1000, lag);
     return 0;
 }

@@ -305,7 +305,9 @@ void CVideoPlayer::play()
         StartSoundThread();
         return;
     }
-    frameTimer->start(framePeriod);
+    // The first tick comes at once: the picture of the play time is shown now, and the ticks
+    // after it follow the pictures' own times.
+    frameTimer->start(0);
     playing = true;
     paused = false;
 }
@@ -323,7 +325,7 @@ void CVideoPlayer::OnSoundReady()
         m_bWaitingForSound = false;
         // The picture starts with the sound, not at the play that waited for it.
         StartClock();
-        frameTimer->start(framePeriod);
+        frameTimer->start(0);
         playing = true;
         paused = false;
         audioStartPending = true;
@@ -346,7 +348,7 @@ void CVideoPlayer::OnSoundFinished()
     if (m_bWaitingForSound && !frameTimer->isActive()) {
         m_bWaitingForSound = false;
         StartClock();
-        frameTimer->start(framePeriod);
+        frameTimer->start(0);
         playing = true;
         paused = false;
     }
@@ -355,7 +357,8 @@ void CVideoPlayer::OnSoundFinished()
 void CVideoPlayer::StartClock()
 {
     m_clockBase = position;
-    m_clockStart = Now();
+    m_clockStart = Now() - m_heldNs;
+    m_heldNs = 0;
 }
 
 int CVideoPlayer::ClockPosition() const
@@ -369,6 +372,8 @@ void CVideoPlayer::OnTimer()
     targetFrame = TargetFrame(frameCount, duration, position);
     DisplayCurrentFrame();
     // finished() may have stopped or closed the player.
+    if (frameTimer->isActive() && m_bOpen)
+        ScheduleTick();
     if (!soundActive || !playing || !audioOutput)
         return;
     if (audioStartPending) {
@@ -379,6 +384,18 @@ void CVideoPlayer::OnTimer()
     }
 }
 
+void CVideoPlayer::ScheduleTick()
+{
+    // A fixed period from whenever play started would show every picture up to a period late.
+    int wait = framePeriod;
+    if (m_bPicturePending) {
+        const int64_t at = PictureMs(m_frame);
+        if (at != AV_NOPTS_VALUE)
+            wait = int(std::clamp<int64_t>(at - ClockPosition(), 0, framePeriod));
+    }
+    frameTimer->start(wait);
+}
+
 void CVideoPlayer::seek(int ms)
 {
     if (!m_bOpen || m_bBusy)
@@ -386,6 +403,7 @@ void CVideoPlayer::seek(int ms)
     // The time line runs on while the file is positioned: the play clock counts from here.
     const qint64 started = Now();
     m_bBusy = true;
+    m_heldNs = 0;
     if (playing && !paused)
         frameTimer->stop();
     if (ms <= 0) {
@@ -433,6 +451,7 @@ void CVideoPlayer::stop()
     audioStartPending = false;
     playing = paused = false;
     position = targetFrame = 0;
+    m_heldNs = 0;
     frameCounter = -1;
     if (!m_bOpen || !Rewind())
         return;
@@ -446,7 +465,10 @@ void CVideoPlayer::pause()
     // The position is where the clock is now, not at the last frame tick: the time line counts
     // the part of a frame period before the pause, and a resume plays on from it.
     if (playing && !paused) {
-        position = ClockPosition();
+        const qint64 ns = Now() - m_clockStart;
+        position = m_clockBase + int(ns / 1000000);
+        // The part of a millisecond is kept too: dropped at each pause, it would pile up.
+        m_heldNs = ns % 1000000;
         targetFrame = TargetFrame(frameCount, duration, position);
     }
     if (playing) {
@@ -538,6 +560,7 @@ void CVideoPlayer::Release()
     fileName.clear();
     m_videoStream = -1;
     position = soundAnchor = targetFrame = width = height = duration = frameCount = framePeriod = resyncInterval = 0;
+    m_heldNs = 0;
     frameCounter = -1;
     m_bOpen = audioReady = soundActive = audioStartPending = playing = paused = false;
     m_bPicturePending = m_bWaitingForSound = m_bBusy = false;

@@ -110,11 +110,15 @@ private:
 
     void StartClock();
     int ClockPosition() const;
+    // Sets the frame timer to tick when the picture decoded ahead is due.
+    void ScheduleTick();
 
     // The position follows one clock started at play: position = base + elapsed, so no
     // rounding of a tick piles up over a long clip.
     qint64 m_clockStart = 0;
     int m_clockBase = 0;
+    // Nanoseconds past the position that a pause held: a resume counts on from them.
+    qint64 m_heldNs = 0;
     QImage m_image;
     QPixmap m_pixmap;
     AVFormatContext* m_fmt = nullptr;
