@@ -6,6 +6,7 @@
 #include "effects/EffectKinds.h"
 #include "show/Group.h"
 #include "show/Page.h"
+#include "show/PlayScene.h"
 #include "show/Scene.h"
 #include "show/Step.h"
 #include <QTest>
@@ -43,9 +44,10 @@ struct MergeShow {
 };
 
 // A scene of pseudo-random steps on the fixtures, playing from the given
-// step and time; a fixture left out of a step (skip) is still driven.
+// step and time; a fixture left out of a step (skip) is still driven, the
+// undriven channels of the fixtures are not.
 CScene* Play(QList<CFixture*> const& fixtures, int steps, int fade, int wait, int seed, int startStep = -1,
-             int startTime = -1, int skip = -1)
+             int startTime = -1, int skip = -1, QList<int> const& undriven = {})
 {
     CScene* scene = pShow->firstPage->AddScene(QString("S%1").arg(seed), false);
     scene->playMode = 1;
@@ -58,7 +60,8 @@ CScene* Play(QList<CFixture*> const& fixtures, int steps, int fade, int wait, in
             auto* rec = new CFixtureLevels(fixtures[i], scene, false, true);
             for (int k = 0; k < rec->nbChannels; k++) {
                 v = v * 1103515245u + 12345u;
-                rec->SetLevel(k, (unsigned char)(v >> 16), true, true);
+                if (!undriven.contains(k))
+                    rec->SetLevel(k, (unsigned char)(v >> 16), true, undriven.isEmpty());
             }
             if (s == 1 && i == skip)
                 delete rec;
@@ -88,9 +91,13 @@ QList<QByteArray> Run(Build const& build, bool everyScene)
             event(t);
         f.show->OnTimer(25);
         f.show->WriteDmxLevels();
+        // The output, then where each scene's next fade starts from.
         QByteArray bytes;
         for (int u = 0; u < 2; u++)
             bytes.append(reinterpret_cast<char const*>(f.show->finalLevels[u]), 512);
+        for (CPlayScene* record : f.show->firstPage->playScenes)
+            for (int u = 0; u < record->nbUniverses; u++)
+                bytes.append(reinterpret_cast<char const*>(record->startLevels[u]), 512);
         ticks.append(bytes);
     }
     return ticks;
@@ -168,6 +175,22 @@ private slots:
             Play(s.heads.mid(0, 2), 2, 0, 150, 24);
             return std::function<void(int)>();
         });
+        QTest::newRow("fading heads, fine channels undriven") << Build([](MergeShow& s) {
+            Play(s.heads, 3, 100, 100, 35, 0, 0, -1, {1, 3});
+            Play(s.heads, 2, 0, 200, 36, 0, 0, -1, {1, 3});
+            return std::function<void(int)>();
+        });
+        QTest::newRow("fine channel driven without its coarse one") << Build([](MergeShow& s) {
+            Play(s.heads, 2, 0, 200, 40, 0, 0, -1, {0});
+            Play(s.heads, 3, 100, 100, 41, 0, 0, -1, {0});
+            return std::function<void(int)>();
+        });
+        QTest::newRow("blackout on an undriven dimmer") << Build([](MergeShow& s) {
+            Play(s.heads, 2, 50, 150, 39);
+            CScene* dark = Play(s.heads, 3, 100, 100, 37, 0, 0, -1, {4});
+            Play(s.heads, 2, 0, 200, 38, 0, 0, -1, {4});
+            return std::function<void(int)>([=](int t) { dark->blackOut = t >= 20 && t < 150; });
+        });
         QTest::newRow("fade in, fade out and a start") << Build([](MergeShow& s) {
             QList<CFixture*> all = s.rgb + s.heads;
             Play(all, 3, 100, 100, 25);
@@ -214,9 +237,11 @@ private slots:
                 int c = 0;
                 while (merged[t][c] == plain[t][c])
                     c++;
-                QFAIL(qPrintable(QString("tick %1, universe %2, channel %3: %4 instead of %5")
+                // Past the output: the fade starts of the records in turn.
+                QFAIL(qPrintable(QString("tick %1, %2 %3, channel %4: %5 instead of %6")
                                      .arg(t)
-                                     .arg(c / 512)
+                                     .arg(c < 1024 ? "universe" : "fade start block")
+                                     .arg(c < 1024 ? c / 512 : c / 512 - 2)
                                      .arg(c % 512)
                                      .arg(int((unsigned char)merged[t][c]))
                                      .arg(int((unsigned char)plain[t][c]))));
