@@ -516,16 +516,28 @@ void CPage::OnTimer(int ms)
         return;
     // Starts during the tick append records; they play from the next tick.
     const int n = playScenes.size();
-    if (!writeEveryScene)
-        MarkDeadWrites(0, n, ms);
+    // Marking walks the records of the scenes that write: a page whose
+    // scenes have not overlapped for a while marks only every 16th tick.
+    const bool mark = !writeEveryScene && (barrenTicks < 16 || barrenTicks % 16 == 0);
+    bool found = false;
+    if (mark) {
+        found = MarkDeadWrites(0, n, ms);
+    } else {
+        for (CPlayScene* record : playScenes)
+            record->deadWrite = false;
+    }
     for (int i = 0; i < n && i < playScenes.size(); i++) {
         const bool quiet = playScenes[i]->quietTurn;
         Play(playScenes[i], ms);
         // A scene's end, a fade or an effect may start, stop or fade out the
         // scenes after it: what was marked for them no longer holds.
-        if (!quiet && !writeEveryScene)
-            MarkDeadWrites(i + 1, n, ms);
+        if (mark && !quiet)
+            found = MarkDeadWrites(i + 1, n, ms) || found;
     }
+    if (found)
+        barrenTicks = 0;
+    else if (++barrenTicks >= 1 << 16)
+        barrenTicks = 16;
 }
 
 bool CPage::StopPlayingTimer()
@@ -734,7 +746,7 @@ void CPage::ClearPageLevels()
 // scenes before the next read. Reads are a scene's copy at a step or loop
 // end (after its own write), everything a fade in or out, the edit scene or
 // an effect does, and the end of the page.
-void CPage::MarkDeadWrites(int from, int n, int ms)
+bool CPage::MarkDeadWrites(int from, int n, int ms)
 {
     n = std::min(n, int(playScenes.size()));
     const int universes = pShow->nbUniverses;
@@ -744,7 +756,7 @@ void CPage::MarkDeadWrites(int from, int n, int ms)
         CScene* S = playScenes[i]->scene;
         usable = !(S->customFade && (S->fadingIn || S->fadingOut));
     }
-    bool fineKnown = false, fine = false;
+    bool fineKnown = false, fine = false, found = false;
     auto clear = [&] {
         for (int u = 0; u < universes; u++)
             memset(overwritten[u], 0, 512);
@@ -781,7 +793,7 @@ void CPage::MarkDeadWrites(int from, int n, int ms)
                 fineKnown = true;
             }
             if (!fading || !fine) {
-                record->deadWrite = true;
+                record->deadWrite = found = true;
                 continue;
             }
         }
@@ -789,6 +801,7 @@ void CPage::MarkDeadWrites(int from, int n, int ms)
             clear();
         MarkWritten(S, C, fading);
     }
+    return found;
 }
 
 bool CPage::UsesFineChannels() const

@@ -96,8 +96,12 @@ private:
     // scenes of the tick before the next read of the show levels.
     unsigned char** overwritten = nullptr;
 
-    // Marks the tick's records from..n-1 whose writes are dead.
-    void MarkDeadWrites(int from, int n, int ms);
+    // Ticks in a row without a dead write.
+    int barrenTicks = 0;
+
+    // Marks the tick's records from..n-1 whose writes are dead; true when it
+    // marks any.
+    bool MarkDeadWrites(int from, int n, int ms);
     bool UsesFineChannels() const;
     void MarkWritten(CScene* scene, CStep* step, bool fading);
     bool AllOverwritten(CScene* scene) const;
