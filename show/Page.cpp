@@ -2,6 +2,7 @@
 #include "UniverseBuffers.h"
 #include "Fixture.h"
 #include "FixtureProfile.h"
+#include "Group.h"
 #include "MainHooks.h"
 #include "PlayScene.h"
 #include "Scene.h"
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 CScene* g_pSoundScene = nullptr;
 bool g_bSoundPlaying = false;
@@ -29,6 +31,13 @@ unsigned char Mix(int from, int to, float f)
 {
     return (unsigned char)(int)(float(from) * (1.0f - f) + float(to) * f);
 }
+
+// Whether a playing scene, its clocks as they stand after a tick's advance,
+// ends its step or loop (and so copies the show levels as its fades' start).
+bool EndsStep(CScene const* S, CStep const* C, int loopTime, int timeInStep)
+{
+    return loopTime >= S->loopLen || timeInStep >= C->fade + C->wait;
+}
 }
 
 // ---------------------------------------------------------------- page record
@@ -39,6 +48,7 @@ CPage::CPage(QString const& pageName)
     nbLevelUniverses = pShow ? pShow->nbUniverses : 0;
     pageLevels = AllocUniverseBuffers(nbLevelUniverses);
     pageDirty = new bool[nbLevelUniverses];
+    overwritten = AllocUniverseBuffers(nbLevelUniverses);
     for (int u = 0; u < nbLevelUniverses; u++)
         pageDirty[u] = true;
 }
@@ -47,6 +57,7 @@ CPage::~CPage()
 {
     Release();
     FreeUniverseBuffers(pageLevels, nbLevelUniverses);
+    FreeUniverseBuffers(overwritten, nbLevelUniverses);
     delete[] pageDirty;
 }
 
@@ -505,8 +516,28 @@ void CPage::OnTimer(int ms)
         return;
     // Starts during the tick append records; they play from the next tick.
     const int n = playScenes.size();
-    for (int i = 0; i < n && i < playScenes.size(); i++)
+    // Marking walks the records of the scenes that write: a page whose
+    // scenes have not overlapped for a while marks only every 16th tick.
+    const bool mark = !writeEveryScene && (barrenTicks < 16 || barrenTicks % 16 == 0);
+    bool found = false;
+    if (mark) {
+        found = MarkDeadWrites(0, n, ms);
+    } else {
+        for (CPlayScene* record : playScenes)
+            record->deadWrite = false;
+    }
+    for (int i = 0; i < n && i < playScenes.size(); i++) {
+        const bool quiet = playScenes[i]->quietTurn;
         Play(playScenes[i], ms);
+        // A scene's end, a fade or an effect may start, stop or fade out the
+        // scenes after it: what was marked for them no longer holds.
+        if (mark && !quiet)
+            found = MarkDeadWrites(i + 1, n, ms) || found;
+    }
+    if (found)
+        barrenTicks = 0;
+    else if (++barrenTicks >= 1 << 16)
+        barrenTicks = 16;
 }
 
 bool CPage::StopPlayingTimer()
@@ -649,7 +680,7 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
     CScene* S = record->scene;
     const int shared = qMin(record->nbUniverses, nbLevelUniverses);
     const bool edit = S == pShow->editScene;
-    const bool write = !edit || pIniFile->sendEditDmx;
+    const bool write = (!edit || pIniFile->sendEditDmx) && !std::exchange(record->deadWrite, false);
     if (write) {
         if (S->timeInStep < C->fade) {
             const float f = std::min(1.0f, Fraction(S->Advance(40) + S->timeInStep, C->fade));
@@ -679,6 +710,8 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
         }
         return;
     }
+    if (!EndsStep(S, C, S->loopTime, S->timeInStep))
+        return;
     if (S->loopTime >= S->loopLen) {
         CopyUniverseBuffers(record->startLevels, out, shared);
         if (S->nbLoops > 0 && !S->endless) {
@@ -691,7 +724,7 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
         } else {
             S->Restart();
         }
-    } else if (S->timeInStep >= C->fade + C->wait) {
+    } else {
         CopyUniverseBuffers(record->startLevels, out, shared);
         S->UpdateCurStep();
     }
@@ -704,6 +737,169 @@ void CPage::ClearPageLevels()
             memset(pageLevels[u], 0, 512);
             pageDirty[u] = false;
         }
+}
+
+// Every scene of a page writes the show levels in turn and the last write of
+// a channel wins: with many scenes on the same fixtures most writes are lost
+// before anyone reads them. Going back from the tick's last scene, a record
+// is marked dead when every channel it may write is written again by later
+// scenes before the next read. Reads are a scene's copy at a step or loop
+// end (after its own write), everything a fade in or out, the edit scene or
+// an effect does, and the end of the page.
+bool CPage::MarkDeadWrites(int from, int n, int ms)
+{
+    n = std::min(n, int(playScenes.size()));
+    const int universes = pShow->nbUniverses;
+    bool usable = universes <= nbLevelUniverses;
+    // A custom fade mixes towards pageLevels as earlier fades left them.
+    for (int i = from; i < n && usable; i++) {
+        CScene* S = playScenes[i]->scene;
+        usable = !(S->customFade && (S->fadingIn || S->fadingOut));
+    }
+    bool fineKnown = false, fine = false, found = false;
+    auto clear = [&] {
+        for (int u = 0; u < universes; u++)
+            memset(overwritten[u], 0, 512);
+    };
+    if (usable)
+        clear();
+    for (int i = n - 1; i >= from; i--) {
+        CPlayScene* record = playScenes[i];
+        record->deadWrite = false;
+        record->quietTurn = false;
+        CScene* S = record->scene;
+        CStep* C = S ? S->curStep : nullptr;
+        if (!C || S == pShow->editScene || S->IsEffect() || S->fadingIn || S->fadingOut
+            || S->nbUniverses < universes) {
+            if (usable)
+                clear();
+            continue;
+        }
+        const bool fading = S->timeInStep < C->fade;
+        bool ends = false, lastLoop = false;
+        if (!S->pause) {
+            const int t = S->curTime + S->Advance(ms);
+            ends = EndsStep(S, C, (t / 40) * 40, t - S->stepStart);
+            lastLoop = (t / 40) * 40 >= S->loopLen && S->nbLoops > 0 && !S->endless;
+        }
+        // A step or loop change stays within the scene; an end may stop others.
+        record->quietTurn = !lastLoop;
+        if (!usable)
+            continue;
+        if (!ends && !S->blackOut && !S->beamOn && !S->liveColor && AllOverwritten(S)) {
+            // A fade also writes the fine channel of a 16-bit pair, active or not.
+            if (fading && !fineKnown) {
+                fine = UsesFineChannels();
+                fineKnown = true;
+            }
+            if (!fading || !fine) {
+                record->deadWrite = found = true;
+                continue;
+            }
+        }
+        if (ends)
+            clear();
+        MarkWritten(S, C, fading);
+    }
+    return found;
+}
+
+bool CPage::UsesFineChannels() const
+{
+    auto pairs = [](CFixtureProfile* profile) {
+        const CVXMode* mode = profile ? profile->GetCurMode() : nullptr;
+        if (!mode)
+            return false;
+        for (const CVXChannel* ch : mode->channels)
+            if (ch->msb && ch->channel16Bits)
+                return true;
+        return false;
+    };
+    for (CFixtureProfile* profile : pShow->profiles)
+        if (pairs(profile))
+            return true;
+    CFixtureProfile* seen = nullptr;
+    for (CFixture* fixture : pShow->globalGroup->fixtures)
+        if (fixture->profile != seen) {
+            seen = fixture->profile;
+            if (pairs(seen))
+                return true;
+        }
+    return false;
+}
+
+bool CPage::AllOverwritten(CScene* scene) const
+{
+    // Without live options a scene writes only its active channels, and its
+    // snap flags are all clear (so its write leaves them as they are). Most
+    // scenes that are not overwritten show it on their first fixture.
+    if (!scene->curStep->fixtureLevels.isEmpty()) {
+        CFixture* fixture = scene->curStep->fixtureLevels.first()->fixture;
+        const int u = fixture->universe;
+        const int a = fixture->address;
+        const int count = ChannelsInUniverse(u, a, fixture->GetNbChannels(), pShow->nbUniverses);
+        for (int c = a; c < a + count; c++)
+            if (scene->activChannels[u][c] && !overwritten[u][c])
+                return false;
+    }
+    for (int u = 0; u < pShow->nbUniverses; u++) {
+        const unsigned char* activ = scene->activChannels[u];
+        const unsigned char* snap = scene->snapChannels[u];
+        const unsigned char* done = overwritten[u];
+        for (int c = 0; c < 512; c += 8) {
+            quint64 a, s, d;
+            memcpy(&a, activ + c, 8);
+            memcpy(&s, snap + c, 8);
+            memcpy(&d, done + c, 8);
+            if (s || (a & ~d))
+                return false;
+        }
+    }
+    return true;
+}
+
+void CPage::MarkWritten(CScene* scene, CStep* step, bool fading)
+{
+    // The channels the write below certainly sets, whatever the levels.
+    const int universes = pShow->nbUniverses;
+    for (CFixtureLevels* rec : step->fixtureLevels) {
+        CFixture* fixture = rec->fixture;
+        const int u = fixture->universe;
+        const int a = fixture->address;
+        if (u < 0 || u >= universes || u >= scene->nbUniverses)
+            continue;
+        const unsigned char* activ = scene->activChannels[u];
+        unsigned char* done = overwritten[u];
+        if (!fading) {
+            const int count = ChannelsInUniverse(u, a, rec->nbChannels, universes);
+            for (int c = a; c < a + count; c++)
+                if (activ[c])
+                    done[c] = 0xFF;
+            continue;
+        }
+        if (!fixture->profile) {
+            if (ChannelsInUniverse(u, a, 1, universes) && activ[a])
+                done[a] = 0xFF;
+            continue;
+        }
+        const CVXMode* mode = fixture->profile->GetCurMode();
+        if (!mode)
+            continue;
+        const int count = ChannelsInUniverse(u, a, mode->channels.size(), universes);
+        for (int k = 0; k < count; k++) {
+            const CVXChannel* ch = mode->channels.at(k);
+            const int c = a + k;
+            if (!activ[c])
+                continue;
+            if (ch->msb && ch->channel16Bits) {
+                const int fineChannel = a + ch->channel16Bits->index;
+                if (fineChannel >= 0 && fineChannel < 512)
+                    done[c] = done[fineChannel] = 0xFF;
+            } else if (!ch->lsb) {
+                done[c] = 0xFF;
+            }
+        }
+    }
 }
 
 void CPage::WritePageLevels(CStep* step)

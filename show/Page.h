@@ -25,6 +25,9 @@ public:
     QList<CPlayScene*> playScenes;
     QList<CScene*> stopScenes;
     QList<bool> stopRemoveFlags;
+    // Writes every playing scene's levels even where a later scene of the
+    // tick overwrites them all (the plain computation, to compare against).
+    bool writeEveryScene = false;
 
     explicit CPage(QString const& name);
     ~CPage();
@@ -89,6 +92,19 @@ private:
     // Universes of pageLevels written since their last clear: the per-fade
     // clear skips the others, which are still zero.
     bool* pageDirty = nullptr;
+    // Per universe 512 flags, 0 or 0xFF: channels written by the later
+    // scenes of the tick before the next read of the show levels.
+    unsigned char** overwritten = nullptr;
+
+    // Ticks in a row without a dead write.
+    int barrenTicks = 0;
+
+    // Marks the tick's records from..n-1 whose writes are dead; true when it
+    // marks any.
+    bool MarkDeadWrites(int from, int n, int ms);
+    bool UsesFineChannels() const;
+    void MarkWritten(CScene* scene, CStep* step, bool fading);
+    bool AllOverwritten(CScene* scene) const;
 
     void ClearPageLevels();
     // Writes the step into pageLevels and notes the universes it wrote.

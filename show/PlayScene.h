@@ -12,6 +12,12 @@ public:
     unsigned char** startLevels = nullptr;
     // Per universe 512 levels of a custom dynamic fade, or null.
     unsigned char** dynFadeLevels = nullptr;
+    // Set by the page for one tick: every channel this scene would write is
+    // written again by later scenes before the show levels are read.
+    bool deadWrite = false;
+    // Plays this tick in the plain way without ending its step: its turn
+    // changes nothing for the scenes after it.
+    bool quietTurn = false;
 
     CPlayScene(CScene* scene, bool custom);
     ~CPlayScene();

@@ -1,0 +1,253 @@
+// The page leaves out the writes of scenes that later scenes of the same tick
+// overwrite: the show levels must stay those of every scene written in turn.
+#include "PatchHelpers.h"
+#include "ShowFixture.h"
+#include "TestRegistry.h"
+#include "effects/EffectKinds.h"
+#include "show/Group.h"
+#include "show/Page.h"
+#include "show/PlayScene.h"
+#include "show/Scene.h"
+#include "show/Step.h"
+#include <QTest>
+#include <functional>
+
+namespace {
+// Two universes: RGB fixtures on universe 0, the last crossing its end, and
+// heads with 16-bit pan and tilt on universe 1.
+struct MergeShow {
+    QList<CFixture*> rgb;
+    QList<CFixture*> heads;
+
+    MergeShow()
+    {
+        CFixtureProfile* color = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
+        for (int i = 0; i < 8; i++)
+            rgb.append(Patch(*pShow, color, i * 3, 0, i + 1));
+        rgb.append(Patch(*pShow, color, 510, 0, 9));
+        CFixtureProfile* head = MakeProfile({vxChannelPan, vxChannelUndef, vxChannelTilt, vxChannelUndef,
+                                             vxChannelDimmer, vxChannelRed, vxChannelGreen, vxChannelBlue});
+        QList<CVXChannel*>& ch = head->GetCurMode()->channels;
+        for (int k : {0, 2}) {
+            ch[k]->msb = ch[k + 1]->lsb = true;
+            ch[k]->channel16Bits = ch[k + 1];
+            ch[k + 1]->channel16Bits = ch[k];
+            ch[k]->index16Bits = k + 1;
+            ch[k + 1]->index16Bits = k;
+        }
+        for (int i = 0; i < 4; i++)
+            heads.append(Patch(*pShow, head, 100 + i * 8, 1, 20 + i));
+        pShow->usedUniverses[0] = pShow->usedUniverses[1] = 1;
+    }
+
+    QList<CFixture*> Rgb(int from, int to) const { return rgb.mid(from, to - from); }
+};
+
+// A scene of pseudo-random steps on the fixtures, playing from the given
+// step and time; a fixture left out of a step (skip) is still driven, the
+// undriven channels of the fixtures are not.
+CScene* Play(QList<CFixture*> const& fixtures, int steps, int fade, int wait, int seed, int startStep = -1,
+             int startTime = -1, int skip = -1, QList<int> const& undriven = {})
+{
+    CScene* scene = pShow->firstPage->AddScene(QString("S%1").arg(seed), false);
+    scene->playMode = 1;
+    unsigned v = 7u + unsigned(seed) * 7919u;
+    for (int s = 0; s < steps; s++) {
+        auto* step = new CStep(scene, false, false);
+        step->fade = fade;
+        step->wait = wait;
+        for (int i = 0; i < fixtures.size(); i++) {
+            auto* rec = new CFixtureLevels(fixtures[i], scene, false, true);
+            for (int k = 0; k < rec->nbChannels; k++) {
+                v = v * 1103515245u + 12345u;
+                if (!undriven.contains(k))
+                    rec->SetLevel(k, (unsigned char)(v >> 16), true, undriven.isEmpty());
+            }
+            if (s == 1 && i == skip)
+                delete rec;
+            else
+                step->fixtureLevels.append(rec);
+        }
+        scene->steps.append(step);
+    }
+    scene->UpdateLen();
+    pShow->firstPage->StartPlaying(scene, startStep, startTime, false, false);
+    return scene;
+}
+
+// Builds the show's scenes; what it returns runs before each tick.
+using Build = std::function<std::function<void(int)>(MergeShow&)>;
+
+// The show levels after each tick, with or without the writes left out.
+QList<QByteArray> Run(Build const& build, bool everyScene)
+{
+    ShowFixture f(2);
+    MergeShow show;
+    const std::function<void(int)> event = build(show);
+    f.show->firstPage->writeEveryScene = everyScene;
+    QList<QByteArray> ticks;
+    for (int t = 0; t < 240; t++) {
+        if (event)
+            event(t);
+        f.show->OnTimer(25);
+        f.show->WriteDmxLevels();
+        // The output, then where each scene's next fade starts from.
+        QByteArray bytes;
+        for (int u = 0; u < 2; u++)
+            bytes.append(reinterpret_cast<char const*>(f.show->finalLevels[u]), 512);
+        for (CPlayScene* record : f.show->firstPage->playScenes)
+            for (int u = 0; u < record->nbUniverses; u++)
+                bytes.append(reinterpret_cast<char const*>(record->startLevels[u]), 512);
+        ticks.append(bytes);
+    }
+    return ticks;
+}
+}
+Q_DECLARE_METATYPE(Build)
+
+class TestSceneMerge : public QObject {
+    Q_OBJECT
+private slots:
+    void sameLevels_data()
+    {
+        QTest::addColumn<Build>("build");
+        QTest::newRow("full overlap, fading and waiting") << Build([](MergeShow& s) {
+            for (int i = 0; i < 6; i++)
+                Play(s.rgb, 4, 100, 150, i, i % 4, 1 + i * 37);
+            return std::function<void(int)>();
+        });
+        QTest::newRow("partial overlap") << Build([](MergeShow& s) {
+            Play(s.Rgb(0, 6), 3, 100, 100, 1, 0, 10);
+            Play(s.Rgb(3, 9), 3, 75, 150, 2, 1, 60);
+            Play(s.Rgb(0, 3), 2, 0, 200, 3);
+            Play(s.Rgb(6, 9), 4, 120, 30, 4, 2, 5);
+            return std::function<void(int)>();
+        });
+        QTest::newRow("covering scene first") << Build([](MergeShow& s) {
+            Play(s.rgb, 3, 100, 100, 5, 0, 40);
+            Play(s.Rgb(0, 4), 3, 50, 100, 6);
+            Play(s.Rgb(2, 9), 2, 80, 80, 7, 1, 20);
+            return std::function<void(int)>();
+        });
+        QTest::newRow("step without a driven fixture") << Build([](MergeShow& s) {
+            Play(s.rgb, 3, 100, 100, 8, 0, 10);
+            Play(s.rgb, 3, 60, 140, 9, 0, 0, 4);
+            Play(s.Rgb(0, 5), 2, 100, 100, 10);
+            return std::function<void(int)>();
+        });
+        QTest::newRow("loops ending, speed and pause") << Build([](MergeShow& s) {
+            Play(s.rgb, 2, 100, 100, 11);
+            CScene* once = Play(s.rgb, 2, 50, 100, 12);
+            once->nbLoops = 2;
+            CScene* fast = Play(s.Rgb(2, 7), 3, 100, 100, 13, 1, 30);
+            fast->speed = 80;
+            CScene* paused = Play(s.Rgb(0, 5), 3, 100, 100, 14, 0, 50);
+            Play(s.rgb, 2, 200, 0, 15);
+            return std::function<void(int)>([=](int t) {
+                if (t == 40 || t == 90)
+                    paused->pause = !paused->pause;
+            });
+        });
+        QTest::newRow("live dimmer, colour, blackout and beam on") << Build([](MergeShow& s) {
+            CScene* dim = Play(s.rgb, 3, 100, 100, 16);
+            Play(s.rgb, 3, 100, 100, 17, 1, 10);
+            CScene* color = Play(s.Rgb(0, 6), 3, 100, 100, 18, 2, 20);
+            CScene* last = Play(s.rgb, 3, 100, 100, 19, 0, 30);
+            return std::function<void(int)>([=](int t) {
+                dim->dimmer = t < 120 ? 20 : 90;
+                if (t == 30) {
+                    color->liveColor = true;
+                    color->color = CVXColor(200, 10, 30, 0);
+                }
+                if (t == 60)
+                    last->blackOut = true;
+                if (t == 100) {
+                    last->blackOut = false;
+                    last->beamOn = true;
+                }
+                if (t == 150)
+                    last->beamOn = color->liveColor = false;
+            });
+        });
+        QTest::newRow("16-bit heads") << Build([](MergeShow& s) {
+            for (int i = 0; i < 4; i++)
+                Play(s.heads, 3, 100, 100, 20 + i, i % 3, 1 + i * 41);
+            Play(s.heads.mid(0, 2), 2, 0, 150, 24);
+            return std::function<void(int)>();
+        });
+        QTest::newRow("fading heads, fine channels undriven") << Build([](MergeShow& s) {
+            Play(s.heads, 3, 100, 100, 35, 0, 0, -1, {1, 3});
+            Play(s.heads, 2, 0, 200, 36, 0, 0, -1, {1, 3});
+            return std::function<void(int)>();
+        });
+        QTest::newRow("fine channel driven without its coarse one") << Build([](MergeShow& s) {
+            Play(s.heads, 2, 0, 200, 40, 0, 0, -1, {0});
+            Play(s.heads, 3, 100, 100, 41, 0, 0, -1, {0});
+            return std::function<void(int)>();
+        });
+        QTest::newRow("blackout on an undriven dimmer") << Build([](MergeShow& s) {
+            Play(s.heads, 2, 50, 150, 39);
+            CScene* dark = Play(s.heads, 3, 100, 100, 37, 0, 0, -1, {4});
+            Play(s.heads, 2, 0, 200, 38, 0, 0, -1, {4});
+            return std::function<void(int)>([=](int t) { dark->blackOut = t >= 20 && t < 150; });
+        });
+        QTest::newRow("fade in, fade out and a start") << Build([](MergeShow& s) {
+            QList<CFixture*> all = s.rgb + s.heads;
+            Play(all, 3, 100, 100, 25);
+            CScene* leaving = Play(all, 3, 100, 100, 26, 1, 10);
+            leaving->fadeOutTime = 500;
+            Play(s.rgb, 3, 100, 100, 27, 2, 70);
+            return std::function<void(int)>([=](int t) {
+                if (t == 50)
+                    pShow->firstPage->StopPlaying(leaving, false, false, true, true);
+                if (t == 80) {
+                    CScene* in = Play(s.Rgb(0, 5), 2, 100, 100, 28);
+                    pShow->firstPage->StopPlaying(in, false, false, false, false);
+                    in->fadeInTime = 400;
+                    pShow->firstPage->StartPlaying(in, -1, -1, false, false);
+                }
+            });
+        });
+        QTest::newRow("effect scene on top") << Build([](MergeShow& s) {
+            for (int i = 0; i < 4; i++)
+                Play(s.rgb, 3, 100, 100, 30 + i, i % 3, 1 + i * 29);
+            CEffectScene* effect = pShow->AddEffectScene();
+            auto* g = new CGradientEffect(1000);
+            g->gradientType = 1;
+            g->pegColors = {CVXColor(10, 90, 10, 0), CVXColor(200, 20, 120, 0)};
+            g->pegPositions = {0.0, 1.0};
+            effect->effects.append(g);
+            pShow->curGroup->selectedFixtures = s.Rgb(2, 5);
+            for (CFixture* fixture : s.rgb)
+                std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+            pShow->UpdateFixturesSelection();
+            pShow->StartPlaying(effect, -1, -1);
+            Play(s.Rgb(4, 9), 2, 100, 100, 34);
+            return std::function<void(int)>();
+        });
+    }
+    void sameLevels()
+    {
+        QFETCH(Build, build);
+        const QList<QByteArray> plain = Run(build, true);
+        const QList<QByteArray> merged = Run(build, false);
+        QCOMPARE(merged.size(), plain.size());
+        for (int t = 0; t < plain.size(); t++)
+            if (merged[t] != plain[t]) {
+                int c = 0;
+                while (merged[t][c] == plain[t][c])
+                    c++;
+                // Past the output: the fade starts of the records in turn.
+                QFAIL(qPrintable(QString("tick %1, %2 %3, channel %4: %5 instead of %6")
+                                     .arg(t)
+                                     .arg(c < 1024 ? "universe" : "fade start block")
+                                     .arg(c < 1024 ? c / 512 : c / 512 - 2)
+                                     .arg(c % 512)
+                                     .arg(int((unsigned char)merged[t][c]))
+                                     .arg(int((unsigned char)plain[t][c]))));
+            }
+    }
+};
+
+TAVREX_TEST(TestSceneMerge)
+#include "tst_scenemerge.moc"
