@@ -757,12 +757,30 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
         usable = !(S->customFade && (S->fadingIn || S->fadingOut));
     }
     bool fineKnown = false, fine = false, found = false;
+    // Marks are made only when a scene below needs them: when many scenes
+    // end their steps on one tick, each end would throw the marks away again.
+    // Pending: the written (not dead) records of (i, top], not yet marked.
+    bool stale = true;
+    int top = -1;
     auto clear = [&] {
-        for (int u = 0; u < universes; u++)
-            memset(overwritten[u], 0, 512);
+        stale = true;
+        top = -1;
     };
-    if (usable)
-        clear();
+    auto flush = [&](int i) {
+        if (stale) {
+            for (int u = 0; u < universes; u++)
+                memset(overwritten[u], 0, 512);
+            stale = false;
+        }
+        for (int j = i + 1; j <= top; j++) {
+            CPlayScene* written = playScenes[j];
+            if (written->deadWrite)
+                continue;
+            CScene* W = written->scene;
+            MarkWritten(W, W->curStep, W->timeInStep < W->curStep->fade);
+        }
+        top = -1;
+    };
     for (int i = n - 1; i >= from; i--) {
         CPlayScene* record = playScenes[i];
         record->deadWrite = false;
@@ -786,20 +804,24 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
         record->quietTurn = !lastLoop;
         if (!usable)
             continue;
-        if (!ends && !S->blackOut && !S->beamOn && !S->liveColor && AllOverwritten(S)) {
-            // A fade also writes the fine channel of a 16-bit pair, active or not.
-            if (fading && !fineKnown) {
-                fine = UsesFineChannels();
-                fineKnown = true;
-            }
-            if (!fading || !fine) {
-                record->deadWrite = found = true;
-                continue;
+        if (!ends && !S->blackOut && !S->beamOn && !S->liveColor) {
+            flush(i);
+            if (AllOverwritten(S)) {
+                // A fade also writes the fine channel of a 16-bit pair, active or not.
+                if (fading && !fineKnown) {
+                    fine = UsesFineChannels();
+                    fineKnown = true;
+                }
+                if (!fading || !fine) {
+                    record->deadWrite = found = true;
+                    continue;
+                }
             }
         }
         if (ends)
             clear();
-        MarkWritten(S, C, fading);
+        if (top < 0)
+            top = i;
     }
     return found;
 }
