@@ -21,7 +21,8 @@ constexpr int EffectScenes = 5;
 // Fills the bench's show (made with BigShow::Universes universes and at
 // least BigShow::Fixtures items) and starts it playing. The fixtures
 // other than the matrix stand in a grid of 20-pixel cells under it.
-inline void BuildBigShow(BenchShow& bench)
+// In phase, every scene starts at its beginning, as when the show is opened.
+inline void BuildBigShow(BenchShow& bench, bool inPhase = false)
 {
     QList<CFixture*> fixtures;
     CMatrix* m = MatrixShow(bench, fixtures, 32, 20, eFixtDrawColors);
@@ -42,9 +43,11 @@ inline void BuildBigShow(BenchShow& bench)
 
     for (int s = 0; s < BigShow::Scenes; s++) {
         CScene* scene = MakeScene(pShow->firstPage, fixtures, BigShow::Steps, BigShow::Fade, BigShow::Wait, s);
-        // Started by hand one after the other: every scene at its own point.
-        pShow->firstPage->StartPlaying(scene, s % BigShow::Steps, 1 + (s * 37) % (BigShow::Fade + BigShow::Wait - 1),
-                                       false, false);
+        if (inPhase)
+            pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
+        else // started by hand one after the other: every scene at its own point
+            pShow->firstPage->StartPlaying(scene, s % BigShow::Steps,
+                                           1 + (s * 37) % (BigShow::Fade + BigShow::Wait - 1), false, false);
     }
 
     const eMatrixEffect kinds[BigShow::EffectScenes] = {matrixRainbow, matrixWave, matrixCircle, matrixRain, matrixLines};
@@ -70,5 +73,5 @@ inline void BuildBigShow(BenchShow& bench)
 
 struct BigShowBench {
     BenchShow bench{BigShow::Universes, BigShow::Fixtures};
-    BigShowBench() { BuildBigShow(bench); }
+    explicit BigShowBench(bool inPhase = false) { BuildBigShow(bench, inPhase); }
 };

@@ -7,6 +7,8 @@
 #include <QVector>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -24,6 +26,7 @@ void RunTicks(benchmark::State& state, int scenesPlaying)
             hash = (hash ^ pShow->finalLevels[u][c]) * 16777619u;
     state.counters["output_hash"] = hash;
     const long long before = g_allocs.load();
+    const unsigned long long ch0 = CStepChanges::Count();
     for (auto _ : state) {
         pShow->OnTimer(25);
         pShow->WriteDmxLevels();
@@ -31,6 +34,8 @@ void RunTicks(benchmark::State& state, int scenesPlaying)
     }
     const long long allocs = g_allocs.load() - before;
     state.counters["allocs_per_tick"] = double(allocs) / double(state.iterations());
+    // Changes of the records throw the steps' ready images away.
+    state.counters["changes_per_tick"] = double(CStepChanges::Count() - ch0) / double(state.iterations());
     state.counters["scenes"] = scenesPlaying;
     // A check that the tick drives the output at all.
     int lit = 0;
@@ -84,11 +89,44 @@ void BM_Tick_BigShow(benchmark::State& state)
     BigShowBench big;
     RunTicks(state, pShow->firstPage->playScenes.size());
 }
+
+// (d) The big show opened from a file: its scenes start together, so once a
+// step (1 s) all 100 end their steps on the same tick. Each iteration plays
+// one step's 40 ticks and counts the slowest of them, in wall-clock time.
+void BM_Tick_BigShowInPhase_SlowestTick(benchmark::State& state)
+{
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big(true);
+    for (int t = 0; t < 200; t++) {
+        pShow->OnTimer(25);
+        pShow->WriteDmxLevels();
+    }
+    constexpr int ticks = (BigShow::Fade + BigShow::Wait) / 25;
+    const long long before = g_allocs.load();
+    double total = 0;
+    for (auto _ : state) {
+        double slowest = 0;
+        for (int t = 0; t < ticks; t++) {
+            const auto start = std::chrono::steady_clock::now();
+            pShow->OnTimer(25);
+            pShow->WriteDmxLevels();
+            benchmark::DoNotOptimize(pShow->finalLevels[0][0]);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            slowest = std::max(slowest, took);
+            total += took;
+        }
+        state.SetIterationTime(slowest);
+    }
+    const double played = double(state.iterations()) * ticks;
+    state.counters["mean_tick_ms"] = 1000 * total / played;
+    state.counters["allocs_per_tick"] = double(g_allocs.load() - before) / played;
+}
 }
 
 BENCHMARK(BM_Tick_64Rgbw_8Scenes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tick_32Universes_64ScenesFading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tick_BigShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick_BigShowInPhase_SlowestTick)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -5,6 +5,19 @@
 #include <cstring>
 #include <new>
 
+// Counts the changes that can alter what a step writes: any record's levels
+// (every write access counts), records made or deleted, and the patch. A
+// step's ready image of its levels holds while the count stays the same.
+// Records are only touched on the GUI thread.
+class CStepChanges {
+public:
+    static unsigned long long Count() { return count; }
+    static void Note() { ++count; }
+
+private:
+    static inline unsigned long long count = 1;
+};
+
 // The levels of a step record. A show holds millions of records of a few
 // channels each: up to Local levels are kept in the record itself, so that
 // reading a step's levels touches no other block and a record costs no heap
@@ -34,13 +47,18 @@ public:
     }
     ~CLevelBytes()
     {
+        CStepChanges::Note();
         if (count > Local)
             std::free(Heap());
     }
 
     int size() const { return count; }
     bool isEmpty() const { return count == 0; }
-    char* data() { return count > Local ? Heap() : store; }
+    char* data()
+    {
+        CStepChanges::Note();
+        return count > Local ? Heap() : store;
+    }
     char const* data() const { return constData(); }
     char const* constData() const { return count > Local ? Heap() : store; }
     char* begin() { return data(); }
@@ -116,6 +134,7 @@ private:
     void SetCount(int n)
     {
         static_assert(sizeof(char*) <= Local, "a block's address fits in place of the levels");
+        CStepChanges::Note();
         if (count <= Local && n <= Local) {
             count = n;
         } else if (count <= Local) {

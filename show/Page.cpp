@@ -687,8 +687,11 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
             WriteFadingDmxLevels(record, C, f, out);
         } else if (out == pageLevels) {
             WritePageLevels(C);
-        } else {
+        } else if (edit || S->IsEffect() || writeEveryScene) {
+            // The edit scene's levels and an effect's steps change as they play.
             C->WriteDmxLevels(out, true);
+        } else {
+            C->WriteSceneLevels(S, out);
         }
     }
     if (S->pause && (edit || !force))
@@ -884,6 +887,19 @@ void CPage::MarkWritten(CScene* scene, CStep* step, bool fading)
 {
     // The channels the write below certainly sets, whatever the levels.
     const int universes = pShow->nbUniverses;
+    if (CStepImage const* image = fading ? nullptr : step->ReadyImage(scene)) {
+        for (size_t i = 0; i < image->touched.size(); i++) {
+            const int u = image->touched[i];
+            if (u >= scene->nbUniverses)
+                continue;
+            const unsigned char* cover = image->cover.data() + i * 512;
+            const unsigned char* activ = scene->activChannels[u];
+            unsigned char* done = overwritten[u];
+            for (int c = 0; c < 512; c++)
+                done[c] |= cover[c] & (activ[c] ? 0xFF : 0);
+        }
+        return;
+    }
     for (CFixtureLevels* rec : step->fixtureLevels) {
         CFixture* fixture = rec->fixture;
         const int u = fixture->universe;

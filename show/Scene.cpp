@@ -707,6 +707,8 @@ void CScene::UpdatePlayingFixtures()
 void CScene::StopPlaying()
 {
     fadingIn = false;
+    for (CStep* step : steps)
+        step->DropImage();
     if (steps.isEmpty())
         return;
     for (CFixtureLevels* rec : steps[0]->fixtureLevels)

@@ -22,6 +22,8 @@ bool CShow::IsAddrFree(int universe, int channel) const
 
 void CShow::UpdateShow(bool sortGroups, bool startScenes)
 {
+    // Run after every change of the patch.
+    CStepChanges::Note();
     selection.Reset();
     if (sortGroups)
         for (CGroup* group : groups)
@@ -120,6 +122,7 @@ void CShow::UpdateAddresses(QList<int>& oldUniverses, QList<int>& oldAddresses, 
 {
     if (newAddresses.isEmpty())
         return;
+    CStepChanges::Note(); // the moved fixtures' records write elsewhere
     auto update = [&](CScene* scene) {
         scene->UpdateActivChannels(oldUniverses, oldAddresses, newUniverses, newAddresses, channelCounts);
     };

@@ -10,6 +10,7 @@
 #include "effects/Effect.h"
 #include <QTime>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -657,6 +658,91 @@ void CStep::WriteDmxLevels(unsigned char** out, bool applyLive)
 {
     for (CFixtureLevels* levels : fixtureLevels)
         levels->WriteDmxLevels(out, applyLive);
+}
+
+bool CStepImage::Current(CScene* owner, int count) const
+{
+    return changes == CStepChanges::Count() && scene == owner && records == count
+        && universes == (pShow ? pShow->nbUniverses : 0);
+}
+
+CStepImage const* CStep::ReadyImage(CScene* scene) const
+{
+    return image && image->usable && image->Current(scene, fixtureLevels.size()) ? image.get() : nullptr;
+}
+
+void CStep::MakeImage(CScene* scene)
+{
+    if (!image)
+        image = std::make_unique<CStepImage>();
+    CStepImage& I = *image;
+    I.changes = CStepChanges::Count();
+    I.scene = scene;
+    I.universes = pShow ? pShow->nbUniverses : 0;
+    I.records = fixtureLevels.size();
+    I.usable = true;
+    I.touched.clear();
+    I.levels.clear();
+    I.cover.clear();
+    std::vector<int> place(size_t(std::max(I.universes, 0)), -1);
+    // In record order: where records overlap the last one wins, as it does
+    // when they are written in turn.
+    for (CFixtureLevels const* rec : fixtureLevels) {
+        if (rec->scene != scene || !rec->fixture) {
+            I.usable = false;
+            return;
+        }
+        const int u = rec->fixture->universe;
+        const int a = rec->fixture->address;
+        const int n = ChannelsInUniverse(u, a, rec->nbChannels, I.universes);
+        if (n <= 0)
+            continue;
+        if (place[u] < 0) {
+            place[u] = int(I.touched.size());
+            I.touched.push_back(u);
+            I.levels.resize(I.touched.size() * 512, 0);
+            I.cover.resize(I.touched.size() * 512, 0);
+        }
+        unsigned char* img = I.levels.data() + size_t(place[u]) * 512 + a;
+        unsigned char* cover = I.cover.data() + size_t(place[u]) * 512 + a;
+        const int held = std::min(n, rec->levels.size());
+        std::memcpy(img, rec->levels.constData(), size_t(held));
+        std::fill(img + held, img + n, 0);
+        std::fill(cover, cover + n, 0xFF);
+    }
+}
+
+void CStep::WriteSceneLevels(CScene* scene, unsigned char** out)
+{
+    // A dimmer read from a file may lie outside 0..100.
+    const bool plain = std::clamp(scene->dimmer, 0, 100) == 50 && !scene->blackOut && !scene->beamOn
+        && !scene->liveColor && pShow && scene->nbUniverses >= pShow->nbUniverses;
+    if (!plain) {
+        WriteDmxLevels(out, true);
+        return;
+    }
+    if (!image || !image->Current(scene, fixtureLevels.size()))
+        MakeImage(scene);
+    CStepImage const& I = *image;
+    if (!I.usable) {
+        WriteDmxLevels(out, true);
+        return;
+    }
+    for (size_t i = 0; i < I.touched.size(); i++) {
+        const int u = I.touched[i];
+        unsigned char const* img = I.levels.data() + i * 512;
+        unsigned char const* cover = I.cover.data() + i * 512;
+        unsigned char const* active = scene->activChannels[u];
+        unsigned char* snap = scene->snapChannels[u];
+        unsigned char* dst = out[u];
+        // What each record's write does: its channels lose their snap
+        // flags, and the active ones take its levels.
+        for (int c = 0; c < 512; c++) {
+            const unsigned char m = cover[c] & (active[c] ? 0xFF : 0);
+            snap[c] &= (unsigned char)~cover[c];
+            dst[c] = (unsigned char)((dst[c] & ~m) | (img[c] & m));
+        }
+    }
 }
 
 // Editing setters

@@ -2,6 +2,7 @@
 #include "LevelBytes.h"
 #include <QByteArray>
 #include <QList>
+#include <memory>
 #include <vector>
 
 class CEffect;
@@ -74,6 +75,25 @@ private:
     void Grow();
 };
 
+// A step's plain write (without live dimmer, colour, blackout or beam on) laid
+// out as the universes it writes. When many scenes on thousands of fixtures
+// end their steps on one tick, each writes its whole step: walking the
+// records then costs the tick several milliseconds, a masked copy of the
+// image a fraction of one.
+struct CStepImage {
+    unsigned long long changes = 0; // CStepChanges::Count() when made
+    CScene* scene = nullptr;
+    int universes = 0;
+    int records = 0;
+    bool usable = false; // false when a record belongs to another scene
+    std::vector<int> touched;          // the universes written
+    std::vector<unsigned char> levels; // 512 a touched universe
+    std::vector<unsigned char> cover;  // 0xFF where a record writes
+
+    // Made for the step as it stands (usable or not).
+    bool Current(CScene* scene, int records) const;
+};
+
 // One step of a scene: fade and wait times and at most one level record per fixture.
 class CStep {
 public:
@@ -111,6 +131,14 @@ public:
     void ReadDmxLevels(CScene* scene, bool selectedOnly);
     void ReadFixtureDmxLevels(CScene* scene, CFixture* fixture);
     void WriteDmxLevels(unsigned char** out, bool applyLive);
+    // The scene's write of this step with its live options, through the
+    // step's image when the options leave the levels as they are (the image
+    // is made anew after any change of the records or the patch). Writes
+    // exactly what WriteDmxLevels(out, true) does.
+    void WriteSceneLevels(CScene* scene, unsigned char** out);
+    // The image, when one is made and still holds; null otherwise.
+    CStepImage const* ReadyImage(CScene* scene) const;
+    void DropImage() { image.reset(); }
 
     // Editing setters, on the selected fixtures of the current group or one fixture.
     void SetCursorDmxLevel(CScene* scene, CFixture* fixture, CVXChannel* channel, unsigned char level,
@@ -130,6 +158,9 @@ public:
 private:
     CFixtureLevelsIndex index;
     bool indexed = false;
+    std::unique_ptr<CStepImage> image;
+
+    void MakeImage(CScene* scene);
 };
 
 // Indexes every step of a scene for the length of one edit.

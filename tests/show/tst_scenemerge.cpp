@@ -208,6 +208,44 @@ private slots:
                 }
             });
         });
+        // The scenes' plain writes go through images of their steps, made
+        // anew after any change of the records or the patch.
+        QTest::newRow("levels, records and patch changed while playing") << Build([](MergeShow& s) {
+            Play(s.rgb, 3, 100, 100, 50, 1, 20);
+            CScene* top = Play(s.Rgb(0, 6), 3, 60, 140, 51);
+            return std::function<void(int)>([=](int t) {
+                auto eachStep = [&](const std::function<void(CStep*)>& change) {
+                    for (CStep* step : top->steps)
+                        change(step);
+                };
+                if (t == 30 || t == 45)
+                    eachStep([&](CStep* step) { step->fixtureLevels[2]->SetLevel(1, (unsigned char)(t * 3), true, true); });
+                if (t == 70) // one record for another: the count stays
+                    eachStep([&](CStep* step) {
+                        delete step->fixtureLevels.takeAt(3);
+                        auto* rec = new CFixtureLevels(s.rgb[7], top, false, true);
+                        for (int k = 0; k < rec->nbChannels; k++)
+                            rec->SetLevel(k, (unsigned char)(40 + k), true, true);
+                        step->fixtureLevels.append(rec);
+                    });
+                if (t == 110) {
+                    CFixture* moved = s.rgb[1];
+                    QList<int> oldU{moved->universe}, oldA{moved->address}, newU{0}, newA{300},
+                        counts{moved->GetNbChannels()};
+                    moved->address = 300;
+                    pShow->UpdateAddresses(oldU, oldA, newU, newA, counts);
+                }
+                if (t == 150)
+                    top->dimmer = 30;
+                if (t == 170)
+                    top->dimmer = 50;
+                if (t == 190) {
+                    pShow->firstPage->StopPlaying(top, false, false, false, false);
+                    eachStep([&](CStep* step) { step->fixtureLevels[0]->SetLevel(0, 7, true, true); });
+                    pShow->firstPage->StartPlaying(top, -1, -1, false, false);
+                }
+            });
+        });
         QTest::newRow("effect scene on top") << Build([](MergeShow& s) {
             for (int i = 0; i < 4; i++)
                 Play(s.rgb, 3, 100, 100, 30 + i, i % 3, 1 + i * 29);
