@@ -150,8 +150,8 @@ QString Write(QString const& path, const char* container, Video const* video, Au
         vt.enc = avcodec_alloc_context3(codec);
         vt.enc->width = video->width;
         vt.enc->height = video->height;
-        vt.enc->time_base = AVRational{1, video->fps};
-        vt.enc->framerate = AVRational{video->fps, 1};
+        vt.enc->time_base = AVRational{video->fpsBase, video->fps};
+        vt.enc->framerate = AVRational{video->fps, video->fpsBase};
         vt.enc->gop_size = video->gop;
         vt.enc->max_b_frames = video->bFrames;
         if (video->codec == AV_CODEC_ID_H264)
@@ -201,7 +201,7 @@ QString Write(QString const& path, const char* container, Video const* video, Au
             break;
         // The track that lags in time goes next, so the file is interleaved.
         const bool takeVideo = videoLeft
-            && (!audioLeft || vt.next * audio->rate <= at.next * video->fps);
+            && (!audioLeft || vt.next * video->fpsBase * audio->rate <= at.next * video->fps);
         QString error;
         if (takeVideo) {
             av_frame_make_writable(vt.frame);

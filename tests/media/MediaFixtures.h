@@ -26,6 +26,8 @@ struct Video {
     int width = 160;
     int height = 120;
     int fps = 25;
+    // Frames per fpsBase seconds: 24000 / 1001 is 23.976 per second.
+    int fpsBase = 1;
     int frames = 50;
     int gop = 25;
     long long bitRate = 0; // 0: by picture size

@@ -65,7 +65,11 @@ struct VideoFixture : PlayFixture {
 class TestVideoDlg : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { CVideoDlg::execMenu = nullptr; }
+    void cleanup()
+    {
+        CVideoDlg::execMenu = nullptr;
+        CVideoPlayer::clock = nullptr;
+    }
 
     // Default place, full screen and back, the tool bar and the menu.
     void windowStates()
@@ -261,6 +265,66 @@ private slots:
         if (!paused)
             QTRY_VERIFY(f.Player()->position > 500);
         f.wnd.Stop();
+    }
+
+    // A line of two clips of different rates and sizes played through from 0. Opening the second
+    // as the play time enters its block takes 200 ms, which the time line counts: from its first
+    // display on, the picture is the one of the time line's play time at that moment.
+    void blockEnteredByPlayingThrough()
+    {
+        VideoFixture f;
+        const QString first = f.dir.filePath("25.mkv"), second = f.dir.filePath("29.97.mkv");
+        MediaFixture::Video v;
+        v.width = v.height = 64;
+        v.frames = 25;
+        v.paint = MediaFixture::PaintNumber;
+        QCOMPARE(MediaFixture::Write(first, "matroska", &v, nullptr), QString());
+        v.width = 96;
+        v.height = 72;
+        v.fps = 30000;
+        v.fpsBase = 1001;
+        v.frames = 90;
+        v.gop = 30;
+        QCOMPARE(MediaFixture::Write(second, "matroska", &v, nullptr), QString());
+        QVERIFY(f.ctrl->AddVideoLine(first, true));
+        QVERIFY(f.ctrl->AddVideoLine(second, false));
+        QCOMPARE(f.Video(1)->start, 1000);
+        f.ctrl->SetVideoVisible(true, false);
+        CVideoPlayer* player = f.Player();
+        qint64 now = 0;
+        bool opened = false;
+        CVideoPlayer::clock = [&] {
+            if (!opened && player->fileName == second) {
+                opened = true;
+                now += 200000000;
+            }
+            return now;
+        };
+        f.tl.loop = false;
+        f.wnd.pRuler->SetCurTime(0);
+        f.wnd.Play();
+        int shownSecond = 0;
+        while (f.wnd.playTime < 2500) {
+            now += 25000000;
+            // The main loop passes the time since the last tick, the open's share included.
+            f.wnd.OnTimer(int((now - f.wnd.tickClock) / 1000000));
+            player->frameTimer->stop();
+            QMetaObject::invokeMethod(player, "OnTimer");
+            const bool inSecond = player->fileName == second;
+            const int playMs = f.wnd.playTime + int((now - f.wnd.tickClock) / 1000000) - (inSecond ? 1000 : 0);
+            QCOMPARE(player->position, playMs);
+            // Matroska keeps its stamps in whole milliseconds.
+            const double period = inSecond ? 1001.0 / 30 : 40.0;
+            int picture = 0;
+            while (std::llround((picture + 1) * period) <= playMs)
+                picture++;
+            QCOMPARE(MediaFixture::ReadNumber(player->screenShot()), picture);
+            shownSecond += inSecond;
+        }
+        QVERIFY(opened);
+        QVERIFY(shownSecond > 40);
+        f.wnd.Stop();
+        CVideoPlayer::clock = nullptr;
     }
 
     // Into a block whose file plays no picture, playing or with the cursor, from a clip on

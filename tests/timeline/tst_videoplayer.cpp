@@ -61,17 +61,25 @@ class TestVideoPlayer : public QObject {
         player.audioReady = player.soundActive = true;
     }
 
-    // 4 s of numbered 64 x 64 pictures at 25 fps, a key frame a second.
-    QString Numbered(QString const& name, AVCodecID codec, int bFrames)
+    // 4 s of numbered 64 x 64 pictures at 25 fps, a key frame a second unless gop says otherwise.
+    QString Numbered(QString const& name, AVCodecID codec, int bFrames, const char* container = "matroska",
+                     int gop = 25)
     {
         MediaFixture::Video v;
         v.width = v.height = 64;
+        if (codec == AV_CODEC_ID_MPEG2VIDEO) {
+            // Pictures this small share a pack, and after a seek the demuxer gives them the stamps
+            // of the wrong pictures.
+            v.width = 320;
+            v.height = 240;
+        }
         v.frames = 100;
+        v.gop = gop;
         v.codec = codec;
         v.bFrames = bFrames;
         v.paint = MediaFixture::PaintNumber;
         const QString path = dir.filePath(name);
-        const QString error = MediaFixture::Write(path, "matroska", &v, nullptr);
+        const QString error = MediaFixture::Write(path, container, &v, nullptr);
         if (!error.isEmpty())
             qWarning() << error;
         return path;
@@ -100,6 +108,11 @@ class TestVideoPlayer : public QObject {
         QTest::addColumn<QString>("name");
         QTest::newRow("mpeg4") << QStringLiteral("mpeg4.mkv");
         QTest::newRow("h264 with B-frames") << QStringLiteral("h264.mkv");
+        // No index: a seek lands on a packet near the time, inside a group of pictures.
+        QTest::newRow("mpeg2 program stream") << QStringLiteral("mpeg2.mpg");
+        QTest::newRow("mpeg2 vob") << QStringLiteral("mpeg2.vob");
+        QTest::newRow("mpeg2 transport stream") << QStringLiteral("mpeg2.ts");
+        QTest::newRow("mpeg2 m2ts") << QStringLiteral("mpeg2.m2ts");
     }
 
 private slots:
@@ -111,6 +124,17 @@ private slots:
         clip = Make(QStringLiteral("clip.mkv"), 2, &audio);
         Numbered(QStringLiteral("mpeg4.mkv"), AV_CODEC_ID_MPEG4, 0);
         Numbered(QStringLiteral("h264.mkv"), AV_CODEC_ID_H264, 2);
+        // Groups of 12 pictures with B-frames, as on a DVD.
+        Numbered(QStringLiteral("mpeg2.mpg"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpeg", 12);
+        Numbered(QStringLiteral("mpeg2.vob"), AV_CODEC_ID_MPEG2VIDEO, 2, "vob", 12);
+        Numbered(QStringLiteral("mpeg2.ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
+        Numbered(QStringLiteral("mpeg2.m2ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
+        Numbered(QStringLiteral("raw.h264"), AV_CODEC_ID_H264, 2, "h264");
+        QFile mpg(dir.filePath(QStringLiteral("mpeg2.mpg")));
+        QFile joined(dir.filePath(QStringLiteral("joined.mpg")));
+        QVERIFY(mpg.open(QIODevice::ReadOnly) && joined.open(QIODevice::WriteOnly));
+        const QByteArray data = mpg.readAll();
+        QCOMPARE(joined.write(data + data), qint64(2 * data.size()));
     }
 
     void rules()
@@ -397,6 +421,61 @@ private slots:
         Tick(player);
         QCOMPARE(player.position, int(played / 1000000));
         QCOMPARE(Number(player), int(played / 1000000) / 40);
+    }
+
+    // Positioning the file takes time that the time line counts: playing on from a seek, the
+    // clock counts from the seek's start, not from when the file was ready.
+    void seekCountsFromItsStart()
+    {
+        // The seek looks at the clock as it starts; the positioning then takes 300 ms.
+        bool seeking = false;
+        CVideoPlayer::clock = [&] {
+            const qint64 read = now;
+            if (seeking)
+                now += 300000000;
+            seeking = false;
+            return read;
+        };
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(QStringLiteral("h264.mkv")), false));
+        Play(player);
+        now += 40000000;
+        Tick(player);
+        seeking = true;
+        player.seek(1000);
+        QVERIFY(player.frameTimer->isActive());
+        player.frameTimer->stop();
+        Tick(player);
+        QCOMPARE(player.position, 1300);
+        QCOMPARE(Number(player), 1300 / 40);
+    }
+
+    // Pictures without time stamps (a raw H.264 stream) or whose stamps go back (two program
+    // streams joined end to end): each is shown a frame period after the one before, where
+    // taking them as due decoded the whole file at one display.
+    void picturesWithoutUsableStamps_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("no time stamps") << QStringLiteral("raw.h264") << 100;
+        QTest::newRow("stamps going back") << QStringLiteral("joined.mpg") << 200;
+    }
+    void picturesWithoutUsableStamps()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, pictures);
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(name), false));
+        player.pause();
+        player.DisplayCurrentFrame();
+        QCOMPARE(Number(player), 0);
+        Play(player);
+        for (int tick = 0; tick < pictures; tick++) {
+            Tick(player);
+            QCOMPARE(Number(player), tick % 100);
+            now += 40000000;
+        }
     }
 
     // A jump while playing, forward and back, into the middle of a group of pictures: the

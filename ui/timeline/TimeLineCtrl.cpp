@@ -145,11 +145,11 @@ void CTimeLineCtrl::StopPlaying()
     setEnabled(true);
 }
 
-void CTimeLineCtrl::OnPlayTime(int t, bool scrub)
+void CTimeLineCtrl::OnPlayTime(int t, bool scrub, qint64 at)
 {
     TimeLineModel::PlayScenes(state, t);
     OnMusicPlayTime(t, scrub);
-    OnVideoPlayTime(t, scrub);
+    OnVideoPlayTime(t, scrub, at);
     update();
 }
 

@@ -43,9 +43,10 @@ public:
     void Restart(bool resetScenes);
     void SetMediaPause(bool pause);
     void StopPlaying();
-    void OnPlayTime(int t, bool scrub);
+    // at: the clock reading (CVideoPlayer::ClockNow) at which the play time was t; below 0: now.
+    void OnPlayTime(int t, bool scrub, qint64 at = -1);
     void OnMusicPlayTime(int t, bool scrub);
-    void OnVideoPlayTime(int t, bool scrub);
+    void OnVideoPlayTime(int t, bool scrub, qint64 at = -1);
     bool SceneRestart(CTimeBlock* block, int t) const;
     void OnCurPosChanged(int t);
     void SetVolume(int volume);

@@ -446,18 +446,22 @@ void CTimeLineCtrl::StopVideo()
     videoOpen = false;
 }
 
-void CTimeLineCtrl::OnVideoPlayTime(int t, bool scrub)
+void CTimeLineCtrl::OnVideoPlayTime(int t, bool scrub, qint64 at)
 {
     CMediaTimeLine* line = state.videoLine;
     if (!line || !line->visible || !videoDlg)
         return;
+    // The picture follows the play time from the moment it was t: opening and positioning the
+    // file take time the time line counts.
+    if (at < 0)
+        at = CVideoPlayer::ClockNow();
     CVideoPlayer* player = videoDlg->player;
     if (curVideoBlock && TimeLineModel::IsInside(curVideoBlock, t)) {
         if (!curVideoBlock->playing || (!scrub && !curVideoBlock->resync))
             return;
         const int position = TimeLineModel::MediaPosition(curVideoBlock, t);
         if (position >= 0)
-            player->seek(position);
+            player->seek(position, at);
         curVideoBlock->resync = false;
         return;
     }
@@ -475,9 +479,9 @@ void CTimeLineCtrl::OnVideoPlayTime(int t, bool scrub)
         if (hold)
             player->pause();
         if (position >= 0)
-            player->seek(position);
+            player->seek(position, at);
         if (!hold)
-            player->play();
+            player->play(at);
         curVideoBlock->playing = true;
         videoOpen = true;
     }

@@ -487,7 +487,7 @@ void CTimeLineWnd::OnTimer(int ms)
         pCtrl->Restart(false);
     }
     pRuler->SetCurTime(playTime);
-    pCtrl->OnPlayTime(playTime, false);
+    pCtrl->OnPlayTime(playTime, false, tickClock);
     ShowCurTime(playTime / 40 * 40);
 }
 

@@ -185,8 +185,10 @@ void CVideoPlayer::SetUpSound(QString const& path, int audioStream)
 bool CVideoPlayer::Rewind()
 {
     DropPictures();
+    // A stream without time stamps (a raw elementary stream) goes back by bytes.
     if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, 0, 0, 0) < 0
-        && avformat_seek_file(m_fmt, m_videoStream, 0, 0, INT64_MAX, AVSEEK_FLAG_ANY) < 0)
+        && avformat_seek_file(m_fmt, m_videoStream, 0, 0, INT64_MAX, AVSEEK_FLAG_ANY) < 0
+        && avformat_seek_file(m_fmt, -1, 0, 0, 0, AVSEEK_FLAG_BYTE) < 0)
         return false;
     avcodec_flush_buffers(m_dec);
     return true;
@@ -198,6 +200,32 @@ void CVideoPlayer::DropPictures()
     av_frame_unref(m_due);
     m_bPicturePending = false;
     m_bShowNext = true;
+    m_lastMs = AV_NOPTS_VALUE;
+    m_stampShift = 0;
+}
+
+bool CVideoPlayer::SeekBefore(int ms)
+{
+    AVStream* video = m_fmt->streams[m_videoStream];
+    const int64_t start = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
+    // MPEG program and transport streams have no index: the seek lands on a packet near the
+    // time, not on a key frame, and the decoder gives nothing until the next key frame, which
+    // may be after ms. Each such landing is tried again twice as far back.
+    for (int64_t back = 0;; back = back ? back * 2 : 500) {
+        if (ms - back <= 0)
+            return Rewind();
+        DropPictures();
+        const int64_t ts = start + av_rescale_q(ms - back, AVRational{1, 1000}, video->time_base);
+        if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, ts, ts, 0) < 0)
+            return back ? Rewind() : false;
+        avcodec_flush_buffers(m_dec);
+        if (NextPicture()) {
+            m_bPicturePending = true;
+            m_frameMs = TimeOf(m_frame);
+            if (m_frameMs <= ms)
+                return true;
+        }
+    }
 }
 
 bool CVideoPlayer::NextPicture()
@@ -221,9 +249,8 @@ bool CVideoPlayer::NextPicture()
     }
 }
 
-int64_t CVideoPlayer::PictureMs(AVFrame const* frame) const
+int64_t CVideoPlayer::PictureMs(int64_t ts) const
 {
-    int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE)
         return AV_NOPTS_VALUE;
     AVStream const* video = m_fmt->streams[m_videoStream];
@@ -232,13 +259,34 @@ int64_t CVideoPlayer::PictureMs(AVFrame const* frame) const
     return av_rescale_q(ts, video->time_base, AVRational{1, 1000});
 }
 
+// A picture without a time stamp, or whose stamp goes back (a file joined from two), comes one
+// frame period after the one before: it is shown and the next waits its period, where taking it
+// as due would decode on to the end of the file in one display. The stamps after a jump back move
+// on with it.
+int64_t CVideoPlayer::TimeOf(AVFrame const* frame)
+{
+    const int64_t stamp = PictureMs(frame->best_effort_timestamp);
+    int64_t at = stamp == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : stamp + m_stampShift;
+    if (m_lastMs != AV_NOPTS_VALUE && (at == AV_NOPTS_VALUE || at < m_lastMs)) {
+        const int64_t next = m_lastMs + framePeriod;
+        if (at != AV_NOPTS_VALUE)
+            m_stampShift += next - at;
+        at = next;
+    } else if (at == AV_NOPTS_VALUE) {
+        // The first picture since the file was positioned: the one of the position.
+        at = position;
+    }
+    m_lastMs = at;
+    return at;
+}
+
 void CVideoPlayer::DisplayCurrentFrame()
 {
     if (!m_bOpen || m_bBusy)
         return;
     m_bBusy = true;
     // Pictures come out of the decoder in display order but, with B-frames, packets after
-    // their own: each is chosen by its time stamp, not by the packets read.
+    // their own: each is chosen by its time, not by the packets read.
     bool due = false, end = false;
     for (;;) {
         if (!m_bPicturePending) {
@@ -247,26 +295,28 @@ void CVideoPlayer::DisplayCurrentFrame()
                 break;
             }
             m_bPicturePending = true;
+            m_frameMs = TimeOf(m_frame);
         }
-        const int64_t at = PictureMs(m_frame);
-        if (at != AV_NOPTS_VALUE && at > position)
+        if (m_frameMs > position)
             break;
         av_frame_unref(m_due);
         av_frame_move_ref(m_due, m_frame);
+        m_dueMs = m_frameMs;
         m_bPicturePending = false;
         due = true;
     }
     AVFrame* shown = nullptr;
+    int64_t at = m_dueMs;
     if (due) {
         shown = m_due;
     } else if (m_bShowNext && m_bPicturePending) {
+        // Only the first picture of the file can be later than a position it was placed at.
         shown = m_frame;
+        at = m_frameMs;
         m_bPicturePending = false;
     }
     if (shown) {
-        const int64_t at = PictureMs(shown);
-        if (at != AV_NOPTS_VALUE)
-            frameCounter = int(std::lround(at * FrameRate(m_fmt->streams[m_videoStream]->r_frame_rate) / 1000.0));
+        frameCounter = int(std::lround(at * FrameRate(m_fmt->streams[m_videoStream]->r_frame_rate) / 1000.0));
         ShowFrame(shown);
         av_frame_unref(shown);
         m_bShowNext = false;
@@ -297,9 +347,14 @@ void CVideoPlayer::ShowFrame(AVFrame* frame)
 
 void CVideoPlayer::play()
 {
+    play(Now());
+}
+
+void CVideoPlayer::play(qint64 at)
+{
     if (!m_bOpen)
         return;
-    StartClock();
+    StartClock(at);
     if (soundActive && soundThread) {
         m_bWaitingForSound = !frameTimer->isActive();
         StartSoundThread();
@@ -324,7 +379,7 @@ void CVideoPlayer::OnSoundReady()
             return;
         m_bWaitingForSound = false;
         // The picture starts with the sound, not at the play that waited for it.
-        StartClock();
+        StartClock(Now());
         frameTimer->start(0);
         playing = true;
         paused = false;
@@ -347,17 +402,17 @@ void CVideoPlayer::OnSoundFinished()
     // The thread handed on nothing: the picture starts without sound.
     if (m_bWaitingForSound && !frameTimer->isActive()) {
         m_bWaitingForSound = false;
-        StartClock();
+        StartClock(Now());
         frameTimer->start(0);
         playing = true;
         paused = false;
     }
 }
 
-void CVideoPlayer::StartClock()
+void CVideoPlayer::StartClock(qint64 at)
 {
     m_clockBase = position;
-    m_clockStart = Now() - m_heldNs;
+    m_clockStart = at - m_heldNs;
     m_heldNs = 0;
 }
 
@@ -388,53 +443,37 @@ void CVideoPlayer::ScheduleTick()
 {
     // A fixed period from whenever play started would show every picture up to a period late.
     int wait = framePeriod;
-    if (m_bPicturePending) {
-        const int64_t at = PictureMs(m_frame);
-        if (at != AV_NOPTS_VALUE)
-            wait = int(std::clamp<int64_t>(at - ClockPosition(), 0, framePeriod));
-    }
+    if (m_bPicturePending)
+        wait = int(std::clamp<int64_t>(m_frameMs - ClockPosition(), 0, framePeriod));
     frameTimer->start(wait);
 }
 
 void CVideoPlayer::seek(int ms)
 {
+    // The time line runs on while the file is positioned: the play clock counts from here.
+    seek(ms, Now());
+}
+
+void CVideoPlayer::seek(int ms, qint64 at)
+{
     if (!m_bOpen || m_bBusy)
         return;
-    // The time line runs on while the file is positioned: the play clock counts from here.
-    const qint64 started = Now();
     m_bBusy = true;
     m_heldNs = 0;
     if (playing && !paused)
         frameTimer->stop();
-    if (ms <= 0) {
-        position = soundAnchor = targetFrame = 0;
-        if (!Rewind()) {
-            m_bBusy = false;
-            return;
-        }
-    } else {
-        DropPictures();
-        position = soundAnchor = ms;
-        targetFrame = TargetFrame(frameCount, duration, ms);
-        AVStream* video = m_fmt->streams[m_videoStream];
-        const int64_t start = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
-        const int64_t ts = start + av_rescale_q(ms, AVRational{1, 1000}, video->time_base);
-        // To the key frame at or before the position; the display decodes on from there to
-        // the picture of the play time.
-        if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, ts, ts, 0) < 0) {
-            m_bBusy = false;
-            return;
-        }
-        avcodec_flush_buffers(m_dec);
-    }
+    ms = std::max(ms, 0);
+    position = soundAnchor = ms;
+    targetFrame = TargetFrame(frameCount, duration, ms);
+    // The display decodes on from the picture found to the one of the play time.
+    const bool placed = ms == 0 ? Rewind() : SeekBefore(ms);
     m_bBusy = false;
-    if (paused) {
+    if (!placed)
+        return;
+    if (paused)
         DisplayCurrentFrame();
-    } else if (playing) {
-        play();
-        if (frameTimer->isActive())
-            m_clockStart = started;
-    }
+    else if (playing)
+        play(at);
 }
 
 void CVideoPlayer::stop()

@@ -24,9 +24,14 @@ public:
 
     bool open(QString const& path, bool sound);
     void play();
+    // Plays on as if play() had been called at the clock reading `at`, so the time spent since
+    // then (opening, positioning) is not lost to the picture.
+    void play(qint64 at);
     void pause();
     void stop();
     void seek(int ms);
+    // ms is the play time at the clock reading `at`: playing, the clock counts from there.
+    void seek(int ms, qint64 at);
     void setSound(bool on);
     void setVolume(int volume);
     void setDisplayMode(int mode);
@@ -34,8 +39,8 @@ public:
     QImage screenShot() const;
     bool isSeekable() const { return m_bOpen; }
     int GetCurrentFrame() const { return TargetFrame(frameCount, duration, position); }
-    // Shows the latest picture whose time stamp is at or before the position; pictures before
-    // it are decoded and dropped, a picture still to come waits for the clock.
+    // Shows the latest picture whose time is at or before the position; pictures before it are
+    // decoded and dropped, a picture still to come waits for the clock.
     void DisplayCurrentFrame();
     void close();
     void Release();
@@ -99,16 +104,21 @@ private slots:
 
 private:
     bool Rewind();
+    // Positions the file so that the first picture decoded is at or before ms, and decodes it.
+    bool SeekBefore(int ms);
     void SetUpSound(QString const& path, int audioStream);
     // Decodes the next picture into m_frame; false at the end of the file.
     bool NextPicture();
     // Forgets the pictures decoded ahead: the file was positioned again.
     void DropPictures();
-    int64_t PictureMs(AVFrame const* frame) const;
+    // A stamp of the video stream in milliseconds from its start.
+    int64_t PictureMs(int64_t ts) const;
+    // Time of the picture just decoded, on one line with those before it.
+    int64_t TimeOf(AVFrame const* frame);
     void ShowFrame(AVFrame* frame);
     QRect DrawnRect() const;
 
-    void StartClock();
+    void StartClock(qint64 at);
     int ClockPosition() const;
     // Sets the frame timer to tick when the picture decoded ahead is due.
     void ScheduleTick();
@@ -129,6 +139,12 @@ private:
     // m_due the latest picture due at a display.
     AVFrame* m_frame = nullptr;
     AVFrame* m_due = nullptr;
+    int64_t m_frameMs = 0;
+    int64_t m_dueMs = 0;
+    // Time of the picture decoded last, and what is added to the stamps after they went back;
+    // both start again whenever the file is positioned.
+    int64_t m_lastMs = AV_NOPTS_VALUE;
+    int64_t m_stampShift = 0;
     AVFrame* m_rgbFrame = nullptr;
     uint8_t* m_rgbBuffer = nullptr;
     int m_videoStream = -1;
