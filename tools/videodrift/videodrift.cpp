@@ -16,6 +16,12 @@
 // figures; prints a line a minute and each part's figures.
 //   videodrift [seconds=600] [h264|mpeg4 = h264] [pauses=40] [seeks=10]
 // h264 is encoded with two B-frames, as filmed clips are.
+//   videodrift line [seconds per block=20]
+// plays a line of clips back to back from 0, each block entered by playing
+// through (23.976 to 60 fps, H.264 with B-frames, MPEG-2 in program streams,
+// MPEG-4; each of its own size), and reports per block at each display: the
+// share of pictures more than one frame off the play time, and the lateness
+// (play time - shown picture's time; 0 up to a frame period is the right one).
 #include "MediaFixtures.h"
 #include "bench/TimeLineRig.h"
 #include "show/TimeLine.h"
@@ -27,8 +33,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -76,11 +86,120 @@ struct PaintWatch : QObject {
         return false;
     }
 };
+
+struct LineClip {
+    const char* name;
+    const char* container;
+    AVCodecID codec;
+    int bFrames;
+    int fps, fpsBase;
+    int width, height;
+    int gop;
+};
+
+// The time line's play time now, between its ticks.
+int PlayNow(CTimeLineWnd const& wnd)
+{
+    return wnd.playTime + int((CVideoPlayer::ClockNow() - wnd.tickClock) / 1000000);
+}
+
+QString LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString("?");
+}
+
+int PlayLine(QApplication& app, int seconds)
+{
+    static const LineClip clips[] = {
+        {"23.976.mkv", "matroska", AV_CODEC_ID_H264, 2, 24000, 1001, 1920, 1080, 48},
+        {"25.mpg", "mpeg", AV_CODEC_ID_MPEG2VIDEO, 2, 25, 1, 720, 576, 12},
+        {"29.97.mp4", "mp4", AV_CODEC_ID_H264, 2, 30000, 1001, 1280, 720, 60},
+        {"30.mkv", "matroska", AV_CODEC_ID_MPEG4, 0, 30, 1, 640, 480, 30},
+        {"50.mpg", "mpeg", AV_CODEC_ID_MPEG2VIDEO, 2, 50, 1, 1280, 720, 24},
+        {"60.mkv", "matroska", AV_CODEC_ID_H264, 2, 60, 1, 1920, 1080, 120},
+        {"59.94.vob", "vob", AV_CODEC_ID_MPEG2VIDEO, 2, 60000, 1001, 720, 480, 12},
+    };
+    const int count = int(sizeof clips / sizeof clips[0]);
+    TimeLineRig tl;
+    CTimeLineWnd& wnd = tl.wnd;
+    for (LineClip const& c : clips) {
+        MediaFixture::Video video;
+        video.codec = c.codec;
+        video.bFrames = c.bFrames;
+        video.fps = c.fps;
+        video.fpsBase = c.fpsBase;
+        video.width = c.width;
+        video.height = c.height;
+        video.gop = c.gop;
+        video.frames = int(std::llround(double(seconds) * c.fps / c.fpsBase));
+        video.paint = MediaFixture::PaintNumber;
+        const QString path = tl.WriteMedia(c.name, c.container, &video, nullptr);
+        if (path.isEmpty() || !wnd.pCtrl->AddVideoLine(path, false))
+            return 1;
+    }
+    CTimeLineState& state = tl.state;
+    state.stopAtLastBlock = true;
+    state.loop = false;
+    wnd.pCtrl->SetVideoVisible(true, false);
+    CVideoPlayer& player = *wnd.pCtrl->videoDlg->player;
+    QList<CTimeBlock*> const& blocks = state.videoLine->blocks;
+    std::printf("a line of %d clips of %d s, played through from 0; load average %s\n", count, seconds,
+                qPrintable(LoadAverage()));
+
+    // Per block at each display: lateness in ms and frames off (behind: above zero).
+    std::vector<Part> parts;
+    for (LineClip const& c : clips)
+        parts.emplace_back(c.name);
+    std::vector<int> entry(size_t(count), INT_MIN);
+    PaintWatch watch;
+    watch.onPaint = [&] {
+        const int shown = MediaFixture::ReadNumber(player.screenShot());
+        if (!state.playing || shown < 0)
+            return;
+        const QString file = QFileInfo(player.fileName).fileName();
+        int i = 0;
+        while (i < count && file != QLatin1String(clips[i].name))
+            i++;
+        if (i == count)
+            return;
+        const LineClip& c = clips[i];
+        const double play = PlayNow(wnd) - blocks[i]->start;
+        const double frameMs = 1000.0 * c.fpsBase / c.fps;
+        const int late = int(std::lround(play - shown * frameMs));
+        parts[size_t(i)].late.push_back(late);
+        parts[size_t(i)].behind.push_back(int(std::floor(play / frameMs)) - shown);
+        if (entry[size_t(i)] == INT_MIN)
+            entry[size_t(i)] = late;
+    };
+    player.installEventFilter(&watch);
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (!state.playing)
+            app.quit();
+    });
+    done.start(100);
+    tl.Play();
+    app.exec();
+    std::printf("load average at the end %s\n", qPrintable(LoadAverage()));
+    std::printf("block            displays  more than a frame off  lateness median  p99  max (ms)  first display\n");
+    for (int i = 0; i < count; i++) {
+        Part& part = parts[size_t(i)];
+        const auto off = std::count_if(part.behind.begin(), part.behind.end(), [](int f) { return std::abs(f) > 1; });
+        std::printf("%-14s %10zu  %20.2f%%  %15d  %3d  %4d       %+d ms\n", part.name, part.late.size(),
+                    part.late.empty() ? 0.0 : 100.0 * double(off) / double(part.late.size()),
+                    Part::Rank(part.late, 0.5), Part::Rank(part.late, 0.99), Part::Rank(part.late, 1),
+                    entry[size_t(i)] == INT_MIN ? 0 : entry[size_t(i)]);
+    }
+    return 0;
+}
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "line") == 0)
+        return PlayLine(app, argc > 2 ? std::max(2, atoi(argv[2])) : 20);
     const int seconds = argc > 1 ? std::max(15, atoi(argv[1])) : 600;
     const bool h264 = argc <= 2 || std::strcmp(argv[2], "mpeg4") != 0;
     const int pauses = argc > 3 ? std::max(0, atoi(argv[3])) : 40;
@@ -115,10 +234,7 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     qint64 lastEvent = -1000;
     int lag = 0, samples = 0;
-    // The time line's play time now, between its ticks.
-    auto playNow = [&] {
-        return wnd.playTime - block->start + int((CVideoPlayer::ClockNow() - wnd.tickClock) / 1000000);
-    };
+    auto playNow = [&] { return PlayNow(wnd) - block->start; };
     PaintWatch watch;
     watch.onPaint = [&] {
         if (!state.playing || wnd.paused || !wall.isValid())
