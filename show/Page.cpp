@@ -534,6 +534,7 @@ void CPage::OnTimer(int ms)
         if (mark && !quiet)
             found = MarkDeadWrites(i + 1, n, ms) || found;
     }
+    WriteLeftOutTarget();
     if (found)
         barrenTicks = 0;
     else if (++barrenTicks >= 1 << 16)
@@ -618,6 +619,7 @@ void CPage::Play(CPlayScene* record, int ms)
         }
         const float f = std::min(1.0f, Fraction(S->fadeInElapsed + 40, S->fadeInLen));
         if (S->customFade && S->dynamicFadeIn && record->dynFadeLevels) {
+            WriteLeftOutTarget();
             PlayScene(record, C, ms, pageLevels, true);
             WriteDynamicFadingDmxLevels(record, C, f, show);
         } else {
@@ -658,6 +660,7 @@ void CPage::Play(CPlayScene* record, int ms)
         }
         const float f = Fraction(S->fadeOutElapsed + 40, S->fadeOutLen);
         if (S->customFade && S->dynamicFadeOut && record->dynFadeLevels) {
+            WriteLeftOutTarget();
             PlayScene(record, C, ms, pageLevels, true);
             WriteDynamicFadingDmxLevels(record, S->fadeOutStep, std::max(0.0f, 1.0f - f), show);
         } else {
@@ -680,7 +683,10 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
     CScene* S = record->scene;
     const int shared = qMin(record->nbUniverses, nbLevelUniverses);
     const bool edit = S == pShow->editScene;
-    const bool write = (!edit || pIniFile->sendEditDmx) && !std::exchange(record->deadWrite, false);
+    const bool dead = std::exchange(record->deadWrite, false);
+    const bool write = (!edit || pIniFile->sendEditDmx) && !dead;
+    if (dead && S->timeInStep < C->fade)
+        leftOutTarget = C;
     if (write) {
         if (S->timeInStep < C->fade) {
             const float f = std::min(1.0f, Fraction(S->Advance(40) + S->timeInStep, C->fade));
@@ -753,12 +759,7 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
 {
     n = std::min(n, int(playScenes.size()));
     const int universes = pShow->nbUniverses;
-    bool usable = universes <= nbLevelUniverses;
-    // A custom fade mixes towards pageLevels as earlier fades left them.
-    for (int i = from; i < n && usable; i++) {
-        CScene* S = playScenes[i]->scene;
-        usable = !(S->customFade && (S->fadingIn || S->fadingOut));
-    }
+    const bool usable = universes <= nbLevelUniverses;
     bool fineKnown = false, fine = false, found = false;
     // Marks are made only when a scene below needs them: when many scenes
     // end their steps on one tick, each end would throw the marks away again.
@@ -951,11 +952,20 @@ void CPage::WritePageLevels(CStep* step)
     }
 }
 
+void CPage::WriteLeftOutTarget()
+{
+    if (!leftOutTarget)
+        return;
+    ClearPageLevels();
+    WritePageLevels(std::exchange(leftOutTarget, nullptr));
+}
+
 void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out)
 {
     if (!step)
         return;
     // The target: the step with the live options, which also sets the snap flags.
+    leftOutTarget = nullptr;
     ClearPageLevels();
     WritePageLevels(step);
     MixStepLevels(record->scene, step, f, record->startLevels, out);

@@ -96,6 +96,13 @@ private:
     // scenes of the tick before the next read of the show levels.
     unsigned char** overwritten = nullptr;
 
+    // The step of the last fade left out since pageLevels were last written:
+    // a custom dynamic fade and its step-end copy read them after it, and
+    // the next tick's first fades, so they are written before any such read
+    // and at the end of the tick, as the fade would have left them.
+    CStep* leftOutTarget = nullptr;
+    void WriteLeftOutTarget();
+
     // Ticks in a row without a dead write.
     int barrenTicks = 0;
 
