@@ -514,6 +514,8 @@ void CPage::OnTimer(int ms)
         pMainWnd->OnStopPlayingScene();
     if (!isPlaying)
         return;
+    // The patch and the profiles change only between ticks.
+    finePairsFound = false;
     // Starts during the tick append records; they play from the next tick.
     const int n = playScenes.size();
     // Marking walks the records of the scenes that write: a page whose
@@ -760,7 +762,7 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
     n = std::min(n, int(playScenes.size()));
     const int universes = pShow->nbUniverses;
     const bool usable = universes <= nbLevelUniverses;
-    bool fineKnown = false, fine = false, found = false;
+    bool found = false;
     // Marks are made only when a scene below needs them: when many scenes
     // end their steps on one tick, each end would throw the marks away again.
     // Pending: the written (not dead) records of (i, top], not yet marked.
@@ -810,16 +812,9 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
             continue;
         if (!ends && !S->blackOut && !S->beamOn && !S->liveColor) {
             flush(i);
-            if (AllOverwritten(S)) {
-                // A fade also writes the fine channel of a 16-bit pair, active or not.
-                if (fading && !fineKnown) {
-                    fine = UsesFineChannels();
-                    fineKnown = true;
-                }
-                if (!fading || !fine) {
-                    record->deadWrite = found = true;
-                    continue;
-                }
+            if (AllOverwritten(S) && (!fading || FineOverwritten(S))) {
+                record->deadWrite = found = true;
+                continue;
             }
         }
         if (ends)
@@ -830,28 +825,48 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
     return found;
 }
 
-bool CPage::UsesFineChannels() const
+void CPage::FindFinePairs()
 {
-    auto pairs = [](CFixtureProfile* profile) {
+    finePairsFound = true;
+    finePairs.clear();
+    const int universes = pShow->nbUniverses;
+    CFixtureProfile* seen = nullptr;
+    bool seenPairs = false;
+    for (CFixture* fixture : pShow->globalGroup->fixtures) {
+        CFixtureProfile* profile = fixture->profile;
         const CVXMode* mode = profile ? profile->GetCurMode() : nullptr;
         if (!mode)
-            return false;
-        for (const CVXChannel* ch : mode->channels)
-            if (ch->msb && ch->channel16Bits)
-                return true;
-        return false;
-    };
-    for (CFixtureProfile* profile : pShow->profiles)
-        if (pairs(profile))
-            return true;
-    CFixtureProfile* seen = nullptr;
-    for (CFixture* fixture : pShow->globalGroup->fixtures)
-        if (fixture->profile != seen) {
-            seen = fixture->profile;
-            if (pairs(seen))
-                return true;
+            continue;
+        if (profile != seen) {
+            seen = profile;
+            seenPairs = std::any_of(mode->channels.begin(), mode->channels.end(),
+                                    [](const CVXChannel* ch) { return ch->msb && ch->channel16Bits; });
         }
-    return false;
+        if (!seenPairs)
+            continue;
+        const int u = fixture->universe;
+        const int a = fixture->address;
+        const int count = ChannelsInUniverse(u, a, mode->channels.size(), universes);
+        for (int k = 0; k < count; k++) {
+            const CVXChannel* ch = mode->channels.at(k);
+            const int fine = a + (ch->channel16Bits ? ch->channel16Bits->index : 0);
+            if (ch->msb && ch->channel16Bits && fine >= 0 && fine < 512)
+                finePairs.push_back({short(u), short(a + k), short(fine)});
+        }
+    }
+}
+
+bool CPage::FineOverwritten(CScene* scene)
+{
+    // A fade also writes the fine channel of a 16-bit pair whose coarse
+    // channel the scene drives, driven or not.
+    if (!finePairsFound)
+        FindFinePairs();
+    for (FinePair const& pair : finePairs)
+        if (pair.universe < scene->nbUniverses && scene->activChannels[pair.universe][pair.coarse]
+            && !overwritten[pair.universe][pair.fine])
+            return false;
+    return true;
 }
 
 bool CPage::AllOverwritten(CScene* scene) const

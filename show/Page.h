@@ -2,6 +2,7 @@
 #include "Trigger.h"
 #include <QList>
 #include <QString>
+#include <vector>
 
 class CScene;
 class CStep;
@@ -109,7 +110,15 @@ private:
     // Marks the tick's records from..n-1 whose writes are dead; true when it
     // marks any.
     bool MarkDeadWrites(int from, int n, int ms);
-    bool UsesFineChannels() const;
+    // The 16-bit pairs of the patched fixtures, found once a tick when a
+    // fade is to be left out.
+    struct FinePair {
+        short universe, coarse, fine;
+    };
+    std::vector<FinePair> finePairs;
+    bool finePairsFound = false;
+    void FindFinePairs();
+    bool FineOverwritten(CScene* scene);
     void MarkWritten(CScene* scene, CStep* step, bool fading);
     bool AllOverwritten(CScene* scene) const;
 
