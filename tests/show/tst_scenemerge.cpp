@@ -30,14 +30,8 @@ struct MergeShow {
             return;
         CFixtureProfile* head = MakeProfile({vxChannelPan, vxChannelUndef, vxChannelTilt, vxChannelUndef,
                                              vxChannelDimmer, vxChannelRed, vxChannelGreen, vxChannelBlue});
-        QList<CVXChannel*>& ch = head->GetCurMode()->channels;
-        for (int k : {0, 2}) {
-            ch[k]->msb = ch[k + 1]->lsb = true;
-            ch[k]->channel16Bits = ch[k + 1];
-            ch[k + 1]->channel16Bits = ch[k];
-            ch[k]->index16Bits = k + 1;
-            ch[k + 1]->index16Bits = k;
-        }
+        JoinFinePair(head, 0);
+        JoinFinePair(head, 2);
         for (int i = 0; i < 4; i++)
             heads.append(Patch(*pShow, head, 100 + i * 8, 1, 20 + i));
     }
@@ -269,6 +263,36 @@ private slots:
                     pShow->firstPage->StartPlaying(d, -1, -1, true, false);
             });
         });
+        // A scene's last loop may end in a start or a stop of the scenes
+        // after it, whose writes the marks of the tick were made from.
+        QTest::newRow("last loop ending with a jump to a covering scene") << false << Build([](MergeShow& s) {
+            CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
+            last->nbLoops = 1;
+            Play(s.Rgb(1, 7), 3, 100, 100, 60);
+            // Playing its second step over all six; its first holds two.
+            CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 61, 1, 10);
+            QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
+            while (first.size() > 2)
+                delete first.takeLast();
+            last->jumpScene = cover;
+            return std::function<void(int)>();
+        });
+        // A fade writes a fine channel only with its coarse one: the covering
+        // scene, once fading out, no longer writes a fine channel it drives alone.
+        QTest::newRow("last loop ending with a release that fades out a covering scene")
+            << true << Build([](MergeShow& s) {
+                   CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
+                   last->nbLoops = 1;
+                   Play(s.heads, 2, 0, 300, 65, 0, 0, -1, {0});
+                   CScene* cover = Play(s.heads, 2, 0, 1000, 66, 0, 0, -1, {0});
+                   cover->fadeOutTime = 600;
+                   CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
+                   pShow->firstPage->StopPlaying(release, false, false, false, false);
+                   release->playMode = 4;
+                   release->releaseList << cover;
+                   last->jumpScene = release;
+                   return std::function<void(int)>();
+               });
         // The scenes' plain writes go through images of their steps, made
         // anew after any change of the records or the patch.
         QTest::newRow("levels, records and patch changed while playing") << true << Build([](MergeShow& s) {
