@@ -109,6 +109,7 @@ private:
         const int nbProfiles = rng.Int(1, 5);
         for (int p = 0; p < nbProfiles; p++)
             profiles << MakeRandomProfile(rng);
+        pShow->profiles += profiles; // the show owns them, patched or not
         for (int u = 0; u < universes; u++) {
             int address = rng.Int(0, 20);
             const int count = rng.Int(1, 10);

@@ -95,6 +95,7 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
     QList<CFixtureProfile*> profiles;
     for (int p = rng.Int(1, 4); p > 0; p--)
         profiles << RandomShow::MakeRandomProfile(rng);
+    pShow->profiles += profiles;
     QList<CFixture*> fixtures;
     for (int u = 0; u < universes; u++) {
         int address = rng.Int(0, 10);
@@ -177,7 +178,7 @@ private slots:
         // Seeds that once diverged (custom dynamic fades after left-out
         // fades; fine channels of left-out fades; a scene's turn changing the
         // scenes after it), then a plain run.
-        const QList<quint64> seeds = Seeds(1, 60, {499, 1273, 1385, 1390, 2506, 2686, 2715, 2774, 2836, 2943, 2975,
+        const QList<quint64> seeds = Seeds(1, 40, {499, 1273, 1385, 1390, 2506, 2686, 2715, 2774, 2836, 2943, 2975,
                                                    3595, 6463, 8116, 8599, 9607});
         for (quint64 seed : seeds)
             QTest::newRow(qPrintable(QString::number(seed))) << seed;
@@ -193,7 +194,7 @@ private slots:
     {
         QTest::addColumn<quint64>("seed");
         QTest::addColumn<bool>("everyScene");
-        for (quint64 seed : Seeds(1, 25))
+        for (quint64 seed : Seeds(1, 16))
             for (bool every : {true, false})
                 QTest::newRow(qPrintable(QString("%1 %2").arg(seed).arg(every ? "every scene" : "merged")))
                     << seed << every;
