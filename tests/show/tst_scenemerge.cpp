@@ -72,19 +72,19 @@ CScene* Play(QList<CFixture*> const& fixtures, int steps, int fade, int wait, in
 }
 
 // A scene of the given steps, each (fade, wait, [(fixture, level)]), started.
-struct StepSpec {
+struct StepPlan {
     int fade, wait;
     QList<QPair<CFixture*, int>> levels;
 };
-CScene* PlaySteps(QList<StepSpec> const& steps)
+CScene* PlaySteps(QList<StepPlan> const& steps)
 {
     CScene* scene = pShow->firstPage->AddScene(QString("L%1").arg(pShow->firstPage->scenes.size()), false);
     scene->playMode = 1;
-    for (StepSpec const& spec : steps) {
+    for (StepPlan const& plan : steps) {
         auto* step = new CStep(scene, false, false);
-        step->fade = spec.fade;
-        step->wait = spec.wait;
-        for (auto const& level : spec.levels) {
+        step->fade = plan.fade;
+        step->wait = plan.wait;
+        for (auto const& level : plan.levels) {
             auto* rec = new CFixtureLevels(level.first, scene, false, true);
             rec->SetLevel(0, (unsigned char)level.second, true, false);
             step->fixtureLevels.append(rec);
