@@ -97,10 +97,10 @@ private:
     // scenes of the tick before the next read of the show levels.
     unsigned char** overwritten = nullptr;
 
-    // The step of the last fade left out since pageLevels were last written:
-    // a custom dynamic fade and its step-end copy read them after it, and
-    // the next tick's first fades, so they are written before any such read
-    // and at the end of the tick, as the fade would have left them.
+    // The step of the last fade left out since pageLevels were last written.
+    // A custom dynamic fade takes pageLevels as its target and its step end
+    // copies them, on this tick or a later one: they are made what the fade
+    // would have left before such a read and at the end of the tick.
     CStep* leftOutTarget = nullptr;
     void WriteLeftOutTarget();
 
