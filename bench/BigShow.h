@@ -4,7 +4,11 @@
 // universes), 100 scenes of 4 steps (400 ms fade, 600 ms wait) on every
 // fixture, all playing from staggered points so that about 40 of them fade
 // on any tick, and 5 effect scenes playing on fifths of the matrix.
-//   BigShowBench bench;   // the show is pShow, playing
+// The mixed rig has moving heads in place of the last 600 RGB fixtures (pan
+// and tilt 16-bit, dimmer, RGB: 8 channels, 64 to a universe from universe
+// 29 on, 40 universes), playing in the same scenes.
+//   BigShowBench bench;               // the show is pShow, playing
+//   BigShowBench mixed(false, true);  // the mixed rig
 #include "BenchMatrix.h"
 #include "effects/EffectKinds.h"
 
@@ -16,14 +20,19 @@ constexpr int Steps = 4;
 constexpr int Fade = 400;
 constexpr int Wait = 600;
 constexpr int EffectScenes = 5;
+constexpr int Heads = 600;
+constexpr int MixedUniverses = 40;
 }
 
 // Fills the bench's show (made with BigShow::Universes universes and at
 // least BigShow::Fixtures items) and starts it playing. The fixtures
 // other than the matrix stand in a grid of 20-pixel cells under it.
 // In phase, every scene starts at its beginning, as when the show is opened.
-inline void BuildBigShow(BenchShow& bench, bool inPhase = false)
+inline void BuildBigShow(BenchShow& bench, bool inPhase = false, bool heads = false)
 {
+    // pan, pan fine, tilt, tilt fine, dimmer, R, G, B
+    CFixtureProfile* head = heads ? MakeBenchProfile({1, 0, 2, 0, 7, 25, 26, 27}, {0, 2}) : nullptr;
+    const int firstHead = BigShow::Fixtures - (heads ? BigShow::Heads : 0);
     QList<CFixture*> fixtures;
     CMatrix* m = MatrixShow(bench, fixtures, 32, 20, eFixtDrawColors);
     m->profile->path = QStringLiteral("Demo/Pixel.kvp");
@@ -34,7 +43,9 @@ inline void BuildBigShow(BenchShow& bench, bool inPhase = false)
         const int n = i - 640;
         CFixtureItem& item = bench.items[size_t(i)];
         item.rect = QRect(10 + (n % columns) * 22, 420 + (n / columns) * 22, 20, 20);
-        CFixture* fixture = Patch(rgb, i / 170, (i % 170) * 3, i + 1, &item);
+        const int h = i - firstHead;
+        CFixture* fixture = h < 0 ? Patch(rgb, i / 170, (i % 170) * 3, i + 1, &item)
+                                  : Patch(head, 29 + h / 64, (h % 64) * 8, i + 1, &item);
         fixture->drawType = eFixtDrawColors;
         fixture->SetIniPos(0, item.rect.topLeft());
         fixtures.append(fixture);
@@ -72,6 +83,10 @@ inline void BuildBigShow(BenchShow& bench, bool inPhase = false)
 }
 
 struct BigShowBench {
-    BenchShow bench{BigShow::Universes, BigShow::Fixtures};
-    explicit BigShowBench(bool inPhase = false) { BuildBigShow(bench, inPhase); }
+    BenchShow bench;
+    explicit BigShowBench(bool inPhase = false, bool heads = false)
+        : bench(heads ? BigShow::MixedUniverses : BigShow::Universes, BigShow::Fixtures)
+    {
+        BuildBigShow(bench, inPhase, heads);
+    }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The main loop over a playing show (64 RGBW fixtures on 4 universes, 8
 // scenes of 4 steps; or the big show of BigShow.h) sending 8 Art-Net ports
-// (the big show: one a universe, 32) to a receiver on 127.0.0.1; shared by
+// (the big show: one a universe, 32; its mixed rig 40) to a receiver on 127.0.0.1; shared by
 // the loop benchmarks and the cadence tool. The interfaces are reached
 // through the given driver layer (none: the real one).
 #include "BigShow.h"
@@ -22,11 +22,14 @@ struct LoopRig {
     // ArtDmx frames received by universe.
     int universeFrames[256] = {};
 
-    explicit LoopRig(CMainLoopHost& host, CFtdi* ftdi = nullptr, bool bigShow = false)
-        : bench(bigShow ? BigShow::Universes : 4, bigShow ? BigShow::Fixtures : 1024), devices(ftdi)
+    // With heads, the big show is its mixed rig.
+    explicit LoopRig(CMainLoopHost& host, CFtdi* ftdi = nullptr, bool bigShow = false, bool heads = false)
+        : bench(bigShow ? (heads ? BigShow::MixedUniverses : BigShow::Universes) : 4,
+                bigShow ? BigShow::Fixtures : 1024),
+          devices(ftdi)
     {
         if (bigShow) {
-            BuildBigShow(bench);
+            BuildBigShow(bench, false, heads);
         } else {
             CFixtureProfile* rgbw = MakeBenchProfile({25, 26, 27, 31}, {});
             QList<CFixture*> fixtures;

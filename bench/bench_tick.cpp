@@ -90,6 +90,15 @@ void BM_Tick_BigShow(benchmark::State& state)
     RunTicks(state, pShow->firstPage->playScenes.size());
 }
 
+// (c') The big show's mixed rig: 600 of its fixtures moving heads with
+// 16-bit pan and tilt, in the same scenes.
+void BM_Tick_BigShowMixedRig(benchmark::State& state)
+{
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big(false, true);
+    RunTicks(state, pShow->firstPage->playScenes.size());
+}
+
 // (d) The big show opened from a file: its scenes start together, so once a
 // step (1 s) all 100 end their steps on the same tick. Each iteration plays
 // one step's 40 ticks and counts the slowest of them, in wall-clock time.
@@ -126,6 +135,7 @@ void BM_Tick_BigShowInPhase_SlowestTick(benchmark::State& state)
 BENCHMARK(BM_Tick_64Rgbw_8Scenes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tick_32Universes_64ScenesFading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tick_BigShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick_BigShowMixedRig)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tick_BigShowInPhase_SlowestTick)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -514,6 +514,8 @@ void CPage::OnTimer(int ms)
         pMainWnd->OnStopPlayingScene();
     if (!isPlaying)
         return;
+    // The patch and the profiles change only between ticks.
+    finePairsFound = false;
     // Starts during the tick append records; they play from the next tick.
     const int n = playScenes.size();
     // Marking walks the records of the scenes that write: a page whose
@@ -534,6 +536,7 @@ void CPage::OnTimer(int ms)
         if (mark && !quiet)
             found = MarkDeadWrites(i + 1, n, ms) || found;
     }
+    WriteLeftOutTarget();
     if (found)
         barrenTicks = 0;
     else if (++barrenTicks >= 1 << 16)
@@ -618,6 +621,7 @@ void CPage::Play(CPlayScene* record, int ms)
         }
         const float f = std::min(1.0f, Fraction(S->fadeInElapsed + 40, S->fadeInLen));
         if (S->customFade && S->dynamicFadeIn && record->dynFadeLevels) {
+            WriteLeftOutTarget();
             PlayScene(record, C, ms, pageLevels, true);
             WriteDynamicFadingDmxLevels(record, C, f, show);
         } else {
@@ -658,6 +662,7 @@ void CPage::Play(CPlayScene* record, int ms)
         }
         const float f = Fraction(S->fadeOutElapsed + 40, S->fadeOutLen);
         if (S->customFade && S->dynamicFadeOut && record->dynFadeLevels) {
+            WriteLeftOutTarget();
             PlayScene(record, C, ms, pageLevels, true);
             WriteDynamicFadingDmxLevels(record, S->fadeOutStep, std::max(0.0f, 1.0f - f), show);
         } else {
@@ -680,7 +685,10 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
     CScene* S = record->scene;
     const int shared = qMin(record->nbUniverses, nbLevelUniverses);
     const bool edit = S == pShow->editScene;
-    const bool write = (!edit || pIniFile->sendEditDmx) && !std::exchange(record->deadWrite, false);
+    const bool dead = std::exchange(record->deadWrite, false);
+    const bool write = (!edit || pIniFile->sendEditDmx) && !dead;
+    if (dead && S->timeInStep < C->fade)
+        leftOutTarget = C;
     if (write) {
         if (S->timeInStep < C->fade) {
             const float f = std::min(1.0f, Fraction(S->Advance(40) + S->timeInStep, C->fade));
@@ -753,13 +761,8 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
 {
     n = std::min(n, int(playScenes.size()));
     const int universes = pShow->nbUniverses;
-    bool usable = universes <= nbLevelUniverses;
-    // A custom fade mixes towards pageLevels as earlier fades left them.
-    for (int i = from; i < n && usable; i++) {
-        CScene* S = playScenes[i]->scene;
-        usable = !(S->customFade && (S->fadingIn || S->fadingOut));
-    }
-    bool fineKnown = false, fine = false, found = false;
+    const bool usable = universes <= nbLevelUniverses;
+    bool found = false;
     // Marks are made only when a scene below needs them: when many scenes
     // end their steps on one tick, each end would throw the marks away again.
     // Pending: the written (not dead) records of (i, top], not yet marked.
@@ -809,16 +812,9 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
             continue;
         if (!ends && !S->blackOut && !S->beamOn && !S->liveColor) {
             flush(i);
-            if (AllOverwritten(S)) {
-                // A fade also writes the fine channel of a 16-bit pair, active or not.
-                if (fading && !fineKnown) {
-                    fine = UsesFineChannels();
-                    fineKnown = true;
-                }
-                if (!fading || !fine) {
-                    record->deadWrite = found = true;
-                    continue;
-                }
+            if (AllOverwritten(S) && (!fading || FineOverwritten(S))) {
+                record->deadWrite = found = true;
+                continue;
             }
         }
         if (ends)
@@ -829,28 +825,48 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
     return found;
 }
 
-bool CPage::UsesFineChannels() const
+void CPage::FindFinePairs()
 {
-    auto pairs = [](CFixtureProfile* profile) {
+    finePairsFound = true;
+    finePairs.clear();
+    const int universes = pShow->nbUniverses;
+    CFixtureProfile* seen = nullptr;
+    bool seenPairs = false;
+    for (CFixture* fixture : pShow->globalGroup->fixtures) {
+        CFixtureProfile* profile = fixture->profile;
         const CVXMode* mode = profile ? profile->GetCurMode() : nullptr;
         if (!mode)
-            return false;
-        for (const CVXChannel* ch : mode->channels)
-            if (ch->msb && ch->channel16Bits)
-                return true;
-        return false;
-    };
-    for (CFixtureProfile* profile : pShow->profiles)
-        if (pairs(profile))
-            return true;
-    CFixtureProfile* seen = nullptr;
-    for (CFixture* fixture : pShow->globalGroup->fixtures)
-        if (fixture->profile != seen) {
-            seen = fixture->profile;
-            if (pairs(seen))
-                return true;
+            continue;
+        if (profile != seen) {
+            seen = profile;
+            seenPairs = std::any_of(mode->channels.begin(), mode->channels.end(),
+                                    [](const CVXChannel* ch) { return ch->msb && ch->channel16Bits; });
         }
-    return false;
+        if (!seenPairs)
+            continue;
+        const int u = fixture->universe;
+        const int a = fixture->address;
+        const int count = ChannelsInUniverse(u, a, mode->channels.size(), universes);
+        for (int k = 0; k < count; k++) {
+            const CVXChannel* ch = mode->channels.at(k);
+            const int fine = a + (ch->channel16Bits ? ch->channel16Bits->index : 0);
+            if (ch->msb && ch->channel16Bits && fine >= 0 && fine < 512)
+                finePairs.push_back({short(u), short(a + k), short(fine)});
+        }
+    }
+}
+
+bool CPage::FineOverwritten(CScene* scene)
+{
+    // A fade also writes the fine channel of a 16-bit pair whose coarse
+    // channel the scene drives, driven or not.
+    if (!finePairsFound)
+        FindFinePairs();
+    for (FinePair const& pair : finePairs)
+        if (pair.universe < scene->nbUniverses && scene->activChannels[pair.universe][pair.coarse]
+            && !overwritten[pair.universe][pair.fine])
+            return false;
+    return true;
 }
 
 bool CPage::AllOverwritten(CScene* scene) const
@@ -951,11 +967,20 @@ void CPage::WritePageLevels(CStep* step)
     }
 }
 
+void CPage::WriteLeftOutTarget()
+{
+    if (!leftOutTarget)
+        return;
+    ClearPageLevels();
+    WritePageLevels(std::exchange(leftOutTarget, nullptr));
+}
+
 void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out)
 {
     if (!step)
         return;
     // The target: the step with the live options, which also sets the snap flags.
+    leftOutTarget = nullptr;
     ClearPageLevels();
     WritePageLevels(step);
     MixStepLevels(record->scene, step, f, record->startLevels, out);

@@ -2,6 +2,7 @@
 #include "Trigger.h"
 #include <QList>
 #include <QString>
+#include <vector>
 
 class CScene;
 class CStep;
@@ -96,13 +97,28 @@ private:
     // scenes of the tick before the next read of the show levels.
     unsigned char** overwritten = nullptr;
 
+    // The step of the last fade left out since pageLevels were last written.
+    // A custom dynamic fade takes pageLevels as its target and its step end
+    // copies them, on this tick or a later one: they are made what the fade
+    // would have left before such a read and at the end of the tick.
+    CStep* leftOutTarget = nullptr;
+    void WriteLeftOutTarget();
+
     // Ticks in a row without a dead write.
     int barrenTicks = 0;
 
     // Marks the tick's records from..n-1 whose writes are dead; true when it
     // marks any.
     bool MarkDeadWrites(int from, int n, int ms);
-    bool UsesFineChannels() const;
+    // The 16-bit pairs of the patched fixtures, found once a tick when a
+    // fade is to be left out.
+    struct FinePair {
+        short universe, coarse, fine;
+    };
+    std::vector<FinePair> finePairs;
+    bool finePairsFound = false;
+    void FindFinePairs();
+    bool FineOverwritten(CScene* scene);
     void MarkWritten(CScene* scene, CStep* step, bool fading);
     bool AllOverwritten(CScene* scene) const;
 

@@ -19,25 +19,21 @@ struct MergeShow {
     QList<CFixture*> rgb;
     QList<CFixture*> heads;
 
-    MergeShow()
+    explicit MergeShow(bool withHeads)
     {
+        pShow->usedUniverses[0] = pShow->usedUniverses[1] = 1;
         CFixtureProfile* color = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
         for (int i = 0; i < 8; i++)
             rgb.append(Patch(*pShow, color, i * 3, 0, i + 1));
         rgb.append(Patch(*pShow, color, 510, 0, 9));
+        if (!withHeads)
+            return;
         CFixtureProfile* head = MakeProfile({vxChannelPan, vxChannelUndef, vxChannelTilt, vxChannelUndef,
                                              vxChannelDimmer, vxChannelRed, vxChannelGreen, vxChannelBlue});
-        QList<CVXChannel*>& ch = head->GetCurMode()->channels;
-        for (int k : {0, 2}) {
-            ch[k]->msb = ch[k + 1]->lsb = true;
-            ch[k]->channel16Bits = ch[k + 1];
-            ch[k + 1]->channel16Bits = ch[k];
-            ch[k]->index16Bits = k + 1;
-            ch[k + 1]->index16Bits = k;
-        }
+        JoinFinePair(head, 0);
+        JoinFinePair(head, 2);
         for (int i = 0; i < 4; i++)
             heads.append(Patch(*pShow, head, 100 + i * 8, 1, 20 + i));
-        pShow->usedUniverses[0] = pShow->usedUniverses[1] = 1;
     }
 
     QList<CFixture*> Rgb(int from, int to) const { return rgb.mid(from, to - from); }
@@ -75,14 +71,39 @@ CScene* Play(QList<CFixture*> const& fixtures, int steps, int fade, int wait, in
     return scene;
 }
 
+// A scene of the given steps, each (fade, wait, [(fixture, level)]), started.
+struct StepPlan {
+    int fade, wait;
+    QList<QPair<CFixture*, int>> levels;
+};
+CScene* PlaySteps(QList<StepPlan> const& steps)
+{
+    CScene* scene = pShow->firstPage->AddScene(QString("L%1").arg(pShow->firstPage->scenes.size()), false);
+    scene->playMode = 1;
+    for (StepPlan const& plan : steps) {
+        auto* step = new CStep(scene, false, false);
+        step->fade = plan.fade;
+        step->wait = plan.wait;
+        for (auto const& level : plan.levels) {
+            auto* rec = new CFixtureLevels(level.first, scene, false, true);
+            rec->SetLevel(0, (unsigned char)level.second, true, false);
+            step->fixtureLevels.append(rec);
+        }
+        scene->steps.append(step);
+    }
+    scene->UpdateLen();
+    pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
+    return scene;
+}
+
 // Builds the show's scenes; what it returns runs before each tick.
 using Build = std::function<std::function<void(int)>(MergeShow&)>;
 
 // The show levels after each tick, with or without the writes left out.
-QList<QByteArray> Run(Build const& build, bool everyScene)
+QList<QByteArray> Run(Build const& build, bool everyScene, bool withHeads)
 {
     ShowFixture f(2);
-    MergeShow show;
+    MergeShow show(withHeads);
     const std::function<void(int)> event = build(show);
     f.show->firstPage->writeEveryScene = everyScene;
     QList<QByteArray> ticks;
@@ -110,32 +131,34 @@ class TestSceneMerge : public QObject {
 private slots:
     void sameLevels_data()
     {
+        // Without the heads the show holds no 16-bit pair.
+        QTest::addColumn<bool>("heads");
         QTest::addColumn<Build>("build");
-        QTest::newRow("full overlap, fading and waiting") << Build([](MergeShow& s) {
+        QTest::newRow("full overlap, fading and waiting") << true << Build([](MergeShow& s) {
             for (int i = 0; i < 6; i++)
                 Play(s.rgb, 4, 100, 150, i, i % 4, 1 + i * 37);
             return std::function<void(int)>();
         });
-        QTest::newRow("partial overlap") << Build([](MergeShow& s) {
+        QTest::newRow("partial overlap") << true << Build([](MergeShow& s) {
             Play(s.Rgb(0, 6), 3, 100, 100, 1, 0, 10);
             Play(s.Rgb(3, 9), 3, 75, 150, 2, 1, 60);
             Play(s.Rgb(0, 3), 2, 0, 200, 3);
             Play(s.Rgb(6, 9), 4, 120, 30, 4, 2, 5);
             return std::function<void(int)>();
         });
-        QTest::newRow("covering scene first") << Build([](MergeShow& s) {
+        QTest::newRow("covering scene first") << true << Build([](MergeShow& s) {
             Play(s.rgb, 3, 100, 100, 5, 0, 40);
             Play(s.Rgb(0, 4), 3, 50, 100, 6);
             Play(s.Rgb(2, 9), 2, 80, 80, 7, 1, 20);
             return std::function<void(int)>();
         });
-        QTest::newRow("step without a driven fixture") << Build([](MergeShow& s) {
+        QTest::newRow("step without a driven fixture") << true << Build([](MergeShow& s) {
             Play(s.rgb, 3, 100, 100, 8, 0, 10);
             Play(s.rgb, 3, 60, 140, 9, 0, 0, 4);
             Play(s.Rgb(0, 5), 2, 100, 100, 10);
             return std::function<void(int)>();
         });
-        QTest::newRow("loops ending, speed and pause") << Build([](MergeShow& s) {
+        QTest::newRow("loops ending, speed and pause") << true << Build([](MergeShow& s) {
             Play(s.rgb, 2, 100, 100, 11);
             CScene* once = Play(s.rgb, 2, 50, 100, 12);
             once->nbLoops = 2;
@@ -148,7 +171,7 @@ private slots:
                     paused->pause = !paused->pause;
             });
         });
-        QTest::newRow("live dimmer, colour, blackout and beam on") << Build([](MergeShow& s) {
+        QTest::newRow("live dimmer, colour, blackout and beam on") << true << Build([](MergeShow& s) {
             CScene* dim = Play(s.rgb, 3, 100, 100, 16);
             Play(s.rgb, 3, 100, 100, 17, 1, 10);
             CScene* color = Play(s.Rgb(0, 6), 3, 100, 100, 18, 2, 20);
@@ -169,29 +192,29 @@ private slots:
                     last->beamOn = color->liveColor = false;
             });
         });
-        QTest::newRow("16-bit heads") << Build([](MergeShow& s) {
+        QTest::newRow("16-bit heads") << true << Build([](MergeShow& s) {
             for (int i = 0; i < 4; i++)
                 Play(s.heads, 3, 100, 100, 20 + i, i % 3, 1 + i * 41);
             Play(s.heads.mid(0, 2), 2, 0, 150, 24);
             return std::function<void(int)>();
         });
-        QTest::newRow("fading heads, fine channels undriven") << Build([](MergeShow& s) {
+        QTest::newRow("fading heads, fine channels undriven") << true << Build([](MergeShow& s) {
             Play(s.heads, 3, 100, 100, 35, 0, 0, -1, {1, 3});
             Play(s.heads, 2, 0, 200, 36, 0, 0, -1, {1, 3});
             return std::function<void(int)>();
         });
-        QTest::newRow("fine channel driven without its coarse one") << Build([](MergeShow& s) {
+        QTest::newRow("fine channel driven without its coarse one") << true << Build([](MergeShow& s) {
             Play(s.heads, 2, 0, 200, 40, 0, 0, -1, {0});
             Play(s.heads, 3, 100, 100, 41, 0, 0, -1, {0});
             return std::function<void(int)>();
         });
-        QTest::newRow("blackout on an undriven dimmer") << Build([](MergeShow& s) {
+        QTest::newRow("blackout on an undriven dimmer") << true << Build([](MergeShow& s) {
             Play(s.heads, 2, 50, 150, 39);
             CScene* dark = Play(s.heads, 3, 100, 100, 37, 0, 0, -1, {4});
             Play(s.heads, 2, 0, 200, 38, 0, 0, -1, {4});
             return std::function<void(int)>([=](int t) { dark->blackOut = t >= 20 && t < 150; });
         });
-        QTest::newRow("fade in, fade out and a start") << Build([](MergeShow& s) {
+        QTest::newRow("fade in, fade out and a start") << true << Build([](MergeShow& s) {
             QList<CFixture*> all = s.rgb + s.heads;
             Play(all, 3, 100, 100, 25);
             CScene* leaving = Play(all, 3, 100, 100, 26, 1, 10);
@@ -208,9 +231,71 @@ private slots:
                 }
             });
         });
+        // The page's scratch levels are a custom dynamic fade's target: a
+        // fade left out must leave them as its write would have.
+        QTest::newRow("custom dynamic fade-out after left-out fades") << false << Build([](MergeShow&) {
+            CFixtureProfile* dimmer = MakeProfile({vxChannelDimmer});
+            CFixture* x = Patch(*pShow, dimmer, 40, 0, 60);
+            CFixture* z = Patch(*pShow, dimmer, 41, 0, 61);
+            CScene* d = PlaySteps({{0, 100, {{z, 200}}}, {0, 5000, {{x, 50}}}});
+            d->customFadeOutTime = 3000;
+            d->dynamicFadeOut = true;
+            PlaySteps({{4000, 0, {{x, 10}}}, {4000, 0, {{x, 240}}}});
+            PlaySteps({{0, 10000, {{x, 255}}}});
+            return std::function<void(int)>([=](int t) {
+                if (t == 2)
+                    pShow->firstPage->StopPlaying(d, false, true, true, true);
+            });
+        });
+        QTest::newRow("custom dynamic fade-out above a left-out fade") << false << Build([](MergeShow&) {
+            CFixtureProfile* dimmer = MakeProfile({vxChannelDimmer});
+            CFixture* x = Patch(*pShow, dimmer, 40, 0, 60);
+            CFixture* z = Patch(*pShow, dimmer, 41, 0, 61);
+            PlaySteps({{100, 0, {{x, 10}}}, {100, 0, {{x, 240}}}, {60, 0, {{x, 90}}}});
+            PlaySteps({{0, 10000, {{x, 255}}}});
+            CScene* d = PlaySteps({{0, 100, {{z, 200}}}, {0, 75, {{x, 50}}}});
+            d->customFadeInTime = d->customFadeOutTime = 3000;
+            d->dynamicFadeIn = d->dynamicFadeOut = true;
+            return std::function<void(int)>([=](int t) {
+                if (t == 2)
+                    pShow->firstPage->StopPlaying(d, false, true, true, true);
+                if (t == 130)
+                    pShow->firstPage->StartPlaying(d, -1, -1, true, false);
+            });
+        });
+        // A scene's last loop may end in a start or a stop of the scenes
+        // after it, whose writes the marks of the tick were made from.
+        QTest::newRow("last loop ending with a jump to a covering scene") << false << Build([](MergeShow& s) {
+            CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
+            last->nbLoops = 1;
+            Play(s.Rgb(1, 7), 3, 100, 100, 60);
+            // Playing its second step over all six; its first holds two.
+            CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 61, 1, 10);
+            QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
+            while (first.size() > 2)
+                delete first.takeLast();
+            last->jumpScene = cover;
+            return std::function<void(int)>();
+        });
+        // A fade writes a fine channel only with its coarse one: the covering
+        // scene, once fading out, no longer writes a fine channel it drives alone.
+        QTest::newRow("last loop ending with a release that fades out a covering scene")
+            << true << Build([](MergeShow& s) {
+                   CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
+                   last->nbLoops = 1;
+                   Play(s.heads, 2, 0, 300, 65, 0, 0, -1, {0});
+                   CScene* cover = Play(s.heads, 2, 0, 1000, 66, 0, 0, -1, {0});
+                   cover->fadeOutTime = 600;
+                   CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
+                   pShow->firstPage->StopPlaying(release, false, false, false, false);
+                   release->playMode = 4;
+                   release->releaseList << cover;
+                   last->jumpScene = release;
+                   return std::function<void(int)>();
+               });
         // The scenes' plain writes go through images of their steps, made
         // anew after any change of the records or the patch.
-        QTest::newRow("levels, records and patch changed while playing") << Build([](MergeShow& s) {
+        QTest::newRow("levels, records and patch changed while playing") << true << Build([](MergeShow& s) {
             Play(s.rgb, 3, 100, 100, 50, 1, 20);
             CScene* top = Play(s.Rgb(0, 6), 3, 60, 140, 51);
             return std::function<void(int)>([=](int t) {
@@ -246,7 +331,7 @@ private slots:
                 }
             });
         });
-        QTest::newRow("effect scene on top") << Build([](MergeShow& s) {
+        QTest::newRow("effect scene on top") << true << Build([](MergeShow& s) {
             for (int i = 0; i < 4; i++)
                 Play(s.rgb, 3, 100, 100, 30 + i, i % 3, 1 + i * 29);
             CEffectScene* effect = pShow->AddEffectScene();
@@ -266,9 +351,10 @@ private slots:
     }
     void sameLevels()
     {
+        QFETCH(bool, heads);
         QFETCH(Build, build);
-        const QList<QByteArray> plain = Run(build, true);
-        const QList<QByteArray> merged = Run(build, false);
+        const QList<QByteArray> plain = Run(build, true, heads);
+        const QList<QByteArray> merged = Run(build, false, heads);
         QCOMPARE(merged.size(), plain.size());
         for (int t = 0; t < plain.size(); t++)
             if (merged[t] != plain[t]) {

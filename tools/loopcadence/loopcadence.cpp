@@ -8,8 +8,9 @@
 // "drop" lose every other read reply; when the interface was dropped is
 // printed. A silent interface counts none of its output frames. With "big",
 // the show is the big one of bench/BigShow.h, one Art-Net port a universe
-// (32), and the Art-Net frames a second of each universe are printed.
-//   loopcadence [seconds=60] [wifi [silent|drop] | big]
+// (32), and the Art-Net frames a second of each universe are printed; with
+// "big heads", the big show's mixed rig (600 moving heads, 40 universes).
+//   loopcadence [seconds=60] [wifi [silent|drop] | big [heads]]
 #include "bench/LoopRig.h"
 #include "tests/peers/SimInterface.h"
 #include "tests/peers/SimWifiPeer.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     const bool silent = wifi && argc > 3 && std::strcmp(argv[3], "silent") == 0;
     const bool drop = wifi && argc > 3 && std::strcmp(argv[3], "drop") == 0;
     const bool big = argc > 2 && std::strcmp(argv[2], "big") == 0;
+    const bool heads = big && argc > 3 && std::strcmp(argv[3], "heads") == 0;
 
     QElapsedTimer clock;
     clock.start();
@@ -56,7 +58,7 @@ int main(int argc, char** argv)
     StampHost host;
     host.clock = &clock;
     host.stamps = &stamps;
-    LoopRig rig(host, nullptr, big);
+    LoopRig rig(host, nullptr, big, heads);
     CMainLoop& loop = *rig.loop;
     loop.artNetMode = wifi ? CMainLoop::ArtNetAndDevices : CMainLoop::ArtNetOnly;
 

@@ -1,0 +1,231 @@
+// Random shows played with every scene's write and with the writes the page
+// leaves out must give the same output and fade starts at every tick; and
+// simple random shows must give the levels of a plain model of the playback,
+// which shares no code with the page (the writes, targets and fade mixes that
+// both ways of the page use).
+#include "RandomShow.h"
+#include "TestRegistry.h"
+#include <QTest>
+#include <vector>
+
+namespace {
+// A model of scenes of plain steps (every step on all the scene's fixtures,
+// a set of the fixtures' channels driven), endless, speed 50, no live option,
+// all started from their beginning before the first tick.
+struct ModelFixture {
+    int universe, address, count; // count: channels within the universe
+    std::vector<int> fineOf;      // per channel: its fine channel's index, -1
+    std::vector<bool> lsb;
+};
+
+struct ModelScene {
+    std::vector<ModelFixture> fixtures;
+    std::vector<std::vector<bool>> driven; // per fixture, per channel
+    struct Step {
+        int fade, wait;
+        std::vector<std::vector<int>> levels; // per fixture, per channel
+    };
+    std::vector<Step> steps;
+    int index = 0, curTime = 0, stepStart = 0, stepEnd = 0, loopLen = 0;
+    std::vector<std::vector<unsigned char>> start;
+
+    int Target(size_t i, int k) const { return driven[i][size_t(k)] ? steps[size_t(index)].levels[i][size_t(k)] : 0; }
+
+    void Write(std::vector<std::vector<unsigned char>>& out) const
+    {
+        Step const& step = steps[size_t(index)];
+        const int inStep = curTime - stepStart;
+        const bool fading = inStep < step.fade;
+        const float f = fading ? std::min(1.0f, float(40 + inStep) / float(step.fade)) : 1.0f;
+        for (size_t i = 0; i < fixtures.size(); i++) {
+            ModelFixture const& x = fixtures[i];
+            std::vector<unsigned char>& dst = out[size_t(x.universe)];
+            std::vector<unsigned char> const& from = start[size_t(x.universe)];
+            for (int k = 0; k < x.count; k++) {
+                const int c = x.address + k;
+                if (!fading) {
+                    if (driven[i][size_t(k)])
+                        dst[size_t(c)] = (unsigned char)Target(i, k);
+                    continue;
+                }
+                const int fk = x.fineOf[size_t(k)];
+                if (fk >= 0) {
+                    const int fine = x.address + fk;
+                    if (fine >= 512 || !driven[i][size_t(k)])
+                        continue;
+                    const int T = Target(i, k) * 256 + (fk < x.count ? Target(i, fk) : 0);
+                    const int F = from[size_t(c)] * 256 + from[size_t(fine)];
+                    const int v = int(float(F) * (1.0f - f) + float(T) * f);
+                    dst[size_t(c)] = (unsigned char)(v / 256);
+                    dst[size_t(fine)] = (unsigned char)(v % 256);
+                } else if (!x.lsb[size_t(k)] && driven[i][size_t(k)]) {
+                    dst[size_t(c)] = (unsigned char)int(float(from[size_t(c)]) * (1.0f - f) + float(Target(i, k)) * f);
+                }
+            }
+        }
+    }
+
+    void Advance(std::vector<std::vector<unsigned char>> const& out)
+    {
+        Step const& step = steps[size_t(index)];
+        curTime += 25;
+        const int loopTime = curTime / 40 * 40;
+        if (loopTime >= loopLen) {
+            start = out;
+            index = 0;
+            curTime = stepStart = 0;
+            stepEnd = steps[0].fade + steps[0].wait;
+        } else if (curTime - stepStart >= step.fade + step.wait) {
+            start = out;
+            while (index + 1 < int(steps.size()) && stepEnd < curTime) {
+                index++;
+                stepStart = stepEnd;
+                stepEnd += steps[size_t(index)].fade + steps[size_t(index)].wait;
+            }
+        }
+    }
+};
+
+// Builds the same simple show into pShow and into the model.
+std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
+{
+    const int universes = pShow->nbUniverses;
+    for (int u = 0; u < universes; u++)
+        pShow->usedUniverses[u] = 1;
+    QList<CFixtureProfile*> profiles;
+    for (int p = rng.Int(1, 4); p > 0; p--)
+        profiles << RandomShow::MakeRandomProfile(rng);
+    pShow->profiles += profiles;
+    QList<CFixture*> fixtures;
+    for (int u = 0; u < universes; u++) {
+        int address = rng.Int(0, 10);
+        while (fixtures.size() < 40) {
+            CFixtureProfile* profile = rng.Pick(profiles);
+            const int n = profile->GetCurMode()->channels.size();
+            if (address >= 512 || (address + n > 512 && !rng.Chance(50)))
+                break;
+            fixtures << Patch(*pShow, profile, address, u, fixtures.size() + 1);
+            address += n + rng.Int(0, 6);
+        }
+    }
+    std::vector<ModelScene> model;
+    for (int s = rng.Int(2, 8); s > 0; s--) {
+        CScene* scene = pShow->firstPage->AddScene(QString("M%1").arg(s), false);
+        scene->playMode = 1;
+        ModelScene m;
+        QList<CFixture*> mine;
+        for (CFixture* fixture : fixtures)
+            if (rng.Chance(s % 2 ? 80 : 30))
+                mine << fixture;
+        for (CFixture* fixture : mine) {
+            QList<CVXChannel*> const& channels = fixture->profile->GetCurMode()->channels;
+            ModelFixture x{fixture->universe, fixture->address, std::min(int(channels.size()), 512 - fixture->address),
+                           {}, {}};
+            std::vector<bool> driven;
+            for (CVXChannel const* ch : channels) {
+                x.fineOf.push_back(ch->msb && ch->channel16Bits ? ch->channel16Bits->index : -1);
+                x.lsb.push_back(ch->lsb);
+                driven.push_back(!rng.Chance(15));
+            }
+            m.fixtures.push_back(x);
+            m.driven.push_back(driven);
+        }
+        for (int n = rng.Int(1, 4); n > 0; n--) {
+            auto* step = new CStep(scene, false, false);
+            step->fade = rng.Chance(20) ? 0 : rng.Int(1, 25) * 20;
+            step->wait = rng.Chance(20) ? 0 : rng.Int(1, 25) * 20;
+            ModelScene::Step ms{step->fade, step->wait, {}};
+            for (int i = 0; i < mine.size(); i++) {
+                auto* rec = new CFixtureLevels(mine[i], scene, false, true);
+                std::vector<int> levels;
+                for (int k = 0; k < rec->nbChannels; k++) {
+                    levels.push_back(rng.Int(0, 255));
+                    if (m.driven[size_t(i)][size_t(k)])
+                        rec->SetLevel(k, (unsigned char)levels.back(), true, false);
+                }
+                step->fixtureLevels.append(rec);
+                ms.levels.push_back(levels);
+            }
+            scene->steps.append(step);
+            m.steps.push_back(ms);
+        }
+        scene->UpdateLen();
+        if (!pShow->firstPage->StartPlaying(scene, -1, -1, false, false))
+            continue;
+        m.loopLen = scene->loopLen;
+        m.curTime = m.steps[0].fade;
+        m.stepEnd = m.steps[0].fade + m.steps[0].wait;
+        m.start.assign(size_t(universes), std::vector<unsigned char>(512, 0));
+        model.push_back(m);
+    }
+    return model;
+}
+
+QList<quint64> Seeds(int first, int count, QList<quint64> more = {})
+{
+    for (int i = 0; i < count; i++)
+        more << quint64(first + i);
+    return more;
+}
+}
+
+class TestRandomShows : public QObject {
+    Q_OBJECT
+private slots:
+    void sameLevels_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        // Seeds that once diverged (custom dynamic fades after left-out
+        // fades; fine channels of left-out fades; a scene's turn changing the
+        // scenes after it), then a plain run.
+        const QList<quint64> seeds = Seeds(1, 40, {499, 1273, 1385, 1390, 2506, 2686, 2715, 2774, 2836, 2943, 2975,
+                                                   3595, 6463, 8116, 8599, 9607});
+        for (quint64 seed : seeds)
+            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+    void sameLevels()
+    {
+        QFETCH(quint64, seed);
+        const QString found = RandomShow::Divergence(seed, 400);
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+    }
+
+    void modelLevels_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        QTest::addColumn<bool>("everyScene");
+        for (quint64 seed : Seeds(1, 16))
+            for (bool every : {true, false})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(seed).arg(every ? "every scene" : "merged")))
+                    << seed << every;
+    }
+    void modelLevels()
+    {
+        QFETCH(quint64, seed);
+        QFETCH(bool, everyScene);
+        RandomShow::Rng rng(seed);
+        ShowFixture f(rng.Int(1, 4));
+        std::vector<ModelScene> model = BuildSimpleShow(rng);
+        pShow->firstPage->writeEveryScene = everyScene;
+        for (int t = 0; t < 300; t++) {
+            pShow->OnTimer(25);
+            std::vector<std::vector<unsigned char>> out(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
+            for (ModelScene& m : model) {
+                m.Write(out);
+                m.Advance(out);
+            }
+            for (int u = 0; u < pShow->nbUniverses; u++)
+                for (int c = 0; c < 512; c++)
+                    if (pShow->showLevels[u][c] != out[size_t(u)][size_t(c)])
+                        QFAIL(qPrintable(QString("tick %1, universe %2, channel %3: %4 instead of %5")
+                                             .arg(t)
+                                             .arg(u)
+                                             .arg(c)
+                                             .arg(pShow->showLevels[u][c])
+                                             .arg(out[size_t(u)][size_t(c)])));
+        }
+    }
+};
+
+TAVREX_TEST(TestRandomShows)
+#include "tst_randomshow.moc"
