@@ -221,6 +221,72 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
 
 namespace {
 
+// An attribute value as the DOM writes it, in UTF-8.
+void AppendEscaped(QByteArray& out, QString const& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    const int n = utf8.size();
+    for (int i = 0; i < n; i++) {
+        const char c = utf8[i];
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '\n': out += "&#xa;"; break;
+        case '\r': out += "&#xd;"; break;
+        case '\t': out += "&#x9;"; break;
+        case '>':
+            if (i >= 2 && utf8[i - 1] == ']' && utf8[i - 2] == ']')
+                out += "&gt;";
+            else
+                out += c;
+            break;
+        default: out += c;
+        }
+    }
+}
+
+void AppendElement(QByteArray& out, QDomElement const& element, int depth)
+{
+    const QByteArray name = element.tagName().toUtf8();
+    out.append(depth, ' ');
+    out += '<';
+    out += name;
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.length(); i++) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        out += ' ';
+        out += attribute.name().toUtf8();
+        out += "=\"";
+        AppendEscaped(out, attribute.value());
+        out += '"';
+    }
+    QDomElement child = element.firstChildElement();
+    if (child.isNull()) {
+        out += "/>\n";
+        return;
+    }
+    out += ">\n";
+    for (; !child.isNull(); child = child.nextSiblingElement())
+        AppendElement(out, child, depth + 1);
+    out.append(depth, ' ');
+    out += "</";
+    out += name;
+    out += ">\n";
+}
+
+// The document as QDomDocument::toByteArray(1) gives it, for documents of
+// elements and attributes only (what the writers build): the DOM's own
+// writer passes every character through a text stream and took most of the
+// time of saving a large show.
+QByteArray DocumentBytes(QDomDocument const& doc)
+{
+    QByteArray out;
+    for (QDomElement e = doc.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        AppendElement(out, e, 0);
+    return out;
+}
+
 QByteArray Encode(QByteArray const& bytes, int type)
 {
     switch (type) {
@@ -274,7 +340,7 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 bool CVXFile::Write(QString const& path, QString& error)
 {
     // A file that Read would refuse must not replace one it reads.
-    const QByteArray xml = doc.toByteArray(1);
+    const QByteArray xml = DocumentBytes(doc);
     error = CheckLimits(xml);
     return error.isEmpty() && SaveBytes(path, Encode(xml, GetTypeOfFile(path)), error);
 }
@@ -308,7 +374,7 @@ QByteArray CVXFile::CompressBytes(QByteArray const& bytes)
     QByteArray out(4 + int(size), Qt::Uninitialized);
     qToBigEndian(quint32(bytes.size()), out.data());
     if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
-            uLong(bytes.size()), Z_DEFAULT_COMPRESSION)
+            uLong(bytes.size()), Z_BEST_SPEED)
         != Z_OK)
         return QByteArray(4, '\0');
     out.resize(4 + int(size));
