@@ -225,25 +225,32 @@ namespace {
 void AppendEscaped(QByteArray& out, QString const& value)
 {
     const QByteArray utf8 = value.toUtf8();
+    const char* s = utf8.constData();
     const int n = utf8.size();
+    // Plain runs (the long level buffers are nothing else) go in one append.
+    int plain = 0;
     for (int i = 0; i < n; i++) {
-        const char c = utf8[i];
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '\n': out += "&#xa;"; break;
-        case '\r': out += "&#xd;"; break;
-        case '\t': out += "&#x9;"; break;
+        const char* with = nullptr;
+        switch (s[i]) {
+        case '<': with = "&lt;"; break;
+        case '"': with = "&quot;"; break;
+        case '&': with = "&amp;"; break;
+        case '\n': with = "&#xa;"; break;
+        case '\r': with = "&#xd;"; break;
+        case '\t': with = "&#x9;"; break;
         case '>':
-            if (i >= 2 && utf8[i - 1] == ']' && utf8[i - 2] == ']')
-                out += "&gt;";
-            else
-                out += c;
+            if (i >= 2 && s[i - 1] == ']' && s[i - 2] == ']')
+                with = "&gt;";
             break;
-        default: out += c;
+        default: break;
         }
+        if (!with)
+            continue;
+        out.append(s + plain, i - plain);
+        out += with;
+        plain = i + 1;
     }
+    out.append(s + plain, n - plain);
 }
 
 void AppendElement(QByteArray& out, QDomElement const& element, int depth)
