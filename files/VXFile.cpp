@@ -1,5 +1,6 @@
 #include "VXFile.h"
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -253,13 +254,22 @@ void AppendEscaped(QByteArray& out, QString const& value)
     out.append(s + plain, n - plain);
 }
 
-void AppendElement(QByteArray& out, QDomElement const& element, int depth)
+// Counts as CheckLimits does: the deepest element (the root at 1), and
+// elements and attributes.
+struct DocumentCounts {
+    int depth = 0;
+    qint64 nodes = 2; // the document's start and end
+};
+
+void AppendElement(QByteArray& out, QDomElement const& element, int depth, DocumentCounts& counts)
 {
     const QByteArray name = element.tagName().toUtf8();
+    counts.depth = std::max(counts.depth, depth + 1);
     out.append(depth, ' ');
     out += '<';
     out += name;
     const QDomNamedNodeMap attributes = element.attributes();
+    counts.nodes += 1 + attributes.length();
     for (int i = 0; i < attributes.length(); i++) {
         const QDomAttr attribute = attributes.item(i).toAttr();
         out += ' ';
@@ -275,7 +285,7 @@ void AppendElement(QByteArray& out, QDomElement const& element, int depth)
     }
     out += ">\n";
     for (; !child.isNull(); child = child.nextSiblingElement())
-        AppendElement(out, child, depth + 1);
+        AppendElement(out, child, depth + 1, counts);
     out.append(depth, ' ');
     out += "</";
     out += name;
@@ -286,11 +296,11 @@ void AppendElement(QByteArray& out, QDomElement const& element, int depth)
 // elements and attributes only (what the writers build): the DOM's own
 // writer passes every character through a text stream and took most of the
 // time of saving a large show.
-QByteArray DocumentBytes(QDomDocument const& doc)
+QByteArray DocumentBytes(QDomDocument const& doc, DocumentCounts& counts)
 {
     QByteArray out;
     for (QDomElement e = doc.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        AppendElement(out, e, 0);
+        AppendElement(out, e, 0, counts);
     return out;
 }
 
@@ -347,8 +357,11 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 bool CVXFile::Write(QString const& path, QString& error)
 {
     // A file that Read would refuse must not replace one it reads.
-    const QByteArray xml = DocumentBytes(doc);
-    error = CheckLimits(xml);
+    DocumentCounts counts;
+    const QByteArray xml = DocumentBytes(doc, counts);
+    // The reader's pass over the text only past a limit, for its message.
+    const bool within = xml.size() <= limits.bytes && counts.depth <= limits.depth && counts.nodes <= limits.nodes;
+    error = within ? QString() : CheckLimits(xml);
     return error.isEmpty() && SaveBytes(path, Encode(xml, GetTypeOfFile(path)), error);
 }
 
