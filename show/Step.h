@@ -22,7 +22,7 @@ public:
     CFixture* fixture = nullptr;        // not owned
     CScene* scene = nullptr;            // not owned
     CLevelBytes levels;                 // may be shorter or longer than nbChannels (files)
-    int nbChannels = 1;                 // the profile's channel count; 1 for a virtual fixture
+    int nbChannels = 1;                 // the profile's channel count when made; 1 for a virtual fixture
 
     CFixtureLevels(CFixture* fixture, CScene* scene, bool read, bool selectedOnly);
     CFixtureLevels(CFixtureLevels* other, CScene* scene);
