@@ -196,6 +196,13 @@ void CTavrexWindows::AddUndoPoint(int type, QString const& text)
         editor->AddUndoPoint(type, text);
 }
 
+void CTavrexWindows::ForgetFixtures(QList<CFixture*> const& fixtures)
+{
+    CPagesWnd* pages = window.pPagesWnd;
+    if (auto* editor = pages ? qobject_cast<CEditSceneWnd*>(pages->editors[CLiveEditor::SceneEditor]) : nullptr)
+        editor->ForgetFixtures(fixtures);
+}
+
 void Tavrex::EnableToolPanels(bool enable)
 {
     pPresetsWnd->setEnabled(enable);

@@ -1,7 +1,9 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QTimer>
 
+class CFixture;
 class CMainLoop;
 class CScene;
 class CShow;
@@ -55,6 +57,8 @@ public:
     virtual void ResetUndoType() {}
     virtual void UpdateCurStep(CScene*) {}
     virtual void AddUndoPoint(int, QString const&) {}
+    // Also while the editor is hidden: its clipboard outlives it.
+    virtual void ForgetFixtures(QList<CFixture*> const&) {}
 
     virtual void EnableAction(Action, bool) {}
     // The presets window and the channel faders leave the effect mode.

@@ -74,6 +74,7 @@ public:
     void ResetUndoType() override;
     void UpdateCurStep(CScene* scene) override;
     void AddUndoPoint(int type, QString const& text) override;
+    void ForgetFixtures(QList<CFixture*> const& fixtures) override;
 
     // The presets window (PresetsHooks.cpp).
     void UpdateActivChannels(Wnd wnd) override;
@@ -157,6 +158,7 @@ public:
     void UpdateActivChannels() override { router.UpdateActivChannels(); }
     void UpdateCurStep(CScene* scene) override { router.UpdateCurStep(scene); }
     void AddUndoPoint(int type, QString const& text) override { router.AddUndoPoint(type, text); }
+    void ForgetFixtures(QList<CFixture*> const& fixtures) override { router.windows->ForgetFixtures(fixtures); }
     void StartPlaying(int) override { router.StartPlaying(); }
     void StopPlaying() override { router.StopPlaying(); }
     void OnStopPlayingScene() override { router.OnStopPlayingScene(); }

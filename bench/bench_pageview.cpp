@@ -1,6 +1,7 @@
 // Times the page view and the trigger dispatcher of a large show: 200 scene
 // buttons on a page eight columns wide, 20 of them playing; a DMX read over
-// 10 pages of 200 scenes with DMX triggers. Allocations are counted.
+// 10 pages of 200 scenes with DMX triggers; 100 playing scenes stopped.
+// Allocations are counted.
 #include "AllocCount.h"
 #include "base/IniFile.h"
 #include "show/Page.h"
@@ -71,6 +72,26 @@ void BM_PagePaint_20Playing(benchmark::State& state)
         bench.view->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
 }
 
+// Release Scenes with 100 of the page's scenes playing: the view hears of
+// each stop, then paints once.
+void BM_PageMarks_100Stopped(benchmark::State& state)
+{
+    PageBench bench;
+    CPage* page = bench.show->firstPage;
+    QPixmap target(bench.view->size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.view->marks.clear();
+        for (int i = 0; i < 100; i++)
+            bench.view->marks.append(i);
+        bench.view->UpdateBackground();
+        state.ResumeTiming();
+        for (int i = 0; i < 100; i++)
+            bench.view->StopPlayingScene(page, page->scenes[i]);
+        bench.view->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+    }
+}
+
 void BM_DmxDispatch_10Pages200Scenes(benchmark::State& state)
 {
     PageBench bench;
@@ -90,6 +111,7 @@ void BM_DmxDispatch_10Pages200Scenes(benchmark::State& state)
 
 BENCHMARK(BM_PageBackground_200Buttons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagePaint_20Playing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageMarks_100Stopped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DmxDispatch_10Pages200Scenes)->Unit(benchmark::kMicrosecond);
 
 TAVREX_BENCHMARK_MAIN(QApplication)

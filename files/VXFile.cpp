@@ -1,5 +1,6 @@
 #include "VXFile.h"
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -221,6 +222,88 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
 
 namespace {
 
+// An attribute value as the DOM writes it, in UTF-8.
+void AppendEscaped(QByteArray& out, QString const& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    const char* s = utf8.constData();
+    const int n = utf8.size();
+    // Plain runs (the long level buffers are nothing else) go in one append.
+    int plain = 0;
+    for (int i = 0; i < n; i++) {
+        const char* with = nullptr;
+        switch (s[i]) {
+        case '<': with = "&lt;"; break;
+        case '"': with = "&quot;"; break;
+        case '&': with = "&amp;"; break;
+        case '\n': with = "&#xa;"; break;
+        case '\r': with = "&#xd;"; break;
+        case '\t': with = "&#x9;"; break;
+        case '>':
+            if (i >= 2 && s[i - 1] == ']' && s[i - 2] == ']')
+                with = "&gt;";
+            break;
+        default: break;
+        }
+        if (!with)
+            continue;
+        out.append(s + plain, i - plain);
+        out += with;
+        plain = i + 1;
+    }
+    out.append(s + plain, n - plain);
+}
+
+// Counts as CheckLimits does: the deepest element (the root at 1), and
+// elements and attributes.
+struct DocumentCounts {
+    int depth = 0;
+    qint64 nodes = 2; // the document's start and end
+};
+
+void AppendElement(QByteArray& out, QDomElement const& element, int depth, DocumentCounts& counts)
+{
+    const QByteArray name = element.tagName().toUtf8();
+    counts.depth = std::max(counts.depth, depth + 1);
+    out.append(depth, ' ');
+    out += '<';
+    out += name;
+    const QDomNamedNodeMap attributes = element.attributes();
+    counts.nodes += 1 + attributes.length();
+    for (int i = 0; i < attributes.length(); i++) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        out += ' ';
+        out += attribute.name().toUtf8();
+        out += "=\"";
+        AppendEscaped(out, attribute.value());
+        out += '"';
+    }
+    QDomElement child = element.firstChildElement();
+    if (child.isNull()) {
+        out += "/>\n";
+        return;
+    }
+    out += ">\n";
+    for (; !child.isNull(); child = child.nextSiblingElement())
+        AppendElement(out, child, depth + 1, counts);
+    out.append(depth, ' ');
+    out += "</";
+    out += name;
+    out += ">\n";
+}
+
+// The document as QDomDocument::toByteArray(1) gives it, for documents of
+// elements and attributes only (what the writers build): the DOM's own
+// writer passes every character through a text stream and took most of the
+// time of saving a large show.
+QByteArray DocumentBytes(QDomDocument const& doc, DocumentCounts& counts)
+{
+    QByteArray out;
+    for (QDomElement e = doc.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        AppendElement(out, e, 0, counts);
+    return out;
+}
+
 QByteArray Encode(QByteArray const& bytes, int type)
 {
     switch (type) {
@@ -274,8 +357,11 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 bool CVXFile::Write(QString const& path, QString& error)
 {
     // A file that Read would refuse must not replace one it reads.
-    const QByteArray xml = doc.toByteArray(1);
-    error = CheckLimits(xml);
+    DocumentCounts counts;
+    const QByteArray xml = DocumentBytes(doc, counts);
+    // The reader's pass over the text only past a limit, for its message.
+    const bool within = xml.size() <= limits.bytes && counts.depth <= limits.depth && counts.nodes <= limits.nodes;
+    error = within ? QString() : CheckLimits(xml);
     return error.isEmpty() && SaveBytes(path, Encode(xml, GetTypeOfFile(path)), error);
 }
 
@@ -308,7 +394,7 @@ QByteArray CVXFile::CompressBytes(QByteArray const& bytes)
     QByteArray out(4 + int(size), Qt::Uninitialized);
     qToBigEndian(quint32(bytes.size()), out.data());
     if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
-            uLong(bytes.size()), Z_DEFAULT_COMPRESSION)
+            uLong(bytes.size()), Z_BEST_SPEED)
         != Z_OK)
         return QByteArray(4, '\0');
     out.resize(4 + int(size));

@@ -104,14 +104,16 @@ int CFixture::GetNbChannels() const
 
 void CFixture::AddPlayingScene(CScene* scene)
 {
-    playingScenes.append(scene->IsEffect());
+    (scene->IsEffect() ? playingEffects : playingScenes)++;
     UpdatePlayingColor();
 }
 
 void CFixture::RemovePlayingScene(CScene* scene)
 {
-    playingScenes.removeOne(scene->IsEffect());
-    if (playingScenes.isEmpty())
+    int& count = scene->IsEffect() ? playingEffects : playingScenes;
+    if (count > 0)
+        count--;
+    if (playingScenes == 0 && playingEffects == 0)
         playingColor = Qt::black;
     else
         UpdatePlayingColor();
@@ -119,16 +121,12 @@ void CFixture::RemovePlayingScene(CScene* scene)
 
 void CFixture::UpdatePlayingColor()
 {
-    if (playingScenes.isEmpty())
-        return;
-    bool first = playingScenes[0];
-    playingColor = first ? effectColor : sceneColor;
-    for (int i = 1; i < playingScenes.size(); i++) {
-        if (playingScenes[i] != first) {
-            playingColor = bothColor;
-            break;
-        }
-    }
+    if (playingScenes > 0 && playingEffects > 0)
+        playingColor = bothColor;
+    else if (playingEffects > 0)
+        playingColor = effectColor;
+    else if (playingScenes > 0)
+        playingColor = sceneColor;
 }
 
 // Beam selection and channel queries

@@ -35,7 +35,10 @@ public:
     CFixtureProfile* profile = nullptr; // not owned
     QList<bool> selectedBeams;
     QColor playingColor = Qt::black;
-    QList<bool> playingScenes; // one IsEffect() answer per scene start not yet stopped
+    // Scene and effect starts not yet stopped: counts, as a start or stop of
+    // 100 scenes on thousands of fixtures passes here for each.
+    int playingScenes = 0;
+    int playingEffects = 0;
     // Drawing state of the fixture painter, for profiles with master colours.
     QList<QColor> masterColors;
     QList<QColor> groupColors;

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 
+class CFixture;
 class CFixtureProfile;
 class CFixturesView;
 class CMatrix;
@@ -42,6 +43,9 @@ public:
     virtual void SetEditMode(bool /*edit*/, bool /*release*/) {}
     // The next edit of the scene editor starts a new undo point.
     virtual void ResetUndoType() {}
+    // The fixtures leave the show: copies of scenes a window keeps (the
+    // scene editor's undo points and clipboard) let go of them first.
+    virtual void ForgetFixtures(QList<CFixture*> const&) {}
     // The presets and channel-fader panels, off while the scene editor plays.
     virtual void EnableToolPanels(bool) {}
     // The page view started or stopped a scene.

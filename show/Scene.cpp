@@ -508,7 +508,7 @@ bool CScene::CanRemoveFixtures(QList<CFixture*>& fixtures)
     return true;
 }
 
-void CScene::RemoveFixtures(QList<CFixture*>& fixtures)
+void CScene::RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels)
 {
     QList<CEffect*> changed;
     for (int i = 0; i < steps.size(); i = EffectRunEnd(i) + 1) {
@@ -549,8 +549,9 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures)
             }
         if (first < 0)
             continue;
-        for (CFixtureLevels* rec : steps[first]->fixtureLevels)
-            rec->WriteDmxLevels(pShow->showLevels, false);
+        if (keepLevels)
+            for (CFixtureLevels* rec : steps[first]->fixtureLevels)
+                rec->WriteDmxLevels(pShow->showLevels, false);
         while (first < steps.size() && steps[first]->effect == effect)
             delete steps.takeAt(first);
         if (HasFixtures(effect))

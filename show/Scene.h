@@ -170,7 +170,9 @@ public:
 
     // Patch support.
     bool CanRemoveFixtures(QList<CFixture*>& fixtures);
-    void RemoveFixtures(QList<CFixture*>& fixtures);
+    // A copy kept aside (an undo point) gives false: only a scene of the show
+    // keeps its levels on the freed addresses.
+    void RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels = true);
     void PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures);
     void UpdateButtonPic();
 

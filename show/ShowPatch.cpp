@@ -292,6 +292,7 @@ void CShow::RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix)
         return;
     for (CPage* page : pages)
         page->RemoveFixtures(fixtures);
+    pMainWnd->ForgetFixtures(fixtures);
 
     // Effects outside the pages' scenes drop the fixtures too; the steps of a
     // library effect scene are recomputed at each start, so its records of

@@ -139,7 +139,7 @@ void CFixtureLevels::operator delete(void* p, size_t size) noexcept
 }
 
 CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, bool read, bool selectedOnly)
-    : fixture(levelsFixture), profile(levelsFixture->profile), scene(levelsScene)
+    : fixture(levelsFixture), scene(levelsScene)
 {
     nbChannels = fixture->GetNbChannels();
     levels.resize(nbChannels);
@@ -148,7 +148,7 @@ CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, boo
 }
 
 CFixtureLevels::CFixtureLevels(CFixtureLevels* other, CScene* levelsScene)
-    : fixture(other->fixture), profile(other->profile), scene(levelsScene), levels(other->levels),
+    : fixture(other->fixture), scene(levelsScene), levels(other->levels),
       nbChannels(other->nbChannels)
 {
 }
@@ -164,6 +164,7 @@ bool CFixtureLevels::ReadDmxLevels(bool selectedOnly)
     if (levels.size() < nbChannels)
         levels.resize(nbChannels);
     int inUniverse = fixture->GetChannelsInUniverse(nbChannels);
+    CFixtureProfile* profile = fixture->profile;
     CVXMode* mode = profile ? profile->GetCurMode() : nullptr;
     int u = fixture->universe;
     bool activated = false;
@@ -199,6 +200,7 @@ void CFixtureLevels::UpdateActivChannels(int k, bool withPartners)
             active[index] = 1;
     };
     activate(k);
+    CFixtureProfile* profile = fixture->profile;
     CVXMode* mode = profile && withPartners ? profile->GetCurMode() : nullptr;
     if (CVXChannel* channel = mode ? mode->GetChannel(k) : nullptr) {
         if (channel->index16Bits >= 0)
@@ -220,6 +222,7 @@ void CFixtureLevels::WriteDmxLevels(unsigned char** out, bool applyLive)
     // place is read here rather than through calls.
     const int u = fixture->universe;
     const int a = fixture->address;
+    CFixtureProfile const* profile = fixture->profile;
     const int n = pShow ? ChannelsInUniverse(u, a, nbChannels, pShow->nbUniverses) : 0;
     if (n <= 0)
         return;
@@ -335,6 +338,7 @@ void CFixtureLevels::SetLevel(int k, unsigned char level, bool activate, bool wi
 void CFixtureLevels::SetGroupLevels(bool master, int group, unsigned char r, unsigned char g, unsigned char b,
                                     unsigned char w, bool activate)
 {
+    CFixtureProfile* profile = fixture->profile;
     if (!profile)
         return;
     ColorLists lists = GetColorLists(profile, master);
@@ -364,6 +368,7 @@ void CFixtureLevels::SetMasterColorLevels(int group, unsigned char r, unsigned c
 void CFixtureLevels::SetPairLevels(bool master, int pair, unsigned char pan, unsigned char tilt,
                                    unsigned char panFine, unsigned char tiltFine, bool activate)
 {
+    CFixtureProfile* profile = fixture->profile;
     if (!profile)
         return;
     PanTiltLists lists = GetPanTiltLists(profile, master);

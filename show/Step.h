@@ -17,11 +17,12 @@ class QTime;
 // address + k of the fixture's universe.
 class CFixtureLevels {
 public:
+    // The profile is always the fixture's own, read through it: a record
+    // never keeps one that a patch change swapped out and freed.
     CFixture* fixture = nullptr;        // not owned
-    CFixtureProfile* profile = nullptr; // null for a virtual fixture; not owned
     CScene* scene = nullptr;            // not owned
     CLevelBytes levels;                 // may be shorter or longer than nbChannels (files)
-    int nbChannels = 1;                 // the profile's channel count; 1 for a virtual fixture
+    int nbChannels = 1;                 // the profile's channel count when made; 1 for a virtual fixture
 
     CFixtureLevels(CFixture* fixture, CScene* scene, bool read, bool selectedOnly);
     CFixtureLevels(CFixtureLevels* other, CScene* scene);

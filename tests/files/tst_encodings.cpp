@@ -87,7 +87,8 @@ private slots:
         for (int i = 0; i < levels.size(); i++)
             levels[i] = char(i * 7);
         CVXFile::WriteCompressedDmxBuffer(levels, text);
-        QCOMPARE(text, QString::fromLatin1(qCompress(levels).toHex()));
+        // qCompress's form (length, then a zlib stream), at the fastest level.
+        QCOMPARE(qUncompress(QByteArray::fromHex(text.toLatin1())), levels);
         f.ReadCompressedDmxBuffer(bytes, text.toUpper());
         QCOMPARE(bytes, levels);
 

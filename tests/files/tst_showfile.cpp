@@ -240,6 +240,21 @@ private slots:
             QVERIFY(!error.isEmpty());
             QCOMPARE(ReadRaw(path), before);
         }
+
+        // The writer counts as the reader does: at the exact node count and
+        // depth the save goes through, one below it fails.
+        CVXFile::limits = saved;
+        QVERIFY(s.Save(path));
+        QVERIFY(CVXFile::UncompressBytes(ReadRaw(path), CVXFile::MaxDocumentBytes, xml));
+        for (auto limit : {&CVXFile::Limits::nodes, &CVXFile::Limits::depth}) {
+            CVXFile::limits = saved;
+            int exact = 1;
+            for (CVXFile::limits.*limit = 1; !CVXFile::CheckLimits(xml).isEmpty(); CVXFile::limits.*limit += 1)
+                exact = CVXFile::limits.*limit + 1;
+            QVERIFY(s.Save(path));
+            CVXFile::limits.*limit = exact - 1;
+            QVERIFY(!s.Save(path, &error));
+        }
     }
 
     // A show saved under another name, or renamed since, is read for what it

@@ -26,6 +26,8 @@ void BuildSample(CVXFile& f, int extra = 0)
 {
     f.Init();
     f.AddParam("VXName", QString::fromUtf8("Bühne <A & B> \"1\""));
+    // Every character the writer must escape.
+    f.AddParam("VXText", QString::fromUtf8("a]]>b > c\n\td\re'f 舞台"));
     QDomElement root = f.curElement;
     for (int i = 0; i < 3 + extra; i++) {
         f.AddNode(root, "VXScene");
@@ -79,7 +81,7 @@ private slots:
         switch (type) {
         case 3:
             QCOMPARE(raw.left(4), QByteArray::fromHex(QByteArray::number(plain.size(), 16).rightJustified(8, '0')));
-            QCOMPARE(raw, qCompress(plain));
+            QCOMPARE(qUncompress(raw), plain);
             break;
         case 2:
             QCOMPARE(raw, plain.toHex());

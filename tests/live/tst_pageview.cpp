@@ -298,6 +298,32 @@ private slots:
         QCOMPARE(PresetCursorX(x, 0), x + 7);
     }
 
+    // A start and a stop change the painted buttons: the background, made
+    // again only at the next paint, shows the playing look and then the idle
+    // one as before.
+    void playingLookPainted()
+    {
+        LiveFixture f;
+        f.Scene(0, "S0");
+        f.Scene(0, "S1");
+        f.Open();
+        f.ChooseTab(1);
+        CPageWnd* view = f.View();
+        CPage* page = f.show->firstPage;
+        // The kept background after a paint.
+        auto painted = [view] {
+            view->grab();
+            return view->background.picture.toImage();
+        };
+        const QImage idle = painted();
+        view->StartPlayingScene(page, page->scenes[0]);
+        QCOMPARE(view->marks, QList<int>{0});
+        QVERIFY(painted() != idle);
+        view->StopPlayingScene(page, page->scenes[0]);
+        QVERIFY(view->marks.isEmpty());
+        QCOMPARE(painted(), idle);
+    }
+
     // Many scenes make the view far taller than its scroll area: the kept
     // picture covers what is shown, and the last button, once scrolled to,
     // has the icon the first one has.

@@ -39,6 +39,11 @@ struct EditorHooks : CMainHooks {
         if (editor)
             editor->ResetUndoType();
     }
+    void ForgetFixtures(QList<CFixture*> const& fixtures) override
+    {
+        if (editor)
+            editor->ForgetFixtures(fixtures);
+    }
     void EnableEditDmx() override { ini->sendEditDmx = !ini->sendEditDmx; }
     void EnableToolPanels(bool enable) override { panels = enable; }
     void UpdateSceneName(CScene* scene) override { renamed << scene->name; }

@@ -224,6 +224,56 @@ private slots:
         f.editor.reset();
     }
 
+    // A fixture removed from the show while the editor is open leaves its
+    // undo points, its opening state and its clipboard as it leaves the
+    // page's scenes: what comes back by undo, cancel or paste writes only
+    // fixtures the show still has (ASan), the levels kept on the freed
+    // addresses.
+    void removedFixtureLeavesCopies_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::addColumn<QList<int>>("levels");
+        QTest::newRow("undo") << 0 << QList<int>{100, 150, 200};
+        QTest::newRow("cancel") << 1 << QList<int>{100, 150, 200};
+        QTest::newRow("paste") << 2 << QList<int>{0, 0, 0};
+    }
+    void removedFixtureLeavesCopies()
+    {
+        QFETCH(int, path);
+        QFETCH(QList<int>, levels);
+        EditorFixture f;
+        CFixture* gone = Patch(*f.show, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 10);
+        CScene* s = f.Scene("S");
+        AddFixtureStep(s, gone, {100, 150, 200});
+        f.Open(s);
+        f.editor->SelectAllSteps();
+        f.editor->CopySteps();
+        f.editor->AddUndoPoint(3, "Mark");
+        f.editor->CutSteps();
+
+        QList<CFixture*> list{gone};
+        f.show->RemoveFixtures(list, false);
+        QVERIFY(f.show->globalGroup->fixtures.isEmpty());
+        if (path == 0) {
+            f.editor->Undo();
+        } else if (path == 1) {
+            f.answer = QMessageBox::No;
+            f.editor->OnCancel();
+        } else {
+            f.editor->PasteSteps();
+            QVERIFY(f.editor->clipSteps.isEmpty());
+            QVERIFY(!f.Enabled(CEditSceneWnd::PasteBt));
+        }
+        f.show->ResetDmxLevels();
+        for (CStep* kept : s->steps)
+            for (CFixtureLevels* r : kept->fixtureLevels)
+                r->WriteDmxLevels(f.show->showLevels, true);
+        QList<int> out;
+        for (int k = 0; k < 3; k++)
+            out << f.show->showLevels[0][10 + k];
+        QCOMPARE(out, levels);
+    }
+
     // A new step with the channel faders shown takes the edited channels,
     // else the selected fixtures; the first step refreshes the channel modes.
     void addFromFaders()

@@ -25,6 +25,20 @@ inline CStep* AddVirtualStep(CScene* scene, int fade, int wait, QList<QPair<int,
     return step;
 }
 
+// A plain step (no fade, 1 s) of one fixture's record: level k on channel k,
+// made active in the scene.
+inline CStep* AddFixtureStep(CScene* scene, CFixture* fixture, QList<int> const& levels)
+{
+    auto* step = new CStep(scene, false, false);
+    auto* rec = new CFixtureLevels(fixture, scene, false, false);
+    for (int k = 0; k < levels.size(); k++)
+        rec->SetLevel(k, (unsigned char)levels[k], true, false);
+    step->fixtureLevels.append(rec);
+    scene->steps.append(step);
+    scene->UpdateLen();
+    return step;
+}
+
 // Three steps of one effect appended to a scene, 40 ms fade and 400 ms hold.
 inline CEffect* AddEffectRun(CScene* scene, CEffect* effect, int n = 3)
 {

@@ -10,11 +10,20 @@
 // the show is the big one of bench/BigShow.h, one Art-Net port a universe
 // (32), and the Art-Net frames a second of each universe are printed; with
 // "big heads", the big show's mixed rig (600 moving heads, 40 universes).
-//   loopcadence [seconds=60] [wifi [silent|drop] | big [heads]]
+// After "big" (or "big heads"), an operation of the operator runs every 3 s
+// from the second second,
+// taking turns with its undoing: "release" (Release Scenes, then the scenes
+// started again), "start" (99 scenes started with a 3 s custom fade-in, then
+// stopped), "crossfade" (99 scenes fade out over 1 s as the 100th fades in,
+// then started again) or "save" (a copy of the show saved); the longest gap
+// between two ticks is printed.
+//   loopcadence [seconds=60] [wifi [silent|drop] | big [heads] [release|start|crossfade|save]]
 #include "bench/LoopRig.h"
 #include "tests/peers/SimInterface.h"
 #include "tests/peers/SimWifiPeer.h"
 #include "base/IniFile.h"
+#include "show/Page.h"
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <cstring>
 #include <memory>
@@ -102,6 +111,47 @@ int main(int argc, char** argv)
         };
     }
 
+    const int opArg = heads ? 4 : 3;
+    const QString op = big && argc > opArg ? QString::fromLocal8Bit(argv[opArg]) : QString();
+    QTemporaryDir saveDir;
+    int turn = 0;
+    QTimer opTimer;
+    QObject::connect(&opTimer, &QTimer::timeout, [&] {
+        CPage* page = pShow->firstPage;
+        const QList<CScene*> scenes = page->scenes;
+        const bool undo = turn++ % 2 != 0;
+        if (op == QLatin1String("save")) {
+            pShow->SaveCopy(saveDir.filePath(QStringLiteral("big.kv3")));
+        } else if (undo && op == QLatin1String("start")) {
+            for (CScene* scene : scenes.mid(1))
+                page->StopPlaying(scene, false, false, false, false);
+        } else if (undo) {
+            for (CScene* scene : scenes)
+                page->StartPlaying(scene, -1, -1, false, false);
+        } else if (op == QLatin1String("release")) {
+            pShow->ReleasePlayingScenes();
+        } else if (op == QLatin1String("start")) {
+            for (CScene* scene : scenes.mid(1)) {
+                scene->customFadeInTime = 3000;
+                page->StartPlaying(scene, -1, -1, true, false);
+            }
+        } else if (op == QLatin1String("crossfade")) {
+            page->StopPlaying(scenes[0], false, false, false, false);
+            for (CScene* scene : scenes.mid(1)) {
+                scene->customFadeOutTime = 1000;
+                page->StopPlaying(scene, false, true, true, true);
+            }
+            scenes[0]->customFadeInTime = 1000;
+            page->StartPlaying(scenes[0], -1, -1, true, false);
+        }
+    });
+    if (!op.isEmpty()) {
+        if (op == QLatin1String("start"))
+            for (CScene* scene : pShow->firstPage->scenes.mid(1))
+                pShow->firstPage->StopPlaying(scene, false, false, false, false);
+        QTimer::singleShot(2000, [&] { opTimer.start(3000); });
+    }
+
     qint64 droppedAt = -1;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -129,6 +179,13 @@ int main(int argc, char** argv)
     std::printf("|interval - 25 ms|: p99 %.3f ms, max %.3f ms (goal p99 < 2 ms)\n", p99,
                 deviations.empty() ? 0 : deviations.back());
     std::printf("time handed to the engine: %lld ms\n", static_cast<long long>(host.engineMs));
+    if (!op.isEmpty()) {
+        qint64 longest = 0;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            longest = std::max(longest, stamps[i] - stamps[i - 1]);
+        std::printf("%s (%d turns, undoing included): longest gap between ticks %.1f ms\n", qPrintable(op), turn,
+                    longest / 1e6);
+    }
     if (wifi) {
         const double s = runMs / 1000;
         std::printf("WiFi interface: %.1f input reads/s, %.1f output frames/s; Art-Net: %.1f frames/s (8 ports)\n",

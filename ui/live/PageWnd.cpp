@@ -258,7 +258,7 @@ void CPageWnd::StartPlayingScene(CPage* from, CScene* scene)
         }
         if (i >= 0 && !marks.contains(i)) {
             marks.append(i);
-            UpdateBackground();
+            MarksChanged();
         }
     }
     if (!scene->IsEffect())
@@ -282,7 +282,7 @@ void CPageWnd::StopPlayingScene(CPage* from, CScene* scene)
             const int i = page->scenes.indexOf(scene);
             if (i >= 0) {
                 marks.removeOne(i);
-                UpdateBackground();
+                MarksChanged();
             }
         }
     }

@@ -44,6 +44,10 @@ public:
     void UpdateSelection(bool redraw);
     void UpdateRects();
     void UpdateBackground();
+    // The buttons' playing marks changed: the background is made again once,
+    // at the next paint, however many scenes a release or a fade started or
+    // stopped before it.
+    void MarksChanged();
     void DrawBackground(QPainter& painter, QRect const& area);
     // Null while the current item names no button.
     CScene* GetCurScene() const;

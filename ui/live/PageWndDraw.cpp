@@ -112,6 +112,12 @@ void CPageWnd::UpdateBackground()
     update();
 }
 
+void CPageWnd::MarksChanged()
+{
+    background.picture = QPixmap();
+    update();
+}
+
 void CPageWnd::DrawBackground(QPainter& painter, QRect const& area)
 {
     painter.fillRect(area, pIniFile ? pIniFile->themeColor : QColor(175, 175, 170));

@@ -9,6 +9,8 @@
 #include "show/Step.h"
 #include "ui/live/PageWnd.h"
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <QTableWidget>
 
 namespace {
@@ -183,6 +185,28 @@ void CEditSceneWnd::OnMaskChanged(int mask)
     if (bPlaying || !pScene || pScene->selectedSteps.isEmpty() || !pShow->CopyMaskLevels(mask))
         return;
     ReadEditLevels("Apply Mask");
+}
+
+void CEditSceneWnd::ForgetFixtures(QList<CFixture*> const& fixtures)
+{
+    QList<CFixture*> gone = fixtures;
+    for (CScene* point : undoPoints)
+        point->RemoveFixtures(gone, false);
+    if (pOpening)
+        pOpening->RemoveFixtures(gone, false);
+    const QSet<CFixture*> set(gone.begin(), gone.end());
+    auto holds = [&set](QList<CFixture*> const& list) {
+        return std::any_of(list.begin(), list.end(), [&set](CFixture* f) { return set.contains(f); });
+    };
+    bool held = std::any_of(clipEffects.begin(), clipEffects.end(),
+                            [&](CEffect* effect) { return effect && holds(effect->fixtures); });
+    for (CStep* step : clipSteps)
+        for (CFixtureLevels* record : step->fixtureLevels)
+            held = held || set.contains(record->fixture);
+    if (held) {
+        ReleaseCopySteps();
+        EnableButtons();
+    }
 }
 
 void CEditSceneWnd::ReleaseCopySteps()

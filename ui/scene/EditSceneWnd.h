@@ -49,6 +49,9 @@ public:
     void UpdateEnableDmx() override;
     void UpdateMasks() override {}
     void AddUndoPoint(int type, QString const& name) override;
+    // The undo points and the opening state drop the fixtures as the page's
+    // scenes do; a clipboard that holds any of them is emptied.
+    void ForgetFixtures(QList<CFixture*> const& fixtures);
     void UpdateSteps(int row) override;
     void UpdateSceneLen() override;
     void UpdateSceneName() override;

@@ -1,0 +1,168 @@
+// Operations of an operator on the big show (BigShow.h: 5,400 fixtures, 100
+// scenes playing) that the main loop waits for: releasing the scenes,
+// starting 99 scenes as a fading button or a cross-fade does, and saving.
+// Each reports the operation's own time and, for the scene operations, the
+// slowest tick until the show has settled: the output's longest gap is the
+// sum of the two.
+#include "BigShow.h"
+#include "effects/EffectRandom.h"
+#include "show/Page.h"
+#include "show/PlayScene.h"
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include "BenchMain.h"
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One tick of the main loop's engine part; its wall-clock time.
+double Tick()
+{
+    const auto start = Clock::now();
+    pShow->OnTimer(25);
+    pShow->WriteDmxLevels();
+    benchmark::DoNotOptimize(pShow->finalLevels[0][0]);
+    return Since(start);
+}
+
+void Warm()
+{
+    for (int t = 0; t < 80; t++)
+        Tick();
+}
+
+// The slowest of the next ticks (two steps' worth), as they follow an operation.
+double SlowestTick(int ticks = 80)
+{
+    double slowest = 0;
+    for (int t = 0; t < ticks; t++)
+        slowest = std::max(slowest, Tick());
+    return slowest;
+}
+
+QList<CScene*> Scenes(int count)
+{
+    return pShow->firstPage->scenes.mid(0, count);
+}
+
+// "Release Scenes" with the 100 scenes playing: the call, then the ticks
+// that stop them. The iteration time is the call and the slowest tick.
+void BM_BigShow_ReleaseScenes(benchmark::State& state)
+{
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big;
+    CPage* page = pShow->firstPage;
+    double calls = 0, ticks = 0;
+    for (auto _ : state) {
+        Warm();
+        const auto start = Clock::now();
+        pShow->ReleasePlayingScenes();
+        const double call = Since(start);
+        const double tick = SlowestTick(4);
+        for (CPlayScene* record : page->playScenes)
+            if (!record->scene->IsEffect())
+                state.SkipWithError("scenes still playing");
+        state.SetIterationTime(call + tick);
+        calls += call;
+        ticks += tick;
+        for (CScene* scene : Scenes(BigShow::Scenes))
+            page->StartPlaying(scene, -1, -1, false, false);
+    }
+    state.counters["call_ms"] = 1000 * calls / double(state.iterations());
+    state.counters["slowest_tick_ms"] = 1000 * ticks / double(state.iterations());
+}
+
+// 99 scenes started together with the 100th playing, as a fading button or
+// the fading window's Play starts its fade-in list (custom), or as plain
+// starts: the starts, then the slowest tick of the next two steps.
+void BM_BigShow_Start99Scenes(benchmark::State& state)
+{
+    const bool custom = state.range(0) != 0;
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big;
+    CPage* page = pShow->firstPage;
+    const QList<CScene*> scenes = Scenes(BigShow::Scenes);
+    for (CScene* scene : scenes.mid(1))
+        if (custom) {
+            scene->customFadeInTime = 3000;
+            scene->customFadeOutTime = 3000;
+        }
+    double calls = 0, ticks = 0;
+    for (auto _ : state) {
+        for (CScene* scene : scenes.mid(1))
+            page->StopPlaying(scene, false, false, false, false);
+        Warm();
+        const auto start = Clock::now();
+        for (CScene* scene : scenes.mid(1))
+            page->StartPlaying(scene, -1, -1, custom, false);
+        const double call = Since(start);
+        const double tick = SlowestTick();
+        state.SetIterationTime(call + tick);
+        calls += call;
+        ticks += tick;
+    }
+    state.counters["call_ms"] = 1000 * calls / double(state.iterations());
+    state.counters["slowest_tick_ms"] = 1000 * ticks / double(state.iterations());
+}
+
+// The fading window's cross-fade: 99 playing scenes stop with their custom
+// fade-out while the 100th starts with its fade-in.
+void BM_BigShow_CrossFade99Scenes(benchmark::State& state)
+{
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big;
+    CPage* page = pShow->firstPage;
+    const QList<CScene*> scenes = Scenes(BigShow::Scenes);
+    for (CScene* scene : scenes) {
+        scene->customFadeInTime = 1000;
+        scene->customFadeOutTime = 1000;
+    }
+    double calls = 0, ticks = 0;
+    for (auto _ : state) {
+        page->StopPlaying(scenes[0], false, false, false, false);
+        Warm();
+        const auto start = Clock::now();
+        for (CScene* scene : scenes.mid(1))
+            page->StopPlaying(scene, false, true, true, true);
+        page->StartPlaying(scenes[0], -1, -1, true, false);
+        const double call = Since(start);
+        const double tick = SlowestTick(60);
+        state.SetIterationTime(call + tick);
+        calls += call;
+        ticks += tick;
+        for (CScene* scene : scenes.mid(1))
+            page->StartPlaying(scene, -1, -1, false, false);
+    }
+    state.counters["call_ms"] = 1000 * calls / double(state.iterations());
+    state.counters["slowest_tick_ms"] = 1000 * ticks / double(state.iterations());
+}
+
+// Ctrl+S on the big show, playing.
+void BM_BigShow_Save(benchmark::State& state)
+{
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big;
+    Warm();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.kv3"));
+    for (auto _ : state)
+        if (!pShow->Save(path))
+            state.SkipWithError("save failed");
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+}
+
+BENCHMARK(BM_BigShow_ReleaseScenes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_Start99Scenes)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_CrossFade99Scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_Save)->Unit(benchmark::kMillisecond);
+
+TAVREX_BENCHMARK_MAIN(QGuiApplication)
