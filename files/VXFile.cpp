@@ -271,12 +271,21 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 
 } // namespace
 
-bool CVXFile::Write(QString const& path, QString& error)
+bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) const
 {
     // A file that Read would refuse must not replace one it reads.
     const QByteArray xml = doc.toByteArray(1);
     error = CheckLimits(xml);
-    return error.isEmpty() && SaveBytes(path, Encode(xml, GetTypeOfFile(path)), error);
+    if (!error.isEmpty())
+        return false;
+    bytes = Encode(xml, GetTypeOfFile(path));
+    return true;
+}
+
+bool CVXFile::Write(QString const& path, QString& error)
+{
+    QByteArray bytes;
+    return FileBytes(path, bytes, error) && SaveBytes(path, bytes, error);
 }
 
 bool CVXFile::Write(QString const& path)
