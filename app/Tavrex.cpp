@@ -235,7 +235,8 @@ void Tavrex::ShowMediaStatus(QString const& media)
         notesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusBar()->addPermanentWidget(notesLabel, 1);
     }
-    const QString text = parts.join(" ");
+    // Notes are sentences of their own, not always closed by a full stop.
+    const QString text = parts.join(QStringLiteral(" | "));
     notesLabel->setText(text);
     notesLabel->setToolTip(text);
 }

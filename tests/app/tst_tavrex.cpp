@@ -216,11 +216,14 @@ private slots:
         QString spot = f.Path("Projects/Spot-recovered.kvp");
         std::unique_ptr<CFixtureProfile> reread(new CFixtureProfile(spot));
         QCOMPARE(reread->GetCurMode() ? reread->GetCurMode()->channels.size() : 0, 2);
+        // With the credential store's note beside it, apart.
+        f.secrets.answers = false;
         window.Renew(show);
         QVERIFY(window->show.firstPage->GetScene("Unsaved"));
         auto* notes = window->findChild<QLabel*>("statusNotes");
         QVERIFY(notes);
-        QVERIFY2(notes->text().contains(QDir::toNativeSeparators(show)) && notes->text().contains(spot),
+        QVERIFY2(notes->text().contains(QDir::toNativeSeparators(show))
+                     && notes->text().contains(QDir::toNativeSeparators(spot) + " | No credential store answers"),
                  qPrintable(notes->text()));
         window.reset();
         QVERIFY(!f.SettingsText().contains("Recovered"));
