@@ -7,6 +7,8 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include "files/TavrexFile.h"
+#include "show/FixtureProfile.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/patch/AddFixturesDlg.h"
 #include <QApplication>
@@ -59,20 +61,37 @@ bool Tavrex::MaybeSave()
 void Tavrex::WriteRecoveryCopies()
 {
     QStringList written;
+    QStringList notKept;
+    auto note = [&](QString const& path, QString const& work, QString const& error) {
+        if (!path.isEmpty())
+            written << path;
+        else if (!error.isEmpty())
+            // One line of the settings file each.
+            notKept << QString(work + QStringLiteral(": ") + error).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    };
     if (showModified) {
         // Beside the show, never over it; an untitled one has no folder yet.
         const QFileInfo file(strCurFile);
-        const QString folder = show.untitled ? QStringLiteral("Projects") : file.absolutePath();
-        const QString path = FreeRecoveryPath(folder, file.completeBaseName(), QStringLiteral("kv3"));
-        if (show.SaveCopy(path))
-            written << path;
+        const QString base = file.completeBaseName();
+        CTavrexFile document;
+        document.Init();
+        show.WriteShow(document);
+        QByteArray bytes;
+        QString error;
+        QString path;
+        // A show past the file limits is refused by every folder alike.
+        if (document.FileBytes(base + QStringLiteral(".kv3"), bytes, error))
+            path = WriteRecoveryCopy(RecoveryFolders(show.untitled ? QString() : file.absolutePath()), base,
+                                     QStringLiteral("kv3"), bytes, error);
+        note(path, file.fileName(), error);
     }
     if (pFixturesWnd && pFixturesWnd->addFixturesDlg) {
-        const QString path = pFixturesWnd->addFixturesDlg->WriteRecoveryCopy();
-        if (!path.isEmpty())
-            written << path;
+        QString error;
+        const QString path = pFixturesWnd->addFixturesDlg->WriteRecoveryCopy(error);
+        note(path, QFileInfo(pEditProfile ? pEditProfile->path : QString()).fileName(), error);
     }
     iniFile.recovered = written;
+    iniFile.notKept = notKept;
 }
 
 void Tavrex::New()

@@ -106,9 +106,15 @@ void Tavrex::Init()
         for (QString const& path : iniFile.recovered)
             files << QDir::toNativeSeparators(path);
         recoveryStatus = "Unsaved work was kept when the program was last closed by the system: " + files.join(", ");
-        // Told once.
-        iniFile.recovered.clear();
     }
+    if (!iniFile.notKept.isEmpty()) {
+        const QString lost = "Unsaved work could not be kept when the program was last closed by the system: "
+                             + iniFile.notKept.join(" / ");
+        recoveryStatus = recoveryStatus.isEmpty() ? lost : recoveryStatus + ". " + lost;
+    }
+    // Told once.
+    iniFile.recovered.clear();
+    iniFile.notKept.clear();
     ShowMediaStatus(QString());
     show.Init(iniFile.nbUniverses);
     CreateActions();
@@ -229,7 +235,8 @@ void Tavrex::ShowMediaStatus(QString const& media)
         notesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusBar()->addPermanentWidget(notesLabel, 1);
     }
-    const QString text = parts.join(" ");
+    // Notes are sentences of their own, not always closed by a full stop.
+    const QString text = parts.join(QStringLiteral(" | "));
     notesLabel->setText(text);
     notesLabel->setToolTip(text);
 }

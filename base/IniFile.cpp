@@ -109,6 +109,7 @@ void CIniFile::Read()
     bool languageSet = false;
     adHocKeyFromFile = routerKeyFromFile = false;
     recovered.clear();
+    notKept.clear();
     QFile file(filePath);
     if (!filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
         // Settings take a few kilobytes; a larger file is what a crashed
@@ -181,6 +182,8 @@ void CIniFile::ReadLine(QString const& line, bool& languageSet)
         }
     } else if (key == "Recovered") {
         recovered << value;
+    } else if (key == "NotKept") {
+        notKept << value;
     } else if (key == "PTPrecision") {
         ptPrecision = value.toInt();
     } else if (key == "2DViewRender") {
@@ -357,6 +360,8 @@ void CIniFile::Write()
         text += QByteArray(key) + '=' + value.toUtf8() + '\n';
     for (QString const& path : recovered)
         text += "Recovered=" + path.toUtf8() + '\n';
+    for (QString const& line : notKept)
+        text += "NotKept=" + line.toUtf8() + '\n';
 
     // Written aside and renamed over the old file, so a failed write keeps it.
     if (!filePath.isEmpty()) {

@@ -80,6 +80,8 @@ public:
     QString lastShow;
     // Files the last quit by signal wrote its unsaved work to, one a line.
     QStringList recovered;
+    // Unsaved work that quit could not keep: the show or profile, then why.
+    QStringList notKept;
 
     // SelectNI
     bool selectNIDevices = false;

@@ -11,12 +11,14 @@ QFont VXFont(QString const& family, int pixels, int weight, bool italic)
     return font;
 }
 
-QFont const& VXArialToFit(QString const& text, int width, int largest)
+QFont const& VXArialToFit(QString const& text, int width, int largest, int smallest)
 {
     static const QFont fonts[] = {VXArial(4),  VXArial(5),  VXArial(6),  VXArial(7),  VXArial(8),
                                   VXArial(9),  VXArial(10), VXArial(11), VXArial(12)};
-    int k = qBound(0, largest - 4, int(std::size(fonts)) - 1);
-    while (k > 0 && QFontMetrics(fonts[k]).horizontalAdvance(text) > width)
+    const int last = int(std::size(fonts)) - 1;
+    int k = qBound(0, largest - 4, last);
+    const int least = qBound(0, smallest - 4, k);
+    while (k > least && QFontMetrics(fonts[k]).horizontalAdvance(text) > width)
         k--;
     return fonts[k];
 }

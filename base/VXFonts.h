@@ -14,10 +14,10 @@ inline QFont VXArial(int pixels, int weight = QFont::Normal)
     return VXFont(QStringLiteral("Arial"), pixels, weight);
 }
 
-// "Arial" of the given size, or of a smaller one down to 4 pixels where the
-// text would be wider than the width at that size: a label shrunk to its
-// cell. The fonts are made once.
-QFont const& VXArialToFit(QString const& text, int width, int largest);
+// "Arial" of the given size, or of a smaller one down to the smallest (4 to
+// 12 pixels) where the text would be wider than the width at that size: a
+// label shrunk to its cell. The fonts are made once.
+QFont const& VXArialToFit(QString const& text, int width, int largest, int smallest = 4);
 
 // The family and size of the application font (set on the widgets by
 // VXSetApplicationFont, base/widgets/VXApplicationFont.h).

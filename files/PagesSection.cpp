@@ -273,6 +273,7 @@ void CShow::ReadScenes(CTavrexFile& file, CPage* page)
     }
     file.Seek("..", -1);
     page->SetJumpScenes();
+    page->NumberScenes();
 }
 
 void ReadActiveChannels(CVXFile& file, CScene* scene, int universes)

@@ -354,7 +354,7 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 
 } // namespace
 
-bool CVXFile::Write(QString const& path, QString& error)
+bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) const
 {
     // A file that Read would refuse must not replace one it reads.
     DocumentCounts counts;
@@ -362,7 +362,16 @@ bool CVXFile::Write(QString const& path, QString& error)
     // The reader's pass over the text only past a limit, for its message.
     const bool within = xml.size() <= limits.bytes && counts.depth <= limits.depth && counts.nodes <= limits.nodes;
     error = within ? QString() : CheckLimits(xml);
-    return error.isEmpty() && SaveBytes(path, Encode(xml, GetTypeOfFile(path)), error);
+    if (!error.isEmpty())
+        return false;
+    bytes = Encode(xml, GetTypeOfFile(path));
+    return true;
+}
+
+bool CVXFile::Write(QString const& path, QString& error)
+{
+    QByteArray bytes;
+    return FileBytes(path, bytes, error) && SaveBytes(path, bytes, error);
 }
 
 bool CVXFile::Write(QString const& path)

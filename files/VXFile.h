@@ -78,6 +78,9 @@ public:
     // file stays as it was and error tells why.
     bool Write(QString const& path, QString& error);
     bool Write(QString const& path);
+    // The bytes Write puts in a file of that name, for a caller that stores
+    // them itself; false, with why, for a document past the limits.
+    bool FileBytes(QString const& path, QByteArray& bytes, QString& error) const;
 
     // File tools: write a compressed ("_cp") or expanded ("_ucp") copy next to
     // the file, without decoding its storage. Nothing happens on failure.

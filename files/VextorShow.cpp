@@ -52,6 +52,7 @@ bool CShow::ReadVextorShow(CVextorFile& file, bool import)
         return false;
     ReadVextorScenes(file, false, import);
     ReadVextorScenes(file, true, import);
+    firstPage->NumberScenes();
     return true;
 }
 

@@ -84,6 +84,7 @@ CScene* CPage::AddScene(QString const& sceneName, bool withStep)
         scene->AddStep(0, false, nullptr);
         scene->UpdateLen();
     }
+    scene->index = scenes.size();
     scenes.append(scene);
     return scene;
 }
@@ -112,6 +113,7 @@ void CPage::RemoveScene(CScene* scene)
     }
     scenes.removeAt(i);
     delete scene;
+    NumberScenes();
     if (playScenes.isEmpty() && isPlaying) {
         isPlaying = false;
         pShow->StopPlaying();
@@ -201,10 +203,15 @@ void CPage::SetJumpScenes()
             scene->jumpScene = scenes[scene->jump];
 }
 
-void CPage::UpdateScenesIndexes()
+void CPage::NumberScenes()
 {
     for (int i = 0; i < scenes.size(); i++)
         scenes[i]->index = i;
+}
+
+void CPage::UpdateScenesIndexes()
+{
+    NumberScenes();
     for (CScene* scene : scenes)
         scene->jump = scene->jumpScene ? scene->jumpScene->index : -1;
 }

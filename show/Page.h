@@ -50,6 +50,8 @@ public:
     QString GetSceneName(QString const& name) const;
     void InitScenePos(int index);
     void SetJumpScenes();
+    // Each scene's index is its place in the list.
+    void NumberScenes();
     void UpdateScenesIndexes();
     void UpdateScene(CScene* oldScene, CScene* edited);
     void UpdateStopScene(CScene* oldScene, CScene* edited);

@@ -10,6 +10,9 @@
 
 namespace {
 const QColor lightBackground(205, 205, 200);
+// The vertical fader's label: where its first letter goes, each letter's
+// height, and the bottom piece it must stay above.
+const int kLabelTop = 34, kLetterHeight = 8, kBottomPiece = 25;
 
 // range x offset / span, truncating toward zero; 64 bits so that wide ranges
 // on tall faders cannot overflow.
@@ -204,7 +207,22 @@ void CTavSlider::UpdateBackground()
     const QFont font = VXArial(5, QFont::Bold);
     p.setFont(font);
     for (int i = 0; i < m_strLabel.size(); i++)
-        p.drawText(QRect(16, 34 + 8 * i, 14, 8), Qt::AlignCenter, m_strLabel.mid(i, 1));
+        p.drawText(QRect(16, kLabelTop + kLetterHeight * i, 14, kLetterHeight), Qt::AlignCenter, m_strLabel.mid(i, 1));
+}
+
+QRect CTavSlider::LabelRect() const
+{
+    return QRect(16, kLabelTop, 14, kLetterHeight * int(m_strLabel.size()));
+}
+
+QRect CTavSlider::LabelRoom() const
+{
+    return QRect(16, kLabelTop, 14, height() - kBottomPiece - kLabelTop);
+}
+
+int CTavSlider::HeightForLabel() const
+{
+    return kLabelTop + kLetterHeight * int(m_strLabel.size()) + kBottomPiece;
 }
 
 void CTavSlider::paintEvent(QPaintEvent*)

@@ -69,6 +69,12 @@ public:
     int m_nLevelType = 0;
 
     void UpdateBackground() override;
+    // The label's letters, one under another below the value, and the room
+    // they have above the bottom piece with the down arrow.
+    QRect LabelRect() const;
+    QRect LabelRoom() const;
+    // The least height whose room holds the whole label.
+    int HeightForLabel() const;
 
 protected:
     int PosFromValue() const override;

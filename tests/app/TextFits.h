@@ -4,11 +4,13 @@
 #include "base/VXTranslate.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -426,6 +428,31 @@ inline QStringList CutTexts(QWidget const* widget)
     return cut;
 }
 
+// The widgets of the widget's box layout that cover one another: the layout
+// was given less room than its items need, and they keep their least sizes.
+inline QStringList OverlappingItems(QWidget const* widget)
+{
+    auto const* box = qobject_cast<QBoxLayout const*>(widget->layout());
+    if (!box)
+        return {};
+    QList<QWidget const*> items;
+    for (int i = 0; i < box->count(); i++)
+        if (QWidget const* item = box->itemAt(i)->widget())
+            if (item->isVisible())
+                items << item;
+    QStringList cut;
+    for (int i = 0; i + 1 < items.size(); i++) {
+        const QRect overlap = items[i]->geometry() & items[i + 1]->geometry();
+        if (!overlap.isEmpty())
+            cut << QString("%1 %2 \"covered\": %3 x %4 of it under the next %5")
+                       .arg(items[i]->metaObject()->className(), items[i]->objectName())
+                       .arg(overlap.width())
+                       .arg(overlap.height())
+                       .arg(items[i + 1]->metaObject()->className());
+    }
+    return cut;
+}
+
 // The texts a widget paints itself, as a paint engine sees them: each run of
 // text with the rectangle its ink covers and the clip it is drawn in, both
 // in the widget's pixels.
@@ -519,25 +546,21 @@ private:
     QWidget* widget;
 };
 
-// Each text the program's own control paints that its edge or clip cuts, or
-// whose characters its font lacks. A text wholly outside is not shown and
-// not named: the control scrolls or hides it. A pixel of the ink's edge may
-// fall outside, as antialiasing draws it.
+// Each text the program's own control paints that its edge or clip cuts,
+// that it shrank below a size still read before cutting its end with "…", or
+// whose characters its font lacks. A text wholly outside is not shown and not
+// named: the control scrolls or hides it. A pixel of the ink's edge may fall
+// outside, as antialiasing draws it. A text cut in pieces, one at the end of
+// a row and one at the start of the next, is cut: nobody reads it so.
 inline QStringList CutPaintedTexts(PaintedTexts const& painted, QWidget const* widget)
 {
+    // Smaller than that, a letter is a few dots.
+    const int readablePixels = 7;
     QStringList cut;
-    // A text painted in several copies, each cut where a row wraps, reads
-    // whole when what shows of the copies adds up to the whole text.
-    QHash<QString, qreal> shownOfCopies;
-    for (PaintedTexts::Run const& run : painted.runs)
-        shownOfCopies[run.text] += run.ink.intersected(run.clip).width();
     for (PaintedTexts::Run const& run : painted.runs) {
         QString fault;
         const QRectF within = run.clip.adjusted(-1, -1, 1, 1);
-        const bool wrapped = shownOfCopies.value(run.text) >= run.ink.width() - 1 &&
-                             run.ink.intersected(run.clip).width() < run.ink.width() &&
-                             run.ink.top() >= within.top() && run.ink.bottom() <= within.bottom();
-        if (run.ink.intersects(run.clip) && !within.contains(run.ink) && !wrapped)
+        if (run.ink.intersects(run.clip) && !within.contains(run.ink))
             fault = QString("ink %1,%2 %3 x %4 beyond %5,%6 %7 x %8")
                         .arg(run.ink.x())
                         .arg(run.ink.y())
@@ -547,6 +570,9 @@ inline QStringList CutPaintedTexts(PaintedTexts const& painted, QWidget const* w
                         .arg(run.clip.y())
                         .arg(run.clip.width())
                         .arg(run.clip.height());
+        const int pixels = QFontInfo(run.font).pixelSize();
+        if (run.text.contains(QChar(0x2026)) && pixels < readablePixels)
+            fault += (fault.isEmpty() ? "" : ", ") + QString("cut at %1 pixels high, less than %2").arg(pixels).arg(readablePixels);
         const QString missing = MissingGlyphs(run.font, run.text);
         if (!missing.isEmpty())
             fault += (fault.isEmpty() ? "" : ", ") + missing;
@@ -582,8 +608,12 @@ public:
 
     void Check(QWidget const* widget)
     {
-        if (widget->isVisible())
-            Name(widget, CutTexts(widget));
+        if (!widget->isVisible())
+            return;
+        Name(widget, CutTexts(widget));
+        Name(widget, OverlappingItems(widget));
+        if (QWidget const* parent = widget->parentWidget())
+            Name(parent, OverlappingItems(parent));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "app/QuitSignals.h"
 #include "app/Tavrex.h"
 #include "app/VXSplashScreen.h"
+#include "files/VXFile.h"
 #include "show/FixtureProfile.h"
 #include "show/Page.h"
 #include "ui/fixtures/FixturesWnd.h"
@@ -20,8 +21,48 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/mount.h>
 
 namespace {
+// A file system of its own, mounted over a new folder for the test's length:
+// read-only or full as a real disk is, even to root. Only where mounting is
+// permitted (root in CI); a test without it skips.
+struct OwnDisk {
+    QByteArray path;
+    bool mounted = false;
+    explicit OwnDisk(QString const& folder) : path(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        mounted = ::mount("tavrex-test", path.constData(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~OwnDisk()
+    {
+        if (mounted)
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+    OwnDisk(OwnDisk const&) = delete;
+    OwnDisk& operator=(OwnDisk const&) = delete;
+    bool MakeReadOnly() { return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, "size=256k") == 0; }
+    // To the last block.
+    bool Fill()
+    {
+        QFile filler(QFile::decodeName(path) + "/filler");
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return true;
+    }
+};
+
+// The user's home folder moved for a scope.
+struct MovedHome {
+    QByteArray old = qgetenv("HOME");
+    explicit MovedHome(QString const& folder) { qputenv("HOME", QFile::encodeName(folder)); }
+    ~MovedHome() { qputenv("HOME", old); }
+};
+
 bool SplashShown()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -127,7 +168,7 @@ private slots:
 
     // SIGTERM over unsaved work: the modified show goes to a free name beside
     // its file (untitled: in Projects/), the file and an older copy left as
-    // they are; the patch dialog's edited profile to one beside its own; the
+    // they are; the patch dialog's changed library profile to Projects/; the
     // next start says where, once.
     void sigtermKeepsUnsavedWork_data()
     {
@@ -161,6 +202,7 @@ private slots:
         CFixtureProfile* profile = MakeProfile({int(vxChannelDimmer), int(vxChannelRed)});
         profile->path = "Maker/Spot.kvp";
         window->pFixturesWnd->addFixturesDlg->UpdateProfile(profile);
+        profile->GetCurMode()->channels[1]->name = "Changed";
         CQuitSignals quitSignals;
         connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
         ::raise(SIGTERM);
@@ -169,17 +211,150 @@ private slots:
         QCOMPARE(read(f.Path("show.kv3")), saved);
         QCOMPARE(read(older.fileName()), QByteArray("older"));
         const QString show = folder + "/" + base + "-recovered-2.kv3";
-        QString spot = f.Path("Profiles/Maker/Spot-recovered.kvp");
+        // Not in the library, whose list would offer it for the rig.
+        QVERIFY(QDir(f.Path("Profiles/Maker")).entryList(QDir::Files).isEmpty());
+        QString spot = f.Path("Projects/Spot-recovered.kvp");
         std::unique_ptr<CFixtureProfile> reread(new CFixtureProfile(spot));
         QCOMPARE(reread->GetCurMode() ? reread->GetCurMode()->channels.size() : 0, 2);
+        // With the credential store's note beside it, apart.
+        f.secrets.answers = false;
         window.Renew(show);
         QVERIFY(window->show.firstPage->GetScene("Unsaved"));
         auto* notes = window->findChild<QLabel*>("statusNotes");
         QVERIFY(notes);
-        QVERIFY2(notes->text().contains(QDir::toNativeSeparators(show)) && notes->text().contains(spot),
+        QVERIFY2(notes->text().contains(QDir::toNativeSeparators(show))
+                     && notes->text().contains(QDir::toNativeSeparators(spot) + " | No credential store answers"),
                  qPrintable(notes->text()));
         window.reset();
         QVERIFY(!f.SettingsText().contains("Recovered"));
+    }
+
+    // SIGTERM where folders refuse the copy: the show's folder, then
+    // Projects/, then the home folder, each read-only or full as a disk is;
+    // when none takes it, or the show is past the file limits, the next start
+    // says whose work could not be kept and why.
+    void sigtermWhereFoldersRefuse_data()
+    {
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<QString>("showDisk"); // "", "read-only" or "full"
+        QTest::addColumn<bool>("projectsReadOnly");
+        QTest::addColumn<bool>("homeReadOnly");
+        QTest::addColumn<bool>("pastLimits");
+        QTest::addColumn<QString>("kept"); // folder of the copy, empty for none
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only show folder") << true << "read-only" << false << false << false << "Projects" << "";
+        QTest::newRow("full show folder, read-only Projects")
+            << true << "full" << true << false << false << "home" << "";
+        QTest::newRow("untitled, read-only Projects") << false << "" << true << false << false << "home" << "";
+        QTest::newRow("no folder takes it")
+            << true << "read-only" << true << true << false << "" << "Read-only file system";
+        QTest::newRow("past the file limits") << true << "" << false << false << true << "" << "more than";
+    }
+    void sigtermWhereFoldersRefuse()
+    {
+        QFETCH(bool, titled);
+        QFETCH(QString, showDisk);
+        QFETCH(bool, projectsReadOnly);
+        QFETCH(bool, homeReadOnly);
+        QFETCH(bool, pastLimits);
+        QFETCH(QString, kept);
+        QFETCH(QString, reason);
+        WindowFixture f;
+        OwnDisk showFolder(f.Path("shows"));
+        OwnDisk projects(f.Path("Projects"));
+        OwnDisk home(f.Path("home"));
+        if (!showFolder.mounted || !projects.mounted || !home.mounted)
+            QSKIP("mounting a file system is not permitted here");
+        MovedHome movedHome(f.Path("home"));
+        const QString showPath = f.Path("shows/show.kv3");
+        {
+            OwnedWindow maker(new Tavrex);
+            QVERIFY(maker->show.Save(showPath));
+        }
+        f.WriteSettings(false, QString());
+        QVERIFY(showDisk != "read-only" || showFolder.MakeReadOnly());
+        QVERIFY(showDisk != "full" || showFolder.Fill());
+        QVERIFY(!projectsReadOnly || projects.MakeReadOnly());
+        QVERIFY(!homeReadOnly || home.MakeReadOnly());
+
+        OwnedWindow window(titled ? new Tavrex(showPath) : new Tavrex);
+        const QString name = QFileInfo(window->strCurFile).fileName();
+        window->show.firstPage->AddScene("Unsaved", false);
+        window->showModified = true;
+        window->QWidget::show();
+        const CVXFile::Limits limits = CVXFile::limits;
+        if (pastLimits)
+            CVXFile::limits.bytes = 100;
+        CQuitSignals quitSignals;
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!window.get());
+        CVXFile::limits = limits;
+
+        QStringList copies;
+        for (QString const& folder : {QString("shows"), QString("Projects"), QString("home")})
+            for (QString const& file : QDir(f.Path(folder)).entryList({"*-recovered*"}, QDir::Files))
+                copies << folder + "/" + file;
+        const QString base = QFileInfo(name).completeBaseName();
+        QCOMPARE(copies, kept.isEmpty() ? QStringList() : QStringList{kept + "/" + base + "-recovered.kv3"});
+
+        window.Renew(kept.isEmpty() ? QString() : f.Path(copies.value(0)));
+        if (!kept.isEmpty())
+            QVERIFY(window->show.firstPage->GetScene("Unsaved"));
+        auto* notes = window->findChild<QLabel*>("statusNotes");
+        QVERIFY(notes);
+        const bool said = kept.isEmpty() ? notes->text().contains("could not be kept") && notes->text().contains(name)
+                                               && notes->text().contains(reason)
+                                         : notes->text().contains(QDir::toNativeSeparators(f.Path(copies.value(0))));
+        QVERIFY2(said, qPrintable(notes->text()));
+        window.reset();
+        QVERIFY(!f.SettingsText().contains("NotKept") && !f.SettingsText().contains("Recovered"));
+    }
+
+    // A profile is kept only when it changed since it was opened, and never
+    // where the library would list it.
+    void sigtermKeepsOnlyChangedProfiles_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("unchanged library profile") << "Profiles/Generic" << false << "";
+        QTest::newRow("changed library profile") << "Profiles/Generic" << true << "Projects";
+        QTest::newRow("unchanged profile elsewhere") << "elsewhere" << false << "";
+        QTest::newRow("changed profile elsewhere") << "elsewhere" << true << "elsewhere";
+    }
+    void sigtermKeepsOnlyChangedProfiles()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, changed);
+        QFETCH(QString, kept);
+        WindowFixture f;
+        for (QString const& made : {folder, QString("Projects"), QString("home")})
+            QDir(f.dir.path()).mkpath(made);
+        MovedHome movedHome(f.Path("home"));
+        QString path = f.Path(folder + "/RGB.kvp");
+        {
+            std::unique_ptr<CFixtureProfile> made(MakeProfile({int(vxChannelRed), int(vxChannelGreen)}));
+            QVERIFY(made->SaveAs(path));
+        }
+        OwnedWindow window(new Tavrex);
+        window->QWidget::show();
+        window->pFixturesWnd->AddFixtures();
+        auto* profile = new CFixtureProfile(path);
+        window->pFixturesWnd->addFixturesDlg->UpdateProfile(profile);
+        if (changed)
+            profile->GetCurMode()->channels[0]->name = "Changed";
+        CQuitSignals quitSignals;
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!window.get());
+
+        QStringList copies;
+        for (QString const& where : {folder, QString("Projects"), QString("home")})
+            for (QString const& file : QDir(f.Path(where)).entryList({"*-recovered*"}, QDir::Files))
+                copies << where + "/" + file;
+        QCOMPARE(copies, kept.isEmpty() ? QStringList() : QStringList{kept + "/RGB-recovered.kvp"});
+        QCOMPARE(f.SettingsText().contains("Recovered"), changed);
     }
 
     // SIGTERM over what the main window has open: modal dialogs and menus,

@@ -4,8 +4,13 @@
 #include "app/Tavrex.h"
 #include "app/VXSplashScreen.h"
 #include "effects/ReadyEffects.h"
+#include "../show/PatchHelpers.h"
+#include "base/widgets/TavSlider.h"
+#include "show/Scene.h"
+#include "ui/live/LiveOptWnd.h"
 #include "ui/options/OptionsDlg.h"
 #include "ui/patch/PatchTab.h"
+#include "ui/patch/PatchWnd.h"
 #include "ui/profile/ProfileTab.h"
 #include "ui/scene/AddEffectsDlg.h"
 #include <QComboBox>
@@ -168,6 +173,57 @@ private slots:
         QVERIFY2(place.room.isValid(), "the text is not shown there, or its place runs past the edge");
         const QString misfit = Misfit(place, text);
         QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
+    }
+
+    // The live popup's faders: each label whole above its down arrow, in
+    // every language (German's speed runs longest).
+    void liveFaderLabels_data()
+    {
+        QTest::addColumn<int>("language");
+        for (int language = 0; language < CVXTranslate::NbLanguages; language++)
+            QTest::newRow(qPrintable(CVXTranslate::GetTitle(language))) << language;
+    }
+    void liveFaderLabels()
+    {
+        QFETCH(int, language);
+        CVXTranslate::SetLanguage(language);
+        const auto english = qScopeGuard([] { CVXTranslate::SetLanguage(0); });
+        CScene scene("S");
+        CLiveOptWnd popup(&scene, window);
+        popup.show();
+        QCoreApplication::processEvents();
+        const QList<CTavSlider*> faders = popup.findChildren<CTavSlider*>();
+        QCOMPARE(faders.size(), 2);
+        for (CTavSlider* fader : faders)
+            QVERIFY2(fader->LabelRoom().contains(fader->LabelRect()),
+                     qPrintable(QString("%1 pixels needed, %2 given").arg(fader->LabelRect().height()).arg(fader->LabelRoom().height())));
+    }
+
+    // The patch grid's names: whole in one row where a fixture wraps from
+    // one row to the next, and a long one cut at a size still read.
+    void patchGridNames()
+    {
+        std::unique_ptr<CFixtureProfile> profile(MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}));
+        QStringList names;
+        for (auto [address, name] : {std::pair{30, "Wraps.1"}, {95, "Wraps.2"}, {64, "A fixture of a very long name.12"}}) {
+            auto* record = new CDrawFixture(profile.get(), 0, address, -1);
+            record->name = name;
+            patchTab->lists.fixtures << record;
+            names << name;
+        }
+        const auto drop = qScopeGuard([this] {
+            qDeleteAll(patchTab->lists.fixtures);
+            patchTab->lists.fixtures.clear();
+        });
+        CPatchWnd* grid = patchTab->grids.value(0);
+        QVERIFY(grid && grid->isVisible() && grid->cellWidth > 0);
+        const PaintedTexts painted(grid);
+        for (QString const& name : names)
+            QVERIFY2(std::any_of(painted.runs.begin(), painted.runs.end(),
+                                 [&](PaintedTexts::Run const& run) { return run.text.startsWith(name.left(3)); }),
+                     qPrintable(name));
+        const QStringList cut = CutPaintedTexts(painted, grid);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
     // Every picture of each category is shown whole under the tabs.

@@ -374,6 +374,39 @@ private slots:
         QCOMPARE(f.show->firstPage, f.show->pages.first());
     }
 
+    // Right after opening, before any save: every scene's index is its place
+    // in its page and a jump target is found by it; a scene added then
+    // takes the next place, and one removed closes the gap.
+    void sceneIndexesRightAfterOpening()
+    {
+        ShowFixture f;
+        const QByteArray xml = "<VXFile Version=\"2.0\"><VXPages>"
+                               "<VXPage VXName=\"P\"><VXScenes><VXScene VXName=\"X\"/></VXScenes></VXPage>"
+                               "<VXPage VXName=\"Q\"><VXScenes><VXScene VXName=\"A\" VXJump=\"2\"/>"
+                               "<VXScene VXName=\"B\"/><VXScene VXName=\"C\" VXJump=\"0\"/>"
+                               "</VXScenes></VXPage></VXPages></VXFile>";
+        QVERIFY(OpenXml(*f.show, xml));
+        UseShow use(f.show.get());
+        CPage* page = f.show->pages.value(1);
+        QVERIFY(page && page->scenes.size() == 3);
+        for (int i = 0; i < 3; i++)
+            QCOMPARE(page->scenes[i]->index, i);
+        QCOMPARE(f.show->firstPage->scenes[0]->index, 0);
+        CScene* a = page->scenes[0];
+        CScene* c = page->scenes[2];
+        QVERIFY(a->jumpScene && c->jumpScene);
+        QCOMPARE(a->jumpScene->index, 2);
+        QCOMPARE(c->jumpScene->index, 0);
+
+        f.show->curPage = page;
+        CScene* added = f.show->AddScene(false);
+        QCOMPARE(added->index, 3);
+        page->RemoveScene(page->scenes[1]);
+        QCOMPARE(c->index, 1);
+        QCOMPARE(added->index, 2);
+        QCOMPARE(a->jumpScene->index, 1);
+    }
+
     // A show saved while two scenes play opens and plays the same levels.
     void savedShowPlaysAgain()
     {

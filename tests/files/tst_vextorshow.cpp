@@ -387,6 +387,8 @@ private slots:
 
         QList<CScene*> const& sc = s.firstPage->scenes;
         QCOMPARE(sc.size(), 4);
+        for (int i = 0; i < sc.size(); i++)
+            QCOMPARE(sc[i]->index, i);
         QCOMPARE(sc[0]->jumpScene, sc[1]);
         QVERIFY(!sc[0]->autoJump);
         QCOMPARE(sc[0]->fadeInTime, 480);

@@ -42,7 +42,6 @@ CGradientEffectWnd::CGradientEffectWnd(CGradientEffect* effect, CEffectGenerator
 
     // Every control gets its range and value before its signal is connected.
     m_pDurationBox = new QGroupBox(this);
-    m_pDurationBox->setFixedWidth(200);
     m_pTimeEdit = new CVXTimeEdit(m_pDurationBox, true);
     // Under an hour, so that the minutes never wrap; the editor keeps to 43.
     m_pTimeEdit->setTime(QTime(0, 0).addMSecs(qBound(0, m_pEffect->length, 3599999)));
@@ -123,6 +122,8 @@ void CGradientEffectWnd::UpdateLanguage()
     m_pDynamic->setText(W(TxDynamic));
     m_pHint->setText(W(TxHint));
     m_pDurationBox->setTitle(W(TxDuration));
+    // 200 wide, or what the title and the time editor need on this screen.
+    m_pDurationBox->setFixedWidth(qMax(200, m_pDurationBox->sizeHint().width()));
     m_pTypeBox->setTitle(W(TxType));
     m_pIntensityBox->setTitle(W(TxIntensity));
 }

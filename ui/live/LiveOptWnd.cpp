@@ -40,6 +40,8 @@ CTavSlider* LiveSlider(QString const& label, QWidget* parent)
     slider->m_nMin = 0;
     slider->m_nMax = 100;
     slider->m_clrBackground = windowColour;
+    // The label whole above the down arrow, in every language.
+    slider->setMinimumHeight(qMax(slider->minimumHeight(), slider->HeightForLabel()));
     return slider;
 }
 

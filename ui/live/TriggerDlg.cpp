@@ -82,7 +82,6 @@ CTriggerDlg::CTriggerDlg(CVXTrigger* trigger, bool valueOnly, bool allowAutoRele
     setAutoFillBackground(true);
     if (parent && parent->window())
         setPalette(parent->window()->palette());
-    setFixedSize(440, 600);
 
     auto* shortcutBox = new QGroupBox(W(TxShortcut));
     auto* shortcutRow = new QHBoxLayout(shortcutBox);
@@ -166,6 +165,8 @@ CTriggerDlg::CTriggerDlg(CVXTrigger* trigger, bool valueOnly, bool allowAutoRele
     layout->addWidget(pAutoRelease);
     layout->addStretch();
     layout->addWidget(buttons);
+    // Larger where a language's texts or the style's boxes need more room.
+    setFixedSize(QSize(440, 600).expandedTo(layout->totalSizeHint()));
 
     if (valueOnly) {
         pKeyList->setCurrentIndex(-1);

@@ -6,6 +6,7 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include "files/VXFile.h"
 #include "show/FixtureProfile.h"
 #include "show/Show.h"
 #include "ui/profile/ProfileTab.h"
@@ -131,6 +132,7 @@ void CAddFixturesDlg::UpdateProfile(CFixtureProfile* profile)
     const QString name = QFileInfo(profile->path).completeBaseName();
     profileTab->UpdateProfile(name);
     patchTab->UpdateProfile(name);
+    MarkProfileKept();
 }
 
 void CAddFixturesDlg::OnTabChanged(int index)
@@ -158,19 +160,45 @@ bool CAddFixturesDlg::MaybeSave()
     return button == QMessageBox::Discard;
 }
 
-QString CAddFixturesDlg::WriteRecoveryCopy()
+QByteArray CAddFixturesDlg::ProfileImage()
 {
+    if (!pEditProfile)
+        return QByteArray();
+    profileTab->UpdateChannelIndexes();
+    profileTab->UpdateBeamPositions();
+    CVXFile file;
+    file.Init();
+    file.WriteProfile(pEditProfile, true);
+    return file.doc.toByteArray(1);
+}
+
+void CAddFixturesDlg::MarkProfileKept()
+{
+    keptProfile = pEditProfile;
+    keptImage = ProfileImage();
+}
+
+QString CAddFixturesDlg::WriteRecoveryCopy(QString& error)
+{
+    error.clear();
     CVXMode* mode = pEditProfile ? pEditProfile->GetCurMode() : nullptr;
-    if (!mode || mode->channels.isEmpty())
+    if (!mode || mode->channels.isEmpty() || (pEditProfile == keptProfile && ProfileImage() == keptImage))
         return QString();
     // The path is the library's relative one, or a file's outside it.
     const QFileInfo file(pEditProfile->path);
-    const QString folder = file.isAbsolute() ? file.absolutePath() : QStringLiteral("Profiles/") + file.path();
+    const QString library = QFileInfo(QStringLiteral("Profiles")).canonicalFilePath();
+    const QString folder = file.isAbsolute() ? QFileInfo(file.absolutePath()).canonicalFilePath() : QString();
+    const bool inLibrary = folder.isEmpty()
+                           || (!library.isEmpty() && (folder == library || folder.startsWith(library + QLatin1Char('/'))));
     const QString base = file.completeBaseName().isEmpty() ? QStringLiteral("Untitled") : file.completeBaseName();
-    const QString path = FreeRecoveryPath(folder, base, QStringLiteral("kvp"));
-    profileTab->UpdateChannelIndexes();
-    profileTab->UpdateBeamPositions();
-    return pEditProfile->SaveAs(path) ? path : QString();
+    CVXFile document;
+    document.Init();
+    document.WriteProfile(pEditProfile, true);
+    QByteArray bytes;
+    if (!document.FileBytes(base + QStringLiteral(".kvp"), bytes, error))
+        return QString();
+    return ::WriteRecoveryCopy(RecoveryFolders(inLibrary ? QString() : folder), base, QStringLiteral("kvp"), bytes,
+                             error);
 }
 
 void CAddFixturesDlg::New()
@@ -226,6 +254,7 @@ CAddFixturesDlg::SaveOutcome CAddFixturesDlg::SaveProfile()
         return SaveOutcome::Abandoned;
     }
     patchTab->UpdateProfile(QFileInfo(path).completeBaseName());
+    MarkProfileKept();
     // Saved into the folder the library shows, it is listed at once.
     patchTab->RefreshLibrary();
     return SaveOutcome::Written;

@@ -32,10 +32,12 @@ public:
     // Asks whether to save the edited profile; true when the caller may go on
     // (saved, discarded, or no edited profile).
     bool MaybeSave();
-    // On a quit by signal, with nobody to ask: the edited profile written
-    // beside its file (in the library when it has none) under a free name.
-    // The path written; empty when there was nothing to keep or it failed.
-    QString WriteRecoveryCopy();
+    // On a quit by signal, with nobody to ask: the edited profile, when it
+    // changed since it was opened or saved, written under a free name beside
+    // its file, or where recovery copies go when that is in the library (whose
+    // list would take it for a profile of the rig). The path written; empty
+    // when there was nothing to keep, or with why in error when it failed.
+    QString WriteRecoveryCopy(QString& error);
 
     QAction* newAction;
     QAction* openAction;
@@ -61,4 +63,11 @@ protected:
 private:
     enum class SaveOutcome { Nothing, Written, Abandoned };
     SaveOutcome SaveProfile();
+    // The edited profile as its file holds it, the tabs' edits taken in.
+    QByteArray ProfileImage();
+    // The edited profile, as opened or saved, to tell a change from.
+    void MarkProfileKept();
+
+    CFixtureProfile* keptProfile = nullptr;
+    QByteArray keptImage;
 };

@@ -20,6 +20,8 @@
 
 namespace {
 const QString patchImages = QStringLiteral(":/Tavrex/Images/Patch/");
+// The least size of a fixture's name: that of the cells' channel numbers.
+const int kSmallestName = 8;
 const QColor fixtureFill(156, 156, 164), matrixFill(156, 204, 164), selectionFill(247, 182, 131);
 const QColor overlapFill(240, 158, 159);
 const QColor fixtureLine(60, 80, 120), selectionLine(120, 70, 40), overlapLine(220, 0, 0);
@@ -146,14 +148,19 @@ void CPatchWnd::DrawRecord(QPainter& painter, CDrawFixture const* record)
     const int last = std::clamp(record->lastChannel, first, 511);
     // Up to three rectangles: the end of the first row, whole rows, the start of the last.
     QList<QRect> parts;
+    // The row holding most of the fixture's cells, for its name.
+    QRect nameRow;
     int c = first;
     while (c <= last) {
         const int rowEnd = std::min(last, c / 32 * 32 + 31);
+        const QRect row(GetRectItem(c).topLeft(), GetRectItem(rowEnd).bottomRight());
+        if (row.width() > nameRow.width())
+            nameRow = row;
         if (c % 32 == 0 && rowEnd == c + 31 && !parts.isEmpty() && parts.last().left() == origin.x()
             && parts.last().bottom() + 1 == GetRectItem(c).top())
             parts.last().setBottom(GetRectItem(rowEnd).bottom());
         else
-            parts << QRect(GetRectItem(c).topLeft(), GetRectItem(rowEnd).bottomRight());
+            parts << row;
         c = rowEnd + 1;
     }
     for (QRect const& part : parts)
@@ -162,29 +169,24 @@ void CPatchWnd::DrawRecord(QPainter& painter, CDrawFixture const* record)
     painter.drawText(firstCell.translated(2, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(first + 1));
     if (last != first)
         painter.drawText(lastCell.translated(-2, 0), Qt::AlignRight | Qt::AlignTop, QString::number(last + 1));
-    const int n = PatchChannelCount(record->profile);
-    if (n < 2)
+    if (PatchChannelCount(record->profile) < 2)
         return;
-    const int L = firstCell.left();
-    const QRect one(QPoint(L + 4, firstCell.top()), QPoint(L + n * cellWidth - 4, firstCell.bottom()));
-    const int R = lastCell.left() + cellWidth - 1;
-    const QRect two(QPoint(R - n * cellWidth + 5, lastCell.top()), QPoint(R - 3, lastCell.bottom()));
-    // A name wider than its cells shrinks, as the fixture view's ids do, and
-    // loses its end where even the smallest size is too wide.
+    // Whole in one row, never cut at the grid's edges where the fixture
+    // wraps. A name wider than its cells shrinks, as the fixture view's ids
+    // do, down to the size of the channel numbers, and loses its end there.
+    const QRect room = nameRow.adjusted(4, 0, -3, 0);
     const QFont font = painter.font();
-    painter.setFont(VXArialToFit(record->name, one.width(), font.pixelSize()));
-    const QString name = painter.fontMetrics().elidedText(record->name, Qt::ElideRight, one.width());
-    painter.drawText(one, Qt::AlignHCenter | Qt::AlignBottom, name);
-    if (two != one)
-        painter.drawText(two, Qt::AlignHCenter | Qt::AlignBottom, name);
+    painter.setFont(VXArialToFit(record->name, room.width(), font.pixelSize(), kSmallestName));
+    const QString name = painter.fontMetrics().elidedText(record->name, Qt::ElideRight, room.width());
+    painter.drawText(room, Qt::AlignHCenter | Qt::AlignBottom, name);
     painter.setFont(font);
     static const QPixmap pan(patchImages + QStringLiteral("InvPan.png"));
     static const QPixmap tilt(patchImages + QStringLiteral("InvTilt.png"));
-    const int m = (one.left() + one.right()) / 2;
+    const int m = (room.left() + room.right()) / 2;
     if (record->invertPan)
-        painter.drawPixmap(QRect(m - 12, firstCell.top() + 2, 12, 12), pan);
+        painter.drawPixmap(QRect(m - 12, room.top() + 2, 12, 12), pan);
     if (record->invertTilt)
-        painter.drawPixmap(QRect(m, firstCell.top() + 2, 12, 12), tilt);
+        painter.drawPixmap(QRect(m, room.top() + 2, 12, 12), tilt);
 }
 
 void CPatchWnd::paintEvent(QPaintEvent*)

@@ -1,0 +1,76 @@
+#include "TestRegistry.h"
+#include "base/RecoveryCopy.h"
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QByteArray Read(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+}
+}
+
+class TestRecoveryCopy : public QObject {
+    Q_OBJECT
+private slots:
+    // A folder that refuses passes the copy to the next; a name taken, by a
+    // file or a folder, is left as it is for the next number.
+    void foldersAndNamesInTurn()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("b/show-recovered-2.kv3");
+        QFile older(dir.filePath("b/show-recovered.kv3"));
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+        older.close();
+        QString error;
+        const QString path = WriteRecoveryCopy({dir.filePath("missing"), dir.filePath("b")}, "show", "kv3", "new", error);
+        QCOMPARE(path, dir.filePath("b/show-recovered-3.kv3"));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(Read(path), QByteArray("new"));
+        QCOMPARE(Read(older.fileName()), QByteArray("older"));
+
+        // Every folder refuses: each one's reason, and nothing written.
+        QVERIFY(WriteRecoveryCopy({dir.filePath("missing"), dir.filePath("gone")}, "show", "kv3", "x", error).isEmpty());
+        QVERIFY2(error.contains(QDir::toNativeSeparators(dir.filePath("missing")) + ": ")
+                     && error.contains(QDir::toNativeSeparators(dir.filePath("gone")) + ": "),
+                 qPrintable(error));
+    }
+
+    // Processes quitting together over the same show: every copy gets a name
+    // of its own, none written over another.
+    void processesNeverShareAName()
+    {
+        QTemporaryDir dir;
+        const QString start = dir.filePath("start");
+        const int peers = 4;
+        const int copies = 15;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int p = 0; p < peers; p++) {
+            processes.emplace_back(new QProcess);
+            processes.back()->start(QCoreApplication::applicationDirPath() + "/recovery_peer",
+                                    {dir.path(), QString("peer%1").arg(p), QString::number(copies), start});
+            QVERIFY(processes.back()->waitForStarted());
+        }
+        QFile(start).open(QIODevice::WriteOnly);
+        QStringList printed;
+        for (auto& process : processes) {
+            QVERIFY(process->waitForFinished(60000));
+            QCOMPARE(process->exitCode(), 0);
+            printed << QString::fromUtf8(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(printed.size(), peers * copies);
+        QCOMPARE(QSet<QString>(printed.begin(), printed.end()).size(), peers * copies);
+        QSet<QByteArray> found;
+        for (QString const& file : QDir(dir.path()).entryList({"show-recovered*"}, QDir::Files))
+            found << Read(dir.filePath(file)).trimmed();
+        QCOMPARE(found.size(), peers * copies);
+        for (int p = 0; p < peers; p++)
+            for (int n = 0; n < copies; n++)
+                QVERIFY(found.contains(QString("peer%1 %2").arg(p).arg(n).toUtf8()));
+    }
+};
+TAVREX_TEST(TestRecoveryCopy)
+#include "tst_recoverycopy.moc"
