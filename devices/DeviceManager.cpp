@@ -2,6 +2,7 @@
 #include "base/IniFile.h"
 #include "base/VXSleep.h"
 #include <QUdpSocket>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <mbedtls/platform_util.h>
@@ -86,6 +87,18 @@ bool CDeviceManager::BeginExchange()
 void CDeviceManager::EndExchange()
 {
     exchangeRunning = false;
+    if (holdDepth == 0)
+        DeletePending();
+}
+
+void CDeviceManager::ReleaseRecords()
+{
+    if (--holdDepth == 0 && !exchangeRunning)
+        DeletePending();
+}
+
+void CDeviceManager::DeletePending()
+{
     const QList<CUsbDevice*> usb = std::move(pendingUsbDeletes);
     const QList<CWifiDevice*> wifi = std::move(pendingWifiDeletes);
     pendingUsbDeletes.clear();
@@ -94,9 +107,16 @@ void CDeviceManager::EndExchange()
     qDeleteAll(wifi);
 }
 
+bool CDeviceManager::Removed(CVXDevice const* device) const
+{
+    const auto same = [device](CVXDevice const* other) { return other == device; };
+    return std::any_of(pendingUsbDeletes.begin(), pendingUsbDeletes.end(), same)
+        || std::any_of(pendingWifiDeletes.begin(), pendingWifiDeletes.end(), same);
+}
+
 void CDeviceManager::DeleteRecord(CUsbDevice* device)
 {
-    if (exchangeRunning)
+    if (exchangeRunning || holdDepth > 0)
         pendingUsbDeletes.append(device);
     else
         delete device;
@@ -104,7 +124,7 @@ void CDeviceManager::DeleteRecord(CUsbDevice* device)
 
 void CDeviceManager::DeleteRecord(CWifiDevice* device)
 {
-    if (exchangeRunning)
+    if (exchangeRunning || holdDepth > 0)
         pendingWifiDeletes.append(device);
     else
         delete device;

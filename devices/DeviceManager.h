@@ -201,10 +201,16 @@ public:
     // tick could start a second exchange on the same buffers. BeginExchange
     // refuses while one runs (the exchange then gives NotSent), and the main
     // loop skips device I/O while ExchangeInProgress. Records removed meanwhile leave the lists
-    // at once but are deleted by EndExchange.
+    // at once; they are deleted once the exchange and every command holding
+    // records (HoldRecords) have returned, so no command in here reads a
+    // freed record. Whether a record went is asked by its address alone.
     bool ExchangeInProgress() const { return exchangeRunning; }
     bool BeginExchange();
     void EndExchange();
+    void HoldRecords() { ++holdDepth; }
+    void ReleaseRecords();
+    // Taken out of the lists during the present command; never dereferenced.
+    bool Removed(CVXDevice const* device) const;
     int PendingDeletes() const { return int(pendingUsbDeletes.size() + pendingWifiDeletes.size()); }
 
     // ---- Configuration commands. Each is one exchange with reply and
@@ -536,8 +542,9 @@ private:
     // A read request answered with at least `needed` payload bytes, by an
     // interface that is still listed.
     bool ReadReply(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, int needed);
-    // The record may have gone during a WiFi wait (a "RESET" datagram).
-    bool StillListed(CVXDevice* device) const;
+    // The record may have gone during the command (a reply time-out, a
+    // "RESET" datagram); only its address is compared.
+    bool StillListed(CVXDevice const* device) const { return !Removed(device); }
     bool SendWifiConfig(CWifiDevice* device);
 
     // Stand-alone frames: the request header, then one exchange.
@@ -560,6 +567,8 @@ private:
     std::unique_ptr<CFtdi> ownFtdi;
     CFtdi* ftdi;
     bool exchangeRunning = false;
+    int holdDepth = 0;
+    void DeletePending();
     QList<CUsbDevice*> pendingUsbDeletes;
     QList<CWifiDevice*> pendingWifiDeletes;
     // Sender whose frame is the reply to the request waiting; null: none.
