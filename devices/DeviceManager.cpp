@@ -221,7 +221,6 @@ void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
 {
     if (!wifiDevices.removeOne(device))
         return;
-    ForgetLateRead(device);
     devices.removeAll(device);
     DeleteRecord(device);
 }
@@ -229,7 +228,6 @@ void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
 void CDeviceManager::RemoveAllDevices()
 {
     devices.clear();
-    ForgetLateRead(nullptr);
     for (CUsbDevice* device : std::exchange(usbDevices, {}))
         DeleteRecord(device);
     for (CWifiDevice* device : std::exchange(wifiDevices, {}))
@@ -442,8 +440,9 @@ int CDeviceManager::SendReceiveDmx(CVXDevice* device, bool wantReply)
 
 bool CDeviceManager::StillAnswering(CVXDevice* device, qint64 since)
 {
-    if (device->silentSince < 0)
+    if (device->silentSince < 0 || since - device->silentLast > SilenceGapMs)
         device->silentSince = since;
+    device->silentLast = since;
     return VXElapsed() - device->silentSince < ReplyTimeoutMs;
 }
 

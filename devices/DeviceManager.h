@@ -155,8 +155,12 @@ public:
     bool SendReceiveData(CVXDevice* device, bool wantReply, bool useTimeout, bool pause);
     // The tick's exchange: a reply is waited for DmxReplyWaitMs at most, so
     // that one interface never holds the others' output. Only an interface
-    // that leaves ReplyTimeoutMs of such exchanges unanswered is lost.
-    enum { DmxReplyWaitMs = 4 };
+    // that leaves ReplyTimeoutMs of such exchanges unanswered is lost; a
+    // request more than SilenceGapMs after the last unanswered one starts
+    // the silence anew. A WiFi interface whose reply is late stays busy
+    // until it comes (its request resent every WifiResendMs): its other
+    // port waits, and goes first after it within TurnKeptMs.
+    enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100 };
     int SendReceiveDmx(CVXDevice* device, bool wantReply);
     bool TransmitBuffer(CVXDevice* device, bool useTimeout);
     bool ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader);
@@ -513,7 +517,9 @@ private:
     void DeleteRecord(CWifiDevice* device);
     bool SendWifiDatagram(QHostAddress const& to, const char* data, qint64 size);
     bool SendTxDatagram(QHostAddress const& to);
-    // The frame in txBuffer to an interface, without allocating.
+    // A frame to an interface, without allocating; SendTxToDevice: the one
+    // in txBuffer.
+    bool SendToDevice(CWifiDevice* device, const unsigned char* frame, std::size_t size);
     bool SendTxToDevice(CWifiDevice* device);
     // What a wait lets run: the sockets and timers, but no user input, so
     // that no dialog or menu opens inside an exchange.
@@ -527,13 +533,21 @@ private:
     // An unanswered tick exchange: the interface is lost once silent long
     // enough. since: when this exchange's request went.
     bool StillAnswering(CVXDevice* device, qint64 since);
-    // The datagram read is the reply to a read that came after its wait:
-    // true when it was a frame. Its levels are kept for the next read of
-    // that port.
-    bool TakeLateReply();
+    // Whether a tick's request (for port) may go to the interface now: not
+    // while an earlier one awaits its reply, which is resent when due, and
+    // the interface is dropped once it is ReplyTimeoutMs unanswered.
+    bool TakeTurn(CWifiDevice* device, int port);
+    // The request in txBuffer (enciphered) went unanswered in the tick.
+    void KeepRequest(CWifiDevice* device, int port, qint64 sentAt);
+    // Before a command's exchange: the tick's request still awaited gets
+    // WifiResendMs to be answered, then is given up.
+    void SettleRequest(CWifiDevice* device);
+    // The interface whose tick request awaits a reply from sender; null: none.
+    CWifiDevice* AwaitingFrom(QHostAddress const& sender) const;
+    // The datagram read is the late reply to the device's request: true when
+    // it was a frame. A read's levels are kept for that port's next read.
+    bool TakeLateReply(CWifiDevice* device);
     bool TakeLateLevels(CVXDevice* device, int port, unsigned char* levels, int count);
-    // Nothing more is taken for the device (null: for any).
-    void ForgetLateRead(CVXDevice const* device);
     int ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limitMs);
     // Runs the reader over what waits, with no reply expected.
     void DropWaitingDatagrams();
@@ -575,10 +589,4 @@ private:
     QHostAddress replyFrom;
     // The datagram being read.
     unsigned char datagram[VXFrame::BufferSize];
-    // The WiFi read whose reply came after its wait, and its levels once in.
-    CWifiDevice* lateDevice = nullptr;
-    int latePort = -1;
-    int lateCount = 0;
-    bool lateReady = false;
-    unsigned char lateLevels[512];
 };

@@ -79,14 +79,18 @@ bool CDeviceManager::SendWifiDatagram(QHostAddress const& to, const char* data, 
     return connected && udpSocket && udpSocket->writeDatagram(data, size, to, quint16(devicePort)) == size;
 }
 
-bool CDeviceManager::SendTxToDevice(CWifiDevice* device)
+bool CDeviceManager::SendToDevice(CWifiDevice* device, const unsigned char* frame, std::size_t size)
 {
     // The tick's path: straight to the descriptor, which allocates nothing.
-    const std::size_t size = std::size_t(PayloadLength(txBuffer)) + Overhead;
     if (connected && udpSocket && device->ipv4
-        && SendUdpTo(udpSocket->socketDescriptor(), device->ipv4, quint16(devicePort), txBuffer, size))
+        && SendUdpTo(udpSocket->socketDescriptor(), device->ipv4, quint16(devicePort), frame, size))
         return true;
-    return SendTxDatagram(device->hostAddress);
+    return SendWifiDatagram(device->hostAddress, reinterpret_cast<const char*>(frame), qint64(size));
+}
+
+bool CDeviceManager::SendTxToDevice(CWifiDevice* device)
+{
+    return SendToDevice(device, txBuffer, std::size_t(PayloadLength(txBuffer)) + Overhead);
 }
 
 bool CDeviceManager::SendTxDatagram(QHostAddress const& to)
@@ -276,25 +280,85 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
     if (!device->interfaceOpen || !BeginExchange())
         return NotSent;
     ExchangeScope scope{*this};
+    const int port = txBuffer[GroupOffset] == GroupDmx && txBuffer[DirectionOffset] == DirRead ? txBuffer[PortOffset] - 1 : -1;
+    if (wantReply && tick && !TakeTurn(device, port))
+        return NoReply;
     EncryptPacket(device->keyIndex);
     SetTxChecksum();
     if (!wantReply)
         return SendTxToDevice(device) ? Sent : NotSent;
+    if (!tick)
+        SettleRequest(device);
     // Late answers to an earlier request would pass for this one's.
     DropWaitingDatagrams();
     if (!device->interfaceOpen)
         return NotSent;
     const qint64 sentAt = VXElapsed();
     const int result = tick ? AwaitTickReply(device) : AwaitWifiReply(device, useTimeout ? ReplyTimeoutMs : -1);
-    if (result == Sent)
-        device->silentSince = -1;
-    // A tick's read is asked again on the next tick.
-    if (result == NoReply && (!tick || !StillAnswering(device, sentAt))) {
-        // Deleted once this exchange ends; the caller must not use it then.
+    if (result == NoReply && tick) {
+        // Its reply may still come: nothing else is asked until then.
+        KeepRequest(device, port, sentAt);
+    } else if (result == NoReply) {
+        // Deleted once the outermost command returns.
         device->interfaceOpen = false;
         RemoveWifiDevice(device);
     }
     return result;
+}
+
+bool CDeviceManager::TakeTurn(CWifiDevice* device, int port)
+{
+    // A reply that came meanwhile frees the interface.
+    TakeWifiDatagrams();
+    const qint64 now = VXElapsed();
+    // Nobody asked again for long: the request was given up, and its silence
+    // does not count (the port may have turned output meanwhile).
+    if (device->requestSince >= 0 && now - device->requestSentAt > SilenceGapMs)
+        device->requestSince = -1;
+    if (device->requestSince >= 0) {
+        if (now - device->requestSince >= ReplyTimeoutMs) {
+            device->interfaceOpen = false;
+            RemoveWifiDevice(device);
+            return false;
+        }
+        if (now - device->requestSentAt >= WifiResendMs && SendToDevice(device, device->request, std::size_t(device->requestSize)))
+            device->requestSentAt = now;
+        if (device->nextPort < 0 && port != device->requestPort) {
+            device->nextPort = port;
+            device->nextPortAt = now;
+        }
+        return false;
+    }
+    if (device->nextPort >= 0 && device->nextPort != port && now - device->nextPortAt < TurnKeptMs)
+        return false;
+    device->nextPort = -1;
+    return true;
+}
+
+void CDeviceManager::KeepRequest(CWifiDevice* device, int port, qint64 sentAt)
+{
+    device->requestSince = device->requestSentAt = sentAt;
+    device->requestPort = port;
+    device->requestSize = std::min(PayloadLength(txBuffer) + int(Overhead), int(sizeof device->request));
+    std::memcpy(device->request, txBuffer, std::size_t(device->requestSize));
+}
+
+void CDeviceManager::SettleRequest(CWifiDevice* device)
+{
+    const qint64 start = VXElapsed();
+    while (device->requestSince >= 0 && device->interfaceOpen && VXElapsed() - start < WifiResendMs) {
+        VXSleep(WifiPollMs);
+        TakeWifiDatagrams();
+    }
+    device->requestSince = -1;
+}
+
+CWifiDevice* CDeviceManager::AwaitingFrom(QHostAddress const& sender) const
+{
+    for (CWifiDevice* device : wifiDevices)
+        if (device->requestSince >= 0 && device->hostAddress.isEqual(sender, QHostAddress::TolerantConversion))
+            return device;
+    return nullptr;
 }
 
 int CDeviceManager::AwaitTickReply(CWifiDevice* device)
@@ -324,7 +388,7 @@ int CDeviceManager::AwaitTickReply(CWifiDevice* device)
 
 // ---- Late read replies
 
-bool CDeviceManager::TakeLateReply()
+bool CDeviceManager::TakeLateReply(CWifiDevice* device)
 {
     // rxBuffer may hold a reply its command has not copied yet: it is put
     // back as it was.
@@ -337,11 +401,10 @@ bool CDeviceManager::TakeLateReply()
     if (frame) {
         DecryptPacket(WifiKeyIndex);
         if (RxMarkersRight()) {
-            lateDevice->silentSince = -1;
-            if (RxLength() >= lateCount) {
-                std::memcpy(lateLevels, rxBuffer + PayloadOffset, std::size_t(lateCount));
-                lateReady = true;
-            }
+            device->requestSince = -1;
+            device->latePort = device->requestPort;
+            device->lateCount = std::min(RxLength(), int(sizeof device->lateLevels));
+            std::memcpy(device->lateLevels, rxBuffer + PayloadOffset, std::size_t(device->lateCount));
         }
     }
     std::memcpy(rxBuffer, kept, sizeof kept);
@@ -351,15 +414,6 @@ bool CDeviceManager::TakeLateReply()
     rxHeaderFound = keptHeader;
     rxComplete = keptComplete;
     return frame;
-}
-
-void CDeviceManager::ForgetLateRead(CVXDevice const* device)
-{
-    if (device && device != lateDevice)
-        return;
-    lateDevice = nullptr;
-    latePort = -1;
-    lateReady = false;
 }
 
 // ---- Reception
@@ -405,9 +459,9 @@ void CDeviceManager::ReadWifiData()
             // A frame cut short or with a bad checksum.
             if (rxHeaderFound)
                 continue;
-        } else if (lateDevice && lateDevice->hostAddress.isEqual(sender, QHostAddress::TolerantConversion)
-            && TakeLateReply()) {
-            continue;
+        } else if (CWifiDevice* awaiting = AwaitingFrom(sender)) {
+            if (TakeLateReply(awaiting))
+                continue;
         }
         if (searching) {
             const QString address = AddressText(sender);

@@ -194,7 +194,9 @@ private slots:
             if (read)
                 break;
             QCOMPARE(int(levels[7]), 42);
-            f.clock.Advance(25);
+            // The event loop runs between two ticks.
+            VXSleep(25);
+            QVERIFY(f.m().devices.contains(device));
         }
         QCOMPARE(int(levels[7]), 43);
         QVERIFY(ticks > 0);
