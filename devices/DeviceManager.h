@@ -69,6 +69,9 @@ public:
         UsbDriverTimeoutMs = 2000,
         UsbTransferSize = 576,
         UsbOpenSettleMs = 2000,
+        // The chip sends a reply's last partial packet after this: well
+        // within the tick's wait (16 ms unset).
+        UsbLatencyMs = 1,
         // Consecutive failed writes that close the handle.
         UsbMaxFailures = 10,
     };

@@ -121,6 +121,53 @@ private slots:
         QCOMPARE(f.device->failureCount, 0);
         QVERIFY(!f.device->inBootCode);
     }
+
+    // A real chip sends a reply's last partial USB packet when its latency
+    // timer runs out (16 ms until set). The program sets it short at open:
+    // an interface answering 1 ms after each read, read every tick (and
+    // written, with an output port), answers within the tick's wait, keeps
+    // its output, and is never taken to be in its boot loader.
+    void usbInputPortAtChipTimer_data()
+    {
+        QTest::addColumn<bool>("output");
+        QTest::newRow("input and output ports") << true;
+        QTest::newRow("input port only") << false;
+    }
+    void usbInputPortAtChipTimer()
+    {
+        QFETCH(bool, output);
+        InterfaceFixture f;
+        QCOMPARE(f.bus.latencyMs, 16ul);
+        f.sim.SetModelName("Vextor 1024");
+        f.Open();
+        f.sim.faults.lateMs = 1;
+        f.sim.inputUniverse[0] = QByteArray(512, char(0x5A));
+        QByteArray in(512, '\0');
+        QByteArray out(512, char(9));
+        const int ticks = 6 * 40;
+        const int written = f.sim.dmxFrames[1];
+        int answered = 0;
+        qint64 longest = 0, total = 0;
+        for (int tick = 0; tick < ticks; ++tick) {
+            const qint64 before = f.clock.now;
+            answered += f.m().ReadDmxUniverse(f.device, 0, Data(in));
+            const qint64 took = f.clock.now - before;
+            longest = qMax(longest, took);
+            total += took;
+            if (output)
+                f.m().WriteDmxUniverse(f.device, 1, false, Data(out));
+            f.clock.Advance(25 - qMin<qint64>(took, 25));
+        }
+        qInfo("chip timer %lu ms: %d of %d reads answered, %.1f ms a read on average, %lld ms at most%s",
+            f.bus.latencyMs, answered, ticks, double(total) / ticks, longest, f.device->inBootCode ? ", in boot loader" : "");
+        QVERIFY(!f.device->inBootCode);
+        QCOMPARE(f.device->failureCount, 0);
+        QCOMPARE(f.sim.dmxFrames[1] - written, output ? ticks : 0);
+        QCOMPARE(answered, ticks);
+        QCOMPARE(in, f.sim.inputUniverse[0]);
+        QVERIFY(longest <= CDeviceManager::DmxReplyWaitMs);
+        QCOMPARE(f.bus.latencyMs, static_cast<unsigned long>(CDeviceManager::UsbLatencyMs));
+    }
 };
 
 TAVREX_TEST(TestLateReplies)

@@ -19,7 +19,9 @@ private slots:
 
         f.OpenPass(CDeviceManager::UsbProductId);
         QCOMPARE(f.m().usbDevices.size(), 1);
-        QCOMPARE(f.clock.now, qint64(2000 + 40));
+        // The settling, the open command's short reply (the chip's latency
+        // timer) and the pause.
+        QCOMPARE(f.clock.now, qint64(2000 + CDeviceManager::UsbLatencyMs + 40));
         f.OpenPass(CDeviceManager::UsbProductId2);
         QCOMPARE(f.m().GetNumberOfConnectedUsbDevices(), 2);
         QCOMPARE(f.m().usbDevices.size(), 2);
