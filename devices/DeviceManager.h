@@ -175,7 +175,10 @@ public:
     // input, which waits for the exchange's end; ReadWifiData takes the
     // replies.
     enum { WifiKeyIndex = 1, DiscoveryMs = 2000, DiscoveryResendMs = 200, WifiResendMs = 500, WifiPollMs = 1,
-        HandshakeTimeoutMs = 10000 };
+        HandshakeTimeoutMs = 10000,
+        // A discovery keeps no more interfaces than universes exist, and
+        // opening them all after it takes no longer than OpeningMs.
+        MaxFoundInterfaces = 32, OpeningMs = 30000 };
     // One address of a host network interface, as GetIp walks them.
     struct CHostAddress {
         QString interfaceName;
@@ -493,6 +496,8 @@ public:
 
     QUdpSocket* udpSocket = nullptr;
     bool searching = false;
+    // When the opening after the last discovery must be done (VX clock); -1: none.
+    qint64 openingUntil = -1;
     bool replyReceived = false;
     QStringList foundAddresses;
     QList<bool> foundReady;
@@ -529,7 +534,10 @@ private:
     static void ProcessWaitEvents();
     // The tick's WiFi exchange, and its bounded wait; tick: that exchange.
     int SendReceiveWifiDmx(CWifiDevice* device, bool wantReply);
-    int ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, bool useTimeout);
+    // limitMs: how long a reply is awaited, -1 without limit.
+    int ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, qint64 limitMs);
+    // The time left for opening what the last discovery found; -1: no bound.
+    qint64 OpeningLeft() const;
     int AwaitTickReply(CWifiDevice* device);
     // Reads what waits on the socket, without processing other events.
     void TakeWifiDatagrams();
@@ -555,7 +563,8 @@ private:
     // Runs the reader over what waits, with no reply expected.
     void DropWaitingDatagrams();
     int AwaitWifiReply(CWifiDevice* device, qint64 limitMs);
-    void TakeDiscoveryAnswer();
+    // A discovery answer in rxBuffer, from sender.
+    void TakeDiscoveryAnswer(QHostAddress const& sender);
     // A read request answered with at least `needed` payload bytes, by an
     // interface that is still listed.
     bool ReadReply(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, int needed);

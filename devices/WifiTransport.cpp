@@ -130,6 +130,12 @@ void CDeviceManager::SearchWifiDevices()
         VXSleep(DiscoveryResendMs);
         ProcessWaitEvents();
     }
+    openingUntil = VXElapsed() + OpeningMs;
+}
+
+qint64 CDeviceManager::OpeningLeft() const
+{
+    return openingUntil < 0 ? -1 : qMax<qint64>(0, openingUntil - VXElapsed());
 }
 
 int CDeviceManager::GetNumberOfConnectedWifiDevices()
@@ -138,9 +144,12 @@ int CDeviceManager::GetNumberOfConnectedWifiDevices()
     return foundAddresses.size();
 }
 
-void CDeviceManager::TakeDiscoveryAnswer()
+void CDeviceManager::TakeDiscoveryAnswer(QHostAddress const& sender)
 {
     DecryptPacket(WifiKeyIndex);
+    // Enciphered with another key, or not from the interface it names.
+    if (!RxMarkersRight() || foundAddresses.size() >= MaxFoundInterfaces)
+        return;
     // The address text ends at a zero byte, and never beyond the payload.
     const char* text = reinterpret_cast<const char*>(rxBuffer + PayloadOffset);
     const int limit = std::min(RxLength(), addressTextSize);
@@ -148,7 +157,8 @@ void CDeviceManager::TakeDiscoveryAnswer()
     while (size < limit && text[size])
         ++size;
     const QString address = QString::fromLatin1(text, size);
-    if (address == localAddress || !IsPrivateAddress(address) || foundAddresses.contains(address))
+    if (address == localAddress || !IsPrivateAddress(address) || foundAddresses.contains(address)
+        || address != AddressText(sender))
         return;
     foundAddresses.append(address);
     foundReady.append(true);
@@ -173,7 +183,7 @@ CWifiDevice* CDeviceManager::OpenWifiDevice(int n)
         AddDevice(device);
         return nullptr;
     }
-    if (!OpenWifiInterface(device)) {
+    if (OpeningLeft() == 0 || !OpenWifiInterface(device)) {
         delete device;
         return nullptr;
     }
@@ -193,7 +203,8 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
         EncryptPacket(device->keyIndex);
         SetTxChecksum();
         DropWaitingDatagrams();
-        result = AwaitWifiReply(device, HandshakeTimeoutMs);
+        const qint64 left = OpeningLeft();
+        result = AwaitWifiReply(device, left < 0 ? qint64(HandshakeTimeoutMs) : qMin<qint64>(HandshakeTimeoutMs, left));
     }
     if (result == Sent) {
         device->interfaceOpen = true;
@@ -201,9 +212,16 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
     }
     if (result == NotSent)
         return false;
-    // Marked open only so that the close command goes out.
+    // Marked open only so that the close command goes out; after a
+    // discovery, within the opening's time.
     device->interfaceOpen = true;
-    CloseInterface(device);
+    const qint64 left = OpeningLeft();
+    if (left < 0) {
+        CloseInterface(device);
+    } else {
+        InitTransmitBuffer(CmdCloseInterface, ConfigOffset, GroupConfig, 0);
+        ExchangeWifi(device, true, false, left);
+    }
     RemoveWifiDevice(device);
     return false;
 }
@@ -267,15 +285,15 @@ int CDeviceManager::AwaitWifiReply(CWifiDevice* device, qint64 limitMs)
 
 int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool wantReply, bool useTimeout)
 {
-    return ExchangeWifi(device, wantReply, false, useTimeout);
+    return ExchangeWifi(device, wantReply, false, useTimeout ? qint64(ReplyTimeoutMs) : -1);
 }
 
 int CDeviceManager::SendReceiveWifiDmx(CWifiDevice* device, bool wantReply)
 {
-    return ExchangeWifi(device, wantReply, true, true);
+    return ExchangeWifi(device, wantReply, true, ReplyTimeoutMs);
 }
 
-int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, bool useTimeout)
+int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, qint64 limitMs)
 {
     if (!device->interfaceOpen || !BeginExchange())
         return NotSent;
@@ -294,7 +312,7 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
     if (!device->interfaceOpen)
         return NotSent;
     const qint64 sentAt = VXElapsed();
-    const int result = tick ? AwaitTickReply(device) : AwaitWifiReply(device, useTimeout ? ReplyTimeoutMs : -1);
+    const int result = tick ? AwaitTickReply(device) : AwaitWifiReply(device, limitMs);
     if (result == NoReply && tick) {
         // Its reply may still come: nothing else is asked until then.
         KeepRequest(device, port, sentAt);
@@ -444,7 +462,7 @@ void CDeviceManager::ReadWifiData()
             std::memcpy(rxBuffer, datagram, bytesRead);
             if (CheckDatagram(bytesRead)) {
                 if (searching) {
-                    TakeDiscoveryAnswer();
+                    TakeDiscoveryAnswer(sender);
                 } else {
                     DecryptPacket(WifiKeyIndex);
                     // Enciphered with another key: not a reply, however
@@ -466,7 +484,7 @@ void CDeviceManager::ReadWifiData()
         if (searching) {
             const QString address = AddressText(sender);
             if (bytesRead >= std::size_t(bootLoaderSize) && std::memcmp(datagram, bootLoaderText, bootLoaderSize) == 0
-                && !foundAddresses.contains(address)) {
+                && !foundAddresses.contains(address) && foundAddresses.size() < MaxFoundInterfaces) {
                 foundAddresses.append(address);
                 foundReady.append(false);
             }
