@@ -161,9 +161,9 @@ public:
     // that leaves ReplyTimeoutMs of such exchanges unanswered is lost; a
     // request more than SilenceGapMs after the last unanswered one starts
     // the silence anew. A WiFi interface whose reply is late stays busy
-    // until it comes (its request resent every WifiResendMs): its other
+    // until it comes (its request resent every TickResendMs): its other
     // port waits, and goes first after it within TurnKeptMs.
-    enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100 };
+    enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100, TickResendMs = 50 };
     int SendReceiveDmx(CVXDevice* device, bool wantReply);
     bool TransmitBuffer(CVXDevice* device, bool useTimeout);
     bool ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader);

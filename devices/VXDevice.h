@@ -106,7 +106,11 @@ public:
     // first sent, -1 for none; requestPort: the port a read asks, else -1.
     qint64 requestSince = -1;
     qint64 requestSentAt = -1;
+    int requestSends = 0;
     int requestPort = -1;
+    // Until then, replies are still taken for requestPort: the second reply
+    // to a request sent twice.
+    qint64 quietUntil = -1;
     int requestSize = 0;
     unsigned char request[560];
     // The port held back while the interface was busy goes first once it is

@@ -339,8 +339,18 @@ bool CDeviceManager::TakeTurn(CWifiDevice* device, int port)
             RemoveWifiDevice(device);
             return false;
         }
-        if (now - device->requestSentAt >= WifiResendMs && SendToDevice(device, device->request, std::size_t(device->requestSize)))
+        // Sent again when due (a datagram may be lost), with the tick's
+        // wait for its reply: any reply is that port's.
+        if (now - device->requestSentAt >= TickResendMs && SendToDevice(device, device->request, std::size_t(device->requestSize))) {
             device->requestSentAt = now;
+            ++device->requestSends;
+            while (device->requestSince >= 0 && device->interfaceOpen && VXElapsed() - now < DmxReplyWaitMs) {
+                VXSleep(WifiPollMs);
+                TakeWifiDatagrams();
+            }
+        }
+    }
+    if (device->requestSince >= 0 || device->quietUntil > now) {
         if (device->nextPort < 0 && port != device->requestPort) {
             device->nextPort = port;
             device->nextPortAt = now;
@@ -356,6 +366,7 @@ bool CDeviceManager::TakeTurn(CWifiDevice* device, int port)
 void CDeviceManager::KeepRequest(CWifiDevice* device, int port, qint64 sentAt)
 {
     device->requestSince = device->requestSentAt = sentAt;
+    device->requestSends = 1;
     device->requestPort = port;
     device->requestSize = std::min(PayloadLength(txBuffer) + int(Overhead), int(sizeof device->request));
     std::memcpy(device->request, txBuffer, std::size_t(device->requestSize));
@@ -374,7 +385,8 @@ void CDeviceManager::SettleRequest(CWifiDevice* device)
 CWifiDevice* CDeviceManager::AwaitingFrom(QHostAddress const& sender) const
 {
     for (CWifiDevice* device : wifiDevices)
-        if (device->requestSince >= 0 && device->hostAddress.isEqual(sender, QHostAddress::TolerantConversion))
+        if ((device->requestSince >= 0 || device->quietUntil > VXElapsed())
+            && device->hostAddress.isEqual(sender, QHostAddress::TolerantConversion))
             return device;
     return nullptr;
 }
@@ -419,6 +431,11 @@ bool CDeviceManager::TakeLateReply(CWifiDevice* device)
     if (frame) {
         DecryptPacket(WifiKeyIndex);
         if (RxMarkersRight()) {
+            // A request sent again may bring a second reply, about as late
+            // as this one: it is taken for the same port meanwhile.
+            const qint64 now = VXElapsed();
+            if (device->requestSince >= 0 && device->requestSends > 1)
+                device->quietUntil = device->requestSentAt + (now - device->requestSince) + TickResendMs;
             device->requestSince = -1;
             device->latePort = device->requestPort;
             device->lateCount = std::min(RxLength(), int(sizeof device->lateLevels));
