@@ -550,8 +550,8 @@ private:
     bool TakeTurn(CWifiDevice* device, int port);
     // The request in txBuffer (enciphered) went unanswered in the tick.
     void KeepRequest(CWifiDevice* device, int port, qint64 sentAt);
-    // Before a command's exchange: the tick's request still awaited gets
-    // WifiResendMs to be answered, then is given up.
+    // Before a command's exchange: the tick's request still awaited (or a
+    // second reply to it) gets WifiResendMs to come, then is given up.
     void SettleRequest(CWifiDevice* device);
     // The interface whose tick request awaits a reply from sender; null: none.
     CWifiDevice* AwaitingFrom(QHostAddress const& sender) const;

@@ -351,7 +351,8 @@ bool CDeviceManager::TakeTurn(CWifiDevice* device, int port)
         }
     }
     if (device->requestSince >= 0 || device->quietUntil > now) {
-        if (device->nextPort < 0 && port != device->requestPort) {
+        // The port kept waiting stays first while it keeps asking.
+        if (port != device->requestPort && (device->nextPort < 0 || device->nextPort == port)) {
             device->nextPort = port;
             device->nextPortAt = now;
         }
@@ -375,11 +376,12 @@ void CDeviceManager::KeepRequest(CWifiDevice* device, int port, qint64 sentAt)
 void CDeviceManager::SettleRequest(CWifiDevice* device)
 {
     const qint64 start = VXElapsed();
-    while (device->requestSince >= 0 && device->interfaceOpen && VXElapsed() - start < WifiResendMs) {
+    while ((device->requestSince >= 0 || device->quietUntil > VXElapsed()) && device->interfaceOpen
+        && VXElapsed() - start < WifiResendMs) {
         VXSleep(WifiPollMs);
         TakeWifiDatagrams();
     }
-    device->requestSince = -1;
+    device->requestSince = device->quietUntil = -1;
 }
 
 CWifiDevice* CDeviceManager::AwaitingFrom(QHostAddress const& sender) const

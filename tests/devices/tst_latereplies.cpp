@@ -53,14 +53,18 @@ private slots:
     {
         QTest::addColumn<int>("lateMin");
         QTest::addColumn<int>("lateMax");
-        QTest::newRow("in time") << 0 << 0;
-        QTest::newRow("5-10 ms late") << 5 << 10;
-        QTest::newRow("20 ms late") << 20 << 20;
+        QTest::addColumn<int>("perSecond");
+        QTest::newRow("in time") << 0 << 0 << 15;
+        QTest::newRow("5-10 ms late") << 5 << 10 << 15;
+        QTest::newRow("20 ms late") << 20 << 20 << 15;
+        // Past the resend: two replies to one request.
+        QTest::newRow("60-90 ms late") << 60 << 90 << 2;
     }
     void twoInputPorts()
     {
         QFETCH(int, lateMin);
         QFETCH(int, lateMax);
+        QFETCH(int, perSecond);
         TwoPorts f;
         QVERIFY(f.device);
         f.device->configCode = 0x24;
@@ -72,8 +76,8 @@ private slots:
         qInfo("%d-%d ms late: %d and %d reads/s, %d of %d frames with the other port's levels", lateMin, lateMax,
             f.reads[0] / seconds, f.reads[1] / seconds, f.swapped, frames);
         QCOMPARE(f.swapped, 0);
-        QVERIFY(f.reads[0] >= 15 * seconds);
-        QVERIFY(f.reads[1] >= 15 * seconds);
+        QVERIFY(f.reads[0] >= perSecond * seconds);
+        QVERIFY(f.reads[1] >= perSecond * seconds);
     }
 
     // Silence counts only while a reply is awaited: a read left unanswered,
