@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "ExchangeScope.h"
 #include <QByteArray>
 #include <cstring>
 
@@ -106,13 +107,9 @@ QString CDeviceManager::HexaToStr(const unsigned char* bytes, int n)
     return text;
 }
 
-bool CDeviceManager::StillListed(CVXDevice* device) const
-{
-    return device->transport != DeviceWifi || wifiDevices.contains(static_cast<CWifiDevice*>(device));
-}
-
 bool CDeviceManager::ReadReply(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, int needed)
 {
+    const RecordHold hold(*this);
     return ReceiveBuffer(device, value, position, group, true) && RxLength() >= needed && StillListed(device);
 }
 
@@ -141,6 +138,7 @@ bool CDeviceManager::IsStandAloneKV01() const
 
 bool CDeviceManager::CanUpdateFirmware(CVXDevice* device)
 {
+    const RecordHold hold(*this);
     if (!ReadFirmwareVersion(device))
         return false;
     const unsigned char* image = nullptr;
@@ -314,9 +312,10 @@ unsigned char CDeviceManager::InOutByte(int portModeA, int portModeB)
 
 bool CDeviceManager::IdentifyInterface(CVXDevice* device)
 {
+    const RecordHold hold(*this);
     QString name;
     if (!ReadDefaultConfig(device) || !ReadProductRef(device, name) || !ReadFirmwareVersion(device)) {
-        // A WiFi record whose reply timed out is gone already.
+        // A WiFi record whose reply timed out was dropped already.
         if (StillListed(device))
             BadInterface(device);
         return false;

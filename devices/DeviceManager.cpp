@@ -2,6 +2,7 @@
 #include "base/IniFile.h"
 #include "base/VXSleep.h"
 #include <QUdpSocket>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <mbedtls/platform_util.h>
@@ -86,6 +87,18 @@ bool CDeviceManager::BeginExchange()
 void CDeviceManager::EndExchange()
 {
     exchangeRunning = false;
+    if (holdDepth == 0)
+        DeletePending();
+}
+
+void CDeviceManager::ReleaseRecords()
+{
+    if (--holdDepth == 0 && !exchangeRunning)
+        DeletePending();
+}
+
+void CDeviceManager::DeletePending()
+{
     const QList<CUsbDevice*> usb = std::move(pendingUsbDeletes);
     const QList<CWifiDevice*> wifi = std::move(pendingWifiDeletes);
     pendingUsbDeletes.clear();
@@ -94,9 +107,16 @@ void CDeviceManager::EndExchange()
     qDeleteAll(wifi);
 }
 
+bool CDeviceManager::Removed(CVXDevice const* device) const
+{
+    const auto same = [device](CVXDevice const* other) { return other == device; };
+    return std::any_of(pendingUsbDeletes.begin(), pendingUsbDeletes.end(), same)
+        || std::any_of(pendingWifiDeletes.begin(), pendingWifiDeletes.end(), same);
+}
+
 void CDeviceManager::DeleteRecord(CUsbDevice* device)
 {
-    if (exchangeRunning)
+    if (exchangeRunning || holdDepth > 0)
         pendingUsbDeletes.append(device);
     else
         delete device;
@@ -104,7 +124,7 @@ void CDeviceManager::DeleteRecord(CUsbDevice* device)
 
 void CDeviceManager::DeleteRecord(CWifiDevice* device)
 {
-    if (exchangeRunning)
+    if (exchangeRunning || holdDepth > 0)
         pendingWifiDeletes.append(device);
     else
         delete device;
@@ -201,7 +221,6 @@ void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
 {
     if (!wifiDevices.removeOne(device))
         return;
-    ForgetLateRead(device);
     devices.removeAll(device);
     DeleteRecord(device);
 }
@@ -209,7 +228,6 @@ void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
 void CDeviceManager::RemoveAllDevices()
 {
     devices.clear();
-    ForgetLateRead(nullptr);
     for (CUsbDevice* device : std::exchange(usbDevices, {}))
         DeleteRecord(device);
     for (CWifiDevice* device : std::exchange(wifiDevices, {}))
@@ -422,8 +440,9 @@ int CDeviceManager::SendReceiveDmx(CVXDevice* device, bool wantReply)
 
 bool CDeviceManager::StillAnswering(CVXDevice* device, qint64 since)
 {
-    if (device->silentSince < 0)
+    if (device->silentSince < 0 || since - device->silentLast > SilenceGapMs)
         device->silentSince = since;
+    device->silentLast = since;
     return VXElapsed() - device->silentSince < ReplyTimeoutMs;
 }
 

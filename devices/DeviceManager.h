@@ -69,6 +69,9 @@ public:
         UsbDriverTimeoutMs = 2000,
         UsbTransferSize = 576,
         UsbOpenSettleMs = 2000,
+        // The chip sends a reply's last partial packet after this: well
+        // within the tick's wait (16 ms unset).
+        UsbLatencyMs = 1,
         // Consecutive failed writes that close the handle.
         UsbMaxFailures = 10,
     };
@@ -155,8 +158,12 @@ public:
     bool SendReceiveData(CVXDevice* device, bool wantReply, bool useTimeout, bool pause);
     // The tick's exchange: a reply is waited for DmxReplyWaitMs at most, so
     // that one interface never holds the others' output. Only an interface
-    // that leaves ReplyTimeoutMs of such exchanges unanswered is lost.
-    enum { DmxReplyWaitMs = 4 };
+    // that leaves ReplyTimeoutMs of such exchanges unanswered is lost; a
+    // request more than SilenceGapMs after the last unanswered one starts
+    // the silence anew. A WiFi interface whose reply is late stays busy
+    // until it comes (its request resent every TickResendMs): its other
+    // port waits, and goes first after it within TurnKeptMs.
+    enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100, TickResendMs = 50 };
     int SendReceiveDmx(CVXDevice* device, bool wantReply);
     bool TransmitBuffer(CVXDevice* device, bool useTimeout);
     bool ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader);
@@ -168,7 +175,10 @@ public:
     // input, which waits for the exchange's end; ReadWifiData takes the
     // replies.
     enum { WifiKeyIndex = 1, DiscoveryMs = 2000, DiscoveryResendMs = 200, WifiResendMs = 500, WifiPollMs = 1,
-        HandshakeTimeoutMs = 10000 };
+        HandshakeTimeoutMs = 10000,
+        // A discovery keeps no more interfaces than universes exist, and
+        // opening them all after it takes no longer than OpeningMs.
+        MaxFoundInterfaces = 32, OpeningMs = 30000 };
     // One address of a host network interface, as GetIp walks them.
     struct CHostAddress {
         QString interfaceName;
@@ -201,10 +211,16 @@ public:
     // tick could start a second exchange on the same buffers. BeginExchange
     // refuses while one runs (the exchange then gives NotSent), and the main
     // loop skips device I/O while ExchangeInProgress. Records removed meanwhile leave the lists
-    // at once but are deleted by EndExchange.
+    // at once; they are deleted once the exchange and every command holding
+    // records (HoldRecords) have returned, so no command in here reads a
+    // freed record. Whether a record went is asked by its address alone.
     bool ExchangeInProgress() const { return exchangeRunning; }
     bool BeginExchange();
     void EndExchange();
+    void HoldRecords() { ++holdDepth; }
+    void ReleaseRecords();
+    // Taken out of the lists during the present command; never dereferenced.
+    bool Removed(CVXDevice const* device) const;
     int PendingDeletes() const { return int(pendingUsbDeletes.size() + pendingWifiDeletes.size()); }
 
     // ---- Configuration commands. Each is one exchange with reply and
@@ -480,6 +496,8 @@ public:
 
     QUdpSocket* udpSocket = nullptr;
     bool searching = false;
+    // When the opening after the last discovery must be done (VX clock); -1: none.
+    qint64 openingUntil = -1;
     bool replyReceived = false;
     QStringList foundAddresses;
     QList<bool> foundReady;
@@ -507,37 +525,52 @@ private:
     void DeleteRecord(CWifiDevice* device);
     bool SendWifiDatagram(QHostAddress const& to, const char* data, qint64 size);
     bool SendTxDatagram(QHostAddress const& to);
-    // The frame in txBuffer to an interface, without allocating.
+    // A frame to an interface, without allocating; SendTxToDevice: the one
+    // in txBuffer.
+    bool SendToDevice(CWifiDevice* device, const unsigned char* frame, std::size_t size);
     bool SendTxToDevice(CWifiDevice* device);
     // What a wait lets run: the sockets and timers, but no user input, so
     // that no dialog or menu opens inside an exchange.
     static void ProcessWaitEvents();
     // The tick's WiFi exchange, and its bounded wait; tick: that exchange.
     int SendReceiveWifiDmx(CWifiDevice* device, bool wantReply);
-    int ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, bool useTimeout);
+    // limitMs: how long a reply is awaited, -1 without limit.
+    int ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, qint64 limitMs);
+    // The time left for opening what the last discovery found; -1: no bound.
+    qint64 OpeningLeft() const;
     int AwaitTickReply(CWifiDevice* device);
     // Reads what waits on the socket, without processing other events.
     void TakeWifiDatagrams();
     // An unanswered tick exchange: the interface is lost once silent long
     // enough. since: when this exchange's request went.
     bool StillAnswering(CVXDevice* device, qint64 since);
-    // The datagram read is the reply to a read that came after its wait:
-    // true when it was a frame. Its levels are kept for the next read of
-    // that port.
-    bool TakeLateReply();
+    // Whether a tick's request (for port) may go to the interface now: not
+    // while an earlier one awaits its reply, which is resent when due, and
+    // the interface is dropped once it is ReplyTimeoutMs unanswered.
+    bool TakeTurn(CWifiDevice* device, int port);
+    // The request in txBuffer (enciphered) went unanswered in the tick.
+    void KeepRequest(CWifiDevice* device, int port, qint64 sentAt);
+    // Before a command's exchange: the tick's request still awaited (or a
+    // second reply to it) gets WifiResendMs to come, then is given up.
+    void SettleRequest(CWifiDevice* device);
+    // The interface whose tick request awaits a reply from sender; null: none.
+    CWifiDevice* AwaitingFrom(QHostAddress const& sender) const;
+    // The datagram read is the late reply to the device's request: true when
+    // it was a frame. A read's levels are kept for that port's next read.
+    bool TakeLateReply(CWifiDevice* device);
     bool TakeLateLevels(CVXDevice* device, int port, unsigned char* levels, int count);
-    // Nothing more is taken for the device (null: for any).
-    void ForgetLateRead(CVXDevice const* device);
     int ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limitMs);
     // Runs the reader over what waits, with no reply expected.
     void DropWaitingDatagrams();
     int AwaitWifiReply(CWifiDevice* device, qint64 limitMs);
-    void TakeDiscoveryAnswer();
+    // A discovery answer in rxBuffer, from sender.
+    void TakeDiscoveryAnswer(QHostAddress const& sender);
     // A read request answered with at least `needed` payload bytes, by an
     // interface that is still listed.
     bool ReadReply(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, int needed);
-    // The record may have gone during a WiFi wait (a "RESET" datagram).
-    bool StillListed(CVXDevice* device) const;
+    // The record may have gone during the command (a reply time-out, a
+    // "RESET" datagram); only its address is compared.
+    bool StillListed(CVXDevice const* device) const { return !Removed(device); }
     bool SendWifiConfig(CWifiDevice* device);
 
     // Stand-alone frames: the request header, then one exchange.
@@ -560,16 +593,12 @@ private:
     std::unique_ptr<CFtdi> ownFtdi;
     CFtdi* ftdi;
     bool exchangeRunning = false;
+    int holdDepth = 0;
+    void DeletePending();
     QList<CUsbDevice*> pendingUsbDeletes;
     QList<CWifiDevice*> pendingWifiDeletes;
     // Sender whose frame is the reply to the request waiting; null: none.
     QHostAddress replyFrom;
     // The datagram being read.
     unsigned char datagram[VXFrame::BufferSize];
-    // The WiFi read whose reply came after its wait, and its levels once in.
-    CWifiDevice* lateDevice = nullptr;
-    int latePort = -1;
-    int lateCount = 0;
-    bool lateReady = false;
-    unsigned char lateLevels[512];
 };

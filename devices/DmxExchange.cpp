@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "ExchangeScope.h"
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -43,36 +44,32 @@ bool CDeviceManager::WriteDmxUniverse(CVXDevice* device, int port, bool withStat
 
 bool CDeviceManager::ReadDmxUniverse(CVXDevice* device, int port, unsigned char* levels)
 {
+    // The exchange may drop a silent record: it stays readable until here.
+    const RecordHold hold(*this);
     const int count = LevelCount(device);
     InitTransmitBuffer(quint8(port + 1), PortOffset, GroupDmx, 0);
     txBuffer[DirectionOffset] = DirRead;
-    // Read before the exchange, which may delete a silent record.
-    const bool wifi = device->transport == DeviceWifi;
     const int result = SendReceiveDmx(device, true);
     if (result == Sent && RxLength() >= count) {
         std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));
-        if (lateDevice == device)
-            ForgetLateRead(device);
+        // Older than these.
+        if (device->transport == DeviceWifi && static_cast<CWifiDevice*>(device)->latePort == port)
+            static_cast<CWifiDevice*>(device)->latePort = -1;
         return true;
     }
-    // No reply in the tick's time: one that comes later still gives the
-    // levels, at this port's next read.
-    const bool late = TakeLateLevels(device, port, levels, count);
-    if (result == NoReply && wifi && wifiDevices.contains(static_cast<CWifiDevice*>(device))) {
-        lateDevice = static_cast<CWifiDevice*>(device);
-        latePort = port;
-        lateCount = count;
-        lateReady = false;
-    }
-    return late;
+    // No reply in the tick's time: one that came later gives the levels.
+    return TakeLateLevels(device, port, levels, count);
 }
 
 bool CDeviceManager::TakeLateLevels(CVXDevice* device, int port, unsigned char* levels, int count)
 {
-    if (!lateReady || lateDevice != device || latePort != port || lateCount < count)
+    if (device->transport != DeviceWifi || Removed(device))
         return false;
-    std::memcpy(levels, lateLevels, std::size_t(count));
-    ForgetLateRead(device);
+    auto* wifi = static_cast<CWifiDevice*>(device);
+    if (wifi->latePort != port || wifi->lateCount < count)
+        return false;
+    std::memcpy(levels, wifi->lateLevels, std::size_t(count));
+    wifi->latePort = -1;
     return true;
 }
 

@@ -112,6 +112,7 @@ bool CDeviceManager::SetFirmwareVersion(CUsbDevice* device, eFirmwareVersion ver
 
 bool CDeviceManager::UpdateFirmware(CVXDevice* device, QString& error, QWidget* parent)
 {
+    const RecordHold hold(*this);
     if (device->transport == DeviceUsb)
         return UpdateUsbFirmware(static_cast<CUsbDevice*>(device), error, parent);
     if (device->transport == DeviceWifi)

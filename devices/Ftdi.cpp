@@ -177,6 +177,14 @@ CFtdi::Status CLibFtdi::SetUSBParameters(Handle handle, unsigned long inSize, un
     return Ok;
 }
 
+CFtdi::Status CLibFtdi::SetLatencyTimer(Handle handle, unsigned char ms)
+{
+    Port* port = Find(handle);
+    if (!port)
+        return InvalidHandle;
+    return ftdi_set_latency_timer(port->context.get(), ms) < 0 ? IoError : Ok;
+}
+
 CFtdi::Status CLibFtdi::Purge(Handle handle, unsigned long mask)
 {
     Port* port = Find(handle);

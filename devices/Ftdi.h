@@ -51,6 +51,9 @@ public:
     virtual Status OpenBySerialNumber(const char* serialNumber, Handle& handle) = 0;
     virtual Status SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs) = 0;
     virtual Status SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize) = 0;
+    // The chip holds a last partial USB packet this long (1-255 ms) before
+    // it sends it; 16 ms until set. A driver without it leaves the chip's.
+    virtual Status SetLatencyTimer(Handle, unsigned char) { return Ok; }
     virtual Status Purge(Handle handle, unsigned long mask) = 0;
     // Takes a snapshot of the listed devices for GetDeviceInfoDetail.
     virtual Status CreateDeviceInfoList(unsigned long& count) = 0;
@@ -78,6 +81,7 @@ public:
     Status OpenBySerialNumber(const char* serialNumber, Handle& handle) override;
     Status SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs) override;
     Status SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize) override;
+    Status SetLatencyTimer(Handle handle, unsigned char ms) override;
     Status Purge(Handle handle, unsigned long mask) override;
     Status CreateDeviceInfoList(unsigned long& count) override;
     Status GetDeviceInfoDetail(int index, DeviceInfo& info) override;

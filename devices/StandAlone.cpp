@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "ExchangeScope.h"
 #include "base/VXSleep.h"
 #include <QByteArray>
 #include <cstring>
@@ -363,6 +364,7 @@ bool CDeviceManager::SaWrite(CVXDevice* device, unsigned char command, const uns
 
 bool CDeviceManager::SaRead(CVXDevice* device, unsigned char command, int needed, bool withScene)
 {
+    const RecordHold hold(*this);
     SetGenericTransmitBuffer();
     if (withScene)
         txBuffer[SaSceneOffset] = saScene;
@@ -381,6 +383,7 @@ bool CDeviceManager::CloseStandAlone(CVXDevice* device)
 
 bool CDeviceManager::EraseStandAloneMemory(CVXDevice* device)
 {
+    const RecordHold hold(*this);
     if (!OpenStandAlone(device))
         return false;
     // The interface answers once the erase is done, however long it takes.
@@ -537,6 +540,7 @@ int CDeviceManager::SaStepCount(int port) const
 
 bool CDeviceManager::ReadStandAloneStep(CVXDevice* device, int port, unsigned char* levels)
 {
+    const RecordHold hold(*this);
     const int count = SaStepCount(port);
     if (count > MaxStepChannels)
         return false;

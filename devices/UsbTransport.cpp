@@ -39,6 +39,8 @@ CFtdi::Handle CDeviceManager::OpenUsbComPort(int ftdiIndex, const char* serialNu
         CloseUsbComPort(handle);
         return nullptr;
     }
+    // A chip without the setting still serves, only slower.
+    ftdi->SetLatencyTimer(handle, UsbLatencyMs);
     ftdi->Purge(handle, CFtdi::PurgeRx | CFtdi::PurgeTx);
     return handle;
 }

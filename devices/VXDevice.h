@@ -64,8 +64,11 @@ public:
     int portModeA = PortNone;
     int portModeB = PortNone;
     // When the tick's DMX exchanges first went unanswered (VX clock); -1
-    // while the interface answers. Long enough silence marks it lost.
+    // while the interface answers. Long enough silence marks it lost; it
+    // counts only while replies are awaited (silentLast: the last request
+    // left unanswered).
     qint64 silentSince = -1;
+    qint64 silentLast = -1;
     // Owned; set only on a stand-alone interface.
     CSaConfig* saConfig = nullptr;
 };
@@ -97,6 +100,28 @@ public:
 
     // The open-interface handshake succeeded.
     bool interfaceOpen = false;
+    // The tick's request still awaiting its reply: nothing else that wants a
+    // reply goes to the interface meanwhile, since a reply names neither
+    // port nor request. Kept as sent, for the resends; requestSince: when
+    // first sent, -1 for none; requestPort: the port a read asks, else -1.
+    qint64 requestSince = -1;
+    qint64 requestSentAt = -1;
+    int requestSends = 0;
+    int requestPort = -1;
+    // Until then, replies are still taken for requestPort: the second reply
+    // to a request sent twice.
+    qint64 quietUntil = -1;
+    int requestSize = 0;
+    unsigned char request[560];
+    // The port held back while the interface was busy goes first once it is
+    // free, so that two input ports take turns; nextPortAt: when held back.
+    int nextPort = -1;
+    qint64 nextPortAt = -1;
+    // What a late reply to a read brought, for that port's next read;
+    // latePort -1: nothing.
+    int latePort = -1;
+    int lateCount = 0;
+    unsigned char lateLevels[512];
     QString ipAddress;
     // ipAddress parsed once, so that a send allocates nothing; ipv4 in host
     // order, 0 when the text is no IPv4 address.

@@ -79,14 +79,18 @@ bool CDeviceManager::SendWifiDatagram(QHostAddress const& to, const char* data, 
     return connected && udpSocket && udpSocket->writeDatagram(data, size, to, quint16(devicePort)) == size;
 }
 
-bool CDeviceManager::SendTxToDevice(CWifiDevice* device)
+bool CDeviceManager::SendToDevice(CWifiDevice* device, const unsigned char* frame, std::size_t size)
 {
     // The tick's path: straight to the descriptor, which allocates nothing.
-    const std::size_t size = std::size_t(PayloadLength(txBuffer)) + Overhead;
     if (connected && udpSocket && device->ipv4
-        && SendUdpTo(udpSocket->socketDescriptor(), device->ipv4, quint16(devicePort), txBuffer, size))
+        && SendUdpTo(udpSocket->socketDescriptor(), device->ipv4, quint16(devicePort), frame, size))
         return true;
-    return SendTxDatagram(device->hostAddress);
+    return SendWifiDatagram(device->hostAddress, reinterpret_cast<const char*>(frame), qint64(size));
+}
+
+bool CDeviceManager::SendTxToDevice(CWifiDevice* device)
+{
+    return SendToDevice(device, txBuffer, std::size_t(PayloadLength(txBuffer)) + Overhead);
 }
 
 bool CDeviceManager::SendTxDatagram(QHostAddress const& to)
@@ -126,6 +130,12 @@ void CDeviceManager::SearchWifiDevices()
         VXSleep(DiscoveryResendMs);
         ProcessWaitEvents();
     }
+    openingUntil = VXElapsed() + OpeningMs;
+}
+
+qint64 CDeviceManager::OpeningLeft() const
+{
+    return openingUntil < 0 ? -1 : qMax<qint64>(0, openingUntil - VXElapsed());
 }
 
 int CDeviceManager::GetNumberOfConnectedWifiDevices()
@@ -134,9 +144,12 @@ int CDeviceManager::GetNumberOfConnectedWifiDevices()
     return foundAddresses.size();
 }
 
-void CDeviceManager::TakeDiscoveryAnswer()
+void CDeviceManager::TakeDiscoveryAnswer(QHostAddress const& sender)
 {
     DecryptPacket(WifiKeyIndex);
+    // Enciphered with another key, or not from the interface it names.
+    if (!RxMarkersRight() || foundAddresses.size() >= MaxFoundInterfaces)
+        return;
     // The address text ends at a zero byte, and never beyond the payload.
     const char* text = reinterpret_cast<const char*>(rxBuffer + PayloadOffset);
     const int limit = std::min(RxLength(), addressTextSize);
@@ -144,7 +157,8 @@ void CDeviceManager::TakeDiscoveryAnswer()
     while (size < limit && text[size])
         ++size;
     const QString address = QString::fromLatin1(text, size);
-    if (address == localAddress || !IsPrivateAddress(address) || foundAddresses.contains(address))
+    if (address == localAddress || !IsPrivateAddress(address) || foundAddresses.contains(address)
+        || address != AddressText(sender))
         return;
     foundAddresses.append(address);
     foundReady.append(true);
@@ -169,7 +183,7 @@ CWifiDevice* CDeviceManager::OpenWifiDevice(int n)
         AddDevice(device);
         return nullptr;
     }
-    if (!OpenWifiInterface(device)) {
+    if (OpeningLeft() == 0 || !OpenWifiInterface(device)) {
         delete device;
         return nullptr;
     }
@@ -189,7 +203,8 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
         EncryptPacket(device->keyIndex);
         SetTxChecksum();
         DropWaitingDatagrams();
-        result = AwaitWifiReply(device, HandshakeTimeoutMs);
+        const qint64 left = OpeningLeft();
+        result = AwaitWifiReply(device, left < 0 ? qint64(HandshakeTimeoutMs) : qMin<qint64>(HandshakeTimeoutMs, left));
     }
     if (result == Sent) {
         device->interfaceOpen = true;
@@ -197,9 +212,16 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
     }
     if (result == NotSent)
         return false;
-    // Marked open only so that the close command goes out.
+    // Marked open only so that the close command goes out; after a
+    // discovery, within the opening's time.
     device->interfaceOpen = true;
-    CloseInterface(device);
+    const qint64 left = OpeningLeft();
+    if (left < 0) {
+        CloseInterface(device);
+    } else {
+        InitTransmitBuffer(CmdCloseInterface, ConfigOffset, GroupConfig, 0);
+        ExchangeWifi(device, true, false, left);
+    }
     RemoveWifiDevice(device);
     return false;
 }
@@ -263,38 +285,112 @@ int CDeviceManager::AwaitWifiReply(CWifiDevice* device, qint64 limitMs)
 
 int CDeviceManager::SendReceiveWifiData(CWifiDevice* device, bool wantReply, bool useTimeout)
 {
-    return ExchangeWifi(device, wantReply, false, useTimeout);
+    return ExchangeWifi(device, wantReply, false, useTimeout ? qint64(ReplyTimeoutMs) : -1);
 }
 
 int CDeviceManager::SendReceiveWifiDmx(CWifiDevice* device, bool wantReply)
 {
-    return ExchangeWifi(device, wantReply, true, true);
+    return ExchangeWifi(device, wantReply, true, ReplyTimeoutMs);
 }
 
-int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, bool useTimeout)
+int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick, qint64 limitMs)
 {
     if (!device->interfaceOpen || !BeginExchange())
         return NotSent;
     ExchangeScope scope{*this};
+    const int port = txBuffer[GroupOffset] == GroupDmx && txBuffer[DirectionOffset] == DirRead ? txBuffer[PortOffset] - 1 : -1;
+    if (wantReply && tick && !TakeTurn(device, port))
+        return NoReply;
     EncryptPacket(device->keyIndex);
     SetTxChecksum();
     if (!wantReply)
         return SendTxToDevice(device) ? Sent : NotSent;
+    if (!tick)
+        SettleRequest(device);
     // Late answers to an earlier request would pass for this one's.
     DropWaitingDatagrams();
     if (!device->interfaceOpen)
         return NotSent;
     const qint64 sentAt = VXElapsed();
-    const int result = tick ? AwaitTickReply(device) : AwaitWifiReply(device, useTimeout ? ReplyTimeoutMs : -1);
-    if (result == Sent)
-        device->silentSince = -1;
-    // A tick's read is asked again on the next tick.
-    if (result == NoReply && (!tick || !StillAnswering(device, sentAt))) {
-        // Deleted once this exchange ends; the caller must not use it then.
+    const int result = tick ? AwaitTickReply(device) : AwaitWifiReply(device, limitMs);
+    if (result == NoReply && tick) {
+        // Its reply may still come: nothing else is asked until then.
+        KeepRequest(device, port, sentAt);
+    } else if (result == NoReply) {
+        // Deleted once the outermost command returns.
         device->interfaceOpen = false;
         RemoveWifiDevice(device);
     }
     return result;
+}
+
+bool CDeviceManager::TakeTurn(CWifiDevice* device, int port)
+{
+    // A reply that came meanwhile frees the interface.
+    TakeWifiDatagrams();
+    const qint64 now = VXElapsed();
+    // Nobody asked again for long: the request was given up, and its silence
+    // does not count (the port may have turned output meanwhile).
+    if (device->requestSince >= 0 && now - device->requestSentAt > SilenceGapMs)
+        device->requestSince = -1;
+    if (device->requestSince >= 0) {
+        if (now - device->requestSince >= ReplyTimeoutMs) {
+            device->interfaceOpen = false;
+            RemoveWifiDevice(device);
+            return false;
+        }
+        // Sent again when due (a datagram may be lost), with the tick's
+        // wait for its reply: any reply is that port's.
+        if (now - device->requestSentAt >= TickResendMs && SendToDevice(device, device->request, std::size_t(device->requestSize))) {
+            device->requestSentAt = now;
+            ++device->requestSends;
+            while (device->requestSince >= 0 && device->interfaceOpen && VXElapsed() - now < DmxReplyWaitMs) {
+                VXSleep(WifiPollMs);
+                TakeWifiDatagrams();
+            }
+        }
+    }
+    if (device->requestSince >= 0 || device->quietUntil > now) {
+        // The port kept waiting stays first while it keeps asking.
+        if (port != device->requestPort && (device->nextPort < 0 || device->nextPort == port)) {
+            device->nextPort = port;
+            device->nextPortAt = now;
+        }
+        return false;
+    }
+    if (device->nextPort >= 0 && device->nextPort != port && now - device->nextPortAt < TurnKeptMs)
+        return false;
+    device->nextPort = -1;
+    return true;
+}
+
+void CDeviceManager::KeepRequest(CWifiDevice* device, int port, qint64 sentAt)
+{
+    device->requestSince = device->requestSentAt = sentAt;
+    device->requestSends = 1;
+    device->requestPort = port;
+    device->requestSize = std::min(PayloadLength(txBuffer) + int(Overhead), int(sizeof device->request));
+    std::memcpy(device->request, txBuffer, std::size_t(device->requestSize));
+}
+
+void CDeviceManager::SettleRequest(CWifiDevice* device)
+{
+    const qint64 start = VXElapsed();
+    while ((device->requestSince >= 0 || device->quietUntil > VXElapsed()) && device->interfaceOpen
+        && VXElapsed() - start < WifiResendMs) {
+        VXSleep(WifiPollMs);
+        TakeWifiDatagrams();
+    }
+    device->requestSince = device->quietUntil = -1;
+}
+
+CWifiDevice* CDeviceManager::AwaitingFrom(QHostAddress const& sender) const
+{
+    for (CWifiDevice* device : wifiDevices)
+        if ((device->requestSince >= 0 || device->quietUntil > VXElapsed())
+            && device->hostAddress.isEqual(sender, QHostAddress::TolerantConversion))
+            return device;
+    return nullptr;
 }
 
 int CDeviceManager::AwaitTickReply(CWifiDevice* device)
@@ -324,7 +420,7 @@ int CDeviceManager::AwaitTickReply(CWifiDevice* device)
 
 // ---- Late read replies
 
-bool CDeviceManager::TakeLateReply()
+bool CDeviceManager::TakeLateReply(CWifiDevice* device)
 {
     // rxBuffer may hold a reply its command has not copied yet: it is put
     // back as it was.
@@ -337,11 +433,15 @@ bool CDeviceManager::TakeLateReply()
     if (frame) {
         DecryptPacket(WifiKeyIndex);
         if (RxMarkersRight()) {
-            lateDevice->silentSince = -1;
-            if (RxLength() >= lateCount) {
-                std::memcpy(lateLevels, rxBuffer + PayloadOffset, std::size_t(lateCount));
-                lateReady = true;
-            }
+            // A request sent again may bring a second reply, about as late
+            // as this one: it is taken for the same port meanwhile.
+            const qint64 now = VXElapsed();
+            if (device->requestSince >= 0 && device->requestSends > 1)
+                device->quietUntil = device->requestSentAt + (now - device->requestSince) + TickResendMs;
+            device->requestSince = -1;
+            device->latePort = device->requestPort;
+            device->lateCount = std::min(RxLength(), int(sizeof device->lateLevels));
+            std::memcpy(device->lateLevels, rxBuffer + PayloadOffset, std::size_t(device->lateCount));
         }
     }
     std::memcpy(rxBuffer, kept, sizeof kept);
@@ -351,15 +451,6 @@ bool CDeviceManager::TakeLateReply()
     rxHeaderFound = keptHeader;
     rxComplete = keptComplete;
     return frame;
-}
-
-void CDeviceManager::ForgetLateRead(CVXDevice const* device)
-{
-    if (device && device != lateDevice)
-        return;
-    lateDevice = nullptr;
-    latePort = -1;
-    lateReady = false;
 }
 
 // ---- Reception
@@ -390,7 +481,7 @@ void CDeviceManager::ReadWifiData()
             std::memcpy(rxBuffer, datagram, bytesRead);
             if (CheckDatagram(bytesRead)) {
                 if (searching) {
-                    TakeDiscoveryAnswer();
+                    TakeDiscoveryAnswer(sender);
                 } else {
                     DecryptPacket(WifiKeyIndex);
                     // Enciphered with another key: not a reply, however
@@ -405,14 +496,14 @@ void CDeviceManager::ReadWifiData()
             // A frame cut short or with a bad checksum.
             if (rxHeaderFound)
                 continue;
-        } else if (lateDevice && lateDevice->hostAddress.isEqual(sender, QHostAddress::TolerantConversion)
-            && TakeLateReply()) {
-            continue;
+        } else if (CWifiDevice* awaiting = AwaitingFrom(sender)) {
+            if (TakeLateReply(awaiting))
+                continue;
         }
         if (searching) {
             const QString address = AddressText(sender);
             if (bytesRead >= std::size_t(bootLoaderSize) && std::memcmp(datagram, bootLoaderText, bootLoaderSize) == 0
-                && !foundAddresses.contains(address)) {
+                && !foundAddresses.contains(address) && foundAddresses.size() < MaxFoundInterfaces) {
                 foundAddresses.append(address);
                 foundReady.append(false);
             }

@@ -478,8 +478,9 @@ private slots:
 
     // An interface that answers every other read, or none from some point:
     // each 25 ms of the virtual clock brings the node a frame of levels; a
-    // dropped read leaves the last input levels; the silent interface is
-    // dropped once 5 s of reads went unanswered, and not before.
+    // dropped read leaves the last input levels, and keeps the interface
+    // busy until the request, sent again, is answered; the silent interface
+    // is dropped once 5 s of reads went unanswered, and not before.
     void lostReplies_data()
     {
         QTest::addColumn<bool>("silent");
@@ -529,7 +530,7 @@ private slots:
         QCOMPARE(frames, ticks);
         QVERIFY2(ticks >= 6000 / (25 + 2 * CDeviceManager::DmxReplyWaitMs), qPrintable(QString::number(ticks)));
         if (!silent) {
-            QCOMPARE(asked, ticks);
+            QVERIFY2(asked >= ticks / 4, qPrintable(QString::number(asked)));
             QCOMPARE(lostAt, qint64(-1));
             return;
         }

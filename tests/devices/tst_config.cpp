@@ -170,7 +170,8 @@ private slots:
         f.sim.speed = QByteArray::fromHex("0a201e28");
         const qint64 before = f.clock.now;
         QVERIFY(f.m().ReadSpeedConfig(f.device));
-        QCOMPARE(f.clock.now - before, qint64(40));
+        // The short reply comes when the chip's latency timer runs out.
+        QCOMPARE(f.clock.now - before, qint64(CDeviceManager::UsbLatencyMs + 40));
         QCOMPARE(f.Bytes(f.m().speedConfig, 4), QByteArray::fromHex("0a551e28"));
         f.sim.speed = QByteArray::fromHex("0a551e28");
         f.sim.speed[1] = char(0x56);

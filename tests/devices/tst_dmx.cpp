@@ -88,7 +88,8 @@ private slots:
         sim.triggers = QByteArray::fromHex("010080");
         const qint64 before = f.clock.now;
         QVERIFY(f.m().WriteDmxUniverse(d, 0, true, Data(levels)));
-        QCOMPARE(f.clock.now, before);
+        // The short reply comes when the chip's latency timer runs out.
+        QCOMPARE(f.clock.now, before + CDeviceManager::UsbLatencyMs);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(f.m().saTriggerStatus), 3).toHex(), QByteArray("010080"));
         QCOMPARE(sim.requests.last().group, int(GroupDmxStatus));
         QCOMPARE(sim.dmxLevels[0], levels);

@@ -4,6 +4,25 @@
 
 using namespace VXFrame;
 
+namespace {
+// Answers every request with port A's input levels, in a frame of its own
+// key whose header holds the fixed bytes.
+class CAnyKeyInterface : public CSimInterface {
+public:
+    using CSimInterface::CSimInterface;
+
+protected:
+    bool Answer(CSimRequest const&, QByteArray& headerTail, QByteArray& payload) override
+    {
+        headerTail = QByteArray(16, '\0');
+        headerTail[MarkerOffset - SequenceOffset] = char(Marker1);
+        headerTail[MarkerOffset - SequenceOffset + 1] = char(Marker2);
+        payload = inputUniverse[0];
+        return true;
+    }
+};
+}
+
 class TestUsb : public QObject {
     Q_OBJECT
 
@@ -19,7 +38,9 @@ private slots:
 
         f.OpenPass(CDeviceManager::UsbProductId);
         QCOMPARE(f.m().usbDevices.size(), 1);
-        QCOMPARE(f.clock.now, qint64(2000 + 40));
+        // The settling, the open command's short reply (the chip's latency
+        // timer) and the pause.
+        QCOMPARE(f.clock.now, qint64(2000 + CDeviceManager::UsbLatencyMs + 40));
         f.OpenPass(CDeviceManager::UsbProductId2);
         QCOMPARE(f.m().GetNumberOfConnectedUsbDevices(), 2);
         QCOMPARE(f.m().usbDevices.size(), 2);
@@ -301,6 +322,46 @@ private slots:
         QVERIFY(f.m().FlushUsbBuffers(&wifi));
         QVERIFY(f.m().FlushUsbBuffers(board));
         QCOMPARE(ours.purges, 2);
+    }
+
+    // A reply enciphered with another key has a right checksum but not the
+    // header's fixed bytes once deciphered: no reply, and its bytes never
+    // become input levels.
+    void replyOfAnotherKey()
+    {
+        InterfaceFixture f;
+        f.Open();
+        QByteArray levels(512, char(0xEE));
+        for (const bool sameKey : {true, false}) {
+            auto* sim = new CAnyKeyInterface(sameKey ? f.ini.aesKeys[0] : QByteArray(16, 'k'));
+            f.sims.emplace_back(sim);
+            f.bus.sim = sim;
+            sim->inputUniverse[0] = QByteArray(512, char(sameKey ? 0x55 : 0x77));
+            QCOMPARE(f.m().ReadDmxUniverse(f.device, 0, reinterpret_cast<unsigned char*>(levels.data())), sameKey);
+            QCOMPARE(levels, QByteArray(512, char(0x55)));
+            QCOMPARE(sim->requests.size(), 1);
+            QCOMPARE(f.device->failureCount, 0);
+        }
+    }
+
+    // A read given up in the tick: what is left of its reply is dropped
+    // before the next request, and never taken for that one's reply.
+    void givenUpReplyPurged()
+    {
+        InterfaceFixture f;
+        f.Open();
+        QByteArray levels(512, '\0');
+        auto* data = reinterpret_cast<unsigned char*>(levels.data());
+        f.sim.inputUniverse[0] = QByteArray(512, char(1));
+        f.sim.faults.lateMs = 10;
+        QVERIFY(!f.m().ReadDmxUniverse(f.device, 0, data));
+        QVERIFY(f.device->replyPending);
+        f.clock.Advance(25);
+        f.sim.faults.lateMs = 0;
+        f.sim.inputUniverse[0] = QByteArray(512, char(2));
+        QVERIFY(f.m().ReadDmxUniverse(f.device, 0, data));
+        QCOMPARE(levels, f.sim.inputUniverse[0]);
+        QVERIFY(!f.device->replyPending);
     }
 
     // The program's own backend answers on any machine; no interface, no

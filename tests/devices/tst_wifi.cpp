@@ -26,11 +26,12 @@ private slots:
         QTest::addColumn<QStringList>("found");
         QTest::newRow("own address") << QByteArray("10.1.2.3") << QStringList();
         QTest::newRow("public address") << QByteArray("8.8.8.8") << QStringList();
-        QTest::newRow("ten answers, listed once") << QByteArray("10.1.2.9") << QStringList{"10.1.2.9"};
-        QTest::newRow("text ends at a zero byte") << QByteArray("172.16.0.1\0tail", 15) << QStringList{"172.16.0.1"};
+        QTest::newRow("ten answers, listed once") << QByteArray("127.0.0.1") << QStringList{"127.0.0.1"};
+        QTest::newRow("text ends at a zero byte") << QByteArray("127.0.0.1\0tail", 14) << QStringList{"127.0.0.1"};
+        QTest::newRow("another address than its sender's") << QByteArray("127.0.0.2") << QStringList();
     }
     // The request carries the local address and goes to its .255 (here to
-    // interface A); the answer's text, not its sender, gives the address.
+    // interface A); an answer gives the address it names, its sender's.
     void discovery()
     {
         QFETCH(QByteArray, answer);
@@ -40,7 +41,6 @@ private slots:
         QVERIFY(f.m().Connect("10.1.2.3", false));
         QCOMPARE(f.m().BroadcastAddress(), QString("10.1.2.255"));
         f.m().discoveryAddress = "127.0.0.1";
-        f.m().privateAddresses = f.defaultFilter;
         f.simA.wifiAddress = answer;
 
         f.m().SearchWifiDevices();
@@ -194,7 +194,9 @@ private slots:
             if (read)
                 break;
             QCOMPARE(int(levels[7]), 42);
-            f.clock.Advance(25);
+            // The event loop runs between two ticks.
+            VXSleep(25);
+            QVERIFY(f.m().devices.contains(device));
         }
         QCOMPARE(int(levels[7]), 43);
         QVERIFY(ticks > 0);

@@ -14,6 +14,7 @@ CFakeUsbDevice& CFakeFtdi::AddDevice(QByteArray const& serialNumber, QByteArray 
     device.productId = productId;
     device.location = location;
     device.sim = sim;
+    device.latencyMs = latencyMs;
     return device;
 }
 
@@ -105,15 +106,54 @@ CFtdi::Status CFakeFtdi::SetUSBParameters(Handle handle, unsigned long inSize, u
     return Ok;
 }
 
-CFtdi::Status CFakeFtdi::Purge(Handle handle, unsigned long)
+CFtdi::Status CFakeFtdi::SetLatencyTimer(Handle handle, unsigned char ms)
 {
     FakeHandle* h = Find(handle);
     if (!h)
         return InvalidHandle;
-    if (!h->device->plugged)
+    if (!h->device->plugged || ms == 0)
         return IoError;
-    ++h->device->purges;
+    h->device->latencyMs = ms;
+    ++h->device->latencySets;
     return Ok;
+}
+
+CFtdi::Status CFakeFtdi::Purge(Handle handle, unsigned long mask)
+{
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    CFakeUsbDevice& device = *h->device;
+    if (!device.plugged)
+        return IoError;
+    ++device.purges;
+    if (mask & PurgeRx) {
+        // What the interface sent so far is in the chip or the driver: gone.
+        Transfer(device);
+        device.chip.clear();
+        device.host.clear();
+    }
+    return Ok;
+}
+
+void CFakeFtdi::Transfer(CFakeUsbDevice& device)
+{
+    const qint64 now = VXElapsed();
+    if (device.sim) {
+        const QByteArray sent = device.sim->ReadUsb(device.sim->UsbBytesWaiting());
+        if (device.chip.isEmpty())
+            device.chipSince = now;
+        device.chip.append(sent);
+    }
+    while (device.chip.size() >= PacketBytes) {
+        device.host.append(device.chip.left(PacketBytes));
+        device.chip.remove(0, PacketBytes);
+        device.chipSince = now;
+    }
+    if (!device.chip.isEmpty() && now - device.chipSince >= qint64(device.latencyMs)) {
+        device.host.append(device.chip);
+        device.chip.clear();
+    }
 }
 
 CFtdi::Status CFakeFtdi::CreateDeviceInfoList(unsigned long& count)
@@ -170,9 +210,14 @@ CFtdi::Status CFakeFtdi::GetQueueStatus(Handle handle, unsigned long& waiting)
         return InvalidHandle;
     if (!h->device->plugged)
         return IoError;
-    waiting = h->device->sim ? unsigned(h->device->sim->UsbBytesWaiting()) : 0;
-    if (waiting == 0)
-        VXSleep(latencyMs);
+    CFakeUsbDevice& device = *h->device;
+    Transfer(device);
+    if (device.host.isEmpty()) {
+        // The chip answers the host's poll when its timer runs out.
+        VXSleep(device.latencyMs);
+        Transfer(device);
+    }
+    waiting = unsigned(device.host.size());
     return Ok;
 }
 
@@ -185,11 +230,11 @@ CFtdi::Status CFakeFtdi::Read(Handle handle, unsigned char* bytes, unsigned long
     if (!h->device->plugged)
         return IoError;
     largestRead = std::max(largestRead, count);
-    if (h->device->sim) {
-        const QByteArray got = h->device->sim->ReadUsb(int(count));
-        std::memcpy(bytes, got.constData(), got.size());
-        read = got.size();
-    }
+    CFakeUsbDevice& device = *h->device;
+    Transfer(device);
+    read = std::min<unsigned long>(count, unsigned(device.host.size()));
+    std::memcpy(bytes, device.host.constData(), read);
+    device.host.remove(0, int(read));
     return Ok;
 }
 

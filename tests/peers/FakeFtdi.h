@@ -32,11 +32,20 @@ struct CFakeUsbDevice {
     unsigned long writeTimeout = 0;
     unsigned long inSize = 0;
     unsigned long outSize = 0;
+    // The chip's latency timer (SetLatencyTimer), and how many times it was set.
+    unsigned long latencyMs = 16;
+    int latencySets = 0;
     bool IsOpen() const { return openHandles > 0; }
 
 private:
     friend class CFakeFtdi;
     int openHandles = 0;
+    // Bytes in the chip, not sent yet, since when its timer runs; and those
+    // the host has, in whole 62-byte packets or a partial one sent when the
+    // timer ran out.
+    QByteArray chip;
+    qint64 chipSince = 0;
+    QByteArray host;
 };
 
 // The driver layer over the fake bus, in process. Like the vendor library,
@@ -51,6 +60,7 @@ public:
     Status OpenBySerialNumber(const char* serialNumber, Handle& handle) override;
     Status SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs) override;
     Status SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize) override;
+    Status SetLatencyTimer(Handle handle, unsigned char ms) override;
     Status Purge(Handle handle, unsigned long mask) override;
     Status CreateDeviceInfoList(unsigned long& count) override;
     Status GetDeviceInfoDetail(int index, DeviceInfo& info) override;
@@ -64,8 +74,11 @@ public:
     int OpenHandles() const;
 
     std::vector<std::unique_ptr<CFakeUsbDevice>> devices;
-    // An empty queue-status poll takes this long (VX clock), like the
-    // chip's latency timer.
+    // Like the real chip, bytes reach the host in USB packets of this many
+    // data bytes; the last partial one only when the chip's latency timer
+    // runs out. An empty queue-status poll lasts one timer period (VX clock).
+    enum { PacketBytes = 62 };
+    // The latency timer of devices added from now on.
     unsigned long latencyMs = 16;
     // Calls with a handle that is null, unknown or closed already.
     int badHandleCalls = 0;
@@ -80,6 +93,9 @@ private:
     // The device of an open handle; null (counted) for a bad handle.
     FakeHandle* Find(Handle handle);
     Status OpenDevice(CFakeUsbDevice* device, Handle& handle);
+    // What the interface sent so far goes into the chip, and on to the host
+    // as the packets go.
+    static void Transfer(CFakeUsbDevice& device);
 
     std::vector<std::unique_ptr<FakeHandle>> handles;
     std::vector<CFakeUsbDevice*> infoList;

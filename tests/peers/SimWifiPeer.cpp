@@ -6,6 +6,20 @@ CSimWifiPeer::CSimWifiPeer(CSimInterface& sim, QString const& address)
     : sim(sim), address(address)
 {
     QObject::connect(&socket, &QUdpSocket::readyRead, [this] { Read(); });
+    // Runs at every event processing: the answers follow the VX clock.
+    due.setInterval(0);
+    QObject::connect(&due, &QTimer::timeout, [this] { SendDue(); });
+}
+
+void CSimWifiPeer::SendDue()
+{
+    const qint64 now = VXElapsed();
+    while (!held.isEmpty() && held.first().readyAt <= now) {
+        Held const h = held.takeFirst();
+        socket.writeDatagram(h.bytes, h.to, h.port);
+    }
+    if (held.isEmpty())
+        due.stop();
 }
 
 bool CSimWifiPeer::Bind(quint16 port)
@@ -26,10 +40,7 @@ void CSimWifiPeer::Read()
         const QHostAddress from = datagram.senderAddress();
         const quint16 port = quint16(datagram.senderPort());
         const qint64 now = VXElapsed();
-        while (!held.isEmpty() && held.first().readyAt <= now) {
-            Held const h = held.takeFirst();
-            socket.writeDatagram(h.bytes, h.to, h.port);
-        }
+        SendDue();
         if (data == "RESET") {
             ++resets;
             continue;
@@ -40,9 +51,10 @@ void CSimWifiPeer::Read()
         const QByteArray reply = sim.AnswerDatagram(data);
         if (reply.isEmpty())
             continue;
-        if (sim.faults.lateMs > 0)
+        if (sim.faults.lateMs > 0) {
             held.append({reply, from, port, now + sim.faults.lateMs});
-        else
+            due.start();
+        } else
             socket.writeDatagram(reply, from, port);
     }
 }

@@ -2,13 +2,14 @@
 #include "SimInterface.h"
 #include <QHostAddress>
 #include <QList>
+#include <QTimer>
 #include <QUdpSocket>
 #include <functional>
 
 // The UDP side of a simulated interface: a socket of its own on a loopback
 // address, one frame per datagram. Every datagram but "RESET" goes to the
 // interface, and its answer back to the sender, held back by the interface's
-// lateMs (VX clock) until a later datagram finds it due.
+// lateMs (VX clock): it goes once due, at the next event processing.
 class CSimWifiPeer {
 public:
     CSimWifiPeer(CSimInterface& sim, QString const& address);
@@ -27,6 +28,8 @@ public:
 
 private:
     void Read();
+    // Sends the held answers that are due.
+    void SendDue();
 
     QHostAddress address;
     QUdpSocket socket;
@@ -37,4 +40,5 @@ private:
         qint64 readyAt;
     };
     QList<Held> held;
+    QTimer due;
 };
