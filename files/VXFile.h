@@ -36,12 +36,19 @@ public:
         int depth = 64;
         // Elements, attributes and text pieces.
         int nodes = 1'000'000;
+        // Of one tag, and of the name of an element or attribute: the
+        // parser's duplicate check grows with their square. The program's
+        // elements carry a few dozen attributes with names of a few dozen
+        // characters.
+        int attributes = 64;
+        int nameLength = 64;
     };
     static Limits limits;
-    // Why the XML passes the limits, or empty when it keeps them: one
-    // streaming pass that builds no tree. Malformed XML passes, for the DOM
-    // reader to say where it breaks.
-    static QString CheckLimits(QByteArray const& xml);
+    // Why the XML cannot be opened, or empty when it can: one streaming pass
+    // that builds no tree and refuses what it cannot read to its end, the
+    // limits kept. parseError gets the parser's message when the XML is
+    // malformed.
+    static QString CheckLimits(QByteArray const& xml, QString* parseError = nullptr);
     // The file's bytes, refusing anything but a plain file (a pipe would
     // block the open) and anything larger than the raw form of a document
     // within limits. False without touching error when it cannot be opened.
@@ -200,10 +207,20 @@ private:
     QDomElement dmxRangesNode;
     QDomElement presetsNode;
 
-    // Where the last indexed Seek ended, so that readers walking children by
-    // index do not rescan the siblings from the first one every time.
-    QDomElement seekParent;
-    QString seekTag;
-    int seekIndex = -1;
-    QDomElement seekFound;
+    // Where the last indexed Seeks ended, one per parent and tag, so that a
+    // reader walking children by index, seeking other tags inside each
+    // child, never rescans the siblings from the first one.
+    struct SeekMemo {
+        QDomElement parent;
+        QString tag;
+        int index = -1;
+        QDomElement found;
+        quint64 used = 0;
+    };
+    static constexpr int SeekMemos = 8;
+    SeekMemo seekMemos[SeekMemos];
+    // The least recently used memo makes room: an inner loop never pushes
+    // out the one of the loop around it.
+    quint64 seekUses = 0;
+    void ForgetSeeks();
 };

@@ -155,15 +155,25 @@ private slots:
     // A show, the same under the older suffix and a profile, each with a
     // hostile tail: refused with the format message, never a crash or
     // gigabytes for the DOM.
+    // A token the streaming check cannot read in front does not hand the
+    // document to a parser that reads on.
     void hostileDocumentsRefusedByEveryReader_data()
     {
         QTest::addColumn<Hostile>("kind");
-        QTest::newRow("nested too deep") << Hostile::Deep;
-        QTest::newRow("element bomb") << Hostile::Bomb;
+        QTest::addColumn<Token>("token");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nested too deep") << Hostile::Deep << Token::None << "Bad file format.";
+        QTest::newRow("element bomb") << Hostile::Bomb << Token::None << "Bad file format.";
+        for (auto [name, token] : MalformedTokens()) {
+            QTest::addRow("%s, nested too deep", name) << Hostile::Deep << token << "Parse error";
+            QTest::addRow("%s, element bomb", name) << Hostile::Bomb << token << "Parse error";
+        }
     }
     void hostileDocumentsRefusedByEveryReader()
     {
         QFETCH(Hostile, kind);
+        QFETCH(Token, token);
+        QFETCH(QString, message);
         ShowFixture f;
         SplashHooks hooks;
         pMainWnd = &hooks;
@@ -173,17 +183,18 @@ private slots:
         for (QString name : {"show.kv3", "older.kv2"}) {
             const QString path = dir.filePath(name);
             QVERIFY(s.Save(path));
-            QVERIFY(Spoil(path, kind));
+            QVERIFY(Spoil(path, kind, token));
         }
         const QString profilePath = dir.filePath("Spot.kvp");
         std::unique_ptr<CFixtureProfile> profile(Profile({vxChannelRed}, profilePath));
         QVERIFY(profile->SaveAs(profilePath));
-        QVERIFY(Spoil(profilePath, kind));
+        QVERIFY(Spoil(profilePath, kind, token));
 
         for (QString name : {"show.kv3", "older.kv2"}) {
             hooks.messages.clear();
             QVERIFY(!s.Open(dir.filePath(name)));
-            QCOMPARE(hooks.messages, QStringList{"Bad file format."});
+            QCOMPARE(hooks.messages.size(), 1);
+            QVERIFY2(hooks.messages[0].startsWith(message), qPrintable(hooks.messages[0]));
             VerifyEmptyShow(s);
         }
         for (bool fast : {true, false}) {
