@@ -1,7 +1,7 @@
 #include "EffectGenerator.h"
 #include "EffectKinds.h"
 #include "FrameStore.h"
-#include <QFileInfo>
+#include "base/UserFile.h"
 #include <QMovie>
 
 void CEffectGenerator::ComputeMatrixGifEffect()
@@ -70,7 +70,7 @@ void CEffectGenerator::FillMatrixImageStep(QImage const& image, int step)
 int CEffectGenerator::FillMatrixPictureData(QString const& path)
 {
     // Only a plain file: a named pipe would block the decoder for ever.
-    if (!QFileInfo(path).isFile() || !MediaGridFits() || !StartMediaSteps(1))
+    if (UserFile::Check(path) != UserFile::Fits || !MediaGridFits() || !StartMediaSteps(1))
         return 0;
     // A file that does not decode leaves its one step black.
     const QImage picture(path);
@@ -81,7 +81,7 @@ int CEffectGenerator::FillMatrixPictureData(QString const& path)
 
 int CEffectGenerator::FillMatrixGifData(QString const& path)
 {
-    if (!QFileInfo(path).isFile() || !MediaGridFits())
+    if (UserFile::Check(path) != UserFile::Fits || !MediaGridFits())
         return 0;
     QMovie movie(path);
     movie.setScaledSize(QSize(nbCols, nbRows));

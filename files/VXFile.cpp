@@ -1,4 +1,5 @@
 #include "VXFile.h"
+#include "base/UserFile.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -179,21 +180,17 @@ int CVXFile::GetTypeOfFile(QString const& path)
 
 bool CVXFile::LoadRaw(QString const& path, QByteArray& raw, QString& error)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     // Hex text takes two characters per byte; anything larger is refused
-    // without reading it all.
-    const qint64 limit = 2 * qint64(limits.bytes) + 1024;
-    raw = file.read(limit + 1);
-    if (raw.size() > limit) {
-        raw.clear();
+    // without reading it.
+    switch (UserFile::Read(path, 2 * qint64(limits.bytes) + 1024, raw)) {
+    case UserFile::Fits:
+        return true;
+    case UserFile::TooLarge:
         error = BadFormat;
         return false;
+    default:
+        return false;
     }
-    return true;
 }
 
 QString CVXFile::CheckLimits(QByteArray const& xml, QString* parseError)
@@ -362,11 +359,9 @@ bool SaveBytes(QString const& path, QByteArray const& bytes, QString& error)
 // The file tools: the whole file as it is, transformed, into "<name><tag>.<suffix>".
 void CopyTransformed(QString const& path, QString const& tag, QByteArray (*transform)(QByteArray const&))
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CVXFile::MaxDocumentBytes)
+    QByteArray bytes;
+    if (UserFile::Read(path, CVXFile::MaxDocumentBytes, bytes) != UserFile::Fits)
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
     const QFileInfo info(path);
     const QString target = QStringLiteral("%1/%2%3.%4").arg(info.path(), info.completeBaseName(), tag, info.suffix());
     QString error;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <sys/stat.h>
 
 namespace {
 
@@ -306,6 +307,11 @@ private slots:
         QCOMPARE(back.doc.toString(1), out.doc.toString(1));
 
         CVXFile::Compress(dir.filePath("none.kv3"));
+        // A named pipe would block the tools' open for ever.
+        const QString pipe = dir.filePath("pipe.kv3");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        CVXFile::Compress(pipe);
+        CVXFile::Uncompress(pipe);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
     }
 
