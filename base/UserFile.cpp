@@ -1,5 +1,7 @@
 #include "UserFile.h"
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -34,6 +36,46 @@ Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes)
         return TooLarge;
     }
     return Fits;
+}
+
+namespace {
+
+bool SizeFits(QImageReader& reader, qint64 maxPixels)
+{
+    const QSize size = reader.size();
+    return size.isValid() && qint64(size.width()) * size.height() <= maxPixels;
+}
+
+QImage Decode(QImageReader& reader, qint64 maxPixels)
+{
+    return SizeFits(reader, maxPixels) ? reader.read() : QImage();
+}
+
+} // namespace
+
+QImage ReadPicture(QString const& path, qint64 maxPixels)
+{
+    if (Check(path) != Fits)
+        return QImage();
+    QImageReader reader(path);
+    return Decode(reader, maxPixels);
+}
+
+QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return Decode(reader, maxPixels);
+}
+
+bool PictureFits(QString const& path, qint64 maxPixels)
+{
+    if (Check(path) != Fits)
+        return false;
+    QImageReader reader(path);
+    return SizeFits(reader, maxPixels);
 }
 
 } // namespace UserFile

@@ -280,6 +280,7 @@ void CVXFile::ShareDocument(CVXFile const& other)
 bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
 {
     ForgetSeeks();
+    pictureBytesRead = 0;
     QByteArray bytes;
     bool ok = true;
     switch (type) {
@@ -396,6 +397,15 @@ void CVXFile::Uncompress(QString const& path)
         UncompressBytes(packed, MaxDocumentBytes, bytes);
         return bytes;
     });
+}
+
+QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels)
+{
+    // Four bytes a pixel, as the picture takes once converted for use.
+    const qint64 left = std::max<qint64>(limits.pictureBytes - pictureBytesRead, 0) / 4;
+    const QImage picture = UserFile::DecodePicture(bytes, std::min(maxPixels, left));
+    pictureBytesRead += 4 * qint64(picture.width()) * picture.height();
+    return picture;
 }
 
 QByteArray CVXFile::CompressBytes(QByteArray const& bytes)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -42,6 +43,8 @@ public:
         // characters.
         int attributes = 64;
         int nameLength = 64;
+        // What the pictures decoded during one read may take together.
+        qint64 pictureBytes = 256 * 1024 * 1024;
     };
     static Limits limits;
     // Why the XML cannot be opened, or empty when it can: one streaming pass
@@ -138,6 +141,11 @@ public:
     // Broken data, or more than maxBytes once expanded, gives an empty array.
     void ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes = MaxLevelBytes()) const;
 
+    // A picture held in the document, decoded only when its header gives at
+    // most maxPixels and it fits what is left of limits.pictureBytes for
+    // this read; a null picture otherwise.
+    QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
+
     // 4-byte big-endian length, then a zlib stream at the default level.
     static QByteArray CompressBytes(QByteArray const& bytes);
     // The reverse, refusing more than maxBytes (announced or produced) and
@@ -222,5 +230,6 @@ private:
     // The least recently used memo makes room: an inner loop never pushes
     // out the one of the loop around it.
     quint64 seekUses = 0;
+    qint64 pictureBytesRead = 0;
     void ForgetSeeks();
 };

@@ -5,6 +5,7 @@
 #include "files/TavrexFile.h"
 #include "show/VXTypes.h"
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 
 namespace {
@@ -143,6 +144,48 @@ QString Write(CEffect* e)
     file.InsertEffect(e->kind);
     e->WriteEffect(file);
     return file.doc.toString(-1);
+}
+
+// A PNG by hand: a two-colour palette picture of one bit a pixel, all zero,
+// so that a large one costs little to make while it decodes at full size.
+QByteArray Chunk(const char* type, QByteArray const& data)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(quint32(data.size()), out.data());
+    const QByteArray body = QByteArray(type) + data;
+    quint32 crc = 0xffffffffu;
+    for (char c : body) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; k++)
+            crc = crc & 1 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    QByteArray tail(4, '\0');
+    qToBigEndian(~crc, tail.data());
+    return out + body + tail;
+}
+
+QByteArray BlankPng(int width, int height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(width), header.data());
+    qToBigEndian(quint32(height), header.data() + 4);
+    header[8] = 1; // bits per pixel
+    header[9] = 3; // palette
+    const QByteArray rows(qint64(height) * (1 + (width + 7) / 8), '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("PLTE", QByteArray(6, '\x7f'))
+        + Chunk("IDAT", qCompress(rows, 9).mid(4)) + Chunk("IEND", QByteArray());
+}
+
+QString MediaEffectXml(QList<QByteArray> const& frames)
+{
+    QString records;
+    for (QByteArray const& frame : frames) {
+        QString text;
+        CVXFile::WriteCompressedDmxBuffer(frame, text);
+        records += QString("<VXEPixmap VXEData=\"%1\"/>").arg(text);
+    }
+    return QString("<VXFile><VXEffect VXEType=\"12\" VXEMediaType=\"2\"><VXEParams>%1</VXEParams></VXEffect></VXFile>")
+        .arg(records);
 }
 
 // The first VXEffect of the document text, read; the reader must end on it.
@@ -448,6 +491,48 @@ private slots:
         auto* media = static_cast<CMatrixMediaEffect*>(e.get());
         QCOMPARE(media->videoFrames.size(), 1);
         QVERIFY(media->videoFrames[0].isNull());
+    }
+
+    // What a read decodes is bounded: a frame by the size its header gives,
+    // before decoding, the frames of an effect by what a recording keeps,
+    // all pictures of one read by a budget.
+    void frameBounds_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<QList<bool>>("decoded");
+        const qint64 budget = CVXFile::Limits().pictureBytes;
+        const QByteArray small = BlankPng(100, 50);
+        QTest::newRow("recorded size") << QList<QByteArray>{small} << budget << QList<bool>{true};
+        QTest::newRow("1024 x 1024") << QList<QByteArray>{BlankPng(1024, 1024)} << budget << QList<bool>{true};
+        QTest::newRow("1024 x 1025") << QList<QByteArray>{BlankPng(1024, 1025)} << budget << QList<bool>{false};
+        QTest::newRow("16384 x 16384") << QList<QByteArray>{BlankPng(16384, 16384)} << budget << QList<bool>{false};
+        QList<QByteArray> many;
+        QList<bool> kept;
+        for (int i = 0; i < CMatrixMediaEffect::MaxVideoFrames + 5; i++)
+            many << small;
+        for (int i = 0; i < CMatrixMediaEffect::MaxVideoFrames; i++)
+            kept << true;
+        QTest::newRow("more frames than a recording keeps") << many << budget << kept;
+        QTest::newRow("budget for two frames")
+            << QList<QByteArray>{small, small, small, small} << qint64(2 * 4 * 100 * 50)
+            << QList<bool>{true, true, false, false};
+    }
+    void frameBounds()
+    {
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(qint64, budget);
+        QFETCH(QList<bool>, decoded);
+        const qint64 old = CVXFile::limits.pictureBytes;
+        CVXFile::limits.pictureBytes = budget;
+        std::unique_ptr<CEffect> e = Read(MediaEffectXml(frames));
+        CVXFile::limits.pictureBytes = old;
+        QVERIFY(e);
+        auto* media = static_cast<CMatrixMediaEffect*>(e.get());
+        QList<bool> seen;
+        for (QImage const& frame : media->videoFrames)
+            seen << !frame.isNull();
+        QCOMPARE(seen, decoded);
     }
 };
 
