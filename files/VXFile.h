@@ -45,6 +45,10 @@ public:
         int nameLength = 64;
         // What the pictures decoded during one read may take together.
         qint64 pictureBytes = 256 * 1024 * 1024;
+        // What the readers may build of one show, estimated from its
+        // elements before any is read: a small document of empty elements
+        // must not build a model of gigabytes.
+        qint64 modelBytes = 1024 * 1024 * 1024;
     };
     static Limits limits;
     // Why the XML cannot be opened, or empty when it can: one streaming pass

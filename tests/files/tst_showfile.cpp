@@ -218,6 +218,48 @@ private slots:
         VerifyEmptyShow(*f.show);
     }
 
+    // Within the document limits, a small file of empty elements would build
+    // gigabytes: what the readers would build is counted first. 999,000
+    // empty scenes are refused; on a lower budget the count decides alone.
+    void modelBudget_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<bool>("opens");
+        const qint64 budget = CVXFile::Limits().modelBytes;
+        QTest::newRow("999,000 empty scenes") << QByteArray("<VXScene/>").repeated(999000) << budget << false;
+        QTest::newRow("100 scenes") << QByteArray("<VXScene/>").repeated(100) << budget << true;
+        QTest::newRow("100 scenes, budget for 50")
+            << QByteArray("<VXScene/>").repeated(100) << 50 * (1024 + 3 * 512 * qint64(4)) << false;
+        QTest::newRow("curve records past the budget")
+            << "<VXScene><VXSteps><VXStep><VXEffect VXEType=\"3\"><VXEParams>"
+                   + QByteArray("<VXECurveParam/>").repeated(1000) + "</VXEParams></VXEffect></VXStep></VXSteps></VXScene>"
+            << qint64(1000 * 1024) << false;
+    }
+    void modelBudget()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, budget);
+        QFETCH(bool, opens);
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.modelBytes = budget;
+        QCOMPARE(f.show->nbUniverses, 4);
+        const QByteArray xml = "<VXFile Version=\"2.0\"><VXPages><VXPage VXName=\"P\"><VXScenes>" + content
+            + "</VXScenes></VXPage></VXPages></VXFile>";
+        QCOMPARE(OpenXml(*f.show, xml), opens);
+        if (opens) {
+            QCOMPARE(f.show->firstPage->scenes.size(), 100);
+            return;
+        }
+        QCOMPARE(hooks.messages.size(), 1);
+        QVERIFY2(hooks.messages[0].startsWith("The show would take more than"), qPrintable(hooks.messages[0]));
+        VerifyEmptyShow(*f.show);
+    }
+
     // A save that Open would refuse fails and keeps the old file; at the very
     // limit the saved show opens again.
     void saveBeyondLimitsKeepsOldFile()
