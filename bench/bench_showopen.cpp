@@ -2,10 +2,14 @@
 // fixtures, and a profile of N channels, for N = 1,000, 10,000 and 100,000.
 // The time per element ("per_element") must stay flat as N grows.
 #include "BenchShow.h"
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -22,8 +26,9 @@ template <typename Build> void SaveAndOpen(benchmark::State& state, int universe
     {
         BenchShow bench(universes, 0);
         build(int(state.range(0)));
-        if (!pShow->Save(path))
-            return state.SkipWithError("save failed");
+        QString error;
+        if (!pShow->Save(path, &error))
+            return state.SkipWithError(qPrintable(error));
     }
     BenchShow bench(universes, 0);
     for (auto _ : state)
@@ -42,8 +47,8 @@ void BM_OpenSteps(benchmark::State& state)
 
 void BM_OpenScenes(benchmark::State& state)
 {
-    // Empty scenes: a scene writes some 30 attributes, and 100,000 scenes
-    // with a step each would pass the node limit.
+    // Empty scenes: a scene writes some 40 attributes, so that the node
+    // limit of a document takes about 24,000; 20,000 is the largest step.
     SaveAndOpen(state, 1, [](int n) {
         CFixture* fixture = Patch(DimmerProfile(), 0, 0, 1, nullptr);
         for (int i = 0; i < n; i++)
@@ -85,9 +90,29 @@ void BM_OpenProfileChannels(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenSteps)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OpenScenes)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenSteps)->Arg(1000)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenScenes)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenFixtures)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenProfileChannels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-TAVREX_BENCHMARK_MAIN(QGuiApplication)
+// --open=PATH opens one show on 4 universes and prints whether it opened, the
+// time taken and the peak memory of the process.
+int main(int argc, char** argv)
+{
+    UseOffscreenPlatform();
+    QGuiApplication app(argc, argv);
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--open=", 7) != 0)
+            continue;
+        BenchShow bench(4, 0);
+        QElapsedTimer timer;
+        timer.start();
+        const bool opened = pShow->Open(QString::fromLocal8Bit(argv[i] + 7));
+        const qint64 ms = timer.elapsed();
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%s in %lld ms, peak %ld MB\n", opened ? "opened" : "refused", ms, usage.ru_maxrss / 1024);
+        return 0;
+    }
+    return RunBenchmarks(argc, argv);
+}

@@ -67,10 +67,10 @@ bool HoldsCurrentShow(QDomElement const& root, bool currentSuffix)
 
 QString ModelRefusal(QDomElement const& root, int universes)
 {
-    // A scene keeps three level buffers per universe; a curve record its
-    // 200-point curve; other records a few hundred bytes.
+    // A scene or page keeps a few level buffers per universe; a curve record
+    // its 200-point curve; other records a few hundred bytes.
     const qint64 scene = 1024 + 3 * 512 * qint64(std::max(universes, 1));
-    const std::pair<const char*, qint64> costs[] = {{"VXScene", scene}, {"VXEffScene", scene}, {"VXStep", 256}, {"VXStepFixt", 256},
+    const std::pair<const char*, qint64> costs[] = {{"VXPage", scene}, {"VXScene", scene}, {"VXEffScene", scene}, {"VXStep", 256}, {"VXStepFixt", 256},
         {"VXECurveParam", 1200}, {"VXEFixt", 256}, {"VXEBeamFixt", 256}, {"VXFixture", 1024}, {"VXTimeBlock", 256},
         {"VXEPixmap", 256}};
     // Depth first without recursion, each element once.

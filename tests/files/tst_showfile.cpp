@@ -229,6 +229,8 @@ private slots:
         const qint64 budget = CVXFile::Limits().modelBytes;
         QTest::newRow("999,000 empty scenes") << QByteArray("<VXScene/>").repeated(999000) << budget << false;
         QTest::newRow("100 scenes") << QByteArray("<VXScene/>").repeated(100) << budget << true;
+        QTest::newRow("999,000 empty pages") << "</VXScenes></VXPage>" + QByteArray("<VXPage/>").repeated(999000)
+                + "<VXPage><VXScenes>" << budget << false;
         QTest::newRow("100 scenes, budget for 50")
             << QByteArray("<VXScene/>").repeated(100) << 50 * (1024 + 3 * 512 * qint64(4)) << false;
         QTest::newRow("curve records past the budget")
