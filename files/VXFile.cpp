@@ -139,6 +139,14 @@ QString CheckTags(QByteArray const& xml)
     return QString();
 }
 
+// The parser's messages end with a full stop of their own.
+QString ParseErrorText(qint64 line, qint64 column, QString message)
+{
+    if (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    return QStringLiteral("Parse error at line %1, column %2:\n%3.").arg(line).arg(column).arg(message);
+}
+
 // The document writer puts control characters of a text into the XML as
 // they are, which the parser refuses: they read as '?', as an unencodable
 // character is written. Documents in UTF-16 are left alone.
@@ -224,10 +232,7 @@ QString CVXFile::CheckLimits(QByteArray const& xml, QString* parseError)
             break;
         case QXmlStreamReader::Invalid:
             // What this pass cannot read to its end is never handed on.
-            refusal = QStringLiteral("Parse error at line %1, column %2:\n%3.")
-                          .arg(reader.lineNumber())
-                          .arg(reader.columnNumber())
-                          .arg(reader.errorString());
+            refusal = ParseErrorText(reader.lineNumber(), reader.columnNumber(), reader.errorString());
             if (parseError)
                 *parseError = refusal;
             return refusal;
@@ -308,7 +313,7 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
     int line = 0;
     int column = 0;
     if (!doc.setContent(&reader, true, &message, &line, &column)) {
-        error = QStringLiteral("Parse error at line %1, column %2:\n%3.").arg(line).arg(column).arg(message);
+        error = ParseErrorText(line, column, message);
         return false;
     }
     root = doc.documentElement();

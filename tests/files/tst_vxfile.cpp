@@ -111,10 +111,10 @@ private slots:
         QXmlStreamReader reader(badXml);
         while (!reader.atEnd())
             reader.readNext();
-        const QString parseError = QString("Parse error at line %1, column %2:\n%3.")
+        QCOMPARE(reader.errorString(), QString("Opening and ending tag mismatch."));
+        const QString parseError = QString("Parse error at line %1, column %2:\nOpening and ending tag mismatch.")
                                        .arg(reader.lineNumber())
-                                       .arg(reader.columnNumber())
-                                       .arg(reader.errorString());
+                                       .arg(reader.columnNumber());
         QByteArray lyingLength = qCompress(xml);
         lyingLength[3] = char(lyingLength[3] + 1);
 
