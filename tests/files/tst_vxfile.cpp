@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -363,6 +364,45 @@ private slots:
         f.memElement = root.firstChildElement("b");
         QVERIFY(f.SeekMemory());
         QCOMPARE(f.curElement, root.firstChildElement("b"));
+    }
+
+    // Readers walk nested lists by index, each child's own lists in between,
+    // more levels deep than the cursor remembers places and one tag at every
+    // level, lists of two and three: every index still names the right child.
+    void nestedSeeks()
+    {
+        CVXFile f;
+        f.Init();
+        const int depth = 12;
+        auto count = [](int level) { return level % 2 ? 2 : 3; };
+        QStringList expected;
+        std::function<void(QDomElement, int)> build = [&](QDomElement parent, int level) {
+            QDomElement second;
+            for (int i = 0; level < depth && i < count(level); i++) {
+                f.AddNode(parent, "l");
+                f.AddParam("i", 10 * level + i);
+                QDomElement child = f.curElement;
+                f.AddNode(child, "x");
+                expected << QString::number(10 * level + i);
+                if (i == 1)
+                    build(child, level + 1);
+            }
+        };
+        build(f.root, 0);
+        QStringList seen;
+        std::function<void(int)> walk = [&](int level) {
+            for (int i = 0; f.Seek("l", i); i++) {
+                int value = -1;
+                f.GetParam("i", value);
+                seen << QString::number(value);
+                QVERIFY(f.Seek("x", 0) && f.Seek("..", -1));
+                walk(level + 1);
+                QVERIFY(f.Seek("..", -1));
+            }
+        };
+        f.curElement = f.root;
+        walk(0);
+        QCOMPARE(seen.join(' '), expected.join(' '));
     }
 
     void params()
