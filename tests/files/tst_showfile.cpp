@@ -219,20 +219,21 @@ private slots:
     }
 
     // Within the document limits, a small file of empty elements would build
-    // gigabytes: what the readers would build is counted first. 999,000
-    // empty scenes are refused; on a lower budget the count decides alone.
+    // gigabytes (999,000 empty scenes: 4.8 GB): what the readers would build
+    // is counted first, on a budget lowered here to keep the files small.
     void modelBudget_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<bool>("opens");
-        const qint64 budget = CVXFile::Limits().modelBytes;
-        QTest::newRow("999,000 empty scenes") << QByteArray("<VXScene/>").repeated(999000) << budget << false;
-        QTest::newRow("100 scenes") << QByteArray("<VXScene/>").repeated(100) << budget << true;
-        QTest::newRow("999,000 empty pages") << "</VXScenes></VXPage>" + QByteArray("<VXPage/>").repeated(999000)
-                + "<VXPage><VXScenes>" << budget << false;
-        QTest::newRow("100 scenes, budget for 50")
-            << QByteArray("<VXScene/>").repeated(100) << 50 * (1024 + 3 * 512 * qint64(4)) << false;
+        // A page or scene on the fixture's 4 universes; the document has a page.
+        const qint64 scene = 1024 + 3 * 512 * 4;
+        const QByteArray scenes = QByteArray("<VXScene/>").repeated(100);
+        QTest::newRow("100 scenes") << scenes << 101 * scene << true;
+        QTest::newRow("100 scenes, budget for 99") << scenes << 100 * scene << false;
+        QTest::newRow("99 pages more")
+            << "</VXScenes></VXPage>" + QByteArray("<VXPage/>").repeated(99) + "<VXPage><VXScenes>" + scenes
+            << 101 * scene << false;
         QTest::newRow("curve records past the budget")
             << "<VXScene><VXSteps><VXStep><VXEffect VXEType=\"3\"><VXEParams>"
                    + QByteArray("<VXECurveParam/>").repeated(1000) + "</VXEParams></VXEffect></VXStep></VXSteps></VXScene>"
