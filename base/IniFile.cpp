@@ -1,6 +1,7 @@
 #include "IniFile.h"
 #include "SecretStore.h"
 #include "VXTranslate.h"
+#include "UserFile.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
@@ -110,13 +111,10 @@ void CIniFile::Read()
     adHocKeyFromFile = routerKeyFromFile = false;
     recovered.clear();
     notKept.clear();
-    QFile file(filePath);
-    if (!filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        // Settings take a few kilobytes; a larger file is what a crashed
-        // write left, read as no settings rather than into gigabytes.
-        QByteArray text = file.read(MaxFileBytes + 1);
-        if (text.size() > MaxFileBytes)
-            text.clear();
+    QByteArray text;
+    // Settings take a few kilobytes; a larger file is what a crashed write
+    // left, read as no settings rather than into gigabytes.
+    if (UserFile::Read(filePath, MaxFileBytes, text) == UserFile::Fits) {
         QTextStream in(&text, QIODevice::ReadOnly);
         in.setCodec("UTF-8");
         while (!in.atEnd())

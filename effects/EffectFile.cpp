@@ -389,12 +389,13 @@ void CMatrixMediaEffect::ReadEffect(CTavrexFile& file)
         return;
     ReadList(file, "VXEParams", "VXEPixmap", [&](int) {
         QString text;
-        if (!file.GetParam("VXEData", text))
+        if (videoFrames.size() >= MaxVideoFrames || !file.GetParam("VXEData", text))
             return;
         QByteArray bytes;
         file.ReadCompressedDmxBuffer(bytes, text, MaxFrameBytes);
-        // A frame that does not decode still holds its place, as a null picture.
-        videoFrames.append(QImage::fromData(bytes));
+        // A frame that does not decode, or would pass what the read may
+        // decode, still holds its place, as a null picture.
+        videoFrames.append(file.DecodePicture(bytes, MaxFramePixels));
     });
 }
 

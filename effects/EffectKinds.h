@@ -132,6 +132,12 @@ public:
     int mediaType = 0; // 0 picture, 1 animated GIF, 2 video
     QString file;
     QList<QImage> videoFrames;
+    // What a recording keeps; a file's frames beyond it are not read.
+    static constexpr int MaxVideoFrames = 750;
+    // A picture or GIF is decoded whole before it is scaled to the matrix.
+    static constexpr qint64 MaxPicturePixels = 4096 * 4096;
+    // Recorded frames are 100 pixels on the longer side.
+    static constexpr qint64 MaxFramePixels = 1024 * 1024;
 
     CMatrixMediaEffect() : CMatrixColorEffect(effectMatrixMedia) {}
     CMatrixMediaEffect(CMatrix* m, int frameTime) : CMatrixColorEffect(effectMatrixMedia, m, frameTime) {}

@@ -1,7 +1,7 @@
 #include "EffectGenerator.h"
 #include "EffectKinds.h"
 #include "FrameStore.h"
-#include <QFileInfo>
+#include "base/UserFile.h"
 #include <QMovie>
 
 void CEffectGenerator::ComputeMatrixGifEffect()
@@ -70,10 +70,10 @@ void CEffectGenerator::FillMatrixImageStep(QImage const& image, int step)
 int CEffectGenerator::FillMatrixPictureData(QString const& path)
 {
     // Only a plain file: a named pipe would block the decoder for ever.
-    if (!QFileInfo(path).isFile() || !MediaGridFits() || !StartMediaSteps(1))
+    if (UserFile::Check(path) != UserFile::Fits || !MediaGridFits() || !StartMediaSteps(1))
         return 0;
-    // A file that does not decode leaves its one step black.
-    const QImage picture(path);
+    // A file that does not decode, or is too large to, leaves its one step black.
+    const QImage picture = UserFile::ReadPicture(path, CMatrixMediaEffect::MaxPicturePixels);
     if (!picture.isNull())
         FillMatrixImageStep(picture.scaled(nbCols, nbRows, Qt::IgnoreAspectRatio, Qt::FastTransformation), 0);
     return 1;
@@ -81,7 +81,7 @@ int CEffectGenerator::FillMatrixPictureData(QString const& path)
 
 int CEffectGenerator::FillMatrixGifData(QString const& path)
 {
-    if (!QFileInfo(path).isFile() || !MediaGridFits())
+    if (!UserFile::PictureFits(path, CMatrixMediaEffect::MaxPicturePixels) || !MediaGridFits())
         return 0;
     QMovie movie(path);
     movie.setScaledSize(QSize(nbCols, nbRows));

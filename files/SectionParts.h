@@ -17,6 +17,11 @@ class CVXFile;
 class CTavrexFile;
 struct DeviceConfig;
 
+// Why the show under root would build a model past limits.modelBytes on
+// the given universes, or empty: each scene, step, record and effect record
+// counted at about what the model spends on it.
+QString ModelRefusal(class QDomElement const& root, int universes);
+
 // One "VXDmxConfig" record of six ";" fields; false for any other count.
 // Fields that are not integers read as 0.
 bool ParseDeviceConfig(QString const& text, DeviceConfig& config);

@@ -1,5 +1,6 @@
 // New, open and save of the whole show; the sections read and write
 // themselves in their own files.
+#include "SectionParts.h"
 #include "TavrexFile.h"
 #include "VextorFile.h"
 #include "show/Group.h"
@@ -64,6 +65,42 @@ bool HoldsCurrentShow(QDomElement const& root, bool currentSuffix)
 }
 }
 
+QString ModelRefusal(QDomElement const& root, int universes)
+{
+    // A scene or page keeps a few level buffers per universe; a curve record
+    // its 200-point curve; other records a few hundred bytes.
+    const qint64 scene = 1024 + 3 * 512 * qint64(std::max(universes, 1));
+    const std::pair<const char*, qint64> costs[] = {{"VXPage", scene}, {"VXScene", scene}, {"VXEffScene", scene}, {"VXStep", 256}, {"VXStepFixt", 256},
+        {"VXECurveParam", 1200}, {"VXEFixt", 256}, {"VXEBeamFixt", 256}, {"VXFixture", 1024}, {"VXTimeBlock", 256},
+        {"VXEPixmap", 256}};
+    // Depth first without recursion, each element once.
+    auto next = [&root](QDomElement e) {
+        const QDomElement child = e.firstChildElement();
+        if (!child.isNull())
+            return child;
+        for (; !e.isNull() && e != root; e = e.parentNode().toElement()) {
+            const QDomElement sibling = e.nextSiblingElement();
+            if (!sibling.isNull())
+                return sibling;
+        }
+        return QDomElement();
+    };
+    qint64 total = 0;
+    for (QDomElement e = root; !e.isNull(); e = next(e)) {
+        const QString tag = e.tagName();
+        for (auto const& [name, cost] : costs) {
+            if (tag == QLatin1String(name)) {
+                total += cost;
+                break;
+            }
+        }
+        if (total > CVXFile::limits.modelBytes)
+            return QString("The show would take more than %1 MB, more than can be opened.")
+                .arg(CVXFile::limits.modelBytes >> 20);
+    }
+    return QString();
+}
+
 void CShow::SetFileName(QString const& path)
 {
     untitled = path.isEmpty();
@@ -99,7 +136,11 @@ bool CShow::Open(QString const& path)
     QString error;
     CTavrexFile file;
     // A renamed file is read for what it holds, never as less than it is.
-    const bool parsed = file.ReadAnyStorage(path, error);
+    bool parsed = file.ReadAnyStorage(path, error);
+    if (parsed) {
+        error = ModelRefusal(file.root, nbUniverses);
+        parsed = error.isEmpty();
+    }
     const bool current = parsed && HoldsCurrentShow(file.root, currentSuffix);
     bool read = false;
     if (current) {

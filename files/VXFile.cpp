@@ -1,10 +1,12 @@
 #include "VXFile.h"
+#include "base/UserFile.h"
 #include <QFile>
 #include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <cstring>
 #include <zlib.h>
 
 namespace {
@@ -63,6 +65,104 @@ void ReadFlags(Flag* flags, QString const& text)
         flags[i] = text[i] == QLatin1Char('1');
 }
 
+bool StartsWith(const char* p, const char* end, const char* prefix)
+{
+    const size_t n = strlen(prefix);
+    return size_t(end - p) >= n && memcmp(p, prefix, n) == 0;
+}
+
+// Just past the first terminator from p, or end.
+const char* SkipPast(const char* p, const char* end, const char* terminator)
+{
+    const size_t n = strlen(terminator);
+    for (; size_t(end - p) >= n; p++)
+        if (memcmp(p, terminator, n) == 0)
+            return p + n;
+    return end;
+}
+
+// A cheap walk over the raw bytes that bounds what the parser's quadratic
+// duplicate-attribute check could see: the attributes of one tag and the
+// length of a name. Where it reads a malformed document differently from
+// the parser, the parser stops there first. A document type with its own
+// declarations is refused: an entity there could carry tags that no walk of
+// the raw bytes sees, and the program writes none.
+QString CheckTags(QByteArray const& xml)
+{
+    const CVXFile::Limits& limits = CVXFile::limits;
+    const char* p = xml.constData();
+    const char* const end = p + xml.size();
+    while (p < end) {
+        p = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+        if (!p)
+            break;
+        p++;
+        if (StartsWith(p, end, "!--")) {
+            p = SkipPast(p + 3, end, "-->");
+        } else if (StartsWith(p, end, "![CDATA[")) {
+            p = SkipPast(p + 8, end, "]]>");
+        } else if (StartsWith(p, end, "?")) {
+            p = SkipPast(p + 1, end, "?>");
+        } else if (StartsWith(p, end, "!")) {
+            for (char quote = 0; p < end && (quote || *p != '>'); p++) {
+                if (quote) {
+                    quote = *p == quote ? 0 : quote;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (*p == '[') {
+                    return QStringLiteral("It declares entities of its own, which cannot be opened.");
+                }
+            }
+        } else {
+            int attributes = 0;
+            int name = 0;
+            for (char quote = 0; p < end && (quote || *p != '>'); p++) {
+                const char c = *p;
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                    name = 0;
+                } else if (c == '=') {
+                    if (++attributes > limits.attributes)
+                        return QStringLiteral("One of its elements has more than %1 attributes, more than can be opened.")
+                            .arg(limits.attributes);
+                    name = 0;
+                } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/') {
+                    name = 0;
+                } else if (++name > limits.nameLength) {
+                    return QStringLiteral("It holds a name longer than %1 characters, more than can be opened.")
+                        .arg(limits.nameLength);
+                }
+            }
+        }
+    }
+    return QString();
+}
+
+// The parser's messages end with a full stop of their own.
+QString ParseErrorText(qint64 line, qint64 column, QString message)
+{
+    if (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    return QStringLiteral("Parse error at line %1, column %2:\n%3.").arg(line).arg(column).arg(message);
+}
+
+// The document writer puts control characters of a text into the XML as
+// they are, which the parser refuses: they read as '?', as an unencodable
+// character is written. Documents in UTF-16 are left alone.
+QByteArray WithoutControls(QByteArray const& xml)
+{
+    if (xml.size() < 2 || xml[0] == '\0' || xml[1] == '\0' || uchar(xml[0]) >= 0xfe)
+        return xml;
+    auto isControl = [](char c) { return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\0'; };
+    if (std::none_of(xml.begin(), xml.end(), isControl))
+        return xml;
+    QByteArray out = xml;
+    std::replace_if(out.begin(), out.end(), isControl, '?');
+    return out;
+}
+
 } // namespace
 
 CVXFile::Limits CVXFile::limits;
@@ -89,30 +189,31 @@ int CVXFile::GetTypeOfFile(QString const& path)
 
 bool CVXFile::LoadRaw(QString const& path, QByteArray& raw, QString& error)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     // Hex text takes two characters per byte; anything larger is refused
-    // without reading it all.
-    const qint64 limit = 2 * qint64(limits.bytes) + 1024;
-    raw = file.read(limit + 1);
-    if (raw.size() > limit) {
-        raw.clear();
+    // without reading it.
+    switch (UserFile::Read(path, 2 * qint64(limits.bytes) + 1024, raw)) {
+    case UserFile::Fits:
+        return true;
+    case UserFile::TooLarge:
         error = BadFormat;
         return false;
+    default:
+        return false;
     }
-    return true;
 }
 
-QString CVXFile::CheckLimits(QByteArray const& xml)
+QString CVXFile::CheckLimits(QByteArray const& xml, QString* parseError)
 {
     if (xml.size() > limits.bytes)
         return QStringLiteral("It would take %1 bytes, more than the %2 that can be opened.")
             .arg(xml.size())
             .arg(limits.bytes);
-    QXmlStreamReader reader(xml);
+    // The parser checks each attribute of a tag against all before it: tags
+    // are bounded before it sees them.
+    QString refusal = CheckTags(xml);
+    if (!refusal.isEmpty())
+        return refusal;
+    QXmlStreamReader reader(WithoutControls(xml));
     int depth = 0;
     qint64 nodes = 0;
     while (!reader.atEnd()) {
@@ -131,7 +232,11 @@ QString CVXFile::CheckLimits(QByteArray const& xml)
             nodes += reader.isWhitespace() && !reader.isCDATA() ? 0 : 1;
             break;
         case QXmlStreamReader::Invalid:
-            return QString();
+            // What this pass cannot read to its end is never handed on.
+            refusal = ParseErrorText(reader.lineNumber(), reader.columnNumber(), reader.errorString());
+            if (parseError)
+                *parseError = refusal;
+            return refusal;
         default:
             nodes++;
             break;
@@ -175,12 +280,13 @@ void CVXFile::ShareDocument(CVXFile const& other)
     root = other.root;
     curElement = root;
     oldVersion = other.oldVersion;
-    seekIndex = -1;
+    ForgetSeeks();
 }
 
 bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
 {
-    seekIndex = -1;
+    ForgetSeeks();
+    pictureBytesRead = 0;
     QByteArray bytes;
     bool ok = true;
     switch (type) {
@@ -196,18 +302,19 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
         ok = UncompressBytes(raw, limits.bytes, bytes);
         break;
     }
-    // Past the limits the DOM reader would overflow the stack or take
-    // gigabytes.
-    if (!ok || bytes.isEmpty() || !CheckLimits(bytes).isEmpty()) {
-        error = BadFormat;
+    QString parseError;
+    if (!ok || bytes.isEmpty() || !CheckLimits(bytes, &parseError).isEmpty()) {
+        error = parseError.isEmpty() ? BadFormat : parseError;
         return false;
     }
-
+    // The tree is built by the same parser over the same bytes that the
+    // check walked to the end: nothing reaches it that the check did not see.
+    QXmlStreamReader reader(WithoutControls(bytes));
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(bytes, true, &message, &line, &column)) {
-        error = QStringLiteral("Parse error at line %1, column %2:\n%3.").arg(line).arg(column).arg(message);
+    if (!doc.setContent(&reader, true, &message, &line, &column)) {
+        error = ParseErrorText(line, column, message);
         return false;
     }
     root = doc.documentElement();
@@ -341,11 +448,9 @@ bool SaveBytes(QString const& path, QByteArray const& bytes, QString& error)
 // The file tools: the whole file as it is, transformed, into "<name><tag>.<suffix>".
 void CopyTransformed(QString const& path, QString const& tag, QByteArray (*transform)(QByteArray const&))
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CVXFile::MaxDocumentBytes)
+    QByteArray bytes;
+    if (UserFile::Read(path, CVXFile::MaxDocumentBytes, bytes) != UserFile::Fits)
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
     const QFileInfo info(path);
     const QString target = QStringLiteral("%1/%2%3.%4").arg(info.path(), info.completeBaseName(), tag, info.suffix());
     QString error;
@@ -392,6 +497,15 @@ void CVXFile::Uncompress(QString const& path)
         UncompressBytes(packed, MaxDocumentBytes, bytes);
         return bytes;
     });
+}
+
+QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels)
+{
+    // Four bytes a pixel, as the picture takes once converted for use.
+    const qint64 left = std::max<qint64>(limits.pictureBytes - pictureBytesRead, 0) / 4;
+    const QImage picture = UserFile::DecodePicture(bytes, std::min(maxPixels, left));
+    pictureBytesRead += 4 * qint64(picture.width()) * picture.height();
+    return picture;
 }
 
 QByteArray CVXFile::CompressBytes(QByteArray const& bytes)
@@ -473,12 +587,18 @@ bool CVXFile::Seek(QString const& tag, int n)
     if (n < -1)
         return false;
     const int index = std::max(n, 0);
+    SeekMemo* memo = nullptr;
+    for (SeekMemo& m : seekMemos) {
+        if (m.index >= 0 && m.parent == curElement && m.tag == tag) {
+            memo = &m;
+            break;
+        }
+    }
     QDomElement found;
     int i = 0;
     // Continue from the previous hit when a reader steps to the next index.
-    if (index > 0 && seekIndex == index - 1 && seekTag == tag && seekParent == curElement
-        && seekFound.parentNode() == curElement) {
-        found = seekFound.nextSiblingElement(tag);
+    if (memo && index > 0 && memo->index == index - 1 && memo->found.parentNode() == curElement) {
+        found = memo->found.nextSiblingElement(tag);
         i = index;
     } else {
         found = curElement.firstChildElement(tag);
@@ -487,12 +607,23 @@ bool CVXFile::Seek(QString const& tag, int n)
         found = found.nextSiblingElement(tag);
     if (found.isNull())
         return false;
-    seekParent = curElement;
-    seekTag = tag;
-    seekIndex = index;
-    seekFound = found;
+    if (!memo) {
+        memo = std::min_element(std::begin(seekMemos), std::end(seekMemos),
+            [](SeekMemo const& a, SeekMemo const& b) { return a.used < b.used; });
+        memo->parent = curElement;
+        memo->tag = tag;
+    }
+    memo->used = ++seekUses;
+    memo->index = index;
+    memo->found = found;
     curElement = found;
     return true;
+}
+
+void CVXFile::ForgetSeeks()
+{
+    for (SeekMemo& m : seekMemos)
+        m = SeekMemo();
 }
 
 bool CVXFile::SeekMemory()

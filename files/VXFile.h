@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -36,12 +37,25 @@ public:
         int depth = 64;
         // Elements, attributes and text pieces.
         int nodes = 1'000'000;
+        // Of one tag, and of the name of an element or attribute: the
+        // parser's duplicate check grows with their square. The program's
+        // elements carry a few dozen attributes with names of a few dozen
+        // characters.
+        int attributes = 64;
+        int nameLength = 64;
+        // What the pictures decoded during one read may take together.
+        qint64 pictureBytes = 256 * 1024 * 1024;
+        // What the readers may build of one show, estimated from its
+        // elements before any is read: a small document of empty elements
+        // must not build a model of gigabytes.
+        qint64 modelBytes = 1024 * 1024 * 1024;
     };
     static Limits limits;
-    // Why the XML passes the limits, or empty when it keeps them: one
-    // streaming pass that builds no tree. Malformed XML passes, for the DOM
-    // reader to say where it breaks.
-    static QString CheckLimits(QByteArray const& xml);
+    // Why the XML cannot be opened, or empty when it can: one streaming pass
+    // that builds no tree and refuses what it cannot read to its end, the
+    // limits kept. parseError gets the parser's message when the XML is
+    // malformed.
+    static QString CheckLimits(QByteArray const& xml, QString* parseError = nullptr);
     // The file's bytes, refusing anything but a plain file (a pipe would
     // block the open) and anything larger than the raw form of a document
     // within limits. False without touching error when it cannot be opened.
@@ -134,6 +148,11 @@ public:
     // Broken data, or more than maxBytes once expanded, gives an empty array.
     void ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes = MaxLevelBytes()) const;
 
+    // A picture held in the document, decoded only when its header gives at
+    // most maxPixels and it fits what is left of limits.pictureBytes for
+    // this read; a null picture otherwise.
+    QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
+
     // 4-byte big-endian length, then a zlib stream at the default level.
     static QByteArray CompressBytes(QByteArray const& bytes);
     // The reverse, refusing more than maxBytes (announced or produced) and
@@ -203,10 +222,21 @@ private:
     QDomElement dmxRangesNode;
     QDomElement presetsNode;
 
-    // Where the last indexed Seek ended, so that readers walking children by
-    // index do not rescan the siblings from the first one every time.
-    QDomElement seekParent;
-    QString seekTag;
-    int seekIndex = -1;
-    QDomElement seekFound;
+    // Where the last indexed Seeks ended, one per parent and tag, so that a
+    // reader walking children by index, seeking other tags inside each
+    // child, never rescans the siblings from the first one.
+    struct SeekMemo {
+        QDomElement parent;
+        QString tag;
+        int index = -1;
+        QDomElement found;
+        quint64 used = 0;
+    };
+    static constexpr int SeekMemos = 8;
+    SeekMemo seekMemos[SeekMemos];
+    // The least recently used memo makes room: an inner loop never pushes
+    // out the one of the loop around it.
+    quint64 seekUses = 0;
+    qint64 pictureBytesRead = 0;
+    void ForgetSeeks();
 };

@@ -1,4 +1,5 @@
 // Scene import from an older player-format show into the open show.
+#include "SectionParts.h"
 #include "VextorFile.h"
 #include "show/Group.h"
 #include "show/MainHooks.h"
@@ -16,7 +17,7 @@ void CShow::Import(QString const& path)
     if (info.suffix().toLower() != "kv3") {
         CVextorFile file;
         QString error;
-        if (!file.Read(path, error)) {
+        if (!file.Read(path, error) || !(error = ModelRefusal(file.root, nbUniverses)).isEmpty()) {
             if (error.isEmpty())
                 error = QString("Cannot open '%1'.").arg(info.fileName());
             pMainWnd->ShowSplashMessage(error, kErrorMessageMs);

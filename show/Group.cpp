@@ -3,6 +3,7 @@
 #include "FixtureProfile.h"
 #include "Matrix.h"
 #include <algorithm>
+#include <numeric>
 
 CGroup::CGroup(QString const& groupName)
     : name(groupName)
@@ -133,19 +134,25 @@ void CGroup::SortFixtArray()
 {
     if (fixtures.isEmpty())
         return;
+    // By universe and address; fixtures on one address keep their order.
+    // Sorted once rather than placed one by one: a patch holds 100,000.
+    QVector<int> order(fixtures.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        CFixture const* x = fixtures[a];
+        CFixture const* y = fixtures[b];
+        return x->universe < y->universe || (x->universe == y->universe && x->address < y->address);
+    });
     QList<CFixture*> oldFixtures;
     QList<CSelectedBeam*> oldBeams;
     oldFixtures.swap(fixtures);
     oldBeams.swap(savedBeams);
-    for (int i = 0; i < oldFixtures.size(); i++) {
+    fixtures.reserve(oldFixtures.size());
+    savedBeams.reserve(oldFixtures.size());
+    for (int i : order) {
         CFixture* fixture = oldFixtures[i];
-        auto after = [fixture](CFixture const* placed) {
-            return placed->universe > fixture->universe
-                || (placed->universe == fixture->universe && placed->address > fixture->address);
-        };
-        int at = int(std::find_if(fixtures.begin(), fixtures.end(), after) - fixtures.begin());
-        fixtures.insert(at, fixture);
-        savedBeams.insert(at, oldBeams.value(i, nullptr) ? oldBeams[i] : new CSelectedBeam(fixture->selectedBeams));
+        fixtures.append(fixture);
+        savedBeams.append(oldBeams.value(i, nullptr) ? oldBeams[i] : new CSelectedBeam(fixture->selectedBeams));
     }
 }
 

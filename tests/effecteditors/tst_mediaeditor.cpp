@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <algorithm>
 
 // A player that plays nothing: the test sets its size, position and picture.
@@ -213,6 +214,11 @@ private slots:
         QCOMPARE(shot.pixelColor(0, 50), QColor(115, 115, 110));
         QCOMPARE(shot.pixelColor(98, 50), QColor(115, 115, 110));
         v.SetPicture(f.dir.filePath("none.png"));
+        QVERIFY(v.m_picture.isNull());
+        // A named pipe would block the decoder for ever.
+        const QString pipe = f.dir.filePath("pipe.png");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        v.SetPicture(pipe);
         QVERIFY(v.m_picture.isNull());
         shot = v.grab().toImage();
         QCOMPARE(shot.pixelColor(50, 50), QColor(100, 100, 100));

@@ -1,3 +1,4 @@
+#include "BlankPng.h"
 #include "TestRegistry.h"
 #include "effects/CurveEffect.h"
 #include "effects/EffectKinds.h"
@@ -143,6 +144,18 @@ QString Write(CEffect* e)
     file.InsertEffect(e->kind);
     e->WriteEffect(file);
     return file.doc.toString(-1);
+}
+
+QString MediaEffectXml(QList<QByteArray> const& frames)
+{
+    QString records;
+    for (QByteArray const& frame : frames) {
+        QString text;
+        CVXFile::WriteCompressedDmxBuffer(frame, text);
+        records += QString("<VXEPixmap VXEData=\"%1\"/>").arg(text);
+    }
+    return QString("<VXFile><VXEffect VXEType=\"12\" VXEMediaType=\"2\"><VXEParams>%1</VXEParams></VXEffect></VXFile>")
+        .arg(records);
 }
 
 // The first VXEffect of the document text, read; the reader must end on it.
@@ -448,6 +461,48 @@ private slots:
         auto* media = static_cast<CMatrixMediaEffect*>(e.get());
         QCOMPARE(media->videoFrames.size(), 1);
         QVERIFY(media->videoFrames[0].isNull());
+    }
+
+    // What a read decodes is bounded: a frame by the size its header gives,
+    // before decoding, the frames of an effect by what a recording keeps,
+    // all pictures of one read by a budget.
+    void frameBounds_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<QList<bool>>("decoded");
+        const qint64 budget = CVXFile::Limits().pictureBytes;
+        const QByteArray small = BlankPng(100, 50);
+        QTest::newRow("recorded size") << QList<QByteArray>{small} << budget << QList<bool>{true};
+        QTest::newRow("1024 x 1024") << QList<QByteArray>{BlankPng(1024, 1024)} << budget << QList<bool>{true};
+        QTest::newRow("1024 x 1025") << QList<QByteArray>{BlankPng(1024, 1025)} << budget << QList<bool>{false};
+        QTest::newRow("16384 x 16384") << QList<QByteArray>{BlankPng(16384, 16384)} << budget << QList<bool>{false};
+        QList<QByteArray> many;
+        QList<bool> kept;
+        for (int i = 0; i < CMatrixMediaEffect::MaxVideoFrames + 5; i++)
+            many << small;
+        for (int i = 0; i < CMatrixMediaEffect::MaxVideoFrames; i++)
+            kept << true;
+        QTest::newRow("more frames than a recording keeps") << many << budget << kept;
+        QTest::newRow("budget for two frames")
+            << QList<QByteArray>{small, small, small, small} << qint64(2 * 4 * 100 * 50)
+            << QList<bool>{true, true, false, false};
+    }
+    void frameBounds()
+    {
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(qint64, budget);
+        QFETCH(QList<bool>, decoded);
+        const qint64 old = CVXFile::limits.pictureBytes;
+        CVXFile::limits.pictureBytes = budget;
+        std::unique_ptr<CEffect> e = Read(MediaEffectXml(frames));
+        CVXFile::limits.pictureBytes = old;
+        QVERIFY(e);
+        auto* media = static_cast<CMatrixMediaEffect*>(e.get());
+        QList<bool> seen;
+        for (QImage const& frame : media->videoFrames)
+            seen << !frame.isNull();
+        QCOMPARE(seen, decoded);
     }
 };
 

@@ -155,15 +155,25 @@ private slots:
     // A show, the same under the older suffix and a profile, each with a
     // hostile tail: refused with the format message, never a crash or
     // gigabytes for the DOM.
+    // A token the streaming check cannot read in front does not hand the
+    // document to a parser that reads on.
     void hostileDocumentsRefusedByEveryReader_data()
     {
         QTest::addColumn<Hostile>("kind");
-        QTest::newRow("nested too deep") << Hostile::Deep;
-        QTest::newRow("element bomb") << Hostile::Bomb;
+        QTest::addColumn<Token>("token");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nested too deep") << Hostile::Deep << Token::None << "Bad file format.";
+        QTest::newRow("element bomb") << Hostile::Bomb << Token::None << "Bad file format.";
+        for (auto [name, token] : MalformedTokens()) {
+            QTest::addRow("%s, nested too deep", name) << Hostile::Deep << token << "Parse error";
+            QTest::addRow("%s, element bomb", name) << Hostile::Bomb << token << "Parse error";
+        }
     }
     void hostileDocumentsRefusedByEveryReader()
     {
         QFETCH(Hostile, kind);
+        QFETCH(Token, token);
+        QFETCH(QString, message);
         ShowFixture f;
         SplashHooks hooks;
         pMainWnd = &hooks;
@@ -173,17 +183,18 @@ private slots:
         for (QString name : {"show.kv3", "older.kv2"}) {
             const QString path = dir.filePath(name);
             QVERIFY(s.Save(path));
-            QVERIFY(Spoil(path, kind));
+            QVERIFY(Spoil(path, kind, token));
         }
         const QString profilePath = dir.filePath("Spot.kvp");
         std::unique_ptr<CFixtureProfile> profile(Profile({vxChannelRed}, profilePath));
         QVERIFY(profile->SaveAs(profilePath));
-        QVERIFY(Spoil(profilePath, kind));
+        QVERIFY(Spoil(profilePath, kind, token));
 
         for (QString name : {"show.kv3", "older.kv2"}) {
             hooks.messages.clear();
             QVERIFY(!s.Open(dir.filePath(name)));
-            QCOMPARE(hooks.messages, QStringList{"Bad file format."});
+            QCOMPARE(hooks.messages.size(), 1);
+            QVERIFY2(hooks.messages[0].startsWith(message), qPrintable(hooks.messages[0]));
             VerifyEmptyShow(s);
         }
         for (bool fast : {true, false}) {
@@ -204,6 +215,51 @@ private slots:
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         QVERIFY(!f.show->Open(path));
         QCOMPARE(hooks.messages, QStringList{"Cannot open 'pipe.kv3'."});
+        VerifyEmptyShow(*f.show);
+    }
+
+    // Within the document limits, a small file of empty elements would build
+    // gigabytes (999,000 empty scenes: 4.8 GB): what the readers would build
+    // is counted first, on a budget lowered here to keep the files small.
+    void modelBudget_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<bool>("opens");
+        // A page or scene on the fixture's 4 universes; the document has a page.
+        const qint64 scene = 1024 + 3 * 512 * 4;
+        const QByteArray scenes = QByteArray("<VXScene/>").repeated(100);
+        QTest::newRow("100 scenes") << scenes << 101 * scene << true;
+        QTest::newRow("100 scenes, budget for 99") << scenes << 100 * scene << false;
+        QTest::newRow("99 pages more")
+            << "</VXScenes></VXPage>" + QByteArray("<VXPage/>").repeated(99) + "<VXPage><VXScenes>" + scenes
+            << 101 * scene << false;
+        QTest::newRow("curve records past the budget")
+            << "<VXScene><VXSteps><VXStep><VXEffect VXEType=\"3\"><VXEParams>"
+                   + QByteArray("<VXECurveParam/>").repeated(1000) + "</VXEParams></VXEffect></VXStep></VXSteps></VXScene>"
+            << qint64(1000 * 1024) << false;
+    }
+    void modelBudget()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, budget);
+        QFETCH(bool, opens);
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.modelBytes = budget;
+        QCOMPARE(f.show->nbUniverses, 4);
+        const QByteArray xml = "<VXFile Version=\"2.0\"><VXPages><VXPage VXName=\"P\"><VXScenes>" + content
+            + "</VXScenes></VXPage></VXPages></VXFile>";
+        QCOMPARE(OpenXml(*f.show, xml), opens);
+        if (opens) {
+            QCOMPARE(f.show->firstPage->scenes.size(), 100);
+            return;
+        }
+        QCOMPARE(hooks.messages.size(), 1);
+        QVERIFY2(hooks.messages[0].startsWith("The show would take more than"), qPrintable(hooks.messages[0]));
         VerifyEmptyShow(*f.show);
     }
 

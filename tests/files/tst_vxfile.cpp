@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,11 +111,13 @@ private slots:
         const QByteArray xml = "<VXFile Version=\"2.0\">\n <VXScene/>\n</VXFile>\n";
         const QByteArray badXml = "<VXFile>\n <VXScene>\n</VXFile>\n";
         const QString bad = "Bad file format.";
-        QDomDocument d;
-        QString msg;
-        int line = 0, column = 0;
-        d.setContent(badXml, true, &msg, &line, &column);
-        const QString parseError = QString("Parse error at line %1, column %2:\n%3.").arg(line).arg(column).arg(msg);
+        QXmlStreamReader reader(badXml);
+        while (!reader.atEnd())
+            reader.readNext();
+        QCOMPARE(reader.errorString(), QString("Opening and ending tag mismatch."));
+        const QString parseError = QString("Parse error at line %1, column %2:\nOpening and ending tag mismatch.")
+                                       .arg(reader.lineNumber())
+                                       .arg(reader.columnNumber());
         QByteArray lyingLength = qCompress(xml);
         lyingLength[3] = char(lyingLength[3] + 1);
 
@@ -178,6 +183,62 @@ private slots:
         QVERIFY(bytes.isEmpty());
         QVERIFY(CVXFile::UncompressBytes(qCompress(QByteArray(1000, 'a')), 1000, bytes));
         QCOMPARE(bytes, QByteArray(1000, 'a'));
+    }
+
+    // Tags are bounded before the parser's duplicate-attribute check, which
+    // grows with their square; markup that is no tag is not counted.
+    void tagBounds_data()
+    {
+        auto attributes = [](int n, int nameLength = 4) {
+            QByteArray xml = "<VXFile><VXScene";
+            for (int i = 0; i < n; i++)
+                xml += " " + QByteArray::number(i).rightJustified(nameLength, 'a') + "=\"1\"";
+            return xml + "/></VXFile>";
+        };
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("64 attributes") << attributes(64) << true;
+        QTest::newRow("65 attributes") << attributes(65) << false;
+        QTest::newRow("100,000 attributes") << attributes(100000) << false;
+        QTest::newRow("64-character name") << attributes(1, 64) << true;
+        QTest::newRow("65-character attribute name") << attributes(1, 65) << false;
+        QTest::newRow("65-character element name") << "<VXFile><" + QByteArray(65, 'a') + "/></VXFile>" << false;
+        QTest::newRow("long value") << "<VXFile a=\"" + QByteArray(1 << 20, 'x') + "\"/>" << true;
+        QTest::newRow("= and > in values") << "<VXFile a='" + QByteArray(100, '=') + ">' b=\"'\"/>" << true;
+        QTest::newRow("= in comment, text, CDATA, instruction")
+            << "<?p " + QByteArray(100, '=') + "?><VXFile><!-- " + QByteArray(100, '=') + " -->"
+                + QByteArray(100, '=') + "<![CDATA[<" + QByteArray(100, '=') + "]]></VXFile>"
+            << true;
+        QTest::newRow("document type") << QByteArray("<!DOCTYPE VXFile SYSTEM \"x[\"><VXFile/>") << true;
+        QTest::newRow("declared entity")
+            << "<!DOCTYPE VXFile [<!ENTITY e \"&#60;a " + attributes(100).mid(17, 600) + "/>\">]><VXFile>&e;</VXFile>"
+            << false;
+    }
+    void tagBounds()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, accepted);
+        CVXFile f;
+        QString error;
+        QCOMPARE(f.ReadBytes(xml.toHex(), CVXFile::StorageHex, error), accepted);
+        QCOMPARE(error.isEmpty(), accepted);
+    }
+
+    // The document writer leaves a control character of a text as it is;
+    // the show still opens, the character read as '?'.
+    void controlCharacterInText()
+    {
+        CVXFile out;
+        out.Init();
+        out.AddParam("VXName", QString("a\x01" "b\tc"));
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(out.Write(dir.filePath("a.kv3"), error), qPrintable(error));
+        CVXFile in;
+        QVERIFY2(in.Read(dir.filePath("a.kv3"), error), qPrintable(error));
+        QString name;
+        QVERIFY(in.GetParam("VXName", name));
+        QCOMPARE(name, QString("a?b\tc"));
     }
 
     void versionFlag_data()
@@ -249,6 +310,11 @@ private slots:
         QCOMPARE(back.doc.toString(1), out.doc.toString(1));
 
         CVXFile::Compress(dir.filePath("none.kv3"));
+        // A named pipe would block the tools' open for ever.
+        const QString pipe = dir.filePath("pipe.kv3");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        CVXFile::Compress(pipe);
+        CVXFile::Uncompress(pipe);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
     }
 
@@ -300,6 +366,45 @@ private slots:
         f.memElement = root.firstChildElement("b");
         QVERIFY(f.SeekMemory());
         QCOMPARE(f.curElement, root.firstChildElement("b"));
+    }
+
+    // Readers walk nested lists by index, each child's own lists in between,
+    // more levels deep than the cursor remembers places and one tag at every
+    // level, lists of two and three: every index still names the right child.
+    void nestedSeeks()
+    {
+        CVXFile f;
+        f.Init();
+        const int depth = 12;
+        auto count = [](int level) { return level % 2 ? 2 : 3; };
+        QStringList expected;
+        std::function<void(QDomElement, int)> build = [&](QDomElement parent, int level) {
+            QDomElement second;
+            for (int i = 0; level < depth && i < count(level); i++) {
+                f.AddNode(parent, "l");
+                f.AddParam("i", 10 * level + i);
+                QDomElement child = f.curElement;
+                f.AddNode(child, "x");
+                expected << QString::number(10 * level + i);
+                if (i == 1)
+                    build(child, level + 1);
+            }
+        };
+        build(f.root, 0);
+        QStringList seen;
+        std::function<void(int)> walk = [&](int level) {
+            for (int i = 0; f.Seek("l", i); i++) {
+                int value = -1;
+                f.GetParam("i", value);
+                seen << QString::number(value);
+                QVERIFY(f.Seek("x", 0) && f.Seek("..", -1));
+                walk(level + 1);
+                QVERIFY(f.Seek("..", -1));
+            }
+        };
+        f.curElement = f.root;
+        walk(0);
+        QCOMPARE(seen.join(' '), expected.join(' '));
     }
 
     void params()

@@ -300,22 +300,30 @@ private slots:
         QVERIFY(!b.tab->libraryNote->isVisible());
     }
 
-    // A profile with a hostile tail in the library is listed as damaged: the
-    // quick read of the list neither crashes nor builds a huge tree.
+    // A profile with a hostile tail in the library, bare or behind a token the
+    // streaming check cannot read, is listed as damaged: the quick read of
+    // the list neither crashes nor builds a huge tree.
     void hostileLibraryFiles()
     {
         TabBench b(4, true);
-        for (auto [name, kind] : {std::pair{"Deep", Hostile::Deep}, std::pair{"Bomb", Hostile::Bomb}}) {
-            const QString path = QString("Profiles/Hostile/%1.kvp").arg(name);
-            b.WriteProfile(path, 3);
-            QVERIFY(Spoil(path, kind));
+        QList<std::pair<const char*, Token>> tokens = MalformedTokens();
+        tokens.prepend({ "bare", Token::None });
+        QStringList names;
+        for (int t = 0; t < tokens.size(); t++) {
+            for (auto [name, kind] : {std::pair{"Deep", Hostile::Deep}, std::pair{"Bomb", Hostile::Bomb}}) {
+                names << QString("%1%2").arg(name).arg(t);
+                const QString path = QString("Profiles/Hostile/%1.kvp").arg(names.last());
+                b.WriteProfile(path, 3);
+                QVERIFY(Spoil(path, kind, tokens[t].second));
+            }
         }
         b.ChooseFolder("Generic");
         b.ChooseFolder("..");
         b.ChooseFolder("Hostile");
-        QCOMPARE(b.Entries(), QStringList({"Bomb", "Deep"}));
-        for (int row : {0, 1})
-            QVERIFY(b.tab->profilesList->item(row)->data(CProfilesList::faultRole).isValid());
+        names.sort();
+        QCOMPARE(b.Entries(), names);
+        for (int row = 0; row < names.size(); row++)
+            QVERIFY2(b.tab->profilesList->item(row)->data(CProfilesList::faultRole).isValid(), qPrintable(names[row]));
     }
 
     // One registered copy per chosen entry, shared by the patches that follow

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 // 8000 Hz at 25 values per second: 320 samples per bucket. Channel c of bucket b has the
@@ -154,6 +155,21 @@ private slots:
         QVERIFY(MediaFixture::Write(silent, "matroska", &v, nullptr).isEmpty());
         QVERIFY(!d.ComputeWaveForm(silent, 25, length, false));
         QCOMPARE(d.lastMessage, QStringLiteral("Could not find any audio stream in the file"));
+    }
+
+    // A named pipe would block the open until a writer came, at every show
+    // open through the media probe: refused as music and as video alike.
+    void namedPipesRefused()
+    {
+        CAudioDecoder d;
+        for (QString name : {"music.wav", "video.mkv"}) {
+            const QByteArray path = QFile::encodeName(dir.filePath(name));
+            QCOMPARE(mkfifo(path.constData(), 0600), 0);
+            QCOMPARE(Media::Probe(path), Media::Unreadable);
+            QCOMPARE(d.GetFileLength(path), -1LL);
+            int length = 0;
+            QVERIFY(!d.ComputeWaveForm(path, 25, length, false));
+        }
     }
 
     // Show files name media by path: no path may reach the network or other protocols.

@@ -1,6 +1,7 @@
 #include "GifEffectWnd.h"
 #include "GifEffectsWnd.h"
 #include "TrichroPreviewWnd.h"
+#include "base/UserFile.h"
 #include "base/VXTranslate.h"
 #include "effects/EffectGenerator.h"
 #include "effects/EffectKinds.h"
@@ -59,7 +60,7 @@ CGifEffectWnd::CGifEffectWnd(CMatrixGifEffect* effect, CEffectGenerator* generat
     UpdateLanguage();
     // A file gone since the effect was made leaves the preview still until a
     // picture is chosen.
-    if (effect && QFileInfo(m_pEffect->file).isFile()) {
+    if (effect && UserFile::Check(m_pEffect->file) == UserFile::Fits) {
         m_pGenerator->ComputeEffect();
         m_pPreview->StartPlaying(true);
     }

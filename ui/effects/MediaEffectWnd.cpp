@@ -1,5 +1,6 @@
 #include "MediaEffectWnd.h"
 #include "TrichroPreviewWnd.h"
+#include "base/UserFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXFileDialog.h"
@@ -49,7 +50,9 @@ CPictureViewer::CPictureViewer(QWidget* parent)
 void CPictureViewer::SetPicture(QString const& path)
 {
     m_strPath = path;
-    m_picture = QPixmap(path);
+    // Decoded whole before it is drawn scaled: a picture past the size the
+    // effect takes is not decoded, nor a file that is no plain file.
+    m_picture = QPixmap::fromImage(UserFile::ReadPicture(path, CMatrixMediaEffect::MaxPicturePixels));
     update();
 }
 
@@ -228,7 +231,7 @@ void CMediaEffectWnd::Update()
         m_pGifLabel->setMovie(m_pMovie);
         m_pMediaLayout->addWidget(m_pGifLabel, 1);
         ShowVideoActions(false);
-        if (!file.isEmpty()) {
+        if (UserFile::PictureFits(file, CMatrixMediaEffect::MaxPicturePixels)) {
             Recompute(true);
             m_pMovie->setFileName(file);
             m_pMovie->start();

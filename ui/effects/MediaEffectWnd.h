@@ -1,5 +1,6 @@
 #pragma once
 #include "MatrixEffectEditor.h"
+#include "effects/EffectKinds.h"
 #include "ui/timeline/VideoPlayer.h"
 #include <QImage>
 #include <QPixmap>
@@ -79,7 +80,7 @@ public:
     enum { SpeedTop = 10 };
     // A recorded frame stands for this much video.
     static constexpr int kCapturePeriod = 40;
-    static constexpr int kMaxVideoFrames = 750;
+    static constexpr int kMaxVideoFrames = CMatrixMediaEffect::MaxVideoFrames;
     static constexpr int kMediaWidth = 398;
 
     CMediaEffectWnd(CMatrixMediaEffect* effect, CEffectGenerator* generator, CMatrix* matrix,

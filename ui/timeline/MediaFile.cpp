@@ -1,4 +1,5 @@
 #include "MediaFile.h"
+#include "base/UserFile.h"
 #include <QFileInfo>
 #include <cstring>
 
@@ -7,7 +8,8 @@ namespace Media {
 OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
 {
     *ctx = nullptr;
-    if (path.isEmpty())
+    // A named pipe would block the open for ever.
+    if (UserFile::Check(path) != UserFile::Fits)
         return OpenFailed;
     // "file:" before the absolute path keeps a name with a colon from naming a protocol.
     const QByteArray url = "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
