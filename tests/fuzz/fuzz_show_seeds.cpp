@@ -1,6 +1,9 @@
-// Writes the seed corpus of fuzz_show into the folder given as first
-// argument: the shipped profiles given as second argument (first byte 1) and
-// shows built here from them (first byte 0), as the XML text the fuzzer reads.
+// Writes seeds of the show, profile and older-show targets into show/,
+// profile/ and oldshow/ of the folder given as first argument: the shipped
+// profiles of the folder given as second argument, shows built here from
+// them, and an older player show, each as the XML text the targets read
+// after their first byte (which picks hex storage).
+#include "FuzzInput.h"
 #include "base/IniFile.h"
 #include "files/TavrexFile.h"
 #include "show/Fixture.h"
@@ -12,15 +15,57 @@
 #include "show/Step.h"
 #include "show/Trigger.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 
 namespace {
-void WriteSeed(QString const& path, char kind, QByteArray const& xml)
+void WriteSeed(QString const& path, QByteArray const& xml)
 {
+    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write(QByteArray(1, kind) + xml);
+        file.write(QByteArray(1, char(StoreHex)) + xml);
+}
+
+QDomElement Add(QDomDocument& doc, QDomElement parent, QString const& tag,
+                QList<QPair<QString, QString>> const& attrs = {})
+{
+    QDomElement e = doc.createElement(tag);
+    for (auto const& a : attrs)
+        e.setAttribute(a.first, a.second);
+    parent.appendChild(e);
+    return e;
+}
+
+// An older player show: one profile in its patch with two fixtures, a
+// scene and a program of two steps.
+QByteArray OlderShow(CFixtureProfile* profile)
+{
+    CVXFile file;
+    file.Init();
+    QDomDocument& doc = file.doc;
+    QDomElement entry = Add(doc, Add(doc, file.root, "VXPatch"), "VXFixtures");
+    file.curElement = Add(doc, entry, "VXLibrary", {{"VXMatrixId", "-1"}});
+    file.WriteProfile(profile, true);
+    for (int id = 1; id <= 2; id++)
+        Add(doc, entry, "VXFixture",
+            {{"VXName", QString("F%1").arg(id)}, {"VXId", QString::number(id)}, {"VXUniverse", "0"},
+             {"VXAddress", QString::number((id - 1) * profile->nbChannels)}, {"VXPosX", "10"}, {"VXPosY", "20"}});
+    for (char const* section : {"VXScenes", "VXPrograms"}) {
+        QDomElement scene = Add(doc, Add(doc, file.root, section), "VXScene", {{"VXName", "Old"}});
+        QDomElement steps = Add(doc, scene, "VXSteps");
+        for (int k = 0; k < 2; k++) {
+            QDomElement step = Add(doc, steps, "VXStep", {{"VXFade", QString::number(200 * k)}, {"VXWait", "1000"}});
+            QDomElement fixts = Add(doc, step, "VXStepFixts");
+            for (int id = 1; id <= 2; id++) {
+                QString text;
+                CVXFile::WriteDmxBuffer(QByteArray(profile->nbChannels, char(40 * k + id)), text);
+                Add(doc, fixts, "VXStepFixt", {{"VXId", QString::number(id)}, {"VXDmxBuffer", text}});
+            }
+        }
+    }
+    return doc.toByteArray();
 }
 
 // A step with a level record of every fixture, the levels rising with k.
@@ -65,13 +110,15 @@ int main(int argc, char** argv)
         QString error;
         if (!file.Read(path, error))
             continue;
-        WriteSeed(out.filePath("profile-" + name), 1, file.doc.toByteArray());
+        WriteSeed(out.filePath("profile/" + name), file.doc.toByteArray());
         auto* profile = new CFixtureProfile(path);
         if (!file.ReadProfile(profile)) {
             delete profile;
             continue;
         }
         profile->Update();
+        if (profiles.isEmpty())
+            WriteSeed(out.filePath("oldshow/" + name), OlderShow(profile));
         profiles.append(profile);
     }
 
@@ -97,12 +144,12 @@ int main(int argc, char** argv)
         CTavrexFile file;
         file.Init();
         show.WriteShow(file);
-        WriteSeed(out.filePath(QString("show-%1.xml").arg(n)), 0, file.doc.toByteArray());
+        WriteSeed(out.filePath(QString("show/show-%1").arg(n)), file.doc.toByteArray());
     }
     show.AddPage("Second");
     CTavrexFile file;
     file.Init();
     show.WriteShow(file);
-    WriteSeed(out.filePath("show-pages.xml"), 0, file.doc.toByteArray());
+    WriteSeed(out.filePath("show/show-pages"), file.doc.toByteArray());
     return 0;
 }

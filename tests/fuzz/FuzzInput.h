@@ -1,0 +1,40 @@
+#pragma once
+// What every fuzz target shares: the input taken piece by piece, and a
+// scratch folder for the readers that open files by path.
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+class CFuzzInput {
+public:
+    CFuzzInput(const uint8_t* data, std::size_t size) : data(data), size(size) {}
+
+    bool AtEnd() const { return at >= size; }
+    // 0 once the input is used up.
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    int Below(int n) { return n > 0 ? Byte() % n : 0; }
+    // Up to n bytes, fewer at the end.
+    QByteArray Bytes(std::size_t n);
+    // A piece whose length the first byte gives.
+    QByteArray Piece() { return Bytes(Byte()); }
+    QByteArray Rest() { return Bytes(size - at); }
+
+private:
+    const uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+};
+
+// The application object a target needs (offscreen for a GUI one).
+void InitFuzzApplication(bool gui);
+// A path in a folder of this process that is removed at exit.
+QString ScratchPath(QString const& name);
+// The file at path holds bytes, and nothing else.
+void WriteScratch(QString const& path, QByteArray const& bytes);
+
+// Storages of a document file as the fuzz targets write it: the XML text
+// given, packed as the program writes a show, as hex text, or the input as
+// the whole file, so that the decoders see hostile bytes as well.
+enum { StoreCompressed, StoreHex, StoreRaw, StoreCount };
+QByteArray StoreDocument(QByteArray const& xml, int storage);
