@@ -10,16 +10,23 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+// The dialog as the fixtures window opens it: every fixture and matrix listed.
+CAddFixturesDlg* FilledDialog()
+{
+    auto* dialog = new CAddFixturesDlg(nullptr);
+    for (CFixture* fixture : pShow->globalGroup->fixtures)
+        if (fixture->matrixId < 0)
+            dialog->InsertFixture(fixture);
+    for (CMatrix* matrix : pShow->globalGroup->matrices)
+        dialog->InsertMatrix(matrix);
+    return dialog;
+}
+
 void BM_BigShow_OpenPatchDialog(benchmark::State& state)
 {
     BigShowBench big;
     for (auto _ : state) {
-        auto* dialog = new CAddFixturesDlg(nullptr);
-        for (CFixture* fixture : pShow->globalGroup->fixtures)
-            if (fixture->matrixId < 0)
-                dialog->InsertFixture(fixture);
-        for (CMatrix* matrix : pShow->globalGroup->matrices)
-            dialog->InsertMatrix(matrix);
+        auto* dialog = FilledDialog();
         dialog->show();
         dialog->repaint();
         QCoreApplication::processEvents();
@@ -39,12 +46,7 @@ void BM_BigShow_PatchDialogOk(benchmark::State& state)
     wnd.UpdateShow();
     for (auto _ : state) {
         state.PauseTiming();
-        auto* dialog = new CAddFixturesDlg(nullptr);
-        for (CFixture* fixture : pShow->globalGroup->fixtures)
-            if (fixture->matrixId < 0)
-                dialog->InsertFixture(fixture);
-        for (CMatrix* matrix : pShow->globalGroup->matrices)
-            dialog->InsertMatrix(matrix);
+        auto* dialog = FilledDialog();
         state.ResumeTiming();
         wnd.ApplyPatch(dialog->Lists());
         state.PauseTiming();
