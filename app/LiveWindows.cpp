@@ -141,8 +141,9 @@ void Tavrex::UpdatePageView()
 
 void Tavrex::RedrawPageView()
 {
+    // Once at the next paint: a cross-fade's scenes end their fades in one tick.
     if (CPageWnd* view = pPagesWnd ? pPagesWnd->ShownPageView() : nullptr)
-        view->UpdateBackground();
+        view->MarksChanged();
 }
 
 void Tavrex::GetCurPageScene(CPage*& page, CScene*& scene) const

@@ -156,7 +156,10 @@ private slots:
         window->pPagesWnd->SetCurPage(0);
         CPageWnd* view = window->pPagesWnd->ShownPageView();
         QVERIFY(view && view->butRects.size() == 2 && view->marks == QList<int>{0});
-        const auto button = [view](int i) { return view->background.picture.copy(view->butRects[i]).toImage(); };
+        const auto button = [view](int i) {
+            view->repaint();
+            return view->background.picture.copy(view->butRects[i]).toImage();
+        };
         const auto runOut = [&] {
             for (int i = 0; i < 20 && fading->fading; i++) {
                 f.clock.Advance(25);
@@ -178,6 +181,9 @@ private slots:
         const QImage fadingIn = button(1);
         QVERIFY(runOut());
         QVERIFY(page->IsPlaying(c));
+        // Made at the next paint, not in the tick: a cross-fade of a hundred
+        // scenes ends all their fades in one tick.
+        QVERIFY(view->background.picture.isNull());
         QVERIFY(button(1) != fadingIn);
     }
 

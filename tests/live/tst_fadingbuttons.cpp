@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDrag>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -222,6 +223,37 @@ private slots:
         f.wnd.DelIn();
         QVERIFY(both->inScenes.isEmpty());
         QVERIFY(grid->matching.contains(both));
+    }
+
+    // Recalling a button sets the boxes of the rows there are; a list that no
+    // longer matches the show is made again.
+    void recallKeepsRows()
+    {
+        FadingFixture f;
+        CScene* a = f.Scene("A", 0);
+        CScene* b = f.Scene("B", 1);
+        f.In(a, 0, 0);
+        f.In(b, 0, 0);
+        auto* button = new CFadingButton("a");
+        button->inPages << f.show.firstPage;
+        button->inScenes << a;
+        f.show.fadingButtons << button;
+        f.wnd.UpdateShow();
+        CFadingSceneList* list = f.wnd.inList;
+        QPointer<QCheckBox> boxA = list->GetCheckBox(list->RowOf(a));
+        QPointer<QCheckBox> boxB = list->GetCheckBox(list->RowOf(b));
+        QSignalSpy checked(list, SIGNAL(sceneChecked(int, bool)));
+        f.wnd.OnFadingButtonSel(0, false);
+        QVERIFY(boxA && boxB);
+        QVERIFY(boxA->isChecked() && !boxB->isChecked());
+        QVERIFY(checked.isEmpty());
+
+        CScene* c = f.Scene("C", 2);
+        f.In(c, 0, 0);
+        f.wnd.OnFadingButtonSel(0, false);
+        QCOMPARE(list->rowCount(), 3);
+        QVERIFY(list->RowOf(c) >= 0);
+        QVERIFY(!list->GetCheckBox(list->RowOf(c))->isChecked());
     }
 };
 TAVREX_TEST(TestFadingButtons)

@@ -159,6 +159,36 @@ void CFadingSceneList::UpdateShow(bool renumber)
         setRowCount(0);
 }
 
+void CFadingSceneList::UpdateTicks()
+{
+    int listed = 0;
+    for (CPage* page : pShow->pages)
+        for (CScene* scene : page->scenes)
+            if (InList(scene) && !scene->IsEffect())
+                listed++;
+    int rows = 0;
+    for (int row = 0; row < scenes.size(); row++) {
+        CScene* scene = scenes[row];
+        if (!scene)
+            continue;
+        if (!InList(scene) || Position(scene) != row) {
+            UpdateShow(false);
+            return;
+        }
+        rows++;
+    }
+    if (rows != listed) {
+        UpdateShow(false);
+        return;
+    }
+    for (int row = 0; row < scenes.size(); row++)
+        if (QCheckBox* check = scenes[row] ? GetCheckBox(row) : nullptr) {
+            // As when the row was made: a tick set from the show is no user's check.
+            const QSignalBlocker quiet(check);
+            check->setChecked(Ticked(scenes[row]));
+        }
+}
+
 void CFadingSceneList::TidyPositions()
 {
     QList<CScene*> placed;

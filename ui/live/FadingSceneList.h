@@ -46,6 +46,10 @@ public:
     void DropScene(CPage* page, CScene* scene);
     // Rebuilds the rows from the show; renumber closes the gaps first.
     void UpdateShow(bool renumber);
+    // Only the ticks changed: the rows keep their widgets (a rebuild of a
+    // hundred rows holds the main loop far longer than a tick); rows that no
+    // longer match the show are rebuilt.
+    void UpdateTicks();
     // Positions read from a file, made dense: unique positions keep their
     // order, repeated and negative ones follow in show order.
     void TidyPositions();

@@ -696,7 +696,7 @@ void CFadingWnd::CheckList(CFadingSceneList* list, QList<CScene*> const& selecti
         else
             OnSceneInChecked(list->RowOf(scene), state);
     }
-    list->UpdateShow(false);
+    list->UpdateTicks();
     Modified();
 }
 
@@ -757,8 +757,8 @@ void CFadingWnd::Invert()
     if (!changed)
         return;
     buttonsWnd->UpdateSelected();
-    outList->UpdateShow(false);
-    inList->UpdateShow(false);
+    outList->UpdateTicks();
+    inList->UpdateTicks();
     Modified();
 }
 
@@ -953,8 +953,8 @@ void CFadingWnd::OnFadingButtonSel(int index, bool play)
             if (scene->fadeInList)
                 scene->checkInList = button->inScenes.contains(scene);
         }
-    outList->UpdateShow(false);
-    inList->UpdateShow(false);
+    outList->UpdateTicks();
+    inList->UpdateTicks();
     buttonsWnd->UpdateSelected();
     Modified();
     if (play && !fading) {
