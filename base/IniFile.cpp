@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
@@ -111,6 +112,7 @@ void CIniFile::Read()
     adHocKeyFromFile = routerKeyFromFile = false;
     recovered.clear();
     notKept.clear();
+    notesRead.clear();
     QByteArray text;
     // Settings take a few kilobytes; a larger file is what a crashed write
     // left, read as no settings rather than into gigabytes.
@@ -122,6 +124,10 @@ void CIniFile::Read()
     }
     if (!languageSet)
         InitLanguage();
+    for (QString const& path : recovered)
+        notesRead << "Recovered=" + path;
+    for (QString const& line : notKept)
+        notesRead << "NotKept=" + line;
     ClampValues();
     if (!adHocKeyFromFile)
         ReadSecret(adHocKeyName, adHocKey);
@@ -356,13 +362,30 @@ void CIniFile::Write()
     QByteArray text;
     for (auto const& [key, value] : lines)
         text += QByteArray(key) + '=' + value.toUtf8() + '\n';
+    QStringList own;
     for (QString const& path : recovered)
-        text += "Recovered=" + path.toUtf8() + '\n';
+        own << "Recovered=" + path;
     for (QString const& line : notKept)
-        text += "NotKept=" + line.toUtf8() + '\n';
+        own << "NotKept=" + line;
 
     // Written aside and renamed over the old file, so a failed write keeps it.
     if (!filePath.isEmpty()) {
+        // Processes of one show quitting together each write the file:
+        // one at a time, each keeping the notes the others wrote since it
+        // read the file and not yet told.
+        QLockFile lock(filePath + QStringLiteral(".lock"));
+        lock.tryLock(10000);
+        QByteArray current;
+        QStringList notes;
+        if (UserFile::Read(filePath, MaxFileBytes, current) == UserFile::Fits) {
+            for (QString const& line : QString::fromUtf8(current).split(QLatin1Char('\n'))) {
+                const bool note = line.startsWith(QLatin1String("Recovered=")) || line.startsWith(QLatin1String("NotKept="));
+                if (note && !notesRead.contains(line) && !own.contains(line))
+                    notes << line;
+            }
+        }
+        for (QString const& line : notes + own)
+            text += line.toUtf8() + '\n';
         QSaveFile file(filePath);
         // The explicit flush: a buffered write that fails only when the file
         // is closed would otherwise still be committed.

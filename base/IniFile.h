@@ -79,6 +79,8 @@ public:
     // The open show; the main window sets it before Write.
     QString lastShow;
     // Files the last quit by signal wrote its unsaved work to, one a line.
+    // Write adds them to those other processes wrote since this one read
+    // the file, so that processes quitting together name all their copies.
     QStringList recovered;
     // Unsaved work that quit could not keep: the show or profile, then why.
     QStringList notKept;
@@ -151,6 +153,10 @@ private:
     // Keys that came in the clear from an older file: they are not looked up.
     bool adHocKeyFromFile = false;
     bool routerKeyFromFile = false;
+    // The recovery notes as Read found them, one settings line each: told
+    // at this start, so Write drops them while keeping the ones that other
+    // processes wrote since.
+    QStringList notesRead;
 };
 
 extern CIniFile* pIniFile;

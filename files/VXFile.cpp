@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QRegularExpression>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QtEndian>
 #include <cstring>
@@ -65,79 +67,29 @@ void ReadFlags(Flag* flags, QString const& text)
         flags[i] = text[i] == QLatin1Char('1');
 }
 
-bool StartsWith(const char* p, const char* end, const char* prefix)
+bool StartsWith(QChar const* p, QChar const* end, QLatin1String prefix)
 {
-    const size_t n = strlen(prefix);
-    return size_t(end - p) >= n && memcmp(p, prefix, n) == 0;
+    const int n = prefix.size();
+    if (end - p < n)
+        return false;
+    for (int i = 0; i < n; i++)
+        if (p[i] != QLatin1Char(prefix[i]))
+            return false;
+    return true;
 }
 
 // Just past the first terminator from p, or end.
-const char* SkipPast(const char* p, const char* end, const char* terminator)
+QChar const* SkipPast(QChar const* p, QChar const* end, QLatin1String terminator)
 {
-    const size_t n = strlen(terminator);
-    for (; size_t(end - p) >= n; p++)
-        if (memcmp(p, terminator, n) == 0)
-            return p + n;
+    for (; p < end; p++)
+        if (StartsWith(p, end, terminator))
+            return p + terminator.size();
     return end;
 }
 
-// A cheap walk over the raw bytes that bounds what the parser's quadratic
-// duplicate-attribute check could see: the attributes of one tag and the
-// length of a name. Where it reads a malformed document differently from
-// the parser, the parser stops there first. A document type with its own
-// declarations is refused: an entity there could carry tags that no walk of
-// the raw bytes sees, and the program writes none.
-QString CheckTags(QByteArray const& xml)
+bool IsSpace(QChar c)
 {
-    const CVXFile::Limits& limits = CVXFile::limits;
-    const char* p = xml.constData();
-    const char* const end = p + xml.size();
-    while (p < end) {
-        p = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
-        if (!p)
-            break;
-        p++;
-        if (StartsWith(p, end, "!--")) {
-            p = SkipPast(p + 3, end, "-->");
-        } else if (StartsWith(p, end, "![CDATA[")) {
-            p = SkipPast(p + 8, end, "]]>");
-        } else if (StartsWith(p, end, "?")) {
-            p = SkipPast(p + 1, end, "?>");
-        } else if (StartsWith(p, end, "!")) {
-            for (char quote = 0; p < end && (quote || *p != '>'); p++) {
-                if (quote) {
-                    quote = *p == quote ? 0 : quote;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '[') {
-                    return QStringLiteral("It declares entities of its own, which cannot be opened.");
-                }
-            }
-        } else {
-            int attributes = 0;
-            int name = 0;
-            for (char quote = 0; p < end && (quote || *p != '>'); p++) {
-                const char c = *p;
-                if (quote) {
-                    quote = c == quote ? 0 : quote;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                    name = 0;
-                } else if (c == '=') {
-                    if (++attributes > limits.attributes)
-                        return QStringLiteral("One of its elements has more than %1 attributes, more than can be opened.")
-                            .arg(limits.attributes);
-                    name = 0;
-                } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/') {
-                    name = 0;
-                } else if (++name > limits.nameLength) {
-                    return QStringLiteral("It holds a name longer than %1 characters, more than can be opened.")
-                        .arg(limits.nameLength);
-                }
-            }
-        }
-    }
-    return QString();
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
 }
 
 // The parser's messages end with a full stop of their own.
@@ -148,19 +100,184 @@ QString ParseErrorText(qint64 line, qint64 column, QString message)
     return QStringLiteral("Parse error at line %1, column %2:\n%3.").arg(line).arg(column).arg(message);
 }
 
-// The document writer puts control characters of a text into the XML as
-// they are, which the parser refuses: they read as '?', as an unencodable
-// character is written. Documents in UTF-16 are left alone.
-QByteArray WithoutControls(QByteArray const& xml)
+// Readers of the decoded text (constructed from it, so its encoding is the
+// text's whatever the declaration names) take names as they stand. The
+// program's files use no namespaces, and resolving them costs a look-up
+// through every declaration in scope for each element and attribute.
+void TakeNamesAsTheyStand(QXmlStreamReader& reader)
 {
-    if (xml.size() < 2 || xml[0] == '\0' || xml[1] == '\0' || uchar(xml[0]) >= 0xfe)
-        return xml;
-    auto isControl = [](char c) { return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\0'; };
-    if (std::none_of(xml.begin(), xml.end(), isControl))
-        return xml;
-    QByteArray out = xml;
-    std::replace_if(out.begin(), out.end(), isControl, '?');
-    return out;
+    reader.setNamespaceProcessing(false);
+}
+
+// Where the walk below refuses a tag, the parser may read the document as
+// malformed before that point (an unterminated quote shifts every quote
+// after it): then the parser's error is the real reason. The parser is
+// given the text only up to that point, so it never sees the tag whole.
+QString RealReason(QString const& text, QChar const* at, QString const& refusal, QString* parseError)
+{
+    QXmlStreamReader reader(text.left(int(at - text.constData())));
+    TakeNamesAsTheyStand(reader);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.error() != QXmlStreamReader::NotWellFormedError)
+        return refusal;
+    const QString error = ParseErrorText(reader.lineNumber(), reader.columnNumber(), reader.errorString());
+    if (parseError)
+        *parseError = error;
+    return error;
+}
+
+// A cheap walk over the decoded text that bounds what the parser's
+// quadratic duplicate-attribute check could see: the attributes of one tag
+// and the length of a name. Where it reads a malformed document differently
+// from the parser, the parser stops there first. A document type with its
+// own declarations is refused: an entity there could carry tags that no walk
+// of the text sees, and the program writes none.
+QString CheckTags(QString const& text, QString* parseError)
+{
+    const CVXFile::Limits& limits = CVXFile::limits;
+    QChar const* p = text.constData();
+    QChar const* const end = p + text.size();
+    while (p < end) {
+        while (p < end && *p != QLatin1Char('<'))
+            p++;
+        if (p == end)
+            break;
+        p++;
+        if (StartsWith(p, end, QLatin1String("!--"))) {
+            p = SkipPast(p + 3, end, QLatin1String("-->"));
+        } else if (StartsWith(p, end, QLatin1String("![CDATA["))) {
+            p = SkipPast(p + 8, end, QLatin1String("]]>"));
+        } else if (StartsWith(p, end, QLatin1String("?"))) {
+            p = SkipPast(p + 1, end, QLatin1String("?>"));
+        } else if (StartsWith(p, end, QLatin1String("!"))) {
+            for (QChar quote; p < end && (!quote.isNull() || *p != QLatin1Char('>')); p++) {
+                if (!quote.isNull()) {
+                    quote = *p == quote ? QChar() : quote;
+                } else if (*p == QLatin1Char('"') || *p == QLatin1Char('\'')) {
+                    quote = *p;
+                } else if (*p == QLatin1Char('[')) {
+                    return RealReason(text, p,
+                        QStringLiteral("It declares entities of its own, which cannot be opened."), parseError);
+                }
+            }
+        } else {
+            int attributes = 0;
+            int name = 0;
+            for (QChar quote; p < end && (!quote.isNull() || *p != QLatin1Char('>')); p++) {
+                const QChar c = *p;
+                if (!quote.isNull()) {
+                    quote = c == quote ? QChar() : quote;
+                } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                    quote = c;
+                    name = 0;
+                } else if (c == QLatin1Char('=')) {
+                    if (++attributes > limits.attributes)
+                        return RealReason(text, p,
+                            QStringLiteral("One of its elements has more than %1 attributes, more than can be opened.")
+                                .arg(limits.attributes),
+                            parseError);
+                    name = 0;
+                } else if (IsSpace(c) || c == QLatin1Char('/')) {
+                    name = 0;
+                } else if (++name > limits.nameLength) {
+                    return RealReason(text, p,
+                        QStringLiteral("It holds a name longer than %1 characters, more than can be opened.")
+                            .arg(limits.nameLength),
+                        parseError);
+                }
+            }
+        }
+    }
+    return QString();
+}
+
+bool IsWide(int mib)
+{
+    return mib >= 1013 && mib <= 1019;
+}
+
+// The encoding named by an XML declaration at the start of the text, or
+// empty; with the declaration's length.
+QString DeclaredEncoding(QString const& text, int& length)
+{
+    length = 0;
+    if (!text.startsWith(QLatin1String("<?xml")) || text.size() < 6 || !IsSpace(text[5]))
+        return QString();
+    const int end = text.indexOf(QLatin1String("?>"));
+    if (end < 0)
+        return QString();
+    length = end + 2;
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([^\"']*)\\1"));
+    return encoding.match(text.left(end)).captured(2);
+}
+
+// The document's text, decoded here once: the tag walk, the check and the
+// tree all read this text, the parser with its encoding fixed to it, so no
+// two of them read different characters. The bytes choose the encoding as
+// the parser would (a byte order mark, else the zero bytes around the first
+// '<', else UTF-8), and a declaration may name another one for what follows
+// it; an encoding of two or four bytes a character that the bytes and the
+// declaration do not agree on is refused. Characters that XML cannot hold
+// read as '?', as the writer writes them.
+QString DecodeText(QByteArray const& xml, QString& text)
+{
+    const auto b = [&xml](int i) { return i < xml.size() ? uchar(xml[i]) : -1; };
+    int mib = 106;
+    int skip = 0;
+    if (b(0) == 0xef && b(1) == 0xbb && b(2) == 0xbf) {
+        skip = 3;
+    } else if (b(0) == 0 && b(1) == 0 && b(2) == 0xfe && b(3) == 0xff) {
+        mib = 1018;
+        skip = 4;
+    } else if (b(0) == 0xff && b(1) == 0xfe && b(2) == 0 && b(3) == 0) {
+        mib = 1019;
+        skip = 4;
+    } else if (b(0) == 0xfe && b(1) == 0xff) {
+        mib = 1013;
+        skip = 2;
+    } else if (b(0) == 0xff && b(1) == 0xfe) {
+        mib = 1014;
+        skip = 2;
+    } else if (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0) {
+        mib = 1019;
+    } else if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<') {
+        mib = 1018;
+    } else if (b(0) == '<' && b(1) == 0) {
+        mib = 1014;
+    } else if (b(0) == 0 && b(1) == '<') {
+        mib = 1013;
+    }
+    QTextCodec* codec = QTextCodec::codecForMib(mib);
+    QTextCodec::ConverterState plain(QTextCodec::IgnoreHeader);
+    text = codec->toUnicode(xml.constData() + skip, xml.size() - skip, &plain);
+
+    int length = 0;
+    const QString name = DeclaredEncoding(text, length);
+    // An unknown name is the parser's to report, with where it stands.
+    QTextCodec* declared = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLatin1());
+    if (declared && declared->mibEnum() != mib) {
+        const bool wideBytes = IsWide(mib);
+        const bool wideName = IsWide(declared->mibEnum());
+        const QString declaration = text.left(length);
+        const bool ascii = std::all_of(declaration.begin(), declaration.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (wideBytes && wideName) {
+            // "UTF-16" on bytes of UTF-16LE: the bytes tell the order.
+        } else if (wideBytes || wideName || skip > 0 || !ascii) {
+            text.clear();
+            return QStringLiteral("It declares the encoding %1, which it is not written in.").arg(name);
+        } else {
+            // What follows the declaration, one byte a character, is in the declared encoding.
+            QTextCodec::ConverterState rest(QTextCodec::IgnoreHeader);
+            text = declaration + declared->toUnicode(xml.constData() + length, xml.size() - length, &rest);
+        }
+    }
+    for (QChar& c : text) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff)
+            c = QLatin1Char('?');
+    }
+    return QString();
 }
 
 } // namespace
@@ -204,25 +321,37 @@ bool CVXFile::LoadRaw(QString const& path, QByteArray& raw, QString& error)
 
 QString CVXFile::CheckLimits(QByteArray const& xml, QString* parseError)
 {
+    QString text;
+    return CheckDocument(xml, text, parseError);
+}
+
+QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* parseError)
+{
+    text.clear();
     if (xml.size() > limits.bytes)
         return QStringLiteral("It would take %1 bytes, more than the %2 that can be opened.")
             .arg(xml.size())
             .arg(limits.bytes);
+    QString refusal = DecodeText(xml, text);
     // The parser checks each attribute of a tag against all before it: tags
     // are bounded before it sees them.
-    QString refusal = CheckTags(xml);
-    if (!refusal.isEmpty())
+    if (refusal.isEmpty())
+        refusal = CheckTags(text, parseError);
+    if (!refusal.isEmpty()) {
+        text.clear();
         return refusal;
-    QXmlStreamReader reader(WithoutControls(xml));
+    }
+    QXmlStreamReader reader(text);
+    TakeNamesAsTheyStand(reader);
     int depth = 0;
     qint64 nodes = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > limits.depth)
-                return QStringLiteral("Its elements would nest more than %1 levels deep, more than can be opened.")
+                refusal = QStringLiteral("Its elements would nest more than %1 levels deep, more than can be opened.")
                     .arg(limits.depth);
-            nodes += 1 + reader.attributes().size() + reader.namespaceDeclarations().size();
+            nodes += 1 + reader.attributes().size();
             break;
         case QXmlStreamReader::EndElement:
             depth--;
@@ -236,14 +365,18 @@ QString CVXFile::CheckLimits(QByteArray const& xml, QString* parseError)
             refusal = ParseErrorText(reader.lineNumber(), reader.columnNumber(), reader.errorString());
             if (parseError)
                 *parseError = refusal;
-            return refusal;
+            break;
         default:
             nodes++;
             break;
         }
-        if (nodes > limits.nodes)
-            return QStringLiteral("It would hold more than %1 elements and attributes, more than can be opened.")
+        if (refusal.isEmpty() && nodes > limits.nodes)
+            refusal = QStringLiteral("It would hold more than %1 elements and attributes, more than can be opened.")
                 .arg(limits.nodes);
+        if (!refusal.isEmpty()) {
+            text.clear();
+            return refusal;
+        }
     }
     return QString();
 }
@@ -303,17 +436,21 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
         break;
     }
     QString parseError;
-    if (!ok || bytes.isEmpty() || !CheckLimits(bytes, &parseError).isEmpty()) {
+    QString text;
+    if (!ok || bytes.isEmpty() || !CheckDocument(bytes, text, &parseError).isEmpty()) {
         error = parseError.isEmpty() ? BadFormat : parseError;
         return false;
     }
-    // The tree is built by the same parser over the same bytes that the
+    bytes.clear();
+    // The tree is built by the same parser over the same text that the
     // check walked to the end: nothing reaches it that the check did not see.
-    QXmlStreamReader reader(WithoutControls(bytes));
+    QXmlStreamReader reader(text);
+    TakeNamesAsTheyStand(reader);
+    text.clear();
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(&reader, true, &message, &line, &column)) {
+    if (!doc.setContent(&reader, false, &message, &line, &column)) {
         error = ParseErrorText(line, column, message);
         return false;
     }
@@ -329,7 +466,9 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
 
 namespace {
 
-// An attribute value as the DOM writes it, in UTF-8.
+// An attribute value as the DOM writes it, in UTF-8, but for the characters
+// XML cannot hold (controls, U+FFFE, U+FFFF): written as '?', which is what
+// the reader makes of them, the file opens again.
 void AppendEscaped(QByteArray& out, QString const& value)
 {
     const QByteArray utf8 = value.toUtf8();
@@ -339,6 +478,7 @@ void AppendEscaped(QByteArray& out, QString const& value)
     int plain = 0;
     for (int i = 0; i < n; i++) {
         const char* with = nullptr;
+        int length = 1;
         switch (s[i]) {
         case '<': with = "&lt;"; break;
         case '"': with = "&quot;"; break;
@@ -350,33 +490,34 @@ void AppendEscaped(QByteArray& out, QString const& value)
             if (i >= 2 && s[i - 1] == ']' && s[i - 2] == ']')
                 with = "&gt;";
             break;
-        default: break;
+        case '\xef':
+            if (i + 2 < n && s[i + 1] == '\xbf' && (s[i + 2] == '\xbe' || s[i + 2] == '\xbf')) {
+                with = "?";
+                length = 3;
+            }
+            break;
+        default:
+            if (uchar(s[i]) < 0x20)
+                with = "?";
+            break;
         }
         if (!with)
             continue;
         out.append(s + plain, i - plain);
         out += with;
+        i += length - 1;
         plain = i + 1;
     }
     out.append(s + plain, n - plain);
 }
 
-// Counts as CheckLimits does: the deepest element (the root at 1), and
-// elements and attributes.
-struct DocumentCounts {
-    int depth = 0;
-    qint64 nodes = 2; // the document's start and end
-};
-
-void AppendElement(QByteArray& out, QDomElement const& element, int depth, DocumentCounts& counts)
+void AppendElement(QByteArray& out, QDomElement const& element, int depth)
 {
     const QByteArray name = element.tagName().toUtf8();
-    counts.depth = std::max(counts.depth, depth + 1);
     out.append(depth, ' ');
     out += '<';
     out += name;
     const QDomNamedNodeMap attributes = element.attributes();
-    counts.nodes += 1 + attributes.length();
     for (int i = 0; i < attributes.length(); i++) {
         const QDomAttr attribute = attributes.item(i).toAttr();
         out += ' ';
@@ -392,7 +533,7 @@ void AppendElement(QByteArray& out, QDomElement const& element, int depth, Docum
     }
     out += ">\n";
     for (; !child.isNull(); child = child.nextSiblingElement())
-        AppendElement(out, child, depth + 1, counts);
+        AppendElement(out, child, depth + 1);
     out.append(depth, ' ');
     out += "</";
     out += name;
@@ -403,11 +544,11 @@ void AppendElement(QByteArray& out, QDomElement const& element, int depth, Docum
 // elements and attributes only (what the writers build): the DOM's own
 // writer passes every character through a text stream and took most of the
 // time of saving a large show.
-QByteArray DocumentBytes(QDomDocument const& doc, DocumentCounts& counts)
+QByteArray DocumentBytes(QDomDocument const& doc)
 {
     QByteArray out;
     for (QDomElement e = doc.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        AppendElement(out, e, 0, counts);
+        AppendElement(out, e, 0);
     return out;
 }
 
@@ -461,12 +602,10 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 
 bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) const
 {
-    // A file that Read would refuse must not replace one it reads.
-    DocumentCounts counts;
-    const QByteArray xml = DocumentBytes(doc, counts);
-    // The reader's pass over the text only past a limit, for its message.
-    const bool within = xml.size() <= limits.bytes && counts.depth <= limits.depth && counts.nodes <= limits.nodes;
-    error = within ? QString() : CheckLimits(xml);
+    // A file that Read would refuse must not replace one it reads: the
+    // reader's own pass reads back what was written.
+    const QByteArray xml = DocumentBytes(doc);
+    error = CheckLimits(xml);
     if (!error.isEmpty())
         return false;
     bytes = Encode(xml, GetTypeOfFile(path));
@@ -603,7 +742,8 @@ bool CVXFile::Seek(QString const& tag, int n)
     } else {
         found = curElement.firstChildElement(tag);
     }
-    for (; !found.isNull() && i < index; i++)
+    seekSteps++;
+    for (; !found.isNull() && i < index; i++, seekSteps++)
         found = found.nextSiblingElement(tag);
     if (found.isNull())
         return false;

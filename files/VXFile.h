@@ -51,10 +51,10 @@ public:
         qint64 modelBytes = 1024 * 1024 * 1024;
     };
     static Limits limits;
-    // Why the XML cannot be opened, or empty when it can: one streaming pass
-    // that builds no tree and refuses what it cannot read to its end, the
-    // limits kept. parseError gets the parser's message when the XML is
-    // malformed.
+    // Why the XML cannot be opened, or empty when it can: the text decoded
+    // once, its tags bounded, then one streaming pass over that text that
+    // builds no tree and refuses what it cannot read to its end, the limits
+    // kept. parseError gets the parser's message when the XML is malformed.
     static QString CheckLimits(QByteArray const& xml, QString* parseError = nullptr);
     // The file's bytes, refusing anything but a plain file (a pipe would
     // block the open) and anything larger than the raw form of a document
@@ -196,8 +196,13 @@ public:
     // Set by a caller before an excursion elsewhere in the tree; SeekMemory returns to it.
     QDomElement memElement;
     QDomElement root;
+    // Children of one tag that Seek has stepped to: a reader walking a list
+    // by index steps once per child, however long the list.
+    qint64 seekSteps = 0;
 
 private:
+    // CheckLimits, leaving the decoded text that passed in text.
+    static QString CheckDocument(QByteArray const& xml, QString& text, QString* parseError);
     void WriteProperties(CVXProfile* profile);
     void WriteChannels(CVXProfile* profile);
     // partner: the two-preset partner's position in the mode, -1 for none.

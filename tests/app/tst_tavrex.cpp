@@ -30,10 +30,11 @@ namespace {
 struct OwnDisk {
     QByteArray path;
     bool mounted = false;
-    explicit OwnDisk(QString const& folder) : path(QFile::encodeName(folder))
+    // Without mount, a plain folder of the disk the test runs on.
+    explicit OwnDisk(QString const& folder, bool mount = true) : path(QFile::encodeName(folder))
     {
         QDir().mkpath(folder);
-        mounted = ::mount("tavrex-test", path.constData(), "tmpfs", 0, "size=256k") == 0;
+        mounted = mount && ::mount("tavrex-test", path.constData(), "tmpfs", 0, "size=256k") == 0;
     }
     ~OwnDisk()
     {
@@ -260,10 +261,12 @@ private slots:
         QFETCH(QString, kept);
         QFETCH(QString, reason);
         WindowFixture f;
-        OwnDisk showFolder(f.Path("shows"));
-        OwnDisk projects(f.Path("Projects"));
-        OwnDisk home(f.Path("home"));
-        if (!showFolder.mounted || !projects.mounted || !home.mounted)
+        // A show past the limits is refused before any folder is tried.
+        const bool mount = !pastLimits;
+        OwnDisk showFolder(f.Path("shows"), mount);
+        OwnDisk projects(f.Path("Projects"), mount);
+        OwnDisk home(f.Path("home"), mount);
+        if (mount && (!showFolder.mounted || !projects.mounted || !home.mounted))
             QSKIP("mounting a file system is not permitted here");
         MovedHome movedHome(f.Path("home"));
         const QString showPath = f.Path("shows/show.kv3");

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace {
 using FakeStore = CFakeSecretStore;
@@ -347,6 +349,45 @@ private slots:
 
         ini.Write();
         QCOMPARE(WrittenValue("NbUniverses"), QString("8"));
+    }
+
+    // Processes of one show started together and quitting one after the
+    // other each keep the notes the others wrote: the next start names every
+    // copy and what could not be kept, once. Notes a process was told at its
+    // start go with its write; notes written after its start stay.
+    void recoveryNotesOfProcessesQuittingTogether()
+    {
+        CIniFile told;
+        Prepare(told);
+        told.recovered = QStringList{"old.kv3"};
+        told.Write();
+        std::vector<std::unique_ptr<CIniFile>> processes;
+        for (int i = 0; i < 4; i++) {
+            processes.emplace_back(new CIniFile);
+            Prepare(*processes.back());
+            processes.back()->Read();
+            QCOMPARE(processes.back()->recovered, QStringList{"old.kv3"});
+            processes.back()->recovered.clear();
+        }
+        for (int i = 0; i < 4; i++) {
+            processes[i]->recovered = QStringList{QString("show-recovered-%1.kv3").arg(i)};
+            if (i == 2)
+                processes[i]->notKept = QStringList{"Spot.kvp: disk full"};
+            processes[i]->Write();
+        }
+        CIniFile next;
+        Prepare(next);
+        next.Read();
+        QCOMPARE(next.recovered, QStringList({"show-recovered-0.kv3", "show-recovered-1.kv3", "show-recovered-2.kv3",
+                                              "show-recovered-3.kv3"}));
+        QCOMPARE(next.notKept, QStringList{"Spot.kvp: disk full"});
+        next.recovered.clear();
+        next.notKept.clear();
+        next.Write();
+        CIniFile after;
+        Prepare(after);
+        after.Read();
+        QVERIFY(after.recovered.isEmpty() && after.notKept.isEmpty());
     }
 };
 

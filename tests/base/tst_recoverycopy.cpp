@@ -39,6 +39,21 @@ private slots:
                  qPrintable(error));
     }
 
+    // A name is claimed only by creating its file new: a link left under
+    // it, pointing nowhere yet, is a name taken, never written through.
+    void linkUnderTheNameIsNotFollowed()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("shows");
+        const QString target = dir.filePath("elsewhere.kv3");
+        QVERIFY(QFile::link(target, dir.filePath("shows/show-recovered.kv3")));
+        QString error;
+        const QString path = WriteRecoveryCopy({dir.filePath("shows"), dir.path()}, "show", "kv3", "new", error);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(Read(path), QByteArray("new"));
+    }
+
     // Processes quitting together over the same show: every copy gets a name
     // of its own, none written over another.
     void processesNeverShareAName()

@@ -30,6 +30,8 @@ private slots:
         } cases[] = {
             {plain, -1, UserFile::Fits, "0123456789"},
             {plain, 10, UserFile::Fits, "0123456789"},
+            // A show file's bound: the reader must not take it all for ten bytes.
+            {plain, 128 << 20, UserFile::Fits, "0123456789"},
             {plain, 9, UserFile::TooLarge, {}},
             {pipe, -1, UserFile::Refused, {}},
             {dir.path(), -1, UserFile::Refused, {}},

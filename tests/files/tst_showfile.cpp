@@ -165,8 +165,12 @@ private slots:
         QTest::newRow("nested too deep") << Hostile::Deep << Token::None << "Bad file format.";
         QTest::newRow("element bomb") << Hostile::Bomb << Token::None << "Bad file format.";
         for (auto [name, token] : MalformedTokens()) {
-            QTest::addRow("%s, nested too deep", name) << Hostile::Deep << token << "Parse error";
-            QTest::addRow("%s, element bomb", name) << Hostile::Bomb << token << "Parse error";
+            // Names are taken as they stand: a prefix is no error, and the
+            // tail is refused by the bounds.
+            const bool plainName = token == Token::UndeclaredPrefix || token == Token::EmptyNamespace;
+            const QString message = plainName ? "Bad file format." : "Parse error";
+            QTest::addRow("%s, nested too deep", name) << Hostile::Deep << token << message;
+            QTest::addRow("%s, element bomb", name) << Hostile::Bomb << token << message;
         }
     }
     void hostileDocumentsRefusedByEveryReader()

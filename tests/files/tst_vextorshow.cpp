@@ -665,6 +665,7 @@ private slots:
         QTest::newRow("cancel") << "cancel";
         QTest::newRow("kv3 path") << "kv3";
         QTest::newRow("unreadable") << "unreadable";
+        QTest::newRow("past the read budget") << "budget";
         QTest::newRow("universe 5 of 4") << "universe";
     }
     void importThatKeepsNothing()
@@ -700,10 +701,15 @@ private slots:
             path = old.Save(dir, "big.kv1");
         }
         hooks.updates = 0;
+        const CVXFile::Limits limits = CVXFile::limits;
+        // Less than the file's fixture and scenes take.
+        if (kind == "budget")
+            CVXFile::limits.modelBytes = 1024;
         s.Import(path);
+        CVXFile::limits = limits;
 
         QCOMPARE(hooks.dialogRows.size(), kind == "cancel" ? 3 : 0);
-        QCOMPARE(hooks.splashMessages.size(), kind == "unreadable" ? 1 : 0);
+        QCOMPARE(hooks.splashMessages.size(), kind == "unreadable" || kind == "budget" ? 1 : 0);
         QCOMPARE(hooks.questions, kind == "universe" ? 1 : 0);
         QCOMPARE(s.globalGroup->fixtures, QList<CFixture*>({mine}));
         QCOMPARE(s.profiles, profiles);

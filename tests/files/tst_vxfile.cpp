@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 #include <functional>
 #include <sys/stat.h>
@@ -121,10 +122,28 @@ private slots:
         QByteArray lyingLength = qCompress(xml);
         lyingLength[3] = char(lyingLength[3] + 1);
 
+        // A quote left open shifts every quote after it: the parser's
+        // reason, not a name that only the shift makes long.
+        const QByteArray openQuote = "<VXFile>\n <VXScene VXName=\"x/>\n <VXStep VXName=\"" + QByteArray(70, 'b')
+            + "\"/>\n</VXFile>\n";
+        reader.clear();
+        reader.addData(openQuote);
+        while (!reader.atEnd())
+            reader.readNext();
+        QString openQuoteMessage = reader.errorString();
+        if (openQuoteMessage.endsWith('.'))
+            openQuoteMessage.chop(1);
+        const QString openQuoteError
+            = QString("Parse error at line %1, column %2:\n%3.")
+                  .arg(reader.lineNumber())
+                  .arg(reader.columnNumber())
+                  .arg(openQuoteMessage);
+
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<QString>("error");
         QTest::newRow("parse error") << "a.kvp" << badXml.toHex() << parseError;
+        QTest::newRow("quote left open") << "a.kvp" << openQuote.toHex() << openQuoteError;
         QTest::newRow("parse error, compressed") << "a.kv3" << qCompress(badXml) << parseError;
         QTest::newRow("other root") << "a.kvp" << QByteArray("<Patch3D Version=\"1.0\"/>").toHex() << bad;
         QTest::newRow("plain text in a compressed file") << "a.kv3" << xml << bad;
@@ -189,12 +208,25 @@ private slots:
     // grows with their square; markup that is no tag is not counted.
     void tagBounds_data()
     {
+        // Distinct names that start with a letter at any count: well-formed
+        // but for the bound.
         auto attributes = [](int n, int nameLength = 4) {
             QByteArray xml = "<VXFile><VXScene";
             for (int i = 0; i < n; i++)
-                xml += " " + QByteArray::number(i).rightJustified(nameLength, 'a') + "=\"1\"";
+                xml += " a" + QByteArray::number(i).rightJustified(nameLength - 1, '0') + "=\"1\"";
             return xml + "/></VXFile>";
         };
+        // The same document under a declaration of a one-byte encoding,
+        // its text after the declaration in that encoding.
+        auto declared = [](QByteArray const& encoding, QByteArray const& xml) {
+            return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>"
+                + QTextCodec::codecForName(encoding)->fromUnicode(QString::fromUtf8(xml));
+        };
+        auto utf16 = [](QByteArray const& xml) {
+            const QString text = QString::fromUtf8(xml);
+            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        };
+        const QByteArray entity = "<!DOCTYPE VXFile [<!ENTITY e \"x\">]><VXFile a=\"&e;\"/>";
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("64 attributes") << attributes(64) << true;
@@ -210,6 +242,19 @@ private slots:
                 + QByteArray(100, '=') + "<![CDATA[<" + QByteArray(100, '=') + "]]></VXFile>"
             << true;
         QTest::newRow("document type") << QByteArray("<!DOCTYPE VXFile SYSTEM \"x[\"><VXFile/>") << true;
+        for (QByteArray encoding : {"IBM037", "IBM500", "cp1047"}) {
+            QTest::addRow("64 attributes, %s", encoding.constData()) << declared(encoding, attributes(64)) << true;
+            QTest::addRow("65 attributes, %s", encoding.constData()) << declared(encoding, attributes(65)) << false;
+            QTest::addRow("declared entity, %s", encoding.constData()) << declared(encoding, entity) << false;
+        }
+        QTest::newRow("64 attributes, UTF-16") << utf16(attributes(64)) << true;
+        // A character whose low byte is a quote, in a value ahead of the tag,
+        // or '>', in a name of the tag.
+        QTest::newRow("65 attributes after U+0922, UTF-16")
+            << utf16("<VXFile a=\"\u0922\">" + attributes(65).mid(8)) << false;
+        QTest::newRow("65 attributes after U+3E41, UTF-16")
+            << utf16(attributes(64).insert(16, " b\u3e41=\"1\"")) << false;
+        QTest::newRow("declared entity, UTF-16") << utf16(entity) << false;
         QTest::newRow("declared entity")
             << "<!DOCTYPE VXFile [<!ENTITY e \"&#60;a " + attributes(100).mid(17, 600) + "/>\">]><VXFile>&e;</VXFile>"
             << false;
@@ -224,21 +269,103 @@ private slots:
         QCOMPARE(error.isEmpty(), accepted);
     }
 
-    // The document writer leaves a control character of a text as it is;
-    // the show still opens, the character read as '?'.
-    void controlCharacterInText()
+    // A character XML cannot hold is saved as '?', what the reader makes of
+    // it, and a file the older writer left with it as it was opens again.
+    void charactersXmlCannotHold_data()
     {
+        QTest::addColumn<QString>("character");
+        QTest::newRow("control") << QString(QChar(1));
+        QTest::newRow("NUL") << QString(QChar(0));
+        QTest::newRow("U+FFFE") << QString(QChar(0xfffe));
+        QTest::newRow("U+FFFF") << QString(QChar(0xffff));
+    }
+    void charactersXmlCannotHold()
+    {
+        QFETCH(QString, character);
+        const QString name = "a" + character + "b";
         CVXFile out;
         out.Init();
-        out.AddParam("VXName", QString("a\x01" "b\tc"));
+        out.AddParam("VXName", name);
         QTemporaryDir dir;
         QString error;
         QVERIFY2(out.Write(dir.filePath("a.kv3"), error), qPrintable(error));
-        CVXFile in;
-        QVERIFY2(in.Read(dir.filePath("a.kv3"), error), qPrintable(error));
+        const QByteArray older = "<VXFile VXName=\"" + name.toUtf8() + "\"/>";
+        Spit(dir.filePath("older.kvp"), older.toHex());
+        for (QString file : {"a.kv3", "older.kvp"}) {
+            CVXFile in;
+            QVERIFY2(in.Read(dir.filePath(file), error), qPrintable(file + ": " + error));
+            QString read;
+            QVERIFY(in.GetParam("VXName", read));
+            QCOMPARE(read, QString("a?b"));
+        }
+    }
+
+    // The text is decoded once, as the bytes and the declaration say, and
+    // read as decoded; bytes that do not agree with the declaration are refused.
+    void encodings_data()
+    {
+        const QString name = QString::fromUtf8("Bühne é");
+        const QString xml = "<VXFile VXName=\"" + name + "\"/>";
+        auto utf16 = [](QString const& text, bool bigEndian, bool mark) {
+            QByteArray out = mark ? QByteArray(bigEndian ? "\xfe\xff" : "\xff\xfe") : QByteArray();
+            for (QChar c : text) {
+                const char high = char(c.unicode() >> 8);
+                const char low = char(c.unicode() & 0xff);
+                out += bigEndian ? QByteArray(1, high) + low : QByteArray(1, low) + high;
+            }
+            return out;
+        };
+        auto declared = [&xml](QByteArray const& encoding) {
+            return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>"
+                + QTextCodec::codecForName(encoding)->fromUnicode(xml);
+        };
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("read"); // empty: refused
+        QTest::newRow("UTF-8") << xml.toUtf8() << name;
+        QTest::newRow("UTF-8, byte order mark") << "\xef\xbb\xbf" + xml.toUtf8() << name;
+        QTest::newRow("UTF-16LE, byte order mark") << utf16(xml, false, true) << name;
+        QTest::newRow("UTF-16BE") << utf16(xml, true, false) << name;
+        QTest::newRow("UTF-16, declared") << utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + xml, false, true)
+                                          << name;
+        QTest::newRow("Latin-1, declared") << declared("ISO-8859-1") << name;
+        QTest::newRow("IBM037, declared") << declared("IBM037") << name;
+        QTest::newRow("UTF-16 declaring Latin-1")
+            << utf16("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + xml, false, true) << QString();
+        QTest::newRow("byte order mark of UTF-8 declaring Latin-1") << "\xef\xbb\xbf" + declared("ISO-8859-1")
+                                                                   << QString();
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, read);
+        CVXFile f;
+        QString error;
+        QCOMPARE(f.ReadBytes(bytes.toHex(), CVXFile::StorageHex, error), !read.isEmpty());
         QString name;
-        QVERIFY(in.GetParam("VXName", name));
-        QCOMPARE(name, QString("a?b\tc"));
+        f.GetParam("VXName", name);
+        QCOMPARE(name, read);
+    }
+
+    // Names are taken as they stand: a prefix, declared or not, is part of
+    // the name, and no element is looked up through the declarations in
+    // scope (62 levels of 64 declarations each, then many elements).
+    void namesTakenAsTheyStand()
+    {
+        QByteArray xml = "<VXFile xmlns=\"urn:v\" xmlns:p=\"\"><p:VXScene/><q:VXStep/>";
+        const int levels = 62;
+        for (int level = 0; level < levels; level++) {
+            xml += "<n";
+            for (int i = 0; i < 64; i++)
+                xml += " xmlns:p" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(level) + "\"";
+            xml += ">";
+        }
+        xml += QByteArray("<e/>").repeated(10000) + QByteArray("</n>").repeated(levels) + "</VXFile>";
+        CVXFile f;
+        QString error;
+        QVERIFY2(f.ReadBytes(xml.toHex(), CVXFile::StorageHex, error), qPrintable(error));
+        QVERIFY(f.root.namespaceURI().isEmpty());
+        QCOMPARE(f.root.attribute("xmlns:p", "none"), QString());
+        QVERIFY(f.Seek("p:VXScene", 0) && f.Seek("..", -1) && f.Seek("q:VXStep", 0));
     }
 
     void versionFlag_data()
@@ -261,6 +388,7 @@ private slots:
         QCOMPARE(f.version, QString("2.0"));
     }
 
+    // A write that fails, or a document the reader would refuse, keeps the old file.
     void failedWriteKeepsOldFile()
     {
         QTemporaryDir dir;
@@ -285,6 +413,13 @@ private slots:
         QVERIFY(!big.Write(dir.path(), error)); // a folder is in the way
         QVERIFY(!error.isEmpty());
         QVERIFY(QFileInfo(dir.path()).isDir());
+
+        // The save reads back what it wrote: what the reader would refuse
+        // is not written.
+        small.AddParam("two words", 1);
+        QVERIFY(!small.Write(path, error));
+        QVERIFY2(error.startsWith("Parse error at line"), qPrintable(error));
+        QCOMPARE(Slurp(path), before);
     }
 
     // A compressed show turned into plain text does not read; compressed
@@ -405,6 +540,54 @@ private slots:
         f.curElement = f.root;
         walk(0);
         QCOMPARE(seen.join(' '), expected.join(' '));
+    }
+
+    // Readers walk lists by index, stepping into each child's own lists and
+    // out again: every index costs one step, not a walk from the first
+    // child, at every level of a show's nesting.
+    void seekStepsOncePerChild()
+    {
+        CVXFile f;
+        f.Init();
+        const int pages = 3, scenes = 40, steps = 30;
+        for (int p = 0; p < pages; p++) {
+            f.AddNode(f.root, "page");
+            QDomElement page = f.curElement;
+            f.AddNode(page, "name");
+            for (int s = 0; s < scenes; s++) {
+                f.AddNode(page, "scene");
+                QDomElement scene = f.curElement;
+                for (int t = 0; t < steps; t++) {
+                    f.AddNode(scene, "step");
+                    QDomElement step = f.curElement;
+                    f.AddNode(step, "levels");
+                    f.AddNode(step, "effect");
+                }
+                f.AddNode(scene, "trigger");
+            }
+        }
+        f.curElement = f.root;
+        f.seekSteps = 0;
+        int visited = 0;
+        for (int p = 0; f.Seek("page", p); p++) {
+            QVERIFY(f.Seek("name", -1) && f.Seek("..", 0));
+            for (int s = 0; f.Seek("scene", s); s++) {
+                for (int t = 0; f.Seek("step", t); t++) {
+                    QVERIFY(f.Seek("levels", 0) && f.Seek("..", 0) && f.Seek("effect", 0) && f.Seek("..", 0));
+                    QVERIFY(f.Seek("..", 0));
+                    visited++;
+                }
+                QVERIFY(f.Seek("trigger", 0) && f.Seek("..", 0));
+                QVERIFY(f.Seek("..", 0));
+            }
+            QVERIFY(f.Seek("..", 0));
+        }
+        QCOMPARE(visited, pages * scenes * steps);
+        // Each Seek by tag, the failing ones ending each list included, and
+        // one step per child found.
+        const int seeks = pages * (2 + scenes * (2 + steps * 3 + 1)) + 1;
+        const int elements = pages * (2 + scenes * (2 + steps * 3));
+        QVERIFY2(f.seekSteps <= seeks + elements, qPrintable(QString::number(f.seekSteps)));
     }
 
     void params()

@@ -137,4 +137,12 @@ struct TabBench : LibraryBench {
     {
         tab->profilesList->setCurrentRow(Entries().indexOf(name));
     }
+    // Entries whose file the list has read so far.
+    int EntriesRead() const
+    {
+        int n = 0;
+        for (int i = 0; i < tab->profilesList->count(); i++)
+            n += tab->profilesList->item(i)->data(CProfilesList::readRole).toBool() ? 1 : 0;
+        return n;
+    }
 };

@@ -274,6 +274,11 @@ private slots:
         b.ChooseFolder("..");
         b.ChooseFolder("Broken");
         QCOMPARE(b.Entries(), QStringList({"Empty", "Good", "Junk"}));
+        // Listed before any file is read, then one file per turn of the event loop.
+        QCOMPARE(b.EntriesRead(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(b.EntriesRead(), 1);
+        QTRY_COMPARE(b.EntriesRead(), 3);
         const QString badFormat = CVXTranslate::GetVXWord(173);
         QCOMPARE(badFormat, QString("Bad file format"));
         for (int row : {0, 2}) {
@@ -322,6 +327,7 @@ private slots:
         b.ChooseFolder("Hostile");
         names.sort();
         QCOMPARE(b.Entries(), names);
+        QTRY_COMPARE(b.EntriesRead(), names.size());
         for (int row = 0; row < names.size(); row++)
             QVERIFY2(b.tab->profilesList->item(row)->data(CProfilesList::faultRole).isValid(), qPrintable(names[row]));
     }

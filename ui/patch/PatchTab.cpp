@@ -904,6 +904,7 @@ void CPatchTab::OnSelProfileChanged(QListWidgetItem* current, QListWidgetItem*)
         const QString path = current->data(Qt::UserRole + 1).toString();
         // A damaged file still gives an empty profile: nothing to patch.
         listProfile = new CFixtureProfile;
+        current->setData(CProfilesList::readRole, true);
         if (!listProfile->Open(path, false))
             profilesList->SetFault(current, ProfileFault(path));
         curProfile = listProfile;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPixmap>
+#include <QTimer>
 
 const char* const profileMimeType = "image/vx-profile";
 
@@ -68,6 +69,9 @@ CProfilesList::CProfilesList(QWidget* parent) : QListWidget(parent)
     setItemDelegate(new CVXListItemDelegate(this));
     if (parent && parent->window())
         setPalette(parent->window()->palette());
+    reader = new QTimer(this);
+    reader->setInterval(0);
+    connect(reader, &QTimer::timeout, this, &CProfilesList::ReadNext);
 }
 
 void CProfilesList::AddProfile(QString const& name, QString const& path)
@@ -76,10 +80,24 @@ void CProfilesList::AddProfile(QString const& name, QString const& path)
     item->setData(Qt::UserRole, name);
     item->setData(Qt::UserRole + 1, path);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
-    // The quick read: the header and the modes, enough to tell a profile.
-    CFixtureProfile probe;
-    if (!probe.Open(path, true))
-        SetFault(item, ProfileFault(path));
+    reader->start();
+}
+
+void CProfilesList::ReadNext()
+{
+    for (int row = 0; row < count(); row++) {
+        QListWidgetItem* entry = item(row);
+        if (entry->data(readRole).toBool())
+            continue;
+        entry->setData(readRole, true);
+        // The quick read: the header and the modes, enough to tell a profile.
+        const QString path = entry->data(Qt::UserRole + 1).toString();
+        CFixtureProfile probe;
+        if (!probe.Open(path, true))
+            SetFault(entry, ProfileFault(path));
+        return;
+    }
+    reader->stop();
 }
 
 void CProfilesList::SetFault(QListWidgetItem* item, QString const& fault)

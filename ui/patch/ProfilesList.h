@@ -3,6 +3,7 @@
 #include <functional>
 
 class QDrag;
+class QTimer;
 
 // Removes from the text every "." + suffix, the suffix being the one of the
 // file name part (every point when it has none): Par.kvp.kvp gives Par.
@@ -30,10 +31,14 @@ class CProfilesList : public QListWidget {
     Q_OBJECT
 public:
     static constexpr int faultRole = Qt::UserRole + 2;
+    // Set once the entry's file has been read.
+    static constexpr int readRole = Qt::UserRole + 3;
 
     explicit CProfilesList(QWidget* parent);
 
-    // The file is read on the way, so a damaged one is marked from the start.
+    // Listed at once; the file is read after the list shows, one file per
+    // turn of the event loop, so that a folder of large or hostile files
+    // never holds the dialog, and a damaged one is greyed then.
     void AddProfile(QString const& name, QString const& path);
     // Marks the entry damaged, with the reason shown as its tool tip.
     void SetFault(QListWidgetItem* item, QString const& fault);
@@ -43,4 +48,9 @@ public:
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    // Reads the first entry not read yet.
+    void ReadNext();
+    QTimer* reader;
 };
