@@ -324,12 +324,26 @@ BENCHMARK(BM_OpenFixtures)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 BENCHMARK(BM_OpenProfileChannels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // --open=PATH opens one show on 4 universes and prints whether it opened, the
-// time taken and the peak memory of the process.
+// time taken and the peak memory of the process. --write=KIND,N,PATH writes
+// the show of N elements of a kind above.
 int main(int argc, char** argv)
 {
     UseOffscreenPlatform();
     QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--write=", 8) == 0) {
+            const QStringList parts = QString::fromLocal8Bit(argv[i] + 8).split(',');
+            for (Kind const& kind : kKinds) {
+                if (parts.size() != 3 || parts[0] != QLatin1String(kind.name))
+                    continue;
+                QFile file(parts[2]);
+                if (!file.open(QIODevice::WriteOnly))
+                    return 1;
+                file.write(CVXFile::CompressBytes(KindShow(kind, parts[1].toInt())));
+                return 0;
+            }
+            return 1;
+        }
         if (std::strncmp(argv[i], "--open=", 7) != 0)
             continue;
         BenchShow bench(4, 0);
