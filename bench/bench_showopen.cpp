@@ -1,8 +1,14 @@
 // Open time per element: a show of N steps in one scene, of N empty scenes, of N
-// fixtures, and a profile of N channels, for N = 1,000, 10,000 and 100,000.
-// The time per element ("per_element") must stay flat as N grows.
+// fixtures, and a profile of N channels, for N = 1,000, 10,000 and 100,000;
+// then a show of N elements of each kind a section reader walks, with the
+// peak memory the open adds ("peak_MB"). The time per element ("per_element")
+// must stay flat as N grows.
 #include "BenchShow.h"
+#include "files/TavrexFile.h"
+#include "show/MainHooks.h"
+#include "show/TimeLine.h"
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include "BenchMain.h"
@@ -88,6 +94,228 @@ void BM_OpenProfileChannels(benchmark::State& state)
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The peak resident memory of the process, reset to the current one.
+long PeakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray const& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void ResetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Hooks with a time line, so that its section is read too.
+struct TimeLineHooks : CMainHooks {
+    CTimeLineState state;
+    CTimeLineState* GetTimeLineState() override { return &state; }
+};
+
+// A show document: a patch of one 1-channel fixture (id 1) and one
+// 512-channel fixture (id 2), and one scene with one step over both; kinds
+// add their elements into it.
+QByteArray BaseShow()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("base.kv3"));
+    BenchShow bench(4, 0);
+    QList<int> wide;
+    for (int k = 0; k < 512; k++)
+        wide << 7;
+    CFixture* small = Patch(DimmerProfile(), 0, 0, 1, nullptr);
+    CFixture* large = Patch(MakeBenchProfile(wide, {}), 1, 0, 2, nullptr);
+    MakeScene(pShow->firstPage, {small, large}, 1, 0, 40, 1);
+    QByteArray xml;
+    pShow->Save(path);
+    CVXFile::UncompressBytes([&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }(), CVXFile::MaxDocumentBytes, xml);
+    return xml;
+}
+
+// Puts text before the closing tag of a section, or a new section before
+// the end of the document.
+void Insert(QByteArray& xml, QByteArray const& section, QByteArray const& text)
+{
+    const int end = xml.indexOf("</" + section + ">");
+    if (end >= 0) {
+        xml.insert(end, text);
+        return;
+    }
+    // Empty sections are written as one tag.
+    const int tag = xml.indexOf("<" + section);
+    if (tag >= 0) {
+        const int close = xml.indexOf("/>", tag);
+        xml.replace(close, 2, ">" + text + "</" + section + ">");
+        return;
+    }
+    xml.insert(xml.lastIndexOf("</VXFile>"), "<" + section + ">" + text + "</" + section + ">");
+}
+
+QByteArray Repeat(int n, QByteArray const& element)
+{
+    return element.repeated(n);
+}
+
+QByteArray Numbered(int n, const char* format)
+{
+    QByteArray out;
+    for (int i = 0; i < n; i++)
+        out += QByteArray(format).replace("%1", QByteArray::number(i));
+    return out;
+}
+
+struct Kind {
+    const char* name;
+    QByteArray (*build)(int n);
+};
+
+const char* const kEffectScene = "<VXEffScene VXName=\"E\"><VXEffect VXEType=\"2\"/>";
+
+// Every list a section reader walks, at N elements.
+const Kind kKinds[] = {
+    {"pages", [](int n) { return Repeat(n, "<VXPage/>").prepend("VXPages:"); }},
+    {"scenes", [](int n) { return Repeat(n, "<VXScene/>").prepend("VXScenes:"); }},
+    {"step records", [](int n) {
+         // One layout of n records on the 1-channel fixture, reused by a second step.
+         QByteArray ids = QByteArray("1|1|").repeated(n);
+         ids.chop(1);
+         return "VXSteps:<VXStep><SData SIds=\"" + ids + "\" SLvl=\"\"/></VXStep><VXStep><SData SLvl=\"\"/></VXStep>";
+     }},
+    {"reused 512-channel steps", [](int n) {
+         // One record of the 512-channel fixture, reused by n steps.
+         return "VXSteps:<VXStep><SData SIds=\"2|512\" SLvl=\"\"/></VXStep>" + Repeat(n, "<VXStep><SData SLvl=\"\"/></VXStep>");
+     }},
+    {"groups", [](int n) { return Repeat(n, "<VXGroup/>").prepend("VXGroups:"); }},
+    {"group fixtures", [](int n) {
+         QByteArray ids = QByteArray("1|").repeated(n);
+         ids.chop(1);
+         return "VXGroups:<VXGroup VXFixtures=\"" + ids + "\"/>";
+     }},
+    {"group selection", [](int n) {
+         QByteArray sel = QByteArray("1;1|").repeated(n);
+         sel.chop(1);
+         return "VXGroups:<VXGroup VXFixtures=\"1\" VXGrpSel=\"" + sel + "\"/>";
+     }},
+    {"sub-groups", [](int n) {
+         return "VXGroups:<VXGroup VXFixtures=\"1\"><VXSubGroups>" + Repeat(n, "<VXSubGroup VXBeams=\"1;1\"/>")
+             + "</VXSubGroups></VXGroup>";
+     }},
+    {"profile configs", [](int n) {
+         return "VXGroups:<VXGroup><VXPresetConfigs>" + Numbered(n, "<VXProfileConfig VXFixtPath=\"p%1\"/>")
+             + "</VXPresetConfigs></VXGroup>";
+     }},
+    {"preset configs", [](int n) {
+         return "VXGroups:<VXGroup><VXPresetConfigs><VXProfileConfig VXFixtPath=\"\">"
+             + Numbered(n, "<VXPresetConfig VXChannel=\"1\" VXChanIndType=\"%1\"/>")
+             + "</VXProfileConfig></VXPresetConfigs></VXGroup>";
+     }},
+    {"effect scenes", [](int n) { return Repeat(n, "<VXEffScene/>").prepend("VXEffScenes:"); }},
+    {"playing effects", [](int n) {
+         return "VXEffScenes:" + QByteArray(kEffectScene) + "<VXPlayingEffects>" + Repeat(n, "<VXPlayingEffect/>")
+             + "</VXPlayingEffects></VXEffScene>";
+     }},
+    {"effect fixtures", [](int n) {
+         return "VXEffScenes:" + QByteArray(kEffectScene) + "<VXPlayingEffects><VXPlayingEffect><VXEFixts>"
+             + Repeat(n, "<VXEFixt VXId=\"1\" VXESel=\"1\"/>") + "</VXEFixts></VXPlayingEffect></VXPlayingEffects></VXEffScene>";
+     }},
+    {"static levels", [](int n) {
+         return "VXEffScenes:<VXEffScene VXName=\"E\"><VXEffect VXEType=\"2\"><VXStaticELevels><VXStaticEChannels>"
+             + Repeat(n, "<VXStaticEChan VXUniverse=\"0\" VXChannel=\"1\" VXLevel=\"9\"/>")
+             + "</VXStaticEChannels></VXStaticELevels></VXEffect></VXEffScene>";
+     }},
+    {"curve records", [](int n) {
+         return "VXEffScenes:<VXEffScene VXName=\"E\"><VXEffect VXEType=\"3\"><VXEParams>" + Repeat(n, "<VXECurveParam/>")
+             + "</VXEParams></VXEffect></VXEffScene>";
+     }},
+    {"fading buttons", [](int n) { return Repeat(n, "<VXFadingBut VXName=\"B\"/>").prepend("VXFadingButs:"); }},
+    {"fading scenes", [](int n) {
+         return "VXFadingButs:<VXFadingBut VXName=\"B\"><VXFBScenesIn>"
+             + Repeat(n, "<VXFBSceneIn VXFBScPage=\"0\" VXFBScScene=\"0\"/>") + "</VXFBScenesIn></VXFadingBut>";
+     }},
+    {"time lines", [](int n) { return Repeat(n, "<VXTimeLine VXName=\"L\" Type=\"0\"/>").prepend("VXTimeLines:"); }},
+    {"time blocks", [](int n) {
+         return "VXTimeLines:<VXTimeLine VXName=\"L\" Type=\"0\"><VXTimeBlocks>"
+             + Repeat(n, "<VXTimeBlock VXTBPage=\"0\" VXTBScene=\"0\"/>") + "</VXTimeBlocks></VXTimeLine>";
+     }},
+    {"time markers", [](int n) {
+         return "VXTimeLines:<VXTimeMarkers>" + Repeat(n, "<VXTimeMarker VXTMTime=\"5\"/>") + "</VXTimeMarkers>";
+     }},
+    {"masks", [](int n) { return Repeat(n, "<VXMask VXName=\"M\"/>").prepend("VXMasks:"); }},
+    {"mask levels", [](int n) {
+         return "VXMasks:<VXMask VXName=\"M\">" + Repeat(n, "<VXMaskLevel VXUniverse=\"0\" VXChannel=\"1\" VXLevel=\"9\"/>")
+             + "</VXMask>";
+     }},
+};
+
+// The show of one kind at N elements, saved as a compressed show file.
+QByteArray KindShow(Kind const& kind, int n)
+{
+    static const QByteArray base = BaseShow();
+    QByteArray xml = base;
+    const QByteArray built = kind.build(n);
+    const int colon = built.indexOf(':');
+    Insert(xml, built.left(colon), built.mid(colon + 1));
+    return xml;
+}
+
+void BM_OpenKind(benchmark::State& state, Kind const& kind)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("show.kv3"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(CVXFile::CompressBytes(KindShow(kind, n)));
+    }
+    TimeLineHooks hooks;
+    CMainHooks* oldHooks = pMainWnd;
+    pMainWnd = &hooks;
+    long peak = 0;
+    bool opened = true;
+    {
+        BenchShow bench(4, 0);
+        for (auto _ : state) {
+            state.PauseTiming();
+            pShow->New();
+            ResetPeak();
+            const long before = PeakKb();
+            state.ResumeTiming();
+            opened = pShow->Open(path);
+            state.PauseTiming();
+            peak = std::max(peak, PeakKb() - before);
+            state.ResumeTiming();
+        }
+    }
+    pMainWnd = oldHooks;
+    state.counters["peak_MB"] = double(peak) / 1024.0;
+    state.counters["opened"] = opened ? 1 : 0;
+    state.counters["per_element"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+const bool kindsRegistered = [] {
+    for (Kind const& kind : kKinds)
+        benchmark::RegisterBenchmark((std::string("BM_OpenKind/") + kind.name).c_str(), BM_OpenKind, kind)
+            ->Arg(1000)
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
+}();
+
 } // namespace
 
 BENCHMARK(BM_OpenSteps)->Arg(1000)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -96,12 +324,26 @@ BENCHMARK(BM_OpenFixtures)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 BENCHMARK(BM_OpenProfileChannels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // --open=PATH opens one show on 4 universes and prints whether it opened, the
-// time taken and the peak memory of the process.
+// time taken and the peak memory of the process. --write=KIND,N,PATH writes
+// the show of N elements of a kind above.
 int main(int argc, char** argv)
 {
     UseOffscreenPlatform();
     QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--write=", 8) == 0) {
+            const QStringList parts = QString::fromLocal8Bit(argv[i] + 8).split(',');
+            for (Kind const& kind : kKinds) {
+                if (parts.size() != 3 || parts[0] != QLatin1String(kind.name))
+                    continue;
+                QFile file(parts[2]);
+                if (!file.open(QIODevice::WriteOnly))
+                    return 1;
+                file.write(CVXFile::CompressBytes(KindShow(kind, parts[1].toInt())));
+                return 0;
+            }
+            return 1;
+        }
         if (std::strncmp(argv[i], "--open=", 7) != 0)
             continue;
         BenchShow bench(4, 0);

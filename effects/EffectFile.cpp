@@ -3,6 +3,7 @@
 #include "CurveEffect.h"
 #include "EffectKinds.h"
 #include "PanTiltEffect.h"
+#include "files/SectionParts.h"
 #include "files/TavrexFile.h"
 #include <QBuffer>
 #include <algorithm>
@@ -26,12 +27,15 @@ int Hundredths(float value)
 
 // Walks the records of a list element under the current effect element;
 // read(i) reads the i-th record, which is current meanwhile. The effect
-// element is current again afterwards.
-template <typename F> void ReadList(CTavrexFile& file, QString const& listTag, QString const& recordTag, F read)
+// element is current again afterwards. Each record is charged to the read's
+// budget first, and the walk stops past it.
+template <typename F>
+void ReadList(CTavrexFile& file, QString const& listTag, QString const& recordTag, F read,
+              qint64 recordBytes = ModelCost::Entry)
 {
     if (!file.Seek(listTag, -1))
         return;
-    for (int i = 0; file.Seek(recordTag, i); i++) {
+    for (int i = 0; file.SeekCharged(recordTag, i, recordBytes); i++) {
         read(i);
         file.Seek("..", -1);
     }
@@ -212,7 +216,7 @@ void CCurveEffect::ReadEffect(CTavrexFile& file)
         channelNumbers.append(number);
         channels.append(nullptr);
         curveBuffers.append(QVector<int>(curvePoints, 0));
-    });
+    }, ModelCost::Object + curvePoints * qint64(sizeof(int)));
 }
 
 void CCurveEffect::WriteEffect(CTavrexFile& file)

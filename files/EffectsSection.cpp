@@ -62,12 +62,12 @@ CEffect* ReadEffectElement(CTavrexFile& file, bool presetAllowed)
 
 // The fixture an entry names: an empty matrix cell (-1) as null, a fixture
 // of group 0, or nothing at all (false).
-bool EntryFixture(CGroup* group, int id, CFixture*& fixture)
+bool EntryFixture(CShow const& show, int id, CFixture*& fixture)
 {
     fixture = nullptr;
     if (id == -1)
         return true;
-    fixture = group ? group->GetFixtureFromID(id) : nullptr;
+    fixture = show.globalGroup ? show.ReadFixtureId(id) : nullptr;
     return fixture != nullptr;
 }
 
@@ -76,6 +76,55 @@ int EntryId(CFixture const* fixture)
     return fixture ? fixture->id : -1;
 }
 } // namespace
+
+qint64 ModelCost::Effect(CEffect const* effect)
+{
+    // The object, then every entry of its lists, which a copy holds as well.
+    qint64 bytes = Fixture;
+    qint64 entries = effect->fixtures.size() + effect->fixtureFlags.size() + effect->beamIndexes.size()
+        + effect->beamFixtures.size() + effect->beamFlags.size();
+    switch (effect->kind) {
+    case effectGradient: {
+        auto const* e = static_cast<CGradientEffect const*>(effect);
+        entries += e->pegColors.size() + e->pegPositions.size() + e->stepTimes.size();
+        break;
+    }
+    case effectTrichro:
+        entries += static_cast<CTrichroEffect const*>(effect)->colors.size();
+        break;
+    case effectMatrixAnim:
+        entries += static_cast<CMatrixAnimEffect const*>(effect)->colors.size();
+        break;
+    case effectCurve: {
+        auto const* e = static_cast<CCurveEffect const*>(effect);
+        bytes += e->params.size() * (Object + CCurveEffect::curvePoints * qint64(sizeof(int)));
+        for (auto const& results : e->results)
+            entries += results.size();
+        break;
+    }
+    case effectPanTilt: {
+        auto const* e = static_cast<CPanTiltEffect const*>(effect);
+        entries += e->ctrlX.size() + e->ctrlY.size() + e->pointX.size() + e->pointY.size();
+        break;
+    }
+    case effectPreset: {
+        auto const* e = static_cast<CPresetEffect const*>(effect);
+        entries += e->channelTypes.size() + e->presetTypes.size() + e->presetEffectTypes.size();
+        break;
+    }
+    case effectMatrixMedia:
+        entries += static_cast<CMatrixMediaEffect const*>(effect)->videoFrames.size();
+        break;
+    case effectMatrixText:
+        bytes += 2 * qint64(static_cast<CMatrixTextEffect const*>(effect)->text.size());
+        break;
+    default:
+        break;
+    }
+    if (effect->matrix && effect->matrix->temporary)
+        bytes += Matrix(effect->matrix->columns, effect->matrix->rows);
+    return bytes + Entry * entries;
+}
 
 // ---------------------------------------------------------------- effect fixtures
 
@@ -118,11 +167,11 @@ void CShow::ReadEffectFixtures(CTavrexFile& file, CEffect* effect)
         file.Seek("..", -1);
     }
     if (file.Seek("VXEFixts", -1)) {
-        for (int i = 0; file.Seek("VXEFixt", i); i++) {
+        for (int i = 0; file.SeekCharged("VXEFixt", i, 2 * ModelCost::Entry); i++) {
             int id = 0;
             bool selected = false;
             CFixture* fixture = nullptr;
-            if (file.GetParam("VXId", id) && file.GetParam("VXESel", selected) && EntryFixture(globalGroup, id, fixture)) {
+            if (file.GetParam("VXId", id) && file.GetParam("VXESel", selected) && EntryFixture(*this, id, fixture)) {
                 effect->fixtures.append(fixture);
                 effect->fixtureFlags.append(fixture && selected);
             }
@@ -131,13 +180,13 @@ void CShow::ReadEffectFixtures(CTavrexFile& file, CEffect* effect)
         file.Seek("..", -1);
     }
     if (file.Seek("VXEBeamFixts", -1)) {
-        for (int i = 0; file.Seek("VXEBeamFixt", i); i++) {
+        for (int i = 0; file.SeekCharged("VXEBeamFixt", i, 3 * ModelCost::Entry); i++) {
             int id = 0;
             int beam = 0;
             bool selected = false;
             CFixture* fixture = nullptr;
             if (file.GetParam("VXId", id) && file.GetParam("VXBeamIndex", beam) && file.GetParam("VXESel", selected)
-                && EntryFixture(globalGroup, id, fixture)) {
+                && EntryFixture(*this, id, fixture)) {
                 effect->beamIndexes.append(beam);
                 effect->beamFixtures.append(fixture);
                 effect->beamFlags.append(fixture && selected);
@@ -194,11 +243,20 @@ void CShow::ReadEffectRun(CTavrexFile& file, CScene* scene)
         matrixEffect->tempMatrix = matrixEffect->matrix && matrixEffect->matrix->temporary;
     }
 
+    // The generator bounds one computation; the steps it gives stay with the
+    // scene and count against the read's budget.
     const int before = scene->steps.size();
     effectGenerator.SetEffect(effect);
     effectGenerator.ComputeEffect();
     AddEffectToScene(scene, before);
-    ReadEffectSteps(file, scene, effect, before, scene->steps.size());
+    qint64 built = ModelCost::Effect(effect);
+    for (int s = before; s < scene->steps.size(); s++) {
+        built += ModelCost::Object;
+        for (CFixtureLevels const* record : scene->steps[s]->fixtureLevels)
+            built += ModelCost::Record(record->levels.size());
+    }
+    if (file.Charge(built))
+        ReadEffectSteps(file, scene, effect, before, scene->steps.size());
 }
 
 void CShow::ReadEffectSteps(CTavrexFile& file, CScene* scene, CEffect* effect, int first, int last)
@@ -213,7 +271,7 @@ void CShow::ReadEffectSteps(CTavrexFile& file, CScene* scene, CEffect* effect, i
         QString text;
         CFixture* fixture = nullptr;
         if (file.GetParam("VXId", id) && file.GetParam("VXDmxBuffer", text) && id != -1 && globalGroup)
-            fixture = globalGroup->GetFixtureFromID(id);
+            fixture = ReadFixtureId(id);
         CVXMode* mode = fixture && fixture->profile ? fixture->profile->GetCurMode() : nullptr;
         file.Seek("..", -1);
         if (!mode)
@@ -283,7 +341,7 @@ void CShow::ReadStaticEffectLevels(CTavrexFile& file, CEffectScene* scene)
         return;
     // Levels outside the buffers are kept as read; applying them skips them.
     auto readChannels = [&file](bool withUniverse, QList<channelLevel>& levels) {
-        for (int i = 0; file.Seek("VXStaticEChan", i); i++) {
+        for (int i = 0; file.SeekCharged("VXStaticEChan", i, ModelCost::Entry); i++) {
             channelLevel entry;
             entry.universe = -1;
             int level = 0;
@@ -298,7 +356,7 @@ void CShow::ReadStaticEffectLevels(CTavrexFile& file, CEffectScene* scene)
     };
     if (file.Seek("VXStaticEChannels", -1))
         readChannels(true, scene->staticLevels);
-    for (int i = 0; file.Seek("VXStaticELevel", i); i++) {
+    for (int i = 0; file.SeekCharged("VXStaticELevel", i, ModelCost::Object); i++) {
         QString path;
         int mode = 0;
         if (file.GetParam("VXProfile", path) && file.GetParam("VXMode", mode) && file.Seek("VXStaticEChannels", -1)) {
@@ -352,7 +410,7 @@ void CShow::ReadEffects(CTavrexFile& file)
 {
     if (!file.SeekEffects())
         return;
-    for (int i = 0; file.Seek("VXEffScene", i); i++) {
+    for (int i = 0; file.SeekCharged("VXEffScene", i, ModelCost::Scene(nbUniverses)); i++) {
         QString name;
         file.GetParam("VXName", name);
         auto* scene = new CEffectScene(name);
@@ -368,7 +426,8 @@ void CShow::ReadEffects(CTavrexFile& file)
             file.Seek("..", -1);
         }
         if (effect && pIniFile->startScenes && file.Seek("VXPlayingEffects", -1)) {
-            for (int k = 0; file.Seek("VXPlayingEffect", k); k++) {
+            // Each copy holds all of the effect until the show restarts it.
+            for (int k = 0; file.SeekCharged("VXPlayingEffect", k, ModelCost::Effect(effect)); k++) {
                 if (CEffect* copy = CopyEffect(effect)) {
                     ReadEffectFixtures(file, copy);
                     restartPages.append(nullptr);

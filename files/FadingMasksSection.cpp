@@ -1,4 +1,5 @@
 // Fading buttons (VXFadingButs) and masks (VXMasks) sections.
+#include "SectionParts.h"
 #include "TavrexFile.h"
 #include "show/FadingButton.h"
 #include "show/Mask.h"
@@ -39,7 +40,7 @@ void ReadFadingSide(CShow const& show, CTavrexFile& file, QString const& listTag
 {
     if (!file.Seek(listTag, -1))
         return;
-    for (int i = 0; file.Seek(entryTag, i); i++) {
+    for (int i = 0; file.SeekCharged(entryTag, i, 2 * ModelCost::Entry); i++) {
         CPage* page = nullptr;
         CScene* scene = nullptr;
         if (show.ReadScenePlace(file, "VXFBScPage", "VXFBScScene", page, scene)) {
@@ -66,7 +67,7 @@ void CShow::ReadFadingButtons(CTavrexFile& file)
 {
     if (!file.SeekFadingButtons())
         return;
-    for (int i = 0; file.Seek("VXFadingBut", i); i++) {
+    for (int i = 0; file.SeekCharged("VXFadingBut", i, ModelCost::Object); i++) {
         QString name;
         if (file.GetParam("VXName", name)) {
             auto* button = new CFadingButton(name);
@@ -95,14 +96,14 @@ void CShow::ReadMasks(CTavrexFile& file)
 {
     if (!file.SeekMasks())
         return;
-    for (int i = 0; file.Seek("VXMask", i); i++) {
+    for (int i = 0; file.SeekCharged("VXMask", i, ModelCost::Object); i++) {
         // The writer always names a mask; one without a name reads as "".
         QString name;
         file.GetParam("VXName", name);
         auto* mask = new CMask(name);
         // Entries outside the buffers are kept, so the file keeps them too;
         // applying a mask skips them.
-        for (int k = 0; file.Seek("VXMaskLevel", k); k++) {
+        for (int k = 0; file.SeekCharged("VXMaskLevel", k, ModelCost::Entry); k++) {
             channelLevel entry;
             if (file.GetParam("VXUniverse", entry.universe) && file.GetParam("VXChannel", entry.channel)
                 && file.GetParam("VXLevel", entry.level))

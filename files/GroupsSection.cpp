@@ -7,6 +7,8 @@
 #include "show/Matrix.h"
 #include "show/Show.h"
 #include "show/VXTypes.h"
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -52,25 +54,98 @@ QString GroupSelection(CGroup const* group)
     return entries.join('|');
 }
 
+// A group's fixtures by id (the first of an id, as GetFixtureFromID finds
+// it) with the place of each fixture's first entry: the selection and the
+// sub-groups name fixtures by the hundred thousand.
+struct GroupIndex {
+    QHash<int, CFixture*> byId;
+    QHash<CFixture*, int> place;
+
+    explicit GroupIndex(CGroup const* group)
+    {
+        for (int i = 0; i < group->fixtures.size(); i++) {
+            CFixture* fixture = group->fixtures[i];
+            if (!byId.contains(fixture->id))
+                byId.insert(fixture->id, fixture);
+            if (!place.contains(fixture))
+                place.insert(fixture, i);
+        }
+    }
+};
+
 // Flags of a selection entry must match the beams the group keeps for the
 // fixture; only "1" selects.
-void ReadGroupSelection(CGroup* group, QString const& text)
+void ReadGroupSelection(CGroup* group, GroupIndex const& index, QString const& text)
 {
+    QSet<CFixture*> selected(group->selectedFixtures.begin(), group->selectedFixtures.end());
+    QSet<CMatrix*> selectedMatrices(group->selectedMatrices.begin(), group->selectedMatrices.end());
+    QHash<int, CMatrix*> matrices;
+    for (CMatrix* matrix : group->matrices)
+        if (!matrices.contains(matrix->id))
+            matrices.insert(matrix->id, matrix);
     for (QStringList const& parts : BeamEntries(text)) {
-        CFixture* fixture = group->GetFixtureFromID(parts[0].toInt());
-        const int index = group->fixtures.indexOf(fixture);
-        CSelectedBeam* flags = group->savedBeams.value(index);
+        CFixture* fixture = index.byId.value(parts[0].toInt());
+        CSelectedBeam* flags = fixture ? group->savedBeams.value(index.place.value(fixture, -1)) : nullptr;
         if (!fixture || !flags || flags->beams.size() != parts.size() - 1)
             continue;
         for (int b = 0; b < flags->beams.size(); b++)
             flags->beams[b] = parts[b + 1].toInt() == 1;
-        if (!group->selectedFixtures.contains(fixture))
+        if (!selected.contains(fixture)) {
+            selected.insert(fixture);
             group->selectedFixtures.append(fixture);
-        CMatrix* matrix = fixture->matrixId >= 0 ? group->GetMatrixFromID(fixture->matrixId) : nullptr;
-        if (matrix && !group->selectedMatrices.contains(matrix))
+        }
+        CMatrix* matrix = fixture->matrixId >= 0 ? matrices.value(fixture->matrixId) : nullptr;
+        if (matrix && !selectedMatrices.contains(matrix)) {
+            selectedMatrices.insert(matrix);
             group->selectedMatrices.append(matrix);
+        }
     }
 }
+
+// What GetPresetConfig finds or makes, by hash: a group's panel may hold a
+// configuration for every control of every profile.
+class PresetConfigIndex {
+public:
+    explicit PresetConfigIndex(CGroup* configGroup) : group(configGroup)
+    {
+        for (int e = 0; e < group->presetProfiles.size(); e++) {
+            if (!entries.contains(group->presetProfiles[e]))
+                entries.insert(group->presetProfiles[e], e);
+            for (CPresetConfig* config : group->presetConfigs.value(e))
+                if (!configs.contains(Key(e, config->type, config->index)))
+                    configs.insert(Key(e, config->type, config->index), config);
+        }
+    }
+
+    CPresetConfig* Get(CFixtureProfile* profile, int type, int index)
+    {
+        if (group->presetProfiles.isEmpty()) {
+            group->presetProfiles.append(nullptr);
+            group->presetConfigs.append(QList<CPresetConfig*>());
+            entries.insert(nullptr, 0);
+        }
+        int entry = profile ? entries.value(profile, -1) : 0;
+        if (entry < 0) {
+            entry = group->presetProfiles.size();
+            group->presetProfiles.append(profile);
+            group->presetConfigs.append(QList<CPresetConfig*>());
+            entries.insert(profile, entry);
+        }
+        CPresetConfig*& config = configs[Key(entry, type, index)];
+        if (!config) {
+            config = new CPresetConfig(type, index);
+            group->presetConfigs[entry].append(config);
+        }
+        return config;
+    }
+
+private:
+    using KeyType = QPair<int, quint64>;
+    static KeyType Key(int entry, int type, int index) { return {entry, quint64(quint32(type)) << 32 | quint32(index)}; }
+    CGroup* group;
+    QHash<CFixtureProfile*, int> entries;
+    QHash<KeyType, CPresetConfig*> configs;
+};
 
 // The view attributes stored as they stand.
 void ExchangeLook(CVXFile& file, bool reading, CGroup* group)
@@ -178,7 +253,7 @@ void CShow::ReadViewParams(CTavrexFile& file, CGroup* group)
     }
     QString selection;
     if (file.GetParam("VXGrpSel", selection))
-        ReadGroupSelection(group, selection);
+        ReadGroupSelection(group, GroupIndex(group), selection);
 }
 
 void CShow::WriteSubGroups(CTavrexFile& file, CGroup* group)
@@ -198,13 +273,14 @@ void CShow::ReadSubGroups(CTavrexFile& file, CGroup* group)
 {
     if (!file.Seek("VXSubGroups", -1))
         return;
-    for (int i = 0; file.Seek("VXSubGroup", i); i++) {
+    const GroupIndex index(group);
+    for (int i = 0; file.SeekCharged("VXSubGroup", i, ModelCost::Object); i++) {
         QString text;
         if (file.GetParam("VXBeams", text)) {
             CSubGroup* sub = new CSubGroup;
             for (QStringList const& parts : BeamEntries(text)) {
-                CFixture* fixture = parts.size() >= 2 ? group->GetFixtureFromID(parts[0].toInt()) : nullptr;
-                if (!fixture)
+                CFixture* fixture = parts.size() >= 2 ? index.byId.value(parts[0].toInt()) : nullptr;
+                if (!fixture || !file.Charge(ModelCost::Entry * parts.size()))
                     continue;
                 QList<bool> flags;
                 for (int b = 1; b < parts.size(); b++)
@@ -239,25 +315,27 @@ void CShow::ReadPresetConfigs(CTavrexFile& file, CGroup* group)
 {
     if (!file.Seek("VXPresetConfigs", -1))
         return;
-    for (int i = 0; file.Seek("VXProfileConfig", i); i++) {
+    // The first profile of a path, as a walk of the list finds it.
+    QHash<QString, CFixtureProfile*> byPath;
+    for (CFixtureProfile* profile : profiles)
+        if (!byPath.contains(profile->path))
+            byPath.insert(profile->path, profile);
+    // The group's configurations by profile, type and index, as
+    // GetPresetConfig finds or makes them.
+    PresetConfigIndex configs(group);
+    for (int i = 0; file.SeekCharged("VXProfileConfig", i, ModelCost::Object); i++) {
         QString path;
         if (file.GetParam("VXFixtPath", path)) {
             // The empty path marks the entry without profile (colour and
             // pan/tilt controls); an unknown path falls back to it as well.
-            CFixtureProfile* profile = nullptr;
-            if (!path.isEmpty())
-                for (CFixtureProfile* candidate : profiles)
-                    if (candidate->path == path) {
-                        profile = candidate;
-                        break;
-                    }
-            for (int j = 0; file.Seek("VXPresetConfig", j); j++) {
+            CFixtureProfile* profile = path.isEmpty() ? nullptr : byPath.value(path);
+            for (int j = 0; file.SeekCharged("VXPresetConfig", j, ModelCost::Object); j++) {
                 int type = 0;
                 int index = 0;
                 // A channel type outside the known kinds names no control.
                 if (file.GetParam("VXChannel", type) && file.GetParam("VXChanIndType", index) && type >= 0
                     && type < vxChannelTypeCount) {
-                    ExchangeLayout(file, true, group->GetPresetConfig(profile, type, index));
+                    ExchangeLayout(file, true, configs.Get(profile, type, index));
                 }
                 file.Seek("..", -1);
             }
@@ -314,19 +392,30 @@ void CShow::ReadGroups(CTavrexFile& file)
         ReadGroup(file, globalGroup);
         file.Seek("..", -1);
     }
-    for (int i = 0; file.Seek("VXGroup", i); i++) {
+    QHash<int, CMatrix*> matrices;
+    for (CMatrix* matrix : globalGroup->matrices)
+        if (!matrices.contains(matrix->id))
+            matrices.insert(matrix->id, matrix);
+    for (int i = 0; file.SeekCharged("VXGroup", i, ModelCost::Object); i++) {
         QString name = QString("Group %1").arg(groups.size());
         file.GetParam("VXName", name);
         CGroup* group = new CGroup(name);
+        // A fixture joins with a copy of its beam flags.
         QString ids;
         if (file.GetParam("VXFixtures", ids))
-            for (QString const& id : ids.split('|'))
-                if (CFixture* fixture = globalGroup->GetFixtureFromID(id.toInt()))
+            for (QStringRef const& id : ids.splitRef('|'))
+                if (CFixture* fixture = ReadFixtureId(id.toInt())) {
+                    if (!file.Charge(ModelCost::Entry * (3 + fixture->selectedBeams.size())))
+                        break;
                     group->AddFixture(fixture);
+                }
         if (file.GetParam("VXMatrix", ids))
-            for (QString const& id : ids.split('|'))
-                if (CMatrix* matrix = globalGroup->GetMatrixFromID(id.toInt()))
+            for (QStringRef const& id : ids.splitRef('|'))
+                if (CMatrix* matrix = matrices.value(id.toInt())) {
+                    if (!file.Charge(ModelCost::Entry))
+                        break;
                     group->matrices.append(matrix);
+                }
         ReadGroup(file, group);
         groups.append(group);
         file.Seek("..", -1);

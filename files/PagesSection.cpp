@@ -214,7 +214,7 @@ bool CShow::ReadScenePlace(CTavrexFile& file, QString const& pageKey, QString co
 void CShow::ReadPages(CTavrexFile& file)
 {
     if (file.SeekPages()) {
-        for (int i = 0; file.Seek("VXPage", i); i++) {
+        for (int i = 0; file.SeekCharged("VXPage", i, ModelCost::Scene(nbUniverses)); i++) {
             QString name;
             file.GetParam("VXName", name);
             CPage* page = new CPage(name);
@@ -234,7 +234,7 @@ void CShow::ReadScenes(CTavrexFile& file, CPage* page)
 {
     if (!file.Seek("VXScenes", -1))
         return;
-    for (int i = 0; file.Seek("VXScene", i); i++) {
+    for (int i = 0; file.SeekCharged("VXScene", i, ModelCost::Scene(nbUniverses)); i++) {
         QString name;
         file.GetParam("VXName", name);
         CScene* scene = new CScene(name);
@@ -252,7 +252,7 @@ void CShow::ReadScenes(CTavrexFile& file, CPage* page)
 
         if (file.Seek("VXSteps", -1)) {
             bool firstStep = true;
-            for (int k = 0; file.Seek("VXStep", k); k++) {
+            for (int k = 0; file.SeekCharged("VXStep", k, ModelCost::Object); k++) {
                 if (file.Seek("VXEffect", -1)) {
                     file.Seek("..", -1);
                     ReadEffectRun(file, scene);
@@ -351,7 +351,7 @@ bool CShow::ReadStepData(CVXFile& file, CScene* scene, CStep* step, bool& firstS
                 }
                 int id = ids[i];
                 const bool named = !import || RaiseImportId(id);
-                fixtArray.append(globalGroup && named ? globalGroup->GetFixtureFromID(id) : nullptr);
+                fixtArray.append(globalGroup && named ? ReadFixtureId(id) : nullptr);
                 chanArray.append(std::max(ids[i + 1], 0));
                 i += 2;
             }
@@ -366,11 +366,16 @@ bool CShow::ReadStepData(CVXFile& file, CScene* scene, CStep* step, bool& firstS
     QByteArray levels;
     file.ReadCompressedDmxBuffer(levels, levelText, maxBytes);
 
+    // A step without a layout of its own builds the last one again: each
+    // record is charged before it is made.
     int pos = 0;
     for (int i = 0; i < fixtArray.size(); i++) {
         const int count = std::min(chanArray[i], levels.size() - pos);
-        if (CFixture* fixture = fixtArray[i])
+        if (CFixture* fixture = fixtArray[i]) {
+            if (!file.Charge(ModelCost::Record(std::max(count, fixture->GetNbChannels()))))
+                break;
             step->fixtureLevels.append(NewLevelRecord(fixture, scene, levels.mid(pos, count)));
+        }
         pos += count;
     }
     return true;

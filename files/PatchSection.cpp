@@ -146,7 +146,11 @@ void EndPatchEntry(CShow& show, CFixtureProfile* profile, CMatrix* matrix, int f
     // would then change meaning. It goes now.
     if (fixtures == 0) {
         delete matrix;
-        show.profiles.removeOne(profile);
+        // The entry's profile is the last one read.
+        if (!show.profiles.isEmpty() && show.profiles.last() == profile)
+            show.profiles.removeLast();
+        else
+            show.profiles.removeOne(profile);
         delete profile;
         return;
     }
@@ -256,7 +260,9 @@ bool CShow::ReadPatch(CTavrexFile& file)
     if (!file.SeekPatch())
         return true;
     int maxUniverse = 0;
-    for (int i = 0; file.Seek("VXFixtures", i); i++) {
+    // Matrix ids taken so far: an entry checks its own against them.
+    QSet<int> matrixIds;
+    for (int i = 0; file.SeekCharged("VXFixtures", i, ModelCost::Fixture); i++) {
         if (!file.Seek("VXLibrary", -1)) {
             file.Seek("..", -1);
             continue;
@@ -275,11 +281,11 @@ bool CShow::ReadPatch(CTavrexFile& file)
         profile->Update();
         profiles.append(profile);
         // Matrix ids must stay unique: a second matrix of one id is read as plain fixtures.
-        if (matrixId >= 0 && !globalGroup->GetMatrixFromID(matrixId) && file.Seek("VXMatrix", -1)) {
+        if (matrixId >= 0 && !matrixIds.contains(matrixId) && file.Seek("VXMatrix", -1)) {
             file.GetParam("VXMatrixSizeX", columns);
             file.GetParam("VXMatrixSizeY", rows);
             matrixDraw = ReadDrawType(file);
-            if (ValidMatrixSize(columns, rows)) {
+            if (ValidMatrixSize(columns, rows) && file.Charge(ModelCost::Matrix(columns, rows))) {
                 matrix = new CMatrix(profile, matrixId, columns, rows, matrixDraw);
                 ReadPositions(file, matrix);
             }
@@ -288,7 +294,7 @@ bool CShow::ReadPatch(CTavrexFile& file)
         file.Seek("..", -1); // back to VXFixtures
 
         int j = 0;
-        for (; file.Seek("VXFixture", j); j++) {
+        for (; file.SeekCharged("VXFixture", j, ModelCost::Fixture); j++) {
             CFixture* fixture = ReadFixture(file, profile);
             file.Seek("..", -1);
             maxUniverse = qMax(maxUniverse, fixture->universe);
@@ -296,10 +302,12 @@ bool CShow::ReadPatch(CTavrexFile& file)
         }
         file.Seek("..", -1); // back to VXPatch
         EndPatchEntry(*this, profile, matrix, j);
+        if (matrix && j > 0)
+            matrixIds.insert(matrixId);
     }
 
     MakeIdsUnique(globalGroup->fixtures);
-    return CheckPatchUniverses(maxUniverse);
+    return !file.OverBudget() && CheckPatchUniverses(maxUniverse);
 }
 
 bool CShow::CheckPatchUniverses(int maxUniverse)

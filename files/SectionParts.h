@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class CEffect;
 class CFixture;
 class CFixtureLevels;
 class CFixtureProfile;
@@ -17,10 +18,25 @@ class CVXFile;
 class CTavrexFile;
 struct DeviceConfig;
 
-// Why the show under root would build a model past limits.modelBytes on
-// the given universes, or empty: each scene, step, record and effect record
-// counted at about what the model spends on it.
-QString ModelRefusal(class QDomElement const& root, int universes);
+// About what the model spends on what a reader builds, charged to the
+// read's budget (CVXFile::Charge) before it is built.
+namespace ModelCost {
+// A list entry: a pointer, a flag or a few numbers.
+constexpr qint64 Entry = 32;
+// A small object of its own: a step, group, mask, button, line, block,
+// marker, preset configuration.
+constexpr qint64 Object = 256;
+// A patched fixture with its positions, or a patch entry with its profile.
+constexpr qint64 Fixture = 1024;
+// A scene or page: a few level buffers per universe.
+qint64 Scene(int universes);
+// A matrix of that many cells.
+qint64 Matrix(int columns, int rows);
+// A step's level record of that many channels.
+qint64 Record(int channels);
+// A copy of the effect with all its lists.
+qint64 Effect(CEffect const* effect);
+}
 
 // One "VXDmxConfig" record of six ";" fields; false for any other count.
 // Fields that are not integers read as 0.

@@ -3,11 +3,14 @@
 #include "SectionParts.h"
 #include "TavrexFile.h"
 #include "VextorFile.h"
+#include "show/Fixture.h"
 #include "show/Group.h"
 #include "show/MainHooks.h"
 #include "show/Page.h"
 #include "show/Show.h"
+#include "show/Step.h"
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 const int kDefaultTimeLineLength = 900000; // 15 minutes
@@ -65,40 +68,20 @@ bool HoldsCurrentShow(QDomElement const& root, bool currentSuffix)
 }
 }
 
-QString ModelRefusal(QDomElement const& root, int universes)
+qint64 ModelCost::Scene(int universes)
 {
-    // A scene or page keeps a few level buffers per universe; a curve record
-    // its 200-point curve; other records a few hundred bytes.
-    const qint64 scene = 1024 + 3 * 512 * qint64(std::max(universes, 1));
-    const std::pair<const char*, qint64> costs[] = {{"VXPage", scene}, {"VXScene", scene}, {"VXEffScene", scene}, {"VXStep", 256}, {"VXStepFixt", 256},
-        {"VXECurveParam", 1200}, {"VXEFixt", 256}, {"VXEBeamFixt", 256}, {"VXFixture", 1024}, {"VXTimeBlock", 256},
-        {"VXEPixmap", 256}};
-    // Depth first without recursion, each element once.
-    auto next = [&root](QDomElement e) {
-        const QDomElement child = e.firstChildElement();
-        if (!child.isNull())
-            return child;
-        for (; !e.isNull() && e != root; e = e.parentNode().toElement()) {
-            const QDomElement sibling = e.nextSiblingElement();
-            if (!sibling.isNull())
-                return sibling;
-        }
-        return QDomElement();
-    };
-    qint64 total = 0;
-    for (QDomElement e = root; !e.isNull(); e = next(e)) {
-        const QString tag = e.tagName();
-        for (auto const& [name, cost] : costs) {
-            if (tag == QLatin1String(name)) {
-                total += cost;
-                break;
-            }
-        }
-        if (total > CVXFile::limits.modelBytes)
-            return QString("The show would take more than %1 MB, more than can be opened.")
-                .arg(CVXFile::limits.modelBytes >> 20);
-    }
-    return QString();
+    return 1024 + 3 * CVXFile::UniverseChannels * qint64(std::max(universes, 1));
+}
+
+qint64 ModelCost::Matrix(int columns, int rows)
+{
+    return Object + Entry * qint64(columns) * rows;
+}
+
+qint64 ModelCost::Record(int channels)
+{
+    // Up to CLevelBytes::Local levels live in the record itself.
+    return qint64(sizeof(CFixtureLevels)) + Entry + (channels > CLevelBytes::Local ? channels + 16 : 0);
 }
 
 void CShow::SetFileName(QString const& path)
@@ -136,23 +119,24 @@ bool CShow::Open(QString const& path)
     QString error;
     CTavrexFile file;
     // A renamed file is read for what it holds, never as less than it is.
-    bool parsed = file.ReadAnyStorage(path, error);
-    if (parsed) {
-        error = ModelRefusal(file.root, nbUniverses);
-        parsed = error.isEmpty();
-    }
+    const bool parsed = file.ReadAnyStorage(path, error);
     const bool current = parsed && HoldsCurrentShow(file.root, currentSuffix);
     bool read = false;
+    bool overBudget = false;
     if (current) {
         read = LoadShow(file);
+        overBudget = file.OverBudget();
     } else if (parsed) {
         CVextorFile old;
         old.ShareDocument(file);
         BeginRead(*this);
         CreateFirstPage(*this);
-        read = EndRead(*this, ReadVextorShow(old, false), false);
+        read = EndRead(*this, ReadVextorShow(old, false) && !old.OverBudget(), false);
+        overBudget = old.OverBudget();
     }
 
+    if (overBudget)
+        pMainWnd->ShowSplashMessage(CVXFile::BudgetRefusal(), kErrorMessageMs);
     if (!parsed) {
         if (error.isEmpty())
             error = QString("Cannot open '%1'.").arg(info.fileName());
@@ -185,6 +169,27 @@ bool CShow::LoadShow(CTavrexFile& file)
     return EndRead(*this, ReadShow(file), true);
 }
 
+CFixture* CShow::ReadFixtureId(int id) const
+{
+    return readIdsBuilt ? readIds.value(id) : globalGroup->GetFixtureFromID(id);
+}
+
+void CShow::IndexFixtureIds()
+{
+    readIds.clear();
+    readIds.reserve(globalGroup->fixtures.size());
+    for (CFixture* fixture : globalGroup->fixtures)
+        if (!readIds.contains(fixture->id))
+            readIds.insert(fixture->id, fixture);
+    readIdsBuilt = true;
+}
+
+void CShow::ForgetFixtureIds()
+{
+    readIds.clear();
+    readIdsBuilt = false;
+}
+
 bool CShow::ReadShow(CTavrexFile& file)
 {
     file.InitShowNodes();
@@ -192,13 +197,16 @@ bool CShow::ReadShow(CTavrexFile& file)
     // Later sections name fixtures of the patch; a refused patch ends the load.
     if (!ReadPatch(file))
         return false;
-    ReadGroups(file);
-    ReadPages(file);
-    ReadEffects(file);
-    ReadFadingButtons(file);
-    ReadTimeLines(file);
-    ReadMasks(file);
-    return true;
+    IndexFixtureIds();
+    const auto forget = qScopeGuard([this] { ForgetFixtureIds(); });
+    // Each section stops where the budget ends, and the load with it.
+    for (auto read : {&CShow::ReadGroups, &CShow::ReadPages, &CShow::ReadEffects, &CShow::ReadFadingButtons,
+             &CShow::ReadTimeLines, &CShow::ReadMasks}) {
+        if (file.OverBudget())
+            return false;
+        (this->*read)(file);
+    }
+    return !file.OverBudget();
 }
 
 bool CShow::Save(QString const& path, QString* error)

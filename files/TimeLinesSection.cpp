@@ -1,5 +1,6 @@
 // Time lines section (VXTimeLines): the time line's options, lines, blocks
 // and markers.
+#include "SectionParts.h"
 #include "TavrexFile.h"
 #include "show/MainHooks.h"
 #include "show/Show.h"
@@ -117,7 +118,7 @@ CMediaTimeLine* ReadMediaLine(CTavrexFile& file, QString const& name, eLineType 
     if (type == videoLine && file.GetParam("VXTLRcVideo", rect))
         ReadRect(rect, line->rcVideo);
     if (file.Seek("VXTimeBlocks", -1)) {
-        for (int k = 0; file.Seek("VXTimeBlock", k); k++) {
+        for (int k = 0; file.SeekCharged("VXTimeBlock", k, ModelCost::Object); k++) {
             QString path;
             if (file.GetParam("VXTBFile", path)) {
                 auto* block = new CMediaTimeBlock(path);
@@ -188,7 +189,7 @@ void CShow::ReadTimeLines(CTavrexFile& file)
     file.GetParam("VXTLPlaying", state->resume);
     Options(file, true, *state);
 
-    for (int i = 0; file.Seek("VXTimeLine", i); i++) {
+    for (int i = 0; file.SeekCharged("VXTimeLine", i, ModelCost::Object); i++) {
         QString name;
         int type = 0;
         if (!file.GetParam("VXName", name) || !file.GetParam("Type", type)) {
@@ -199,7 +200,7 @@ void CShow::ReadTimeLines(CTavrexFile& file)
         if (type == sceneLine) {
             line = new CTimeLine(name, sceneLine);
             if (file.Seek("VXTimeBlocks", -1)) {
-                for (int k = 0; file.Seek("VXTimeBlock", k); k++) {
+                for (int k = 0; file.SeekCharged("VXTimeBlock", k, ModelCost::Object); k++) {
                     CPage* page = nullptr;
                     CScene* scene = nullptr;
                     if (ReadScenePlace(file, "VXTBPage", "VXTBScene", page, scene)) {
@@ -226,7 +227,7 @@ void CShow::ReadTimeLines(CTavrexFile& file)
     }
 
     if (file.Seek("VXTimeMarkers", -1)) {
-        for (int i = 0; file.Seek("VXTimeMarker", i); i++) {
+        for (int i = 0; file.SeekCharged("VXTimeMarker", i, ModelCost::Object); i++) {
             int time = 0;
             if (file.GetParam("VXTMTime", time))
                 state->markers.append(new CTimeMarker(time, -1));

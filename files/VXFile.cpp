@@ -420,6 +420,7 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
 {
     ForgetSeeks();
     pictureBytesRead = 0;
+    modelBytesBuilt = 0;
     QByteArray bytes;
     bool ok = true;
     switch (type) {
@@ -645,6 +646,27 @@ QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels)
     const QImage picture = UserFile::DecodePicture(bytes, std::min(maxPixels, left));
     pictureBytesRead += 4 * qint64(picture.width()) * picture.height();
     return picture;
+}
+
+bool CVXFile::Charge(qint64 bytes)
+{
+    modelBytesBuilt += std::max<qint64>(bytes, 0);
+    return !OverBudget();
+}
+
+bool CVXFile::SeekCharged(QString const& tag, int n, qint64 bytes)
+{
+    if (!Seek(tag, n))
+        return false;
+    if (Charge(bytes))
+        return true;
+    Seek(QStringLiteral(".."), -1);
+    return false;
+}
+
+QString CVXFile::BudgetRefusal()
+{
+    return QStringLiteral("The show would take more than %1 MB, more than can be opened.").arg(limits.modelBytes >> 20);
 }
 
 QByteArray CVXFile::CompressBytes(QByteArray const& bytes)

@@ -45,10 +45,12 @@ public:
         int nameLength = 64;
         // What the pictures decoded during one read may take together.
         qint64 pictureBytes = 256 * 1024 * 1024;
-        // What the readers may build of one show, estimated from its
-        // elements before any is read: a small document of empty elements
-        // must not build a model of gigabytes.
-        qint64 modelBytes = 1024 * 1024 * 1024;
+        // What the readers may build of one show, charged by each reader
+        // as it builds: a small document whose elements each build much
+        // (a fixture list reused by every step, copies of an effect) must
+        // not take gigabytes. With the document itself, a read stays near
+        // a gigabyte at its peak.
+        qint64 modelBytes = 512 * 1024 * 1024;
     };
     static Limits limits;
     // Why the XML cannot be opened, or empty when it can: the text decoded
@@ -153,6 +155,17 @@ public:
     // this read; a null picture otherwise.
     QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
 
+    // The model a reader is about to build, charged to this read's budget
+    // (limits.modelBytes): false once the read has passed it, and from then
+    // on, so that a reader stops before it allocates.
+    bool Charge(qint64 bytes);
+    bool OverBudget() const { return modelBytesBuilt > limits.modelBytes; }
+    // Seek(tag, n) to an element the reader builds something of, which is
+    // charged first; past the budget the cursor stays where it was.
+    bool SeekCharged(QString const& tag, int n, qint64 bytes);
+    // What the user is told about a show past the budget.
+    static QString BudgetRefusal();
+
     // 4-byte big-endian length, then a zlib stream at the default level.
     static QByteArray CompressBytes(QByteArray const& bytes);
     // The reverse, refusing more than maxBytes (announced or produced) and
@@ -243,5 +256,6 @@ private:
     // out the one of the loop around it.
     quint64 seekUses = 0;
     qint64 pictureBytesRead = 0;
+    qint64 modelBytesBuilt = 0;
     void ForgetSeeks();
 };

@@ -5,7 +5,9 @@
 #include "show/MainHooks.h"
 #include "show/Page.h"
 #include "show/Show.h"
+#include "show/Scene.h"
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 const int kErrorMessageMs = 4000;
@@ -17,15 +19,27 @@ void CShow::Import(QString const& path)
     if (info.suffix().toLower() != "kv3") {
         CVextorFile file;
         QString error;
-        if (!file.Read(path, error) || !(error = ModelRefusal(file.root, nbUniverses)).isEmpty()) {
+        if (!file.Read(path, error)) {
             if (error.isEmpty())
                 error = QString("Cannot open '%1'.").arg(info.fileName());
             pMainWnd->ShowSplashMessage(error, kErrorMessageMs);
-        } else if (ReadVextorShow(file, true)) {
+        } else if (ReadVextorShow(file, true) && !file.OverBudget()) {
             ImportScenes();
         } else {
-            // The patch needs more universes: what it added goes again.
+            // The patch needs more universes, or the file more memory than
+            // a show may take: what it added goes again. Nothing but the
+            // first page holds the scenes read yet, so they go at once.
+            const QSet<CScene*> read(importScenes.begin(), importScenes.end());
+            QList<CScene*> kept;
+            for (CScene* scene : firstPage->scenes)
+                if (!read.contains(scene))
+                    kept.append(scene);
+            firstPage->scenes = kept;
+            firstPage->NumberScenes();
+            qDeleteAll(read);
             RemoveFixtures(importFixtures, false);
+            if (file.OverBudget())
+                pMainWnd->ShowSplashMessage(CVXFile::BudgetRefusal(), kErrorMessageMs);
         }
     }
     // Removing the imported fixtures destroyed them.

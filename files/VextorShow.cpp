@@ -10,6 +10,9 @@
 #include "show/Scene.h"
 #include "show/Show.h"
 #include "show/Step.h"
+#include <QScopeGuard>
+#include <QSet>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -50,8 +53,11 @@ bool CShow::ReadVextorShow(CVextorFile& file, bool import)
     // Scenes name the fixtures of the patch; a refused patch ends the read.
     if (!ReadVextorPatch(file, import))
         return false;
+    IndexFixtureIds();
+    const auto forget = qScopeGuard([this] { ForgetFixtureIds(); });
     ReadVextorScenes(file, false, import);
-    ReadVextorScenes(file, true, import);
+    if (!file.OverBudget())
+        ReadVextorScenes(file, true, import);
     firstPage->NumberScenes();
     return true;
 }
@@ -70,7 +76,9 @@ bool CShow::ReadVextorPatch(CVextorFile& file, bool import)
     if (!file.SeekPatch())
         return true;
     int maxUniverse = 0;
-    for (int i = 0; file.Seek("VXFixtures", i); i++) {
+    // Matrix ids taken so far: an entry checks its own against them.
+    QSet<int> matrixIds;
+    for (int i = 0; file.SeekCharged("VXFixtures", i, ModelCost::Fixture); i++) {
         file.memElement = file.curElement;
         if (!file.Seek("VXLibrary", -1)) {
             file.Seek("..", -1);
@@ -99,12 +107,13 @@ bool CShow::ReadVextorPatch(CVextorFile& file, bool import)
         // An import keeps the file's fixtures apart, so it builds no matrix;
         // a second matrix of one id would make the id ambiguous.
         CMatrix* matrix = nullptr;
-        if (!import && matrixId >= 0 && ValidMatrixSize(columns, rows) && !globalGroup->GetMatrixFromID(matrixId)) {
+        if (!import && matrixId >= 0 && ValidMatrixSize(columns, rows) && !matrixIds.contains(matrixId)
+            && file.Charge(ModelCost::Matrix(columns, rows))) {
             matrix = new CMatrix(profile, matrixId, columns, rows, eFixtDrawSymbol);
             matrix->AddIniPos(matrixPos);
         }
         int read = 0;
-        for (int j = 0; file.Seek("VXFixture", j); j++) {
+        for (int j = 0; file.SeekCharged("VXFixture", j, ModelCost::Fixture); j++) {
             int id = 0;
             file.GetParam("VXId", id);
             if (import && !RaiseImportId(id)) {
@@ -123,12 +132,14 @@ bool CShow::ReadVextorPatch(CVextorFile& file, bool import)
         }
         file.Seek("..", -1); // back to VXPatch
         EndPatchEntry(*this, profile, matrix, read);
+        if (matrix && read > 0)
+            matrixIds.insert(matrixId);
     }
     // Imported fixtures keep their raised ids: a substitute could be what a
     // later step names.
     if (!import)
         MakeIdsUnique(globalGroup->fixtures);
-    return CheckPatchUniverses(maxUniverse);
+    return !file.OverBudget() && CheckPatchUniverses(maxUniverse);
 }
 
 CFixture* CShow::ReadVextorFixture(CVextorFile& file, CFixtureProfile* profile)
@@ -147,7 +158,8 @@ void CShow::ReadVextorScenes(CVextorFile& file, bool programs, bool import)
     if (!file.SeekScenes(programs))
         return;
     QList<CScene*> read;
-    for (int i = 0; file.Seek("VXScene", i); i++) {
+    const int before = firstPage->scenes.size();
+    for (int i = 0; file.SeekCharged("VXScene", i, ModelCost::Scene(nbUniverses)); i++) {
         QString name;
         file.GetParam("VXName", name);
         CScene* scene = new CScene(name);
@@ -170,7 +182,7 @@ void CShow::ReadVextorScenes(CVextorFile& file, bool programs, bool import)
 
         if (file.Seek("VXSteps", -1)) {
             bool firstStep = true;
-            for (int k = 0; file.Seek("VXStep", k); k++) {
+            for (int k = 0; file.SeekCharged("VXStep", k, ModelCost::Object); k++) {
                 CStep* step = new CStep(scene, false, true);
                 ReadVextorStep(file, scene, step, firstStep, import);
                 scene->steps.append(step);
@@ -199,7 +211,8 @@ void CShow::ReadVextorScenes(CVextorFile& file, bool programs, bool import)
     for (CScene* scene : read) {
         const int j = scene->jump;
         scene->jumpScene = j >= 0 && j < read.size() ? read[j] : nullptr;
-        scene->jump = scene->jumpScene ? firstPage->scenes.indexOf(scene->jumpScene) : -1;
+        // The scenes read are the page's scenes from before on.
+        scene->jump = scene->jumpScene ? before + j : -1;
     }
 }
 
@@ -220,12 +233,16 @@ void CShow::ReadVextorStep(CVextorFile& file, CScene* scene, CStep* step, bool& 
                     && IsValidAddress(universe, channel))
                     fixture = GetVirtualFixture(universe, channel);
             } else if (!import || RaiseImportId(id)) {
-                fixture = globalGroup->GetFixtureFromID(id);
+                fixture = ReadFixtureId(id);
             }
         }
         if (fixture) {
             QByteArray levels;
             CVXFile::ReadDmxBuffer(levels, text);
+            if (!file.Charge(ModelCost::Record(std::max(levels.size(), fixture->GetNbChannels())))) {
+                file.Seek("..", -1);
+                break;
+            }
             step->fixtureLevels.append(NewLevelRecord(fixture, scene, levels));
         }
         file.Seek("..", -1);

@@ -3,6 +3,7 @@
 #include "Selection.h"
 #include "Trigger.h"
 #include "effects/EffectGenerator.h"
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPixmap>
@@ -404,6 +405,11 @@ public:
     bool GetScenePlace(CPage* page, CScene* scene, int& pageNumber, int& sceneNumber) const;
     bool ReadScenePlace(CTavrexFile& file, QString const& pageKey, QString const& sceneKey, CPage*& page,
                         CScene*& scene) const;
+    // Group 0's fixture of an id while a show file is read; the index lives
+    // from IndexFixtureIds to ForgetFixtureIds.
+    CFixture* ReadFixtureId(int id) const;
+    void IndexFixtureIds();
+    void ForgetFixtureIds();
     void ReadFadingButtons(CTavrexFile& file);
     void WriteFadingButtons(CTavrexFile& file);
     void ReadTimeLines(CTavrexFile& file);
@@ -419,6 +425,11 @@ private:
     QList<int> lastIdArray;
     QList<CFixture*> fixtArray;
     QList<int> chanArray;
+    // Group 0's fixtures by id while a show file is read after its patch
+    // (the first of an id, as GetFixtureFromID finds it): steps, groups
+    // and effects name fixtures by the hundred thousand.
+    QHash<int, CFixture*> readIds;
+    bool readIdsBuilt = false;
 
     template <typename F> void ForEachPlayingScene(F f);
     // Where a level edit goes after the buffers.

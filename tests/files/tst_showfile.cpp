@@ -8,6 +8,8 @@
 #include "show/Matrix.h"
 #include "show/Page.h"
 #include "show/Scene.h"
+#include "show/TimeLine.h"
+#include "show/VXTypes.h"
 #include "tests/show/ShowFixture.h"
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,27 @@ struct SplashHooks : CMainHooks {
         durations << ms;
     }
 };
+
+// The same with a time line, whose section is then read.
+struct TimeLineHooks : SplashHooks {
+    CTimeLineState state;
+    CTimeLineState* GetTimeLineState() override { return &state; }
+};
+
+// The document a show saves.
+QByteArray SavedXml(CShow& s)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("show.kv3");
+    QByteArray xml;
+    UseShow use(&s);
+    if (!s.Save(path))
+        return xml;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        CVXFile::UncompressBytes(file.readAll(), CVXFile::MaxDocumentBytes, xml);
+    return xml;
+}
 
 void WriteRaw(QString const& path, QByteArray const& bytes)
 {
@@ -265,6 +288,104 @@ private slots:
         QCOMPARE(hooks.messages.size(), 1);
         QVERIFY2(hooks.messages[0].startsWith("The show would take more than"), qPrintable(hooks.messages[0]));
         VerifyEmptyShow(*f.show);
+    }
+
+    // What a read builds is charged as it is built: elements that build far
+    // more than their own size (a fixture list that every later step reuses,
+    // copies of an effect) and every list stop at the budget, lowered here.
+    void builtModelCharged_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<bool>("opens");
+        // One layout of 100 records of the 512-channel fixture, then steps
+        // without a layout of their own, which build it again.
+        const QByteArray layout = "<VXStep><SData SIds=\"" + QByteArray("2|512|").repeated(100) + "\" SLvl=\"\"/></VXStep>";
+        const QByteArray reuse = "<VXStep><SData SLvl=\"\"/></VXStep>";
+        QTest::newRow("layout reused by 20 steps") << QByteArray("VXSteps") << layout + reuse.repeated(20)
+                                                   << qint64(2 << 20) << true;
+        QTest::newRow("layout reused by 60 steps") << QByteArray("VXSteps") << layout + reuse.repeated(60)
+                                                   << qint64(2 << 20) << false;
+        // Each playing copy holds the whole effect: 50 curves of 200 points.
+        const QByteArray curves = "<VXEffScene VXName=\"E\"><VXEffect VXEType=\"3\"><VXEParams>"
+            + QByteArray("<VXECurveParam/>").repeated(50) + "</VXEParams></VXEffect><VXPlayingEffects>";
+        const QByteArray copy = "<VXPlayingEffect/>";
+        QTest::newRow("10 playing copies") << QByteArray("VXEffScenes") << curves + copy.repeated(10)
+                                          + "</VXPlayingEffects></VXEffScene>" << qint64(2 << 20) << true;
+        QTest::newRow("100 playing copies") << QByteArray("VXEffScenes") << curves + copy.repeated(100)
+                                           + "</VXPlayingEffects></VXEffScene>" << qint64(2 << 20) << false;
+        // Lists of small records: 100 fit the budget, 5,000 do not.
+        const struct {
+            const char* name;
+            const char* section;
+            const char* head;
+            const char* element;
+            const char* tail;
+        } lists[] = {
+            {"groups", "VXGroups", "", "<VXGroup/>", ""},
+            {"fixtures of a group", "VXGroups", "<VXGroup VXFixtures=\"1", "|1", "\"/>"},
+            {"sub-groups", "VXGroups", "<VXGroup VXFixtures=\"1\"><VXSubGroups>", "<VXSubGroup VXBeams=\"1;1\"/>",
+             "</VXSubGroups></VXGroup>"},
+            {"preset configs", "VXGroups", "<VXGroup><VXPresetConfigs><VXProfileConfig VXFixtPath=\"\">",
+             "<VXPresetConfig VXChannel=\"1\" VXChanIndType=\"1\"/>", "</VXProfileConfig></VXPresetConfigs></VXGroup>"},
+            {"effect fixtures", "VXEffScenes", "<VXEffScene VXName=\"E\"><VXEffect VXEType=\"2\"/><VXPlayingEffects><VXPlayingEffect><VXEFixts>",
+             "<VXEFixt VXId=\"1\" VXESel=\"1\"/>", "</VXEFixts></VXPlayingEffect></VXPlayingEffects></VXEffScene>"},
+            {"static levels", "VXEffScenes", "<VXEffScene VXName=\"E\"><VXEffect VXEType=\"2\"><VXStaticELevels><VXStaticEChannels>",
+             "<VXStaticEChan VXUniverse=\"0\" VXChannel=\"1\" VXLevel=\"9\"/>", "</VXStaticEChannels></VXStaticELevels></VXEffect></VXEffScene>"},
+            {"fading buttons", "VXFadingButs", "", "<VXFadingBut VXName=\"B\"/>", ""},
+            {"scenes of a fading button", "VXFadingButs", "<VXFadingBut VXName=\"B\"><VXFBScenesIn>",
+             "<VXFBSceneIn VXFBScPage=\"0\" VXFBScScene=\"0\"/>", "</VXFBScenesIn></VXFadingBut>"},
+            {"time lines", "VXTimeLines", "", "<VXTimeLine VXName=\"L\" Type=\"0\"/>", ""},
+            {"time markers", "VXTimeLines", "<VXTimeMarkers>", "<VXTimeMarker VXTMTime=\"5\"/>", "</VXTimeMarkers>"},
+            {"masks", "VXMasks", "", "<VXMask VXName=\"M\"/>", ""},
+            {"mask levels", "VXMasks", "<VXMask VXName=\"M\">", "<VXMaskLevel VXUniverse=\"0\" VXChannel=\"1\" VXLevel=\"9\"/>",
+             "</VXMask>"},
+        };
+        for (auto const& list : lists)
+            for (int n : {100, 5000})
+                QTest::addRow("%d %s", n, list.name)
+                    << QByteArray(list.section) << list.head + QByteArray(list.element).repeated(n) + list.tail
+                    << qint64(100 * 1024) << (n == 100);
+    }
+    void builtModelCharged()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, budget);
+        QFETCH(bool, opens);
+        ShowFixture f;
+        TimeLineHooks hooks;
+        pMainWnd = &hooks;
+        CShow& s = *f.show;
+        // Fixture 1 of one channel and fixture 2 of 512, and one scene.
+        Patch(s, Profile({vxChannelDimmer}, "Dimmer.kvp"), 0, 0, 1);
+        Patch(s, Profile(QVector<int>(512, vxChannelDimmer).toList(), "Wide.kvp"), 0, 1, 2);
+        s.firstPage->AddScene("S", false);
+        QByteArray xml = SavedXml(s);
+        QVERIFY(!xml.isEmpty());
+        // Into the section, written as one tag when empty, or as a new section.
+        const int end = xml.indexOf("</" + section + ">");
+        const int tag = xml.indexOf("<" + section + " ");
+        if (end >= 0)
+            xml.insert(end, content);
+        else if (tag >= 0)
+            xml.replace(xml.indexOf("/>", tag), 2, ">" + content + "</" + section + ">");
+        else
+            xml.insert(xml.lastIndexOf("</VXFile>"), "<" + section + ">" + content + "</" + section + ">");
+
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.modelBytes = budget;
+        QCOMPARE(OpenXml(s, xml), opens);
+        if (opens) {
+            QVERIFY(hooks.messages.isEmpty());
+            return;
+        }
+        QCOMPARE(hooks.messages.size(), 1);
+        QVERIFY2(hooks.messages[0].startsWith("The show would take more than"), qPrintable(hooks.messages[0]));
+        VerifyEmptyShow(s);
+        QVERIFY(hooks.state.lines.isEmpty() && hooks.state.markers.isEmpty());
     }
 
     // A save that Open would refuse fails and keeps the old file; at the very
