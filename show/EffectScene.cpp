@@ -349,6 +349,7 @@ bool CEffectScene::RemoveEffectFixtures(CEffectScene* other)
                 if (s == 0) {
                     rec->fixture->RemovePlayingScene(this);
                     playFixtures.removeOne(rec->fixture);
+                    countedFixtures.removeOne(rec->fixture);
                 }
                 delete rec;
             }

@@ -1,4 +1,5 @@
 #include "Page.h"
+#include "FadeLevel.h"
 #include "UniverseBuffers.h"
 #include "Fixture.h"
 #include "FixtureProfile.h"
@@ -29,7 +30,7 @@ float Fraction(int done, int len)
 
 unsigned char Mix(int from, int to, float f)
 {
-    return (unsigned char)(int)(float(from) * (1.0f - f) + float(to) * f);
+    return (unsigned char)FadeLevel(from, to, f);
 }
 
 // Whether a playing scene, its clocks as they stand after a tick's advance,
@@ -237,8 +238,12 @@ void CPage::UpdateStopScene(CScene* oldScene, CScene* edited)
 void CPage::UpdatePlayingScene(CScene* oldScene, CScene* edited)
 {
     for (CPlayScene* record : playScenes)
-        if (record->scene == oldScene)
+        if (record->scene == oldScene) {
             record->scene = edited;
+            // The playing counts go with the playing record.
+            if (edited != oldScene)
+                edited->countedFixtures = std::exchange(oldScene->countedFixtures, {});
+        }
     const int i = stopScenes.indexOf(oldScene);
     if (i >= 0)
         stopScenes[i] = edited;
@@ -1056,7 +1061,7 @@ void CPage::WriteFixtureFadingDmxLevels(CScene* scene, CFixture* fixture, float 
             } else if (activ[c]) {
                 const int F = start[c] * 256 + start[fine];
                 const int T = target[c] * 256 + target[fine];
-                const int v = (int)(float(F) * (1.0f - f) + float(T) * f);
+                const int v = FadeLevel(F, T, f);
                 dst[c] = (unsigned char)(v / 256);
                 dst[fine] = (unsigned char)(v % 256);
             }

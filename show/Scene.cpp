@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QTime>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -701,8 +702,10 @@ void CScene::UpdatePlayingFixtures()
 {
     if (steps.isEmpty())
         return;
-    for (CFixtureLevels* rec : steps[0]->fixtureLevels)
+    for (CFixtureLevels* rec : steps[0]->fixtureLevels) {
         rec->fixture->AddPlayingScene(this);
+        countedFixtures.append(rec->fixture);
+    }
 }
 
 void CScene::StopPlaying()
@@ -710,10 +713,8 @@ void CScene::StopPlaying()
     fadingIn = false;
     for (CStep* step : steps)
         step->DropImage();
-    if (steps.isEmpty())
-        return;
-    for (CFixtureLevels* rec : steps[0]->fixtureLevels)
-        rec->fixture->RemovePlayingScene(this);
+    for (CFixture* fixture : std::exchange(countedFixtures, {}))
+        fixture->RemovePlayingScene(this);
 }
 
 void CScene::StartFadingOut(bool custom)

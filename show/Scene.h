@@ -96,6 +96,10 @@ public:
     // was written (fades snap them; not stored).
     unsigned char** activChannels = nullptr;
     unsigned char** snapChannels = nullptr;
+    // The fixtures whose playing count the start raised (its first step's
+    // records then): the stop lowers exactly these, whatever the first step
+    // became in between. Not owned; a removed fixture leaves the list.
+    QList<CFixture*> countedFixtures;
 
     explicit CScene(QString const& name);
     CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copySteps);

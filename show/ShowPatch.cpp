@@ -315,7 +315,12 @@ void CShow::RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix)
             for (CFixture* fixture : fixtures) {
                 scene->playFixtures.removeAll(fixture);
                 scene->deletedFixtures.removeAll(fixture);
+                scene->countedFixtures.removeAll(fixture);
             }
+    for (CPage* page : pages)
+        for (CScene* scene : page->scenes)
+            for (CFixture* fixture : fixtures)
+                scene->countedFixtures.removeAll(fixture);
     for (CEffect* effect : restartEffects)
         for (CFixture* fixture : fixtures)
             if (effect)

@@ -1,6 +1,8 @@
+#include "PatchHelpers.h"
 #include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
+#include "show/FadeLevel.h"
 #include "show/FixtureProfile.h"
 #include "show/Page.h"
 #include "show/PlayScene.h"
@@ -148,6 +150,127 @@ private slots:
         page->WriteFixtureFadingDmxLevels(&scene, &fixture, 0.1f, from, outs);
         QCOMPARE(int(out[10]), 255);
         QCOMPARE(int(out[11]), 255);
+    }
+
+    // The float mix of equal ends can land just below them: a fade's level
+    // stays between its two ends (equal ends give exactly that level) and is
+    // otherwise the plain truncated mix.
+    void fadeStaysBetweenItsEnds()
+    {
+        int held = 0;
+        for (int len : {120, 280, 300, 440, 1000})
+            for (int done = 40; done <= len + 40; done += 25) {
+                const float f = std::min(1.0f, float(done) / float(len));
+                for (int from = 0; from < 256; from++)
+                    for (int to = 0; to < 256; to++) {
+                        const int v = FadeLevel(from, to, f);
+                        const int mix = int(float(from) * (1.0f - f) + float(to) * f);
+                        QVERIFY(v >= std::min(from, to) && v <= std::max(from, to));
+                        if (mix >= std::min(from, to))
+                            QCOMPARE(v, mix);
+                        else
+                            held++;
+                    }
+                // 16-bit pairs held still, at and beside each byte boundary.
+                for (int coarse = 0; coarse < 256; coarse++)
+                    for (int fine : {0, 1, 255}) {
+                        const int v = coarse * 256 + fine;
+                        QCOMPARE(FadeLevel(v, v, f), v);
+                    }
+            }
+        QVERIFY(held > 0); // the cases that dipped
+        QCOMPARE(FadeLevel(0, 65535, 0.5f), 32767); // coarse 127, fine 255
+    }
+
+    // Levels that two steps share hold through the fade between them, 8-bit
+    // and 16-bit, on every tick of several loops.
+    void equalLevelsHoldThroughFades_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("pair");
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("shutter 30, pair at 0x1300") << 30 << 0x1300;
+        QTest::newRow("slot 3, pair at 0x12ff") << 3 << 0x12FF;
+        QTest::newRow("slot 13, pair at 0xff00") << 13 << 0xFF00;
+        QTest::newRow("255, pair at 0xffff") << 255 << 0xFFFF;
+    }
+    void equalLevelsHoldThroughFades()
+    {
+        QFETCH(int, level);
+        QFETCH(int, pair);
+        ShowFixture f;
+        CFixtureProfile* profile = MakeProfile({vxChannelPan, vxChannelUndef, vxChannelShutter});
+        JoinFinePair(profile, 0);
+        CFixture* head = Patch(*pShow, profile, 20);
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        for (int fade : {0, 120, 400, 440, 300, 360, 1000}) {
+            AddFixtureStep(s, head, {pair / 256, pair % 256, level});
+            s->steps.last()->fade = fade;
+            s->steps.last()->wait = 60;
+        }
+        s->UpdateLen();
+        QVERIFY(Start(s));
+        for (int t = 0; t < 300; t++) {
+            Tick();
+            QCOMPARE(Show(20) * 256 + Show(21), pair);
+            QCOMPARE(Show(22), level);
+        }
+    }
+
+    // A stop takes away the playing counts its start added, whatever the
+    // first step became in between: a record deleted from it while playing
+    // leaves no marker behind, and one added takes away no other scene's.
+    void playingCountsSurviveFirstStepEdits_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("removeFixture");
+        QTest::newRow("record deleted") << false << false;
+        QTest::newRow("record deleted, then its fixture") << false << true;
+        QTest::newRow("record added") << true << false;
+    }
+    void playingCountsSurviveFirstStepEdits()
+    {
+        QFETCH(bool, add);
+        QFETCH(bool, removeFixture);
+        ShowFixture f;
+        CFixtureProfile* dimmer = MakeProfile({vxChannelDimmer});
+        CFixture* x = Patch(*pShow, dimmer, 0, 0, 1);
+        CFixture* y = Patch(*pShow, dimmer, 1, 0, 2);
+        CPage* page = pShow->firstPage;
+        CScene* a = page->AddScene("A", false);
+        CScene* b = page->AddScene("B", false);
+        CStep* first = AddFixtureStep(a, y, {100});
+        if (!add)
+            first->fixtureLevels.append(new CFixtureLevels(x, a, false, false));
+        AddFixtureStep(b, x, {50});
+        if (add)
+            QVERIFY(Start(b));
+        QVERIFY(Start(a));
+        Tick();
+        QCOMPARE(x->playingScenes, 1);
+        QCOMPARE(y->playingScenes, 1);
+        if (add) {
+            a->CheckActivFixture(x);
+            QVERIFY(first->GetFixtureLevels(x));
+        } else {
+            delete first->fixtureLevels.takeLast();
+            QVERIFY(!first->GetFixtureLevels(x));
+        }
+        if (removeFixture) {
+            // Nothing playing holds it now: the patch may delete it.
+            QList<CFixture*> gone{x};
+            QVERIFY(pShow->CanRemoveFixtures(gone));
+            pShow->RemoveFixtures(gone, false);
+            x = nullptr;
+        }
+        Tick();
+        QVERIFY(page->StopPlaying(a, false, false, true, false));
+        Tick();
+        QVERIFY(!pShow->IsPlaying(a));
+        if (x)
+            QCOMPARE(x->playingScenes, add ? 1 : 0); // B still plays on x when added
+        QCOMPARE(y->playingScenes, 0);
+        QCOMPARE(y->playingColor, QColor(Qt::black));
     }
 
     void loopsEnd_data()

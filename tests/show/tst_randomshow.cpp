@@ -18,6 +18,13 @@ struct ModelFixture {
     std::vector<bool> lsb;
 };
 
+// A fade's level: the truncated single-precision mix, never past its ends.
+int Mix(int from, int to, float f)
+{
+    const int v = int(float(from) * (1.0f - f) + float(to) * f);
+    return v < std::min(from, to) ? std::min(from, to) : v > std::max(from, to) ? std::max(from, to) : v;
+}
+
 struct ModelScene {
     std::vector<ModelFixture> fixtures;
     std::vector<std::vector<bool>> driven; // per fixture, per channel
@@ -55,11 +62,11 @@ struct ModelScene {
                         continue;
                     const int T = Target(i, k) * 256 + (fk < x.count ? Target(i, fk) : 0);
                     const int F = from[size_t(c)] * 256 + from[size_t(fine)];
-                    const int v = int(float(F) * (1.0f - f) + float(T) * f);
+                    const int v = Mix(F, T, f);
                     dst[size_t(c)] = (unsigned char)(v / 256);
                     dst[size_t(fine)] = (unsigned char)(v % 256);
                 } else if (!x.lsb[size_t(k)] && driven[i][size_t(k)]) {
-                    dst[size_t(c)] = (unsigned char)int(float(from[size_t(c)]) * (1.0f - f) + float(Target(i, k)) * f);
+                    dst[size_t(c)] = (unsigned char)Mix(from[size_t(c)], Target(i, k), f);
                 }
             }
         }

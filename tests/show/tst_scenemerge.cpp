@@ -247,6 +247,26 @@ private slots:
                     pShow->firstPage->StopPlaying(d, false, true, true, true);
             });
         });
+        // A fade left out is written to the scratch levels by the end of its
+        // tick: a record edited before the next tick must not reach the
+        // dynamic fade's step-end copy, which read the old level.
+        QTest::newRow("left-out fade's step edited between ticks") << false << Build([](MergeShow&) {
+            CFixtureProfile* dimmer = MakeProfile({vxChannelDimmer});
+            CFixture* x = Patch(*pShow, dimmer, 40, 0, 60);
+            CFixture* z = Patch(*pShow, dimmer, 41, 0, 61);
+            CFixture* y = Patch(*pShow, dimmer, 42, 0, 62);
+            CScene* d = PlaySteps({{0, 100, {{z, 200}}}, {0, 5000, {{x, 50}}}});
+            d->customFadeOutTime = 3000;
+            d->dynamicFadeOut = true;
+            CScene* left = PlaySteps({{4000, 0, {{x, 10}, {y, 20}}}, {4000, 0, {{x, 240}, {y, 30}}}});
+            PlaySteps({{0, 10000, {{x, 255}, {y, 255}}}});
+            return std::function<void(int)>([=](int t) {
+                if (t == 2)
+                    pShow->firstPage->StopPlaying(d, false, true, true, true);
+                for (CStep* step : left->steps)
+                    step->GetFixtureLevels(y)->SetLevel(0, (unsigned char)(100 + t), true, false);
+            });
+        });
         QTest::newRow("custom dynamic fade-out above a left-out fade") << false << Build([](MergeShow&) {
             CFixtureProfile* dimmer = MakeProfile({vxChannelDimmer});
             CFixture* x = Patch(*pShow, dimmer, 40, 0, 60);
