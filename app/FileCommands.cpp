@@ -148,9 +148,12 @@ void Tavrex::LoadFile(QString const& file)
     SyncCurrentFile();
     if (!deviceManager.wifiDevices.isEmpty())
         VXSleep(kWifiSettleMs);
-    // The ports follow the loaded show.
-    for (CVXDevice* device : deviceManager.devices)
-        InitDeviceConfig(device);
+    // The ports follow the loaded show. A write may drop any record (no
+    // reply, a "RESET" meanwhile): each is looked up before its turn.
+    const QList<quint64> keys = deviceManager.DeviceKeys();
+    for (quint64 key : keys)
+        if (CVXDevice* device = deviceManager.FindDevice(key))
+            InitDeviceConfig(device);
     loop.busy = false;
 }
 

@@ -75,7 +75,13 @@ bool Tavrex::ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QStr
     // A record that does not identify is closed and dropped.
     if (!deviceManager.IdentifyInterface(device))
         return false;
+    // So may the port write (no reply, a "RESET" meanwhile): the record is
+    // looked up again.
+    const quint64 key = device->key;
     InitDeviceConfig(device);
+    device = deviceManager.FindDevice(key);
+    if (!device)
+        return false;
     report += QString("\n- %1.").arg(device->displayName);
     return true;
 }

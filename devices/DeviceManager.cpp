@@ -114,8 +114,25 @@ bool CDeviceManager::Removed(CVXDevice const* device) const
         || std::any_of(pendingWifiDeletes.begin(), pendingWifiDeletes.end(), same);
 }
 
+CVXDevice* CDeviceManager::FindDevice(quint64 key) const
+{
+    for (CVXDevice* device : devices)
+        if (device->key == key)
+            return device;
+    return nullptr;
+}
+
+QList<quint64> CDeviceManager::DeviceKeys() const
+{
+    QList<quint64> keys;
+    for (CVXDevice const* device : devices)
+        keys.append(device->key);
+    return keys;
+}
+
 void CDeviceManager::DeleteRecord(CUsbDevice* device)
 {
+    emit deviceRemoved(device->key);
     if (exchangeRunning || holdDepth > 0)
         pendingUsbDeletes.append(device);
     else
@@ -124,6 +141,7 @@ void CDeviceManager::DeleteRecord(CUsbDevice* device)
 
 void CDeviceManager::DeleteRecord(CWifiDevice* device)
 {
+    emit deviceRemoved(device->key);
     if (exchangeRunning || holdDepth > 0)
         pendingWifiDeletes.append(device);
     else

@@ -221,6 +221,12 @@ public:
     void ReleaseRecords();
     // Taken out of the lists during the present command; never dereferenced.
     bool Removed(CVXDevice const* device) const;
+    // Holders outside the manager keep a record's key across anything that
+    // may remove it (an exchange, a tick, an event loop) and look it up
+    // again: null once the record left the lists. deviceRemoved tells them
+    // at once.
+    CVXDevice* FindDevice(quint64 key) const;
+    QList<quint64> DeviceKeys() const;
     int PendingDeletes() const { return int(pendingUsbDeletes.size() + pendingWifiDeletes.size()); }
 
     // ---- Configuration commands. Each is one exchange with reply and
@@ -509,6 +515,11 @@ public:
     QRegularExpression privateAddresses{QRegularExpression::anchoredPattern(
         QStringLiteral("((192|172|10)(\\.|$))(([0-2]?[0-9][0-9]?)(\\.|$)){3}"))};
     std::function<QList<CHostAddress>()> hostAddresses;
+
+signals:
+    // A record left the lists; it may be deleted as soon as the command
+    // running returns.
+    void deviceRemoved(quint64 key);
 
 private slots:
     void ReadWifiData();

@@ -5,8 +5,12 @@ CSaConfig::CSaConfig(bool hasPortB)
 {
 }
 
+namespace {
+quint64 lastKey = 0;
+}
+
 CVXDevice::CVXDevice(eDeviceCom transport, int keyIndex)
-    : transport(transport), keyIndex(keyIndex)
+    : key(++lastKey), transport(transport), keyIndex(keyIndex)
 {
 }
 

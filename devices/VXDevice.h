@@ -45,6 +45,9 @@ public:
     CVXDevice(CVXDevice const&) = delete;
     CVXDevice& operator=(CVXDevice const&) = delete;
 
+    // Never reused within a run: windows keep it, not the record, and ask
+    // the manager for the record when they act (FindDevice).
+    const quint64 key;
     eDeviceCom transport;
     eDeviceType family = DeviceUnknown;
     bool hasPortB = false;

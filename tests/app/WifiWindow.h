@@ -11,6 +11,8 @@ struct WifiDevice {
     CSimInterface sim{CIniFile().aesKeys[1]};
     CSimWifiPeer peer{sim, "127.0.0.1"};
     CWifiDevice* device = nullptr;
+    // What the window's opening reported.
+    QString report;
 
     bool Open(Tavrex& w)
     {
@@ -26,7 +28,6 @@ struct WifiDevice {
             return false;
         m.foundAddresses << "127.0.0.1";
         m.foundReady << true;
-        QString report;
         w.OpenWifiDevice(m.foundAddresses.size() - 1, report);
         device = m.wifiDevices.isEmpty() ? nullptr : m.wifiDevices.last();
         return device && device->interfaceOpen;

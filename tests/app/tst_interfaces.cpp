@@ -538,6 +538,74 @@ private slots:
         QVERIFY2(lostAt - firstUnanswered >= 5000 && lostAt - firstUnanswered <= 5000 + 2 * 25,
             qPrintable(QString::number(lostAt - firstUnanswered)));
     }
+    // An interface that goes while the window writes its ports at opening
+    // (no reply, or its "RESET") is not reported open.
+    void goneWhileOpened_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("no reply") << false;
+        QTest::newRow("reset") << true;
+    }
+    void goneWhileOpened()
+    {
+        QFETCH(bool, reset);
+        WindowFixture f;
+        OwnedWindow window(new Tavrex);
+        CDeviceManager& m = window->deviceManager;
+        WifiDevice wifi;
+        wifi.peer.onRequest = [&](CSimRequest const& r) {
+            if (r.group != VXFrame::GroupConfig || r.configCommand != CDeviceManager::CmdWriteInOut)
+                return;
+            if (reset)
+                wifi.peer.Send("RESET", m.udpSocket->localPort(), QHostAddress("127.0.0.3"));
+            else
+                wifi.sim.faults.noReply = true;
+        };
+        QVERIFY(!wifi.Open(*window));
+        QCOMPARE(wifi.report, QString());
+        QVERIFY(m.devices.isEmpty());
+        wifi.peer.onRequest = nullptr;
+    }
+
+    // Loading a show writes the ports of every interface still listed, once:
+    // one that goes ("RESET") while another one's ports are written is left.
+    void loadSkipsGoneInterface()
+    {
+        WindowFixture f;
+        OwnedWindow window(new Tavrex);
+        CDeviceManager& m = window->deviceManager;
+        WifiDevice first;
+        QVERIFY(first.Open(*window));
+        CSimInterface sim{CIniFile().aesKeys[1]};
+        CSimWifiPeer peer{sim, "127.0.0.2"};
+        QVERIFY(peer.Bind(first.peer.Port()));
+        sim.wifiAddress = "127.0.0.2";
+        m.foundAddresses << "127.0.0.2";
+        m.foundReady << true;
+        QString report;
+        QVERIFY(window->OpenWifiDevice(m.foundAddresses.size() - 1, report));
+        QCOMPARE(m.devices.size(), 2);
+        QCOMPARE(m.devices[0], static_cast<CVXDevice*>(first.device));
+        first.peer.onRequest = [&](CSimRequest const& r) {
+            if (r.group == VXFrame::GroupConfig && r.configCommand == CDeviceManager::CmdWriteInOut)
+                peer.Send("RESET", m.udpSocket->localPort(), QHostAddress("127.0.0.3"));
+        };
+        const auto restore = qScopeGuard([&first] { first.peer.onRequest = nullptr; });
+        const auto portWrites = [](CSimInterface const& s) {
+            int n = 0;
+            for (CSimRequest const& r : s.requests)
+                n += r.group == VXFrame::GroupConfig && r.configCommand == CDeviceManager::CmdWriteInOut ? 1 : 0;
+            return n;
+        };
+        const int firstWrites = portWrites(first.sim);
+        const int secondWrites = portWrites(sim);
+
+        window->LoadFile(f.Path("missing.kv3"));
+        QCOMPARE(m.devices.size(), 1);
+        QCOMPARE(m.devices[0], static_cast<CVXDevice*>(first.device));
+        QCOMPARE(portWrites(first.sim), firstWrites + 1);
+        QCOMPARE(portWrites(sim), secondWrites);
+    }
 };
 TAVREX_TEST(TestInterfaces)
 #include "tst_interfaces.moc"

@@ -203,7 +203,7 @@ private slots:
         QVERIFY(!page.pDmxApply->isEnabled());
 
         emit page.pDeviceList->itemClicked(page.pDeviceList->item(1));
-        QCOMPARE(page.pCurDevice, m.devices[1]);
+        QCOMPARE(page.CurrentDevice(), m.devices[1]);
         QVERIFY(page.pDmxApply->isEnabled());
         QCOMPARE(page.pVersionField->text(), QString("1.0.0.6"));
         QVERIFY(w.loop.dmxOn);
@@ -489,7 +489,7 @@ private slots:
         const int row = w.deviceManager.devices.indexOf(wifi.device);
         QCOMPARE(w.deviceManager.devices.size(), 2);
         emit page.pDeviceList->itemClicked(page.pDeviceList->item(row));
-        QCOMPARE(page.pCurDevice, static_cast<CVXDevice*>(wifi.device));
+        QCOMPARE(page.CurrentDevice(), static_cast<CVXDevice*>(wifi.device));
         QTest::mousePress(page.pRadioAdHoc, Qt::LeftButton);
         QVERIFY(w.iniFile.netAdHoc);
         QVERIFY(page.pAdHocKey->isEnabled() && !page.pRouterKey->isEnabled());
@@ -572,8 +572,110 @@ private slots:
     }
 };
 
+// The page open on a WiFi interface that the manager then removes; each
+// action of the page follows. The row shows the interface disconnected, and
+// nothing reaches the freed record.
+class TestRemovedInterface : public QObject {
+    Q_OBJECT
+private slots:
+    void actions_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<QString>("action");
+        for (const char* removal : {"silence", "reset", "failed command"})
+            for (const char* action : {"UpdateDmxConfig", "UpdateSpeedConfig", "UpdateNetworkConfig", "UpdateFirmware"})
+                QTest::addRow("%s, %s", removal, action) << QString(removal) << QString(action);
+    }
+    void actions()
+    {
+        QFETCH(QString, removal);
+        QFETCH(QString, action);
+        DeviceFixture f;
+        OptionsWindow& w = f.StartWindow();
+        WifiDevice wifi;
+        QVERIFY(wifi.Open(w));
+        CDeviceManager& m = w.deviceManager;
+        CDevicePage page(w);
+        QVERIFY(page.pDmxApply->isEnabled() && page.pNetworkApply->isEnabled());
+        // Enough chosen for every action to reach the interface.
+        page.pUniverse[0]->setCurrentIndex(1);
+        page.pAdHocKey->setText("0123456789");
+        w.iniFile.netAdHoc = true;
+        w.loop.dmxOn = true;
+        if (removal == "silence") {
+            // Port A's reads go unanswered until the tick gives it up.
+            wifi.InputAOutputB(0);
+            wifi.sim.faults.noReply = true;
+            for (int i = 0; i < 400 && m.wifiDevices.contains(wifi.device); ++i) {
+                f.clock.Advance(25);
+                w.OnTimer();
+            }
+        } else if (removal == "reset") {
+            wifi.peer.Send("RESET", m.udpSocket->localPort(), QHostAddress("127.0.0.3"));
+            QTRY_VERIFY(!m.wifiDevices.contains(wifi.device));
+        } else {
+            wifi.sim.faults.noReply = true;
+            Invoke(page, "UpdateDmxConfig");
+            QCOMPARE(f.boxes.boxes, QStringList{CVXTranslate::GetVXWord(69) + ": Writing DMX Config Failed"});
+        }
+        QVERIFY(!m.wifiDevices.contains(wifi.device));
+        QVERIFY(m.devices.isEmpty());
+        wifi.device = nullptr;
+        const int requests = wifi.sim.requests.size();
+        const int boxes = f.boxes.boxes.size();
+        w.showModified = false;
+
+        Invoke(page, action.toLatin1().constData());
+        QCOMPARE(wifi.sim.requests.size(), requests);
+        QCOMPARE(f.boxes.boxes.size(), boxes);
+        QVERIFY(!w.showModified);
+        QVERIFY(w.loop.dmxOn && !w.deviceBusy);
+        QCOMPARE(page.pDeviceList->item(0)->text(), "Device #1 : " + CVXTranslate::GetVXWord(277));
+        for (QWidget* control : std::initializer_list<QWidget*>{page.pDmxApply, page.pSpeedApply, page.pNetworkApply,
+                 page.pUpdateFirmware, page.pDirection[0], page.pUniverse[0], page.pBreakList})
+            QVERIFY(!control->isEnabled());
+    }
+
+    // Another interface going leaves every row with its own: the one gone
+    // shows disconnected, the one selected is still the one configured.
+    void otherRowsKeepTheirInterface()
+    {
+        DeviceFixture f;
+        CSimInterface& usb = f.Plug("A1", 0x11);
+        OptionsWindow& w = f.StartWindow();
+        WifiDevice wifi;
+        QVERIFY(wifi.Open(w));
+        CDeviceManager& m = w.deviceManager;
+        CDevicePage page(w);
+        const int wifiRow = m.devices.indexOf(wifi.device);
+        const int usbRow = 1 - wifiRow;
+        QVERIFY(wifiRow >= 0);
+        emit page.pDeviceList->itemClicked(page.pDeviceList->item(usbRow));
+        page.pDeviceList->setCurrentRow(usbRow);
+        wifi.peer.Send("RESET", m.udpSocket->localPort(), QHostAddress("127.0.0.3"));
+        QTRY_VERIFY(!m.wifiDevices.contains(wifi.device));
+        wifi.device = nullptr;
+
+        QCOMPARE(page.pDeviceList->count(), 2);
+        QCOMPARE(page.pDeviceList->item(wifiRow)->text(),
+            QString("Device #%1 : %2").arg(wifiRow + 1).arg(CVXTranslate::GetVXWord(277)));
+        QVERIFY(page.pDeviceList->item(usbRow)->text().contains("Quorra Desk 512"));
+        page.pUniverse[0]->setCurrentIndex(2);
+        Press(page.pDmxApply);
+        QCOMPARE(m.devices.size(), 1);
+        QCOMPARE(m.devices[0]->universeA, 2);
+        QCOMPARE(int(usb.inOut), 0x30);
+
+        const int requests = usb.requests.size();
+        emit page.pDeviceList->itemClicked(page.pDeviceList->item(wifiRow));
+        QVERIFY(!page.pDmxApply->isEnabled() && !page.pSpeedApply->isEnabled());
+        QCOMPARE(usb.requests.size(), requests);
+    }
+};
+
 TAVREX_TEST(TestWifiNetwork)
 TAVREX_TEST(TestDevicePage)
 TAVREX_TEST(TestFirmwareUpdate)
 TAVREX_TEST(TestNetworkConfig)
+TAVREX_TEST(TestRemovedInterface)
 #include "tst_devicepage.moc"

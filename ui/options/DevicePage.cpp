@@ -189,6 +189,7 @@ CDevicePage::CDevicePage(COptionsHost& host, QWidget* parent)
     connect(pRadioRouter, SIGNAL(pressed()), this, SLOT(OnRadioRouter()));
     connect(pRouterType, SIGNAL(currentIndexChanged(int)), this, SLOT(OnRouterTypeChanged(int)));
     connect(pNetworkApply, SIGNAL(pressed()), this, SLOT(UpdateNetworkConfig()));
+    connect(&manager, &CDeviceManager::deviceRemoved, this, &CDevicePage::OnDeviceRemoved);
     Init();
 }
 
@@ -284,15 +285,19 @@ void CDevicePage::FillSpeedConfig()
     }
 }
 
-bool CDevicePage::Usable(CVXDevice* device) const
+bool CDevicePage::Usable(CVXDevice const* device)
 {
-    if (!device)
-        return false;
-    if (device->transport == DeviceUsb)
-        return static_cast<CUsbDevice*>(device)->failureCount >= 0;
-    if (device->transport == DeviceWifi)
-        return static_cast<CWifiDevice*>(device)->interfaceOpen;
-    return false;
+    return device && CDeviceManager::IsUsable(device);
+}
+
+CVXDevice* CDevicePage::CurrentDevice() const
+{
+    return nCurDevice >= 0 && nCurDevice < rowKeys.size() ? manager.FindDevice(rowKeys[nCurDevice]) : nullptr;
+}
+
+QString CDevicePage::NotUsableLine(int index, bool inBootCode) const
+{
+    return QString("Device #%1 : %2").arg(index + 1).arg(CVXTranslate::GetVXWord(inBootCode ? 276 : 277));
 }
 
 QString CDevicePage::DeviceLine(int index, CVXDevice* device, bool withAddress) const
@@ -312,8 +317,10 @@ void CDevicePage::Init()
     nCurDevice = 0;
     pDeviceList->clear();
     displayNames.clear();
+    rowKeys.clear();
     for (int i = 0; i < manager.devices.size(); i++) {
         CVXDevice* device = manager.devices[i];
+        rowKeys.append(device->key);
         QString line;
         if (Usable(device)) {
             QString name = device->modelName;
@@ -322,7 +329,7 @@ void CDevicePage::Init()
             line = DeviceLine(i, device, device->transport == DeviceWifi);
         } else {
             displayNames.append(QString());
-            line = QString("Device #%1 : %2").arg(i + 1).arg(CVXTranslate::GetVXWord(device->inBootCode ? 276 : 277));
+            line = NotUsableLine(i, device->inBootCode);
         }
         auto* item = new QListWidgetItem(line, pDeviceList);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -336,52 +343,80 @@ void CDevicePage::OnDeviceChanged(QListWidgetItem* item)
     if (!item)
         return;
     const int row = pDeviceList->row(item);
-    if (row < 0 || row >= manager.devices.size() || row == nCurDevice)
+    if (row < 0 || row >= rowKeys.size() || row == nCurDevice)
         return;
     nCurDevice = row;
     UpdateCurrentDevice();
 }
 
+void CDevicePage::OnDeviceRemoved(quint64 key)
+{
+    const int row = rowKeys.indexOf(key);
+    if (row < 0)
+        return;
+    // Told inside an exchange: only widgets change here, nothing is sent.
+    displayNames[row].clear();
+    if (QListWidgetItem* item = pDeviceList->item(row))
+        item->setText(NotUsableLine(row, false));
+    if (row == nCurDevice)
+        ShowNotUsable(nullptr);
+}
+
 void CDevicePage::UpdateCurrentDevice()
 {
-    pCurDevice = nCurDevice >= 0 && nCurDevice < manager.devices.size() ? manager.devices[nCurDevice] : nullptr;
+    if (Usable(CurrentDevice())) {
+        COutputPause pause(host, manager);
+        ShowDevice();
+    }
+    // Not usable, or gone during the reads.
+    CVXDevice* device = CurrentDevice();
+    if (!Usable(device))
+        ShowNotUsable(device);
+}
+
+void CDevicePage::ShowNotUsable(CVXDevice const* device)
+{
     QComboBox* const speedLists[4] = {pBreakList, pMabList, pPeriodList, pDelayList};
-    if (!Usable(pCurDevice)) {
-        for (QComboBox* list : speedLists) {
+    for (QComboBox* list : speedLists) {
+        list->setCurrentIndex(-1);
+        list->setEnabled(false);
+    }
+    for (int port = 0; port < 2; port++) {
+        for (QComboBox* list : {pDirection[port], pUniverse[port]}) {
             list->setCurrentIndex(-1);
             list->setEnabled(false);
         }
-        for (int port = 0; port < 2; port++) {
-            for (QComboBox* list : {pDirection[port], pUniverse[port]}) {
-                list->setCurrentIndex(-1);
-                list->setEnabled(false);
-            }
-        }
-        pUpdateFirmware->setEnabled(pCurDevice && pCurDevice->inBootCode);
-        pDefaultButton->setEnabled(false);
-        pSpeedApply->setEnabled(false);
-        pDmxApply->setEnabled(false);
-        EnableNetwork(false);
-        return;
     }
+    pUpdateFirmware->setEnabled(device && device->inBootCode);
+    pDefaultButton->setEnabled(false);
+    pSpeedApply->setEnabled(false);
+    pDmxApply->setEnabled(false);
+    EnableNetwork(false);
+}
 
-    COutputPause pause(host, manager);
+void CDevicePage::ShowDevice()
+{
+    CVXDevice* device = CurrentDevice();
+    if (!device)
+        return;
     pDefaultButton->setEnabled(true);
     pSpeedApply->setEnabled(true);
     pDmxApply->setEnabled(true);
-    for (QComboBox* list : speedLists)
+    for (QComboBox* list : {pBreakList, pMabList, pPeriodList, pDelayList})
         list->setEnabled(true);
-    pUpdateFirmware->setEnabled(manager.CanUpdateFirmware(pCurDevice));
+    pUpdateFirmware->setEnabled(manager.CanUpdateFirmware(device));
     pVersionField->setText(manager.firmwareText);
     ReadSpeedConfig();
-
+    device = CurrentDevice();
+    if (!device)
+        return;
     // Per port: the direction fixed to a value, free (the device's), or
     // disabled; the universe free or disabled.
     enum { Disabled = -2, Free = -1 };
     int dir[2] = {Disabled, Disabled};
     bool universeFree[2] = {false, false};
     bool known = true;
-    switch (pCurDevice->configCode) {
+    switch (device->configCode) {
     case 0: break;
     case 16: dir[0] = DirOut; universeFree[0] = true; break;
     case 17: dir[0] = Free; universeFree[0] = true; break;
@@ -393,8 +428,8 @@ void CDevicePage::UpdateCurrentDevice()
     default: known = false; break;
     }
     if (known) {
-        const int modes[2] = {pCurDevice->portModeA, pCurDevice->portModeB};
-        const int universes[2] = {pCurDevice->universeA, pCurDevice->universeB};
+        const int modes[2] = {device->portModeA, device->portModeB};
+        const int universes[2] = {device->universeA, device->universeB};
         for (int port = 0; port < 2; port++) {
             if (dir[port] == Free) {
                 pDirection[port]->setCurrentIndex(modes[port] == PortOutput ? DirOut
@@ -409,14 +444,15 @@ void CDevicePage::UpdateCurrentDevice()
             pUniverse[port]->setEnabled(universeFree[port]);
         }
     }
-    EnableNetwork(pCurDevice->transport == DeviceWifi);
+    EnableNetwork(device->transport == DeviceWifi);
 }
 
 void CDevicePage::ReadSpeedConfig()
 {
-    if (!pCurDevice)
+    CVXDevice* device = CurrentDevice();
+    if (!device)
         return;
-    if (!manager.ReadSpeedConfig(pCurDevice)) {
+    if (!manager.ReadSpeedConfig(device)) {
         for (QComboBox* list : {pBreakList, pMabList, pPeriodList, pDelayList})
             list->setCurrentIndex(-1);
         return;
@@ -435,7 +471,7 @@ void CDevicePage::DefaultSpeed()
 
 void CDevicePage::UpdateSpeedConfig()
 {
-    if (!pCurDevice)
+    if (!CurrentDevice())
         return;
     // A list without a selection keeps the byte the interface reported.
     const QComboBox* lists[3] = {pBreakList, pMabList, pPeriodList};
@@ -448,7 +484,9 @@ void CDevicePage::UpdateSpeedConfig()
     if (pDelayList->currentIndex() >= 0)
         manager.speedConfig[3] = (unsigned char)pDelayList->currentIndex();
     COutputPause pause(host, manager);
-    const bool written = manager.WriteSpeedConfig(pCurDevice);
+    // The pause lets events run: the record may have gone.
+    CVXDevice* device = CurrentDevice();
+    const bool written = device && manager.WriteSpeedConfig(device);
     pause.End();
     if (!written)
         VXWarning(this, CVXTranslate::GetVXWord(69), "Writing Speed Config Failed");
@@ -456,7 +494,8 @@ void CDevicePage::UpdateSpeedConfig()
 
 void CDevicePage::UpdateDmxConfig()
 {
-    if (!pCurDevice)
+    CVXDevice* device = CurrentDevice();
+    if (!device)
         return;
     const int universeA = pUniverse[0]->currentIndex();
     const int universeB = pUniverse[1]->currentIndex();
@@ -464,30 +503,36 @@ void CDevicePage::UpdateDmxConfig()
     const int directionB = pDirection[1]->currentIndex();
     const int modeB = directionB == DirOut ? PortOutput : directionB == DirIn ? PortInput : PortNone;
     // A port in use without a universe would send or record an unknown universe.
-    if ((modeA != PortNone && universeA < 0) || (pCurDevice->hasPortB && modeB != PortNone && universeB < 0)) {
+    if ((modeA != PortNone && universeA < 0) || (device->hasPortB && modeB != PortNone && universeB < 0)) {
         VXWarning(this, CVXTranslate::GetVXWord(69), "Choose a DMX universe for every port in use.");
         return;
     }
-    CVXDevice* device = pCurDevice;
-    const int old[4] = {device->universeA, device->universeB, device->portModeA, device->portModeB};
-    device->universeA = universeA;
-    device->universeB = universeB;
-    device->portModeA = modeA;
-    device->portModeB = modeB;
-    manager.inOutByte = CDeviceManager::InOutByte(modeA, modeB);
 
     COutputPause pause(host, manager);
-    const bool written = manager.WriteInOutCommand(device);
-    if (written) {
-        UpdateCurrentDeviceText();
-        host.SaveDmxConfig();
-        host.UpdateRecordState();
-    } else {
-        // The interface keeps its old ports: so do the record and the show.
-        device->universeA = old[0];
-        device->universeB = old[1];
-        device->portModeA = old[2];
-        device->portModeB = old[3];
+    // The pause and the write let events run: the record is looked up after
+    // each, and one that went takes nothing more.
+    bool written = false;
+    if ((device = CurrentDevice())) {
+        const int old[4] = {device->universeA, device->universeB, device->portModeA, device->portModeB};
+        device->universeA = universeA;
+        device->universeB = universeB;
+        device->portModeA = modeA;
+        device->portModeB = modeB;
+        manager.inOutByte = CDeviceManager::InOutByte(modeA, modeB);
+        written = manager.WriteInOutCommand(device);
+        device = CurrentDevice();
+        written = written && device;
+        if (written) {
+            UpdateCurrentDeviceText();
+            host.SaveDmxConfig();
+            host.UpdateRecordState();
+        } else if (device) {
+            // The interface keeps its old ports: so do the record and the show.
+            device->universeA = old[0];
+            device->universeB = old[1];
+            device->portModeA = old[2];
+            device->portModeB = old[3];
+        }
     }
     pause.End();
     if (written)
@@ -498,22 +543,23 @@ void CDevicePage::UpdateDmxConfig()
 
 void CDevicePage::UpdateCurrentDeviceText()
 {
-    if (!pCurDevice)
+    CVXDevice const* device = CurrentDevice();
+    if (!device)
         return;
     const int directionB = pDirection[1]->currentIndex();
     const int modeB = directionB == DirOut ? PortOutput : directionB == DirIn ? PortInput : PortNone;
     const QString line = QString("Device #%1 : %2 | %3 | %4")
                              .arg(nCurDevice + 1)
                              .arg(displayNames.value(nCurDevice),
-                                 ModeText(pCurDevice->hasPortB, pDirection[0]->currentIndex() == DirIn, modeB),
-                                 PortText(pCurDevice));
+                                 ModeText(device->hasPortB, pDirection[0]->currentIndex() == DirIn, modeB),
+                                 PortText(device));
     if (QListWidgetItem* item = pDeviceList->currentItem())
         item->setText(line);
 }
 
 void CDevicePage::UpdateFirmware()
 {
-    CVXDevice* device = pCurDevice;
+    CVXDevice* device = CurrentDevice();
     if (!device)
         return;
     if (device->transport == DeviceWifi) {
@@ -527,7 +573,9 @@ void CDevicePage::UpdateFirmware()
             LockOnTopWnds();
             const int result = execDialog ? execDialog(dialog) : dialog.exec();
             RestoreOnTopWnds();
-            if (result != QDialog::Accepted)
+            // The dialog ran an event loop: the record may have gone.
+            device = CurrentDevice();
+            if (result != QDialog::Accepted || !device)
                 return;
             if (!manager.SetFirmwareVersion(static_cast<CUsbDevice*>(device), eFirmwareVersion(dialog.version)))
                 return;
@@ -537,6 +585,9 @@ void CDevicePage::UpdateFirmware()
     }
 
     COutputPause pause(host, manager);
+    device = CurrentDevice();
+    if (!device)
+        return;
     QString error;
     if (manager.UpdateFirmware(device, error, this))
         VXInformation(this, kProductName, CVXTranslate::GetVXWord(310));
@@ -623,9 +674,13 @@ bool CDevicePage::RouterKeyFits(int type, QString const& key)
 
 void CDevicePage::UpdateNetworkConfig()
 {
-    if (!pCurDevice || pCurDevice->transport != DeviceWifi)
+    // The record is looked up again after the messages and the pause.
+    const auto wifi = [this] {
+        CVXDevice* device = CurrentDevice();
+        return device && device->transport == DeviceWifi ? static_cast<CWifiDevice*>(device) : nullptr;
+    };
+    if (!wifi())
         return;
-    auto* device = static_cast<CWifiDevice*>(pCurDevice);
     CIniFile& ini = *pIniFile;
     bool written = false;
     if (ini.netAdHoc) {
@@ -636,7 +691,8 @@ void CDevicePage::UpdateNetworkConfig()
             return;
         }
         COutputPause pause(host, manager);
-        written = manager.WriteAdHocConfig(device, ini.adHocSsid, ini.adHocKey);
+        CWifiDevice* device = wifi();
+        written = device && manager.WriteAdHocConfig(device, ini.adHocSsid, ini.adHocKey);
         pause.End();
         if (!written)
             VXInformation(this, "AdHoc Config", "Writing AdHoc Config Failed");
@@ -668,7 +724,8 @@ void CDevicePage::UpdateNetworkConfig()
             return;
         }
         COutputPause pause(host, manager);
-        written = manager.WriteNetworkConfig(device, ini.routerSsid, ini.routerKey, ini.routerSecurity,
+        CWifiDevice* device = wifi();
+        written = device && manager.WriteNetworkConfig(device, ini.routerSsid, ini.routerKey, ini.routerSecurity,
             ini.routerKeyIndex, ini.dhcp, ini.ipAddress, ini.netMask, ini.gateway);
         pause.End();
         if (!written)

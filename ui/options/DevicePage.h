@@ -41,7 +41,12 @@ public:
     static std::function<int(QDialog&)> execDialog;
 
     int nCurDevice = 0;
-    CVXDevice* pCurDevice = nullptr;
+    // The manager's record of the selected row, looked up afresh: null when
+    // it went (or the row is outside the list). Nothing keeps the record
+    // itself, since any exchange may remove it.
+    CVXDevice* CurrentDevice() const;
+    // The key of each row's record (CVXDevice::key).
+    QList<quint64> rowKeys;
     QStringList displayNames;
     QList<unsigned char> breakCodes;
     QList<unsigned char> mabCodes;
@@ -96,9 +101,16 @@ private slots:
     void UpdateDmxConfig();
     void UpdateSpeedConfig();
     void UpdateNetworkConfig();
+    // A record left the manager's lists: its row shows it disconnected.
+    void OnDeviceRemoved(quint64 key);
 
 private:
-    bool Usable(CVXDevice* device) const;
+    static bool Usable(CVXDevice const* device);
+    // The selected record as it stands, each read after the last exchange.
+    void ShowDevice();
+    // device: the selected record when still listed, else null.
+    void ShowNotUsable(CVXDevice const* device);
+    QString NotUsableLine(int index, bool inBootCode) const;
     QString DeviceLine(int index, CVXDevice* device, bool withAddress) const;
     void BuildNetworkGroup();
     // The group titles and button texts; the timing labels are left alone.
