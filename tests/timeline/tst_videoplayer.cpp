@@ -1,6 +1,7 @@
 #include "MediaFixtures.h"
 #include "TestRegistry.h"
 #include "ui/timeline/VideoPlayer.h"
+#include "ui/timeline/MediaFile.h"
 #include <QApplication>
 #include <QAudioDeviceInfo>
 #include <QMouseEvent>
@@ -89,6 +90,16 @@ class TestVideoPlayer : public QObject {
 
     static int Number(CVideoPlayer const& player) { return MediaFixture::ReadNumber(player.screenShot()); }
 
+    // Paused, each jump shows the picture of its time once the player's thread has made it.
+    static void JumpsShowTheirPictures(CVideoPlayer& player, std::initializer_list<int> times)
+    {
+        for (int ms : times) {
+            player.seek(ms);
+            player.Settle();
+            QCOMPARE(Number(player), ms / 40);
+        }
+    }
+
     // The players' clock while a test runs: it moves only when the test moves it.
     qint64 now = 0;
     void UseVirtualClock()
@@ -141,6 +152,7 @@ private slots:
         Numbered(QStringLiteral("mpeg2.ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
         Numbered(QStringLiteral("mpeg2.m2ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
         Numbered(QStringLiteral("raw.h264"), AV_CODEC_ID_H264, 2, "h264");
+        Numbered(QStringLiteral("raw.m2v"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpeg2video", 12);
         QFile mpg(dir.filePath(QStringLiteral("mpeg2.mpg")));
         QFile joined(dir.filePath(QStringLiteral("joined.mpg")));
         QVERIFY(mpg.open(QIODevice::ReadOnly) && joined.open(QIODevice::WriteOnly));
@@ -604,11 +616,7 @@ private slots:
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(name), false));
         player.pause();
-        for (int ms : {600, 4600, 3000, 7000, 1240, 5020, 3990, 4000}) {
-            player.seek(ms);
-            player.Settle();
-            QCOMPARE(Number(player), ms / 40);
-        }
+        JumpsShowTheirPictures(player, {600, 4600, 3000, 7000, 1240, 5020, 3990, 4000});
     }
 
     // The player's thread held at the open of a new block and at a jump: play, the ticks and
@@ -669,6 +677,33 @@ private slots:
         release.release();
         player.Settle();
         QCOMPARE(Number(player), 800 / 40);
+    }
+
+    // Raw picture streams (no container, so no stamps of their own and no length): they hold
+    // a picture, and each picture is shown at its time, after a jump too.
+    void rawStreams_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("h264") << QStringLiteral("raw.h264");
+        QTest::newRow("mpeg2") << QStringLiteral("raw.m2v");
+    }
+    void rawStreams()
+    {
+        QFETCH(QString, name);
+        const QString path = dir.filePath(name);
+        QCOMPARE(Media::Probe(path), Media::Picture);
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(path, false));
+        player.pause();
+        JumpsShowTheirPictures(player, {1530, 600, 3990});
+        player.seek(0);
+        Play(player);
+        for (int tick = 0; tick < 30; tick++) {
+            Tick(player);
+            QCOMPARE(Number(player), tick);
+            now += 40000000;
+        }
     }
 
     void selection()

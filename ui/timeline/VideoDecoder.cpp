@@ -1,5 +1,6 @@
 #include "VideoDecoder.h"
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -252,8 +253,12 @@ bool CVideoDecoder::OpenFile(QString const& path, Info& info)
             && double(video->r_frame_rate.num) / video->r_frame_rate.den <= 1000.0
         ? double(video->r_frame_rate.num) / video->r_frame_rate.den
         : 25.0;
+    m_rate = info.rate;
     m_framePeriod = std::max(1, int(1000.0 / info.rate));
     info.durationUs = m_fmt->duration;
+    // A raw stream's stamps are made up by the parser, a frame off where pictures are reordered:
+    // its pictures are counted instead.
+    m_counted = video->start_time == AV_NOPTS_VALUE && m_fmt->duration == AV_NOPTS_VALUE;
     if (info.width <= 0 || info.height <= 0 || m_dec->pix_fmt == AV_PIX_FMT_NONE)
         return false;
     m_frame = av_frame_alloc();
@@ -419,6 +424,9 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
     // MPEG program and transport streams have no index: the seek lands on a packet near the
     // time, not on a key frame, and the decoder gives nothing until the next key frame, which
     // may be after ms. Each such landing is tried again twice as far back.
+    // Counted pictures are found from the start; the steps after decode on to the time.
+    if (m_counted)
+        return Rewind();
     for (int64_t back = 0;; back = back ? back * 2 : 500) {
         if (ms - back <= 0)
             return Rewind();
@@ -501,6 +509,11 @@ int64_t CVideoDecoder::PictureMs(int64_t ts) const
 // with it.
 int64_t CVideoDecoder::TimeOf(AVFrame const* frame)
 {
+    if (m_counted) {
+        m_counter = m_lastMs == AV_NOPTS_VALUE ? 0 : m_counter + 1;
+        m_lastMs = std::llround(double(m_counter) * 1000.0 / m_rate);
+        return m_lastMs;
+    }
     const int64_t stamp = PictureMs(frame->best_effort_timestamp);
     int64_t at = stamp == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : stamp + m_stampShift;
     if (m_lastMs != AV_NOPTS_VALUE && (at == AV_NOPTS_VALUE || at < m_lastMs)) {

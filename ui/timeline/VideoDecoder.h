@@ -133,6 +133,10 @@ private:
     int64_t m_heldMs = 0;
     int m_videoStream = -1;
     int m_framePeriod = 40;
+    // No stamps of the file's own: a picture's time is its number times the period.
+    bool m_counted = false;
+    int64_t m_counter = 0;
+    double m_rate = 25.0;
     int m_placedMs = 0;
     int64_t m_lastMs = AV_NOPTS_VALUE;
     int64_t m_stampShift = 0;
