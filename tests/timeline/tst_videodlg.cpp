@@ -176,9 +176,11 @@ private slots:
         QCOMPARE(pOnTopWnds, static_cast<COnTopWnds*>(f.ctrl));
         // Stopped: the frame under the cursor.
         QVERIFY(f.ctrl->videoOpen);
+        f.Player()->Settle();
         QVERIFY(VideoFixture::Near(f.Shown(), Qt::red));
         f.wnd.pRuler->SetCurTime(1500);
         f.wnd.OnCurPosChanged();
+        f.Player()->Settle();
         QVERIFY(VideoFixture::Near(f.Shown(), Qt::blue));
         // Play from the start; Stop pauses and keeps the block.
         f.tl.loop = false;
@@ -268,8 +270,8 @@ private slots:
     }
 
     // A line of two clips of different rates and sizes played through from 0. Opening the second
-    // as the play time enters its block takes 200 ms, which the time line counts: from its first
-    // display on, the picture is the one of the time line's play time at that moment.
+    // as the play time enters its block takes 200 ms, which the time line counts: once the
+    // player's thread has made it, the picture is the one of the time line's play time.
     void blockEnteredByPlayingThrough()
     {
         VideoFixture f;
@@ -310,6 +312,7 @@ private slots:
             f.wnd.OnTimer(int((now - f.wnd.tickClock) / 1000000));
             player->frameTimer->stop();
             QMetaObject::invokeMethod(player, "OnTimer");
+            player->Settle();
             const bool inSecond = player->fileName == second;
             const int playMs = f.wnd.playTime + int((now - f.wnd.tickClock) / 1000000) - (inSecond ? 1000 : 0);
             QCOMPARE(player->position, playMs);

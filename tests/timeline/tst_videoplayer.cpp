@@ -1,12 +1,15 @@
 #include "MediaFixtures.h"
 #include "TestRegistry.h"
 #include "ui/timeline/VideoPlayer.h"
+#include "ui/timeline/MediaFile.h"
 #include <QApplication>
 #include <QAudioDeviceInfo>
 #include <QMouseEvent>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 
 namespace {
 const QColor first(220, 30, 30);
@@ -63,7 +66,7 @@ class TestVideoPlayer : public QObject {
 
     // 4 s of numbered 64 x 64 pictures at 25 fps, a key frame a second unless gop says otherwise.
     QString Numbered(QString const& name, AVCodecID codec, int bFrames, const char* container = "matroska",
-                     int gop = 25)
+                     int gop = 25, int firstNumber = 0)
     {
         MediaFixture::Video v;
         v.width = v.height = 64;
@@ -77,7 +80,7 @@ class TestVideoPlayer : public QObject {
         v.gop = gop;
         v.codec = codec;
         v.bFrames = bFrames;
-        v.paint = MediaFixture::PaintNumber;
+        v.paint = [firstNumber](int frame, AVFrame* yuv) { MediaFixture::PaintNumber(firstNumber + frame, yuv); };
         const QString path = dir.filePath(name);
         const QString error = MediaFixture::Write(path, container, &v, nullptr);
         if (!error.isEmpty())
@@ -86,6 +89,16 @@ class TestVideoPlayer : public QObject {
     }
 
     static int Number(CVideoPlayer const& player) { return MediaFixture::ReadNumber(player.screenShot()); }
+
+    // Paused, each jump shows the picture of its time once the player's thread has made it.
+    static void JumpsShowTheirPictures(CVideoPlayer& player, std::initializer_list<int> times)
+    {
+        for (int ms : times) {
+            player.seek(ms);
+            player.Settle();
+            QCOMPARE(Number(player), ms / 40);
+        }
+    }
 
     // The players' clock while a test runs: it moves only when the test moves it.
     qint64 now = 0;
@@ -101,7 +114,12 @@ class TestVideoPlayer : public QObject {
         player.play();
         player.frameTimer->stop();
     }
-    static void Tick(CVideoPlayer& player) { QMetaObject::invokeMethod(&player, "OnTimer"); }
+    // A tick of the frame timer, then what the player's thread made for it shown.
+    static void Tick(CVideoPlayer& player)
+    {
+        QMetaObject::invokeMethod(&player, "OnTimer");
+        player.Settle();
+    }
 
     static void Clips()
     {
@@ -116,7 +134,11 @@ class TestVideoPlayer : public QObject {
     }
 
 private slots:
-    void cleanup() { CVideoPlayer::clock = nullptr; }
+    void cleanup()
+    {
+        CVideoPlayer::clock = nullptr;
+        CVideoDecoder::hook = nullptr;
+    }
 
     void initTestCase()
     {
@@ -130,11 +152,21 @@ private slots:
         Numbered(QStringLiteral("mpeg2.ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
         Numbered(QStringLiteral("mpeg2.m2ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
         Numbered(QStringLiteral("raw.h264"), AV_CODEC_ID_H264, 2, "h264");
+        Numbered(QStringLiteral("raw.m2v"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpeg2video", 12);
         QFile mpg(dir.filePath(QStringLiteral("mpeg2.mpg")));
         QFile joined(dir.filePath(QStringLiteral("joined.mpg")));
         QVERIFY(mpg.open(QIODevice::ReadOnly) && joined.open(QIODevice::WriteOnly));
         const QByteArray data = mpg.readAll();
         QCOMPARE(joined.write(data + data), qint64(2 * data.size()));
+        // Two files joined whose stamps both start at 0: pictures 0-99, then 100-199.
+        for (const char* container : {"mpegts", "mpeg"}) {
+            const QString name = QString("joined-%1").arg(container);
+            const QString one = Numbered(name + "-1", AV_CODEC_ID_MPEG2VIDEO, 2, container, 12);
+            const QString two = Numbered(name + "-2", AV_CODEC_ID_MPEG2VIDEO, 2, container, 12, 100);
+            QFile a(one), b(two), out(dir.filePath(name));
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+            QVERIFY(out.write(a.readAll() + b.readAll()) > 0);
+        }
     }
 
     void rules()
@@ -158,27 +190,33 @@ private slots:
     {
         CVideoPlayer player;
         QVERIFY(player.open(clip, false));
+        QVERIFY(player.screenShot().isNull());
+        player.Settle();
         QCOMPARE(QSize(player.width, player.height), QSize(160, 120));
         QCOMPARE(player.duration, 2);
         QCOMPARE(player.frameCount, 50);
         QCOMPARE(player.framePeriod, 40);
         QVERIFY(player.isSeekable());
-        QVERIFY(player.screenShot().isNull());
 
         player.pause();
         player.seek(1500);
+        player.Settle();
         QCOMPARE(player.position, 1500);
         QCOMPARE(player.frameCounter, 37);
         QVERIFY(Near(Shown(player), second));
         player.seek(0);
+        player.Settle();
         QVERIFY(Near(Shown(player), first));
         player.seek(1000);
+        player.Settle();
         QVERIFY(Near(Shown(player), second));
         player.seek(960);
+        player.Settle();
         QVERIFY(Near(Shown(player), first));
 
         // The open path again changes nothing: no rewind, no stop.
         QVERIFY(player.open(clip, false));
+        player.Settle();
         QCOMPARE(player.position, 960);
         QVERIFY(player.paused);
         QVERIFY(Near(Shown(player), first));
@@ -198,9 +236,11 @@ private slots:
     {
         CVideoPlayer player;
         QVERIFY(player.open(clip, false));
+        player.Settle();
         QSignalSpy finished(&player, SIGNAL(finished()));
         player.pause();
         player.seek(1980);
+        player.Settle();
         QCOMPARE(finished.count(), 0);
         QVERIFY(Near(Shown(player), second));
         player.DisplayCurrentFrame();
@@ -208,6 +248,7 @@ private slots:
         QCOMPARE(finished.count(), 2);
         // Re-sought: pictures again.
         player.seek(100);
+        player.Settle();
         QVERIFY(Near(Shown(player), first));
         QCOMPARE(finished.count(), 2);
     }
@@ -217,16 +258,19 @@ private slots:
         UseVirtualClock();
         CVideoPlayer player;
         QVERIFY(player.open(clip, false));
+        player.Settle();
         player.play();
         QVERIFY(player.playing);
         QVERIFY(player.frameTimer->isActive());
         player.seek(1200);
+        player.Settle();
         QVERIFY(player.playing);
         player.pause();
         QVERIFY(!player.frameTimer->isActive());
         QCOMPARE(player.position, 1200);
         QVERIFY(player.paused);
         player.DisplayCurrentFrame();
+        player.Settle();
         QVERIFY(!player.screenShot().isNull());
         player.stop();
         QVERIFY(!player.playing && !player.paused);
@@ -234,6 +278,7 @@ private slots:
         QVERIFY(player.screenShot().isNull());
         // Stopped at the start: the next display shows the first picture.
         player.DisplayCurrentFrame();
+        player.Settle();
         QVERIFY(Near(Shown(player), first));
     }
 
@@ -243,15 +288,18 @@ private slots:
         const QString path = Make(QStringLiteral("half.mkv"), 0.5, nullptr);
         CVideoPlayer player;
         QVERIFY(player.open(path, false));
+        player.Settle();
         QCOMPARE(player.duration, 0);
         QCOMPARE(player.frameCount, 0);
         QCOMPARE(player.GetCurrentFrame(), 0);
         for (int frame = 0; frame < 3; frame++) {
             player.position = frame * 40;
             player.DisplayCurrentFrame();
+            player.Settle();
             QCOMPARE(player.frameCounter, frame);
         }
         player.seek(300);
+        player.Settle();
         QCOMPARE(player.targetFrame, 0);
         // Played on the frame timer to its end: finished() on every tick after it.
         QSignalSpy finished(&player, SIGNAL(finished()));
@@ -269,6 +317,7 @@ private slots:
         const QString path = Make(QStringLiteral("3ch.mkv"), 1, &audio);
         CVideoPlayer player;
         QVERIFY(player.open(path, true));
+        player.Settle();
         QCOMPARE(player.resyncInterval, 60000);
         if (!QAudioDeviceInfo::defaultOutputDevice().isNull())
             QSKIP("a sound device exists");
@@ -286,6 +335,7 @@ private slots:
     {
         CVideoPlayer player;
         QVERIFY(player.open(clip, false));
+        player.Settle();
         SoundByHand(player, clip);
 
         // The frames wait for the first PCM.
@@ -325,15 +375,16 @@ private slots:
         CVideoPlayer::clock = [&now] { return now; };
         CVideoPlayer player;
         QVERIFY(player.open(clip, false));
+        player.Settle();
         SoundByHand(player, clip);
         player.play();
         QVERIFY(!player.playing);
         now += 500000000;
         QTRY_VERIFY(player.playing);
-        QMetaObject::invokeMethod(&player, "OnTimer");
+        Tick(player);
         QCOMPARE(player.position, 0);
         now += 40000000;
-        QMetaObject::invokeMethod(&player, "OnTimer");
+        Tick(player);
         QCOMPARE(player.position, 40);
         player.stop();
     }
@@ -353,13 +404,14 @@ private slots:
         CVideoPlayer::clock = [&now] { return now; };
         CVideoPlayer player;
         QVERIFY(player.open(path, false));
+        player.Settle();
         QCOMPARE(player.frameCount, 601 * 25);
         player.play();
         // Only the ticks below move the picture.
         player.frameTimer->stop();
         for (int tick = 0, minute = 1; minute <= 10; tick++) {
             now += 40000000 + (tick % 7) * 300000;
-            QMetaObject::invokeMethod(&player, "OnTimer");
+            Tick(player);
             if (now < minute * 60000000000LL)
                 continue;
             const qint64 playMs = now / 1000000;
@@ -382,12 +434,15 @@ private slots:
         UseVirtualClock();
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(name), false));
+        player.Settle();
         player.pause();
         for (int ms : {0, 620, 1530, 1000, 3990, 2990, 40, 1210}) {
             player.seek(ms);
+            player.Settle();
             QCOMPARE(Number(player), ms / 40);
         }
         player.seek(0);
+        player.Settle();
         Play(player);
         for (int tick = 1; tick <= 70; tick++) {
             now += 40000000 + (tick % 5) * 3000000;
@@ -405,6 +460,7 @@ private slots:
         UseVirtualClock();
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(name), false));
+        player.Settle();
         Play(player);
         qint64 played = 0;
         for (int pair = 0; pair < 40; pair++) {
@@ -438,11 +494,13 @@ private slots:
         };
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(QStringLiteral("h264.mkv")), false));
+        player.Settle();
         Play(player);
         now += 40000000;
         Tick(player);
         seeking = true;
         player.seek(1000);
+        player.Settle();
         QVERIFY(player.frameTimer->isActive());
         player.frameTimer->stop();
         Tick(player);
@@ -467,8 +525,10 @@ private slots:
         UseVirtualClock();
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(name), false));
+        player.Settle();
         player.pause();
         player.DisplayCurrentFrame();
+        player.Settle();
         QCOMPARE(Number(player), 0);
         Play(player);
         for (int tick = 0; tick < pictures; tick++) {
@@ -487,10 +547,12 @@ private slots:
         UseVirtualClock();
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(name), false));
+        player.Settle();
         Play(player);
         for (int ms : {1530, 620, 2210, 100, 3300}) {
             now += 13000000;
             player.seek(ms);
+            player.Settle();
             QVERIFY(player.frameTimer->isActive());
             player.frameTimer->stop();
             for (int tick = 1; tick <= 5; tick++) {
@@ -511,6 +573,7 @@ private slots:
         UseVirtualClock();
         CVideoPlayer player;
         QVERIFY(player.open(dir.filePath(name), false));
+        player.Settle();
         auto run = [&](const char* after) {
             const int from = player.position;
             for (int tick = 0; player.position < from + 400; tick++) {
@@ -539,13 +602,119 @@ private slots:
         player.stop();
     }
 
+    // Stamps that start again half way (two files joined): a jump lands on the picture of its
+    // place on the line, in either half, where the stamps alone name two.
+    void jumpIntoJoinedFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("transport stream") << QStringLiteral("joined-mpegts");
+        QTest::newRow("program stream") << QStringLiteral("joined-mpeg");
+    }
+    void jumpIntoJoinedFile()
+    {
+        QFETCH(QString, name);
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(name), false));
+        player.pause();
+        JumpsShowTheirPictures(player, {600, 4600, 3000, 7000, 1240, 5020, 3990, 4000});
+    }
+
+    // The player's thread held at the open of a new block and at a jump: play, the ticks and
+    // the jump return all the same, the picture on show stays up until the new one is decoded,
+    // and once the thread runs again the picture is the one of the play time, the time lost
+    // to the open made up.
+    void theTickNeverWaits()
+    {
+        QSemaphore entered, release;
+        std::atomic<bool> blocking{false}, timedOut{false};
+        CVideoDecoder::hook = [&] {
+            if (!blocking)
+                return;
+            entered.release();
+            if (!release.tryAcquire(1, 3000)) {
+                timedOut = true;
+                blocking = false;
+            }
+        };
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(clip, false));
+        player.Settle();
+        Play(player);
+        Tick(player);
+        QVERIFY(Near(Shown(player), first));
+
+        // A block entered 2 s into a clip, as the time line does it: open, place, play.
+        blocking = true;
+        QVERIFY(player.open(dir.filePath(QStringLiteral("h264.mkv")), false));
+        player.seek(2000, now);
+        player.play(now);
+        QVERIFY(entered.tryAcquire(1, 10000));
+        for (int tick = 0; tick < 20; tick++) {
+            now += 25000000;
+            QMetaObject::invokeMethod(&player, "OnTimer");
+            QVERIFY(Near(Shown(player), first));
+        }
+        QVERIFY(player.playing);
+        QVERIFY(!timedOut);
+        blocking = false;
+        release.release();
+        player.Settle();
+        QCOMPARE(player.position, 2500);
+        QCOMPARE(Number(player), 2500 / 40);
+
+        // A jump back while playing: the picture before it stays until the jump's is made.
+        blocking = true;
+        player.seek(600, now);
+        QVERIFY(entered.tryAcquire(1, 10000));
+        for (int tick = 0; tick < 8; tick++) {
+            now += 25000000;
+            QMetaObject::invokeMethod(&player, "OnTimer");
+            QCOMPARE(Number(player), 2500 / 40);
+        }
+        QVERIFY(!timedOut);
+        blocking = false;
+        release.release();
+        player.Settle();
+        QCOMPARE(Number(player), 800 / 40);
+    }
+
+    // Raw picture streams (no container, so no stamps of their own and no length): they hold
+    // a picture, and each picture is shown at its time, after a jump too.
+    void rawStreams_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("h264") << QStringLiteral("raw.h264");
+        QTest::newRow("mpeg2") << QStringLiteral("raw.m2v");
+    }
+    void rawStreams()
+    {
+        QFETCH(QString, name);
+        const QString path = dir.filePath(name);
+        QCOMPARE(Media::Probe(path), Media::Picture);
+        UseVirtualClock();
+        CVideoPlayer player;
+        QVERIFY(player.open(path, false));
+        player.pause();
+        JumpsShowTheirPictures(player, {1530, 600, 3990});
+        player.seek(0);
+        Play(player);
+        for (int tick = 0; tick < 30; tick++) {
+            Tick(player);
+            QCOMPARE(Number(player), tick);
+            now += 40000000;
+        }
+    }
+
     void selection()
     {
         CVideoPlayer player;
         player.resize(200, 200);
         QVERIFY(player.open(clip, false));
+        player.Settle();
         player.pause();
         player.seek(0);
+        player.Settle();
         player.setDisplayMode(CVideoPlayer::Center);
         player.enableSelection(true);
         // Dragged right to left: the same rectangle as left to right.

@@ -60,7 +60,14 @@ public:
     using CVideoPlayer::CVideoPlayer;
 
     QWidget* Widget() override { return this; }
-    bool Open(QString const& path) override { return open(path, false); }
+    // The editor reads the size and length at once: it waits for the open.
+    bool Open(QString const& path) override
+    {
+        if (!open(path, false))
+            return false;
+        Settle();
+        return isSeekable();
+    }
     void Play() override { play(); }
     void Pause() override { pause(); }
     void Stop() override { stop(); }

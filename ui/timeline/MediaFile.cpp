@@ -28,6 +28,30 @@ OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
     return Opened;
 }
 
+namespace {
+// A raw picture stream has no length: it counts as one when a picture of it decodes.
+bool PictureDecodes(AVFormatContext* fmt, int stream, AVCodecContext* dec)
+{
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool decoded = false;
+    for (int n = 0; packet && frame && !decoded && n < 1000; n++) {
+        const bool end = av_read_frame(fmt, packet) < 0;
+        if (end || packet->stream_index == stream)
+            Decode(dec, end ? nullptr : packet, frame, [&](AVFrame*) {
+                decoded = true;
+                return false;
+            });
+        av_packet_unref(packet);
+        if (end)
+            break;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return decoded;
+}
+}
+
 Content Probe(QString const& path)
 {
     AVFormatContext* fmt = nullptr;
@@ -35,15 +59,16 @@ Content Probe(QString const& path)
         return Unreadable;
     Content content = Unreadable;
     // Noise can pass for a stream: a sound without channels, or a file whose length is not
-    // known, holds nothing to play.
+    // known and whose first picture does not decode, holds nothing to play.
     const bool length = LengthMs(fmt->duration) >= 0;
     for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
-        const int stream = length ? FirstStream(fmt, type) : -1;
+        const int stream = length || type == AVMEDIA_TYPE_VIDEO ? FirstStream(fmt, type) : -1;
         if (stream >= 0 && type == AVMEDIA_TYPE_AUDIO && fmt->streams[stream]->codecpar->ch_layout.nb_channels < 1)
             continue;
         AVCodecContext* dec = stream < 0 ? nullptr : OpenDecoder(fmt->streams[stream]);
-        if (dec) {
-            avcodec_free_context(&dec);
+        const bool plays = dec && (length || PictureDecodes(fmt, stream, dec));
+        avcodec_free_context(&dec);
+        if (plays) {
             content = type == AVMEDIA_TYPE_VIDEO ? Picture : SoundOnly;
             break;
         }

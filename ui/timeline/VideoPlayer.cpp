@@ -1,4 +1,5 @@
 #include "VideoPlayer.h"
+#include "base/UserFile.h"
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
 #include <QMouseEvent>
@@ -6,10 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-
-extern "C" {
-#include <libavutil/imgutils.h>
-}
 
 namespace {
 QAudioFormat ToQt(PcmFormat const& pcm)
@@ -64,6 +61,8 @@ qint64 CVideoPlayer::ClockNow()
 CVideoPlayer::CVideoPlayer(QWidget* parent)
     : QWidget(parent)
 {
+    m_decoder = std::make_unique<CVideoDecoder>(
+        [this] { QMetaObject::invokeMethod(this, &CVideoPlayer::OnDecoded, Qt::QueuedConnection); });
     frameTimer = new QTimer(this);
     frameTimer->setTimerType(Qt::PreciseTimer);
     connect(frameTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
@@ -73,6 +72,8 @@ CVideoPlayer::CVideoPlayer(QWidget* parent)
 CVideoPlayer::~CVideoPlayer()
 {
     close();
+    // Joined here, while the slot its notices go to still exists.
+    m_decoder.reset();
 }
 
 double CVideoPlayer::FrameRate(AVRational rate)
@@ -101,66 +102,72 @@ bool CVideoPlayer::open(QString const& path, bool sound)
 {
     if (m_bOpen && path == fileName)
         return true;
-    close();
+    // A named pipe or a missing file is told at once; what the file holds, by the thread.
+    if (UserFile::Check(path) != UserFile::Fits) {
+        close();
+        return false;
+    }
+    frameTimer->stop();
+    if (audioOutput)
+        audioOutput->stop();
+    StopSoundThread();
+    // The picture of the file before stays up until the first of this one is ready.
+    Forget(true);
     fileName = path;
-    if (Media::OpenInput(path, &m_fmt) != Media::Opened) {
-        Release();
-        return false;
-    }
-    m_videoStream = Media::FirstStream(m_fmt, AVMEDIA_TYPE_VIDEO);
-    const int audioStream = Media::FirstStream(m_fmt, AVMEDIA_TYPE_AUDIO);
-    if (m_videoStream < 0 || !(m_dec = Media::OpenDecoder(m_fmt->streams[m_videoStream]))) {
-        Release();
-        return false;
-    }
-    width = m_dec->width;
-    height = m_dec->height;
-    AVStream* video = m_fmt->streams[m_videoStream];
-    duration = DurationSeconds(m_fmt->duration);
-    const double rate = FrameRate(video->r_frame_rate);
-    framePeriod = FramePeriod(rate);
-    frameCount = int(duration * rate);
-    if (width > 0 && height > 0 && m_dec->pix_fmt != AV_PIX_FMT_NONE)
-        m_sws = sws_getCachedContext(nullptr, width, height, m_dec->pix_fmt, width, height, AV_PIX_FMT_RGB24,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
-    m_frame = av_frame_alloc();
-    m_due = av_frame_alloc();
-    m_rgbFrame = av_frame_alloc();
-    m_packet = av_packet_alloc();
-    if (!m_sws || !m_frame || !m_due || !m_rgbFrame || !m_packet) {
-        Release();
-        return false;
-    }
-    // Alignment 1: the image copies lines of 3 x width bytes.
-    const int size = av_image_get_buffer_size(AV_PIX_FMT_RGB24, width, height, 1);
-    m_rgbBuffer = size > 0 ? static_cast<uint8_t*>(av_malloc(size_t(size))) : nullptr;
-    if (!m_rgbBuffer
-        || av_image_fill_arrays(m_rgbFrame->data, m_rgbFrame->linesize, m_rgbBuffer, AV_PIX_FMT_RGB24, width, height, 1)
-            < 0
-        || !Rewind()) {
-        Release();
-        return false;
-    }
-    position = soundAnchor = targetFrame = 0;
-    frameCounter = -1;
-    if (sound && audioStream >= 0 && avcodec_find_decoder(m_fmt->streams[audioStream]->codecpar->codec_id))
-        SetUpSound(path, audioStream);
-    soundActive = soundEnabled && audioReady;
+    m_wantSound = sound;
     m_bOpen = true;
+    m_decoder->Open(path);
     return true;
+}
+
+void CVideoPlayer::OnDecoded()
+{
+    CVideoDecoder::Info info;
+    if (m_decoder->TakeInfo(info)) {
+        if (!info.opened) {
+            close();
+            return;
+        }
+        width = info.width;
+        height = info.height;
+        m_rate = info.rate;
+        duration = DurationSeconds(info.durationUs);
+        framePeriod = FramePeriod(m_rate);
+        frameCount = int(duration * m_rate);
+        targetFrame = TargetFrame(frameCount, duration, position);
+        if (m_wantSound && info.sound)
+            SetUpSound(fileName, info);
+        soundActive = soundEnabled && audioReady;
+        // The picture started alone: the sound joins it.
+        if (soundActive && playing && !paused)
+            RestartSoundThread();
+    }
+    // Stopped, nothing is shown until a play or a pause asks for it.
+    if (!m_bOpen)
+        return;
+    if (playing && !paused && frameTimer->isActive())
+        OnTimer();
+    else if (paused)
+        DisplayCurrentFrame();
+}
+
+void CVideoPlayer::Settle()
+{
+    m_decoder->WaitIdle();
+    OnDecoded();
+    if (!paused)
+        DisplayCurrentFrame();
 }
 
 // Sound never fails the opening: without a device, a format the device and swr share or a
 // thread that opens the file, the picture plays alone.
-void CVideoPlayer::SetUpSound(QString const& path, int audioStream)
+void CVideoPlayer::SetUpSound(QString const& path, CVideoDecoder::Info const& info)
 {
-    AVCodecParameters const* par = m_fmt->streams[audioStream]->codecpar;
-    resyncInterval = ResyncInterval(par->ch_layout.nb_channels);
+    resyncInterval = ResyncInterval(info.channels);
     const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
-    if (device.isNull() || par->ch_layout.nb_channels < 1 || par->sample_rate < 1)
+    if (device.isNull() || info.channels < 1 || info.sampleRate < 1)
         return;
-    PcmFormat out = CSoundThread::DefaultOutput(par->ch_layout.nb_channels, par->sample_rate,
-                                                AVSampleFormat(par->format));
+    PcmFormat out = CSoundThread::DefaultOutput(info.channels, info.sampleRate, info.sampleFormat);
     QAudioFormat format = ToQt(out);
     if (!device.isFormatSupported(format)) {
         // The thread converts to what the device takes, so the sound keeps its speed and layout.
@@ -182,167 +189,21 @@ void CVideoPlayer::SetUpSound(QString const& path, int audioStream)
     audioReady = true;
 }
 
-bool CVideoPlayer::Rewind()
-{
-    DropPictures();
-    // A stream without time stamps (a raw elementary stream) goes back by bytes.
-    if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, 0, 0, 0) < 0
-        && avformat_seek_file(m_fmt, m_videoStream, 0, 0, INT64_MAX, AVSEEK_FLAG_ANY) < 0
-        && avformat_seek_file(m_fmt, -1, 0, 0, 0, AVSEEK_FLAG_BYTE) < 0)
-        return false;
-    avcodec_flush_buffers(m_dec);
-    return true;
-}
-
-void CVideoPlayer::DropPictures()
-{
-    av_frame_unref(m_frame);
-    av_frame_unref(m_due);
-    m_bPicturePending = false;
-    m_bShowNext = true;
-    m_lastMs = AV_NOPTS_VALUE;
-    m_stampShift = 0;
-}
-
-bool CVideoPlayer::SeekBefore(int ms)
-{
-    AVStream* video = m_fmt->streams[m_videoStream];
-    const int64_t start = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
-    // MPEG program and transport streams have no index: the seek lands on a packet near the
-    // time, not on a key frame, and the decoder gives nothing until the next key frame, which
-    // may be after ms. Each such landing is tried again twice as far back.
-    for (int64_t back = 0;; back = back ? back * 2 : 500) {
-        if (ms - back <= 0)
-            return Rewind();
-        DropPictures();
-        const int64_t ts = start + av_rescale_q(ms - back, AVRational{1, 1000}, video->time_base);
-        if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, ts, ts, 0) < 0)
-            return back ? Rewind() : false;
-        avcodec_flush_buffers(m_dec);
-        if (NextPicture()) {
-            m_bPicturePending = true;
-            m_frameMs = TimeOf(m_frame);
-            if (m_frameMs <= ms)
-                return true;
-        }
-    }
-}
-
-bool CVideoPlayer::NextPicture()
-{
-    for (;;) {
-        const int ret = avcodec_receive_frame(m_dec, m_frame);
-        if (ret >= 0)
-            return true;
-        if (ret == AVERROR_EOF)
-            return false;
-        if (av_read_frame(m_fmt, m_packet) < 0) {
-            // The end of the file: the decoder hands out the pictures it still holds back.
-            if (avcodec_send_packet(m_dec, nullptr) < 0)
-                return false;
-            continue;
-        }
-        // A packet the decoder refuses is passed over: the pictures that decode are shown.
-        if (m_packet->stream_index == m_videoStream)
-            avcodec_send_packet(m_dec, m_packet);
-        av_packet_unref(m_packet);
-    }
-}
-
-int64_t CVideoPlayer::PictureMs(int64_t ts) const
-{
-    if (ts == AV_NOPTS_VALUE)
-        return AV_NOPTS_VALUE;
-    AVStream const* video = m_fmt->streams[m_videoStream];
-    if (video->start_time != AV_NOPTS_VALUE)
-        ts -= video->start_time;
-    return av_rescale_q(ts, video->time_base, AVRational{1, 1000});
-}
-
-// A picture without a time stamp, or whose stamp goes back (a file joined from two), comes one
-// frame period after the one before: it is shown and the next waits its period, where taking it
-// as due would decode on to the end of the file in one display. The stamps after a jump back move
-// on with it.
-int64_t CVideoPlayer::TimeOf(AVFrame const* frame)
-{
-    const int64_t stamp = PictureMs(frame->best_effort_timestamp);
-    int64_t at = stamp == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : stamp + m_stampShift;
-    if (m_lastMs != AV_NOPTS_VALUE && (at == AV_NOPTS_VALUE || at < m_lastMs)) {
-        const int64_t next = m_lastMs + framePeriod;
-        if (at != AV_NOPTS_VALUE)
-            m_stampShift += next - at;
-        at = next;
-    } else if (at == AV_NOPTS_VALUE) {
-        // The first picture since the file was positioned: the one of the position.
-        at = position;
-    }
-    m_lastMs = at;
-    return at;
-}
-
 void CVideoPlayer::DisplayCurrentFrame()
 {
-    if (!m_bOpen || m_bBusy)
+    if (!m_bOpen)
         return;
-    m_bBusy = true;
-    // Pictures come out of the decoder in display order but, with B-frames, packets after
-    // their own: each is chosen by its time, not by the packets read.
-    bool due = false, end = false;
-    for (;;) {
-        if (!m_bPicturePending) {
-            if (!NextPicture()) {
-                end = true;
-                break;
-            }
-            m_bPicturePending = true;
-            m_frameMs = TimeOf(m_frame);
-        }
-        if (m_frameMs > position)
-            break;
-        av_frame_unref(m_due);
-        av_frame_move_ref(m_due, m_frame);
-        m_dueMs = m_frameMs;
-        m_bPicturePending = false;
-        due = true;
-    }
-    AVFrame* shown = nullptr;
-    int64_t at = m_dueMs;
-    if (due) {
-        shown = m_due;
-    } else if (m_bShowNext && m_bPicturePending) {
-        // Only the first picture of the file can be later than a position it was placed at.
-        shown = m_frame;
-        at = m_frameMs;
-        m_bPicturePending = false;
-    }
-    if (shown) {
-        frameCounter = int(std::lround(at * FrameRate(m_fmt->streams[m_videoStream]->r_frame_rate) / 1000.0));
-        ShowFrame(shown);
-        av_frame_unref(shown);
+    m_decoder->SetTarget(position);
+    int64_t at = 0;
+    bool end = false;
+    if (m_decoder->Take(position, m_bShowNext, m_image, at, end)) {
+        frameCounter = int(std::lround(at * m_rate / 1000.0));
         m_bShowNext = false;
-    }
-    m_bBusy = false;
-    // The end is told by a display that finds no picture left, so the last one is shown its time.
-    if (shown)
-        repaint();
-    else if (end)
+        update();
+    } else if (end) {
+        // The end is told by a display that finds no picture left, so the last one is shown its time.
         emit finished();
-}
-
-void CVideoPlayer::ShowFrame(AVFrame* frame)
-{
-    m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-                                 AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!m_sws)
-        return;
-    sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, m_rgbFrame->data, m_rgbFrame->linesize);
-    // The image owns its pixels: a screen shot stays valid after the buffer is freed.
-    if (m_image.width() != width || m_image.height() != height)
-        m_image = QImage(width, height, QImage::Format_RGB888);
-    const size_t line = size_t(width) * 3;
-    for (int y = 0; y < height; y++)
-        std::memcpy(m_image.scanLine(y), m_rgbFrame->data[0] + size_t(y) * size_t(m_rgbFrame->linesize[0]), line);
-    m_pixmap = QPixmap::fromImage(m_image);
+    }
 }
 
 void CVideoPlayer::play()
@@ -442,9 +303,12 @@ void CVideoPlayer::OnTimer()
 void CVideoPlayer::ScheduleTick()
 {
     // A fixed period from whenever play started would show every picture up to a period late.
-    int wait = framePeriod;
-    if (m_bPicturePending)
-        wait = int(std::clamp<int64_t>(m_frameMs - ClockPosition(), 0, framePeriod));
+    // Before the file is open its period is not known: a frame of 25 per second.
+    const int period = framePeriod > 0 ? framePeriod : 40;
+    int wait = period;
+    const int64_t next = m_decoder->NextReady();
+    if (next != AV_NOPTS_VALUE)
+        wait = int(std::clamp<int64_t>(next - ClockPosition(), 0, period));
     frameTimer->start(wait);
 }
 
@@ -456,20 +320,18 @@ void CVideoPlayer::seek(int ms)
 
 void CVideoPlayer::seek(int ms, qint64 at)
 {
-    if (!m_bOpen || m_bBusy)
+    if (!m_bOpen)
         return;
-    m_bBusy = true;
     m_heldNs = 0;
     if (playing && !paused)
         frameTimer->stop();
     ms = std::max(ms, 0);
     position = soundAnchor = ms;
     targetFrame = TargetFrame(frameCount, duration, ms);
-    // The display decodes on from the picture found to the one of the play time.
-    const bool placed = ms == 0 ? Rewind() : SeekBefore(ms);
-    m_bBusy = false;
-    if (!placed)
-        return;
+    // The thread decodes on from the picture found to the one of the play time; the picture
+    // shown stays until then.
+    m_decoder->Place(ms);
+    m_bShowNext = true;
     if (paused)
         DisplayCurrentFrame();
     else if (playing)
@@ -492,10 +354,11 @@ void CVideoPlayer::stop()
     position = targetFrame = 0;
     m_heldNs = 0;
     frameCounter = -1;
-    if (!m_bOpen || !Rewind())
+    if (!m_bOpen)
         return;
+    m_decoder->Place(0);
+    m_bShowNext = true;
     m_image = QImage();
-    m_pixmap = QPixmap();
     update();
 }
 
@@ -591,44 +454,43 @@ void CVideoPlayer::close()
     if (audioOutput)
         audioOutput->stop();
     StopSoundThread();
+    if (m_bOpen)
+        m_decoder->Close();
     Release();
 }
 
 void CVideoPlayer::Release()
 {
+    Forget(false);
+}
+
+void CVideoPlayer::Forget(bool keepPicture)
+{
     fileName.clear();
-    m_videoStream = -1;
     position = soundAnchor = targetFrame = width = height = duration = frameCount = framePeriod = resyncInterval = 0;
+    m_rate = 25.0;
     m_heldNs = 0;
     frameCounter = -1;
     m_bOpen = audioReady = soundActive = audioStartPending = playing = paused = false;
-    m_bPicturePending = m_bWaitingForSound = m_bBusy = false;
+    m_bWaitingForSound = false;
     m_bShowNext = true;
-    av_freep(&m_rgbBuffer);
-    av_frame_free(&m_frame);
-    av_frame_free(&m_due);
-    av_frame_free(&m_rgbFrame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_dec);
-    sws_freeContext(m_sws);
-    m_sws = nullptr;
-    avformat_close_input(&m_fmt);
     delete audioOutput;
     audioOutput = nullptr;
     delete soundThread;
     soundThread = nullptr;
     pcm.Clear();
+    if (keepPicture)
+        return;
     // The picture goes with the file: a file that then fails to open leaves black, not the
     // last frame of the one before.
     m_image = QImage();
-    m_pixmap = QPixmap();
     update();
 }
 
 QRect CVideoPlayer::DrawnRect() const
 {
     const int w = QWidget::width(), h = QWidget::height();
-    const int pw = m_pixmap.width(), ph = m_pixmap.height();
+    const int pw = m_image.width(), ph = m_image.height();
     switch (displayMode) {
     case Stretch:
         return QRect(0, 0, w, h);
@@ -650,8 +512,8 @@ void CVideoPlayer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    if (m_bOpen && !m_bBusy && !m_pixmap.isNull())
-        p.drawPixmap(DrawnRect(), m_pixmap);
+    if (m_bOpen && !m_image.isNull())
+        p.drawImage(DrawnRect(), m_image);
     if (m_bSelection && selection.left() <= selection.right() && selection.top() <= selection.bottom()
         && !selection.isNull()) {
         QPen pen(QColor(229, 121, 72, 255));
@@ -691,17 +553,19 @@ QImage CVideoPlayer::screenShot() const
 {
     const bool valid = selection.left() <= selection.right() && selection.top() <= selection.bottom()
         && !selection.isNull();
-    if (!m_bSelection || !valid || m_image.isNull())
-        return m_image.copy();
+    // In the format shots always had, whatever the thread converts to.
+    const QImage image = m_image.convertToFormat(QImage::Format_RGB888);
+    if (!m_bSelection || !valid || image.isNull())
+        return image;
     switch (displayMode) {
     case Stretch:
-        return m_image.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation).copy(selection);
+        return image.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation).copy(selection);
     case Adjust: {
         const QRect drawn = DrawnRect();
-        return m_image.scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        return image.scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
             .copy(selection.translated(-drawn.topLeft()));
     }
     default:
-        return m_image.copy(selection.translated(-DrawnRect().topLeft()));
+        return image.copy(selection.translated(-DrawnRect().topLeft()));
     }
 }

@@ -1,19 +1,18 @@
 #pragma once
 #include "SoundThread.h"
+#include "VideoDecoder.h"
 #include <QImage>
-#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include <memory>
 
 class QAudioOutput;
 
 // Shows the video frames of a media file on a frame timer and plays its sound, decoded ahead
-// by a CSoundThread. GUI thread only.
+// by a CSoundThread. The file is opened, positioned and decoded on the player's own thread: a
+// call here never waits for it, and the picture shown stays until the next one is ready.
+// GUI thread only.
 class CVideoPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +21,7 @@ public:
     explicit CVideoPlayer(QWidget* parent = nullptr);
     ~CVideoPlayer() override;
 
+    // False when the file cannot be opened at all; an open that fails later closes the player.
     bool open(QString const& path, bool sound);
     void play();
     // Plays on as if play() had been called at the clock reading `at`, so the time spent since
@@ -39,9 +39,12 @@ public:
     QImage screenShot() const;
     bool isSeekable() const { return m_bOpen; }
     int GetCurrentFrame() const { return TargetFrame(frameCount, duration, position); }
-    // Shows the latest picture whose time is at or before the position; pictures before it are
-    // decoded and dropped, a picture still to come waits for the clock.
+    // Shows the latest picture ready whose time is at or before the position; a picture still
+    // to come waits for the clock.
     void DisplayCurrentFrame();
+    // Waits until the player's thread has done all it can and shows what it made: for tests
+    // and tools, never on the tick.
+    void Settle();
     void close();
     void Release();
 
@@ -101,21 +104,12 @@ private slots:
     void OnSoundReady();
     void OnSoundFinished();
     void OnTimer();
+    void OnDecoded();
 
 private:
-    bool Rewind();
-    // Positions the file so that the first picture decoded is at or before ms, and decodes it.
-    bool SeekBefore(int ms);
-    void SetUpSound(QString const& path, int audioStream);
-    // Decodes the next picture into m_frame; false at the end of the file.
-    bool NextPicture();
-    // Forgets the pictures decoded ahead: the file was positioned again.
-    void DropPictures();
-    // A stamp of the video stream in milliseconds from its start.
-    int64_t PictureMs(int64_t ts) const;
-    // Time of the picture just decoded, on one line with those before it.
-    int64_t TimeOf(AVFrame const* frame);
-    void ShowFrame(AVFrame* frame);
+    void SetUpSound(QString const& path, CVideoDecoder::Info const& info);
+    // Back to nothing open; keepPicture leaves the picture up for the next file's first.
+    void Forget(bool keepPicture);
     QRect DrawnRect() const;
 
     void StartClock(qint64 at);
@@ -130,27 +124,10 @@ private:
     // Nanoseconds past the position that a pause held: a resume counts on from them.
     qint64 m_heldNs = 0;
     QImage m_image;
-    QPixmap m_pixmap;
-    AVFormatContext* m_fmt = nullptr;
-    AVCodecContext* m_dec = nullptr;
-    SwsContext* m_sws = nullptr;
-    AVPacket* m_packet = nullptr;
-    // m_frame is the decode target and holds a picture decoded ahead until its time comes;
-    // m_due the latest picture due at a display.
-    AVFrame* m_frame = nullptr;
-    AVFrame* m_due = nullptr;
-    int64_t m_frameMs = 0;
-    int64_t m_dueMs = 0;
-    // Time of the picture decoded last, and what is added to the stamps after they went back;
-    // both start again whenever the file is positioned.
-    int64_t m_lastMs = AV_NOPTS_VALUE;
-    int64_t m_stampShift = 0;
-    AVFrame* m_rgbFrame = nullptr;
-    uint8_t* m_rgbBuffer = nullptr;
-    int m_videoStream = -1;
+    std::unique_ptr<CVideoDecoder> m_decoder;
+    double m_rate = 25.0;
+    bool m_wantSound = false;
     bool m_bOpen = false;
-    bool m_bBusy = false;
-    bool m_bPicturePending = false;
     // Nothing shown since the file was positioned: the next picture is shown even before its time.
     bool m_bShowNext = true;
     bool m_bWaitingForSound = false;
