@@ -369,7 +369,10 @@ bool CPage::StopPlaying(CScene* scene, bool remove, bool custom, bool jumpOnEnd,
     scene->jumpOnEnd = jumpOnEnd;
     if (!remove && !scene->stopping && scene != pShow->editScene) {
         if (!custom) {
-            if (fadeOut && scene->fadeOutTime >= 1 && scene->fadeOutElapsed < 0) {
+            // A fade-out needs the step it fades from: without one (deleted
+            // in the editor) the fade would not start and its jump would
+            // stop the scene again, without end.
+            if (fadeOut && scene->fadeOutTime >= 1 && scene->fadeOutElapsed < 0 && scene->curStep) {
                 record->MemDmxLevels(pShow->showLevels);
                 EndScene(scene, true);
             }

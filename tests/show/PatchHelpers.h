@@ -31,16 +31,18 @@ inline CFixtureProfile* MakeProfile(QList<int> const& kinds, QList<QPointF> cons
     return profile;
 }
 
-// Joins channels k and k + 1 of the profile's current mode as the coarse and
-// fine channels of a 16-bit pair.
-inline void JoinFinePair(CFixtureProfile* profile, int k)
+// Joins channels k and fine (k + 1 unless given) of the profile's current
+// mode as the coarse and fine channels of a 16-bit pair.
+inline void JoinFinePair(CFixtureProfile* profile, int k, int fine = -1)
 {
+    if (fine < 0)
+        fine = k + 1;
     QList<CVXChannel*>& ch = profile->GetCurMode()->channels;
-    ch[k]->msb = ch[k + 1]->lsb = true;
-    ch[k]->channel16Bits = ch[k + 1];
-    ch[k + 1]->channel16Bits = ch[k];
-    ch[k]->index16Bits = k + 1;
-    ch[k + 1]->index16Bits = k;
+    ch[k]->msb = ch[fine]->lsb = true;
+    ch[k]->channel16Bits = ch[fine];
+    ch[fine]->channel16Bits = ch[k];
+    ch[k]->index16Bits = fine;
+    ch[fine]->index16Bits = k;
 }
 
 // A fixture of the global group at an address, with the profile handed to the show.

@@ -3,11 +3,17 @@
 // once with the writes the page leaves out, compared at every tick: the
 // seeded test and tools/enginediff share it. A seed gives 1-4 universes,
 // profiles of 1-16 channels (dimmers, RGB, RGBW, CMY, 8- and 16-bit pan and
-// tilt), fixtures and virtual channels (some past a universe's end), 2-12
-// scenes with fades, loops, jumps, release modes, custom fades and effect
-// scenes, and the operations of a user while it plays: starts and stops of
-// every kind, live options, patch moves and profile swaps. Profiles are never
-// removed, so every record's profile stays alive.
+// tilt, the fine channel after, before or apart from its coarse one),
+// fixtures and virtual channels (some past a universe's end, some starting on
+// the last channel of the one before), 2-12 scenes on two pages with fades,
+// loops, jumps, release modes, custom fades and effect scenes, some driving
+// only the coarse or only the fine channels of their pairs, and the
+// operations of a user while it plays: starts and stops of every kind, live
+// options, levels set, records added and removed, steps pasted and deleted,
+// scenes deleted, fixtures removed, patch moves and profile swaps. A profile
+// leaves the show only with its last fixture. Each tick also
+// checks every fixture's count of playing scenes against what the starts of
+// the scenes that play counted.
 #include "PatchHelpers.h"
 #include "ShowFixture.h"
 #include "effects/EffectKinds.h"
@@ -16,9 +22,12 @@
 #include "show/Scene.h"
 #include "show/Step.h"
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace RandomShow {
 
@@ -38,68 +47,119 @@ struct Rng {
     template <class T> T const& Pick(QList<T> const& list) { return list[Int(0, list.size() - 1)]; }
 };
 
+// The 16-bit pairs of a random profile as it was made: per channel the
+// index of its fine channel (-1 when it is no coarse channel of a pair), and
+// whether it is the fine channel of one.
+struct ProfileShape {
+    std::vector<int> fineOf;
+    std::vector<bool> lsb;
+};
+
 // A profile of random parts, pairs joined as a 16-bit pan or tilt is.
-inline CFixtureProfile* MakeRandomProfile(Rng& rng)
+inline CFixtureProfile* MakeRandomProfile(Rng& rng, ProfileShape* shape = nullptr)
 {
-    const QList<QList<int>> parts = {{vxChannelDimmer},
-                                     {vxChannelRed, vxChannelGreen, vxChannelBlue},
-                                     {vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelWhite},
-                                     {vxChannelCyan, vxChannelMagenta, vxChannelYellow},
-                                     {vxChannelPan, vxChannelTilt},
-                                     {vxChannelPan, vxChannelUndef, vxChannelTilt, vxChannelUndef},
-                                     {vxChannelShutter},
-                                     {vxChannelUndef}};
+    struct Part {
+        QList<int> kinds;
+        QList<QPair<int, int>> pairs; // (coarse, fine) within the part
+    };
+    const QList<Part> parts = {{{vxChannelDimmer}, {}},
+                               {{vxChannelRed, vxChannelGreen, vxChannelBlue}, {}},
+                               {{vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelWhite}, {}},
+                               {{vxChannelCyan, vxChannelMagenta, vxChannelYellow}, {}},
+                               {{vxChannelPan, vxChannelTilt}, {}},
+                               {{vxChannelPan, vxChannelUndef, vxChannelTilt, vxChannelUndef}, {{0, 1}, {2, 3}}},
+                               {{vxChannelShutter}, {}},
+                               {{vxChannelUndef}, {}},
+                               {{vxChannelUndef, vxChannelPan, vxChannelUndef, vxChannelTilt}, {{1, 0}, {3, 2}}},
+                               {{vxChannelPan, vxChannelDimmer, vxChannelUndef}, {{0, 2}}}};
     QList<int> kinds;
-    QList<int> pairs;
+    QList<QPair<int, int>> pairs;
     const int wanted = rng.Int(1, 4);
     for (int p = 0; p < wanted; p++) {
-        const int which = rng.Int(0, parts.size() - 1);
-        if (kinds.size() + parts[which].size() > 16)
+        // Pairs with the fine channel first come often: the page's 16-bit
+        // checks must not assume the coarse channel first.
+        Part const& part = rng.Chance(20) ? parts[8] : parts[rng.Int(0, parts.size() - 1)];
+        if (kinds.size() + part.kinds.size() > 16)
             break;
-        if (which == 5)
-            pairs << kinds.size() << kinds.size() + 2;
-        kinds += parts[which];
+        for (auto const& pair : part.pairs)
+            pairs << qMakePair(kinds.size() + pair.first, kinds.size() + pair.second);
+        kinds += part.kinds;
     }
     CFixtureProfile* profile = MakeProfile(kinds);
-    for (int k : pairs)
-        JoinFinePair(profile, k);
+    for (auto const& pair : pairs)
+        JoinFinePair(profile, pair.first, pair.second);
+    if (shape) {
+        shape->fineOf.assign(size_t(kinds.size()), -1);
+        shape->lsb.assign(size_t(kinds.size()), false);
+        for (auto const& pair : pairs) {
+            shape->fineOf[size_t(pair.first)] = pair.second;
+            shape->lsb[size_t(pair.second)] = true;
+        }
+    }
     return profile;
 }
+
+// The scenes whose records the page dropped (stopped or deleted) during a tick.
+struct StopHooks : CMainHooks {
+    QSet<CScene*> stopped;
+    void StopPlayingScene(CPage*, CScene* scene) override { stopped.insert(scene); }
+};
 
 class Player {
 public:
     Player(uint64_t seed, bool everyScene) : rng(seed), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
     {
+        pMainWnd = &hooks;
         Build();
     }
 
-    // The output of every universe, then each playing record's fade start.
+    // The output of every universe, then page by page its scratch levels
+    // (where the target of its last fade stands for a later dynamic fade) and
+    // each playing record's fade start and dynamic fade levels.
     QByteArray Tick(int t)
     {
+        hooks.stopped.clear();
         Operate(t);
+        MoveFader();
         for (CPage* page : pShow->pages)
             page->writeEveryScene = everyScene;
         pShow->OnTimer(25);
         pShow->WriteDmxLevels();
+        Prune();
+        CheckCounts(t);
         QByteArray bytes;
         for (int u = 0; u < pShow->nbUniverses; u++)
             bytes.append(reinterpret_cast<char const*>(pShow->finalLevels[u]), 512);
-        for (CPlayScene* record : pShow->firstPage->playScenes)
-            for (int u = 0; u < record->nbUniverses; u++)
-                bytes.append(reinterpret_cast<char const*>(record->startLevels[u]), 512);
+        for (CPage* page : pShow->pages) {
+            for (int u = 0; u < pShow->nbUniverses; u++)
+                bytes.append(reinterpret_cast<char const*>(page->pageLevels[u]), 512);
+            for (CPlayScene* record : page->playScenes)
+                for (int u = 0; u < record->nbUniverses; u++) {
+                    bytes.append(reinterpret_cast<char const*>(record->startLevels[u]), 512);
+                    if (record->dynFadeLevels)
+                        bytes.append(reinterpret_cast<char const*>(record->dynFadeLevels[u]), 512);
+                }
+        }
         return bytes;
     }
 
     int Universes() const { return pShow->nbUniverses; }
+    // The first playing count found wrong, or an empty string.
+    QString CountFault() const { return countFault; }
 
 private:
     Rng rng;
+    StopHooks hooks; // outlives the show
     ShowFixture f;
     bool everyScene;
     QList<CFixtureProfile*> profiles;
+    QHash<CFixtureProfile*, ProfileShape> shapes;
     QList<CFixture*> fixtures;
     QList<CScene*> scenes;
     CEffectScene* effect = nullptr;
+    // Per playing scene, the records of its first step when it started.
+    QHash<CScene*, QList<CFixture*>> counted;
+    QString countFault;
 
     void Build()
     {
@@ -107,8 +167,11 @@ private:
         for (int u = 0; u < universes; u++)
             pShow->usedUniverses[u] = 1;
         const int nbProfiles = rng.Int(1, 5);
-        for (int p = 0; p < nbProfiles; p++)
-            profiles << MakeRandomProfile(rng);
+        for (int p = 0; p < nbProfiles; p++) {
+            ProfileShape shape;
+            profiles << MakeRandomProfile(rng, &shape);
+            shapes.insert(profiles.last(), shape);
+        }
         pShow->profiles += profiles; // the show owns them, patched or not
         for (int u = 0; u < universes; u++) {
             int address = rng.Int(0, 20);
@@ -116,7 +179,10 @@ private:
             for (int i = 0; i < count && address < 512; i++) {
                 CFixtureProfile* profile = rng.Pick(profiles);
                 fixtures << Patch(*pShow, profile, address, u, fixtures.size() + 1);
-                address += profile->GetCurMode()->channels.size() + rng.Int(0, 12);
+                const int n = profile->GetCurMode()->channels.size();
+                // Now and then the next fixture starts on this one's last
+                // channel, its fine channel maybe.
+                address += rng.Chance(15) ? std::max(1, n - 1) : n + rng.Int(0, 12);
             }
             // One across the universe's end.
             if (rng.Chance(40)) {
@@ -126,17 +192,27 @@ private:
                     fixtures << Patch(*pShow, profile, 512 - rng.Int(1, n - 1), u, fixtures.size() + 1);
             }
         }
+        CPage* second = rng.Chance(40) ? pShow->AddPage("Second") : nullptr;
+        pShow->curPage = pShow->firstPage;
         const int nbScenes = rng.Int(2, 12);
         for (int s = 0; s < nbScenes; s++)
-            scenes << MakeScene(s);
+            scenes << MakeScene(s, second && rng.Chance(35) ? second : pShow->firstPage);
         for (CScene* scene : scenes) {
+            QList<CScene*> mates;
+            for (CScene* other : scenes)
+                if (PageOf(other) == PageOf(scene))
+                    mates << other;
             if (rng.Chance(20))
-                scene->jumpScene = rng.Pick(scenes);
+                scene->jumpScene = rng.Pick(mates);
             else if (rng.Chance(10))
                 scene->autoJump = true;
+            // The scene editor's list: each scene once.
             if (scene->playMode == 4)
-                for (int k = rng.Int(1, 3); k > 0; k--)
-                    scene->releaseList << rng.Pick(scenes);
+                for (int k = rng.Int(1, 3); k > 0; k--) {
+                    CScene* other = rng.Pick(mates);
+                    if (!scene->releaseList.contains(other))
+                        scene->releaseList << other;
+                }
         }
         QList<CFixture*> colour;
         for (CFixture* fixture : fixtures)
@@ -162,12 +238,39 @@ private:
         }
         for (CScene* scene : scenes)
             if (rng.Chance(75))
-                pShow->firstPage->StartPlaying(scene, rng.Int(-1, 3), rng.Int(-1, 500), false, false);
+                PageOf(scene)->StartPlaying(scene, rng.Int(-1, 3), rng.Int(-1, 500), rng.Chance(40), false);
+        TakeCounts();
     }
 
-    CScene* MakeScene(int s)
+    static CPage* PageOf(CScene* scene)
     {
-        CPage* page = pShow->firstPage;
+        for (CPage* page : pShow->pages)
+            if (page->scenes.contains(scene))
+                return page;
+        return nullptr;
+    }
+
+    // The channels of a fixture a scene drives: all but a few undriven ones,
+    // or only the coarse or only the fine channels of its pairs (the others
+    // as they are).
+    QList<int> Driven(CFixture* fixture, int only, QList<int> const& undriven) const
+    {
+        QList<int> driven;
+        const int n = fixture->profile ? fixture->profile->GetCurMode()->channels.size() : 1;
+        auto found = shapes.constFind(fixture->profile);
+        ProfileShape const* shape = found != shapes.constEnd() ? &*found : nullptr;
+        for (int k = 0; k < n; k++) {
+            const bool coarse = shape && shape->fineOf[size_t(k)] >= 0;
+            const bool fine = shape && shape->lsb[size_t(k)];
+            if ((only == 1 && fine) || (only == 2 && coarse) || undriven.contains(k))
+                continue;
+            driven << k;
+        }
+        return driven;
+    }
+
+    CScene* MakeScene(int s, CPage* page)
+    {
         CScene* scene = page->AddScene(QString("R%1").arg(s), false);
         scene->playMode = rng.Chance(70) ? 1 : rng.Int(0, 4);
         // Scenes over the whole rig, over a few fixtures or over about half.
@@ -192,18 +295,22 @@ private:
         if (rng.Chance(40))
             for (int k = rng.Int(1, 3); k > 0; k--)
                 undriven << rng.Int(0, 5);
+        // 0: every channel; 1: the coarse channels of pairs, not the fine
+        // ones; 2: the fine ones only.
+        const int only = rng.Chance(50) ? 0 : rng.Chance(70) ? 1 : 2;
         const int nbSteps = rng.Int(1, 5);
         for (int n = 0; n < nbSteps; n++) {
             auto* step = new CStep(scene, false, false);
             step->fade = rng.Chance(25) ? 0 : rng.Int(1, 30) * 20;
             step->wait = rng.Chance(15) ? 0 : rng.Int(1, 40) * 20;
             for (CFixture* fixture : mine + virtuals) {
-                // A step may leave a fixture of its scene out.
-                if (rng.Chance(8))
+                // A step may leave a fixture of its scene out; a fixture
+                // picked twice has one record.
+                if (rng.Chance(8) || step->GetFixtureLevels(fixture))
                     continue;
                 auto* rec = new CFixtureLevels(fixture, scene, false, true);
-                for (int k = 0; k < rec->nbChannels; k++)
-                    if (!undriven.contains(k))
+                for (int k : Driven(fixture, only, undriven))
+                    if (k < rec->nbChannels)
                         rec->SetLevel(k, (unsigned char)rng.Int(0, 255), true, false);
                 step->fixtureLevels.append(rec);
             }
@@ -215,13 +322,13 @@ private:
             scene->fadeInTime = rng.Int(1, 30) * 20;
         if (rng.Chance(30))
             scene->fadeOutTime = rng.Int(1, 30) * 20;
-        if (rng.Chance(40)) {
+        if (rng.Chance(50)) {
             scene->delayInTime = rng.Chance(50) ? 0 : rng.Int(1, 10) * 25;
             scene->delayOutTime = rng.Chance(50) ? 0 : rng.Int(1, 10) * 25;
             scene->customFadeInTime = rng.Int(0, 40) * 25;
             scene->customFadeOutTime = rng.Int(0, 40) * 25;
-            scene->dynamicFadeIn = rng.Chance(50);
-            scene->dynamicFadeOut = rng.Chance(50);
+            scene->dynamicFadeIn = rng.Chance(70);
+            scene->dynamicFadeOut = rng.Chance(70);
         }
         if (rng.Chance(15))
             scene->speed = rng.Int(0, 100);
@@ -229,19 +336,174 @@ private:
         return scene;
     }
 
+    // Scenes and fixtures the show deleted leave the lists.
+    void Prune()
+    {
+        for (int i = scenes.size() - 1; i >= 0; i--)
+            if (!PageOf(scenes[i]))
+                scenes.removeAt(i);
+    }
+
+    // Each fixture counts the playing scenes whose first step held a record
+    // of it when they started.
+    void CheckCounts(int t)
+    {
+        TakeCounts();
+        if (!countFault.isEmpty())
+            return;
+        QHash<CFixture*, int> expected;
+        for (QList<CFixture*> const& list : counted)
+            for (CFixture* fixture : list)
+                expected[fixture]++;
+        for (QList<CFixture*> const* list : {&pShow->globalGroup->fixtures, &pShow->virtualFixtList})
+            for (CFixture* fixture : *list)
+                if (fixture->playingScenes != expected.value(fixture)) {
+                    countFault = QString("tick %1, fixture at %2.%3: %4 playing scenes counted instead of %5")
+                                     .arg(t)
+                                     .arg(fixture->universe)
+                                     .arg(fixture->address)
+                                     .arg(fixture->playingScenes)
+                                     .arg(expected.value(fixture));
+                    return;
+                }
+    }
+
+    // The records of the first step of each scene that started since the last look.
+    void TakeCounts()
+    {
+        QSet<CScene*> playing;
+        for (CPage* page : pShow->pages)
+            for (CPlayScene* record : page->playScenes)
+                if (!record->scene->IsEffect())
+                    playing.insert(record->scene);
+        for (auto it = counted.begin(); it != counted.end();)
+            if (!playing.contains(it.key()) || hooks.stopped.contains(it.key()))
+                it = counted.erase(it);
+            else
+                ++it;
+        for (CScene* scene : playing)
+            if (!counted.contains(scene)) {
+                QList<CFixture*>& list = counted[scene];
+                if (!scene->steps.isEmpty())
+                    for (CFixtureLevels* rec : scene->steps[0]->fixtureLevels)
+                        list << rec->fixture;
+            }
+    }
+
+    CFixtureLevels* PickRecord(CScene* scene, CStep** in = nullptr)
+    {
+        if (scene->steps.isEmpty())
+            return nullptr;
+        // The first step half the time: its records are the playing counts'.
+        CStep* step = rng.Chance(50) ? scene->steps.first() : rng.Pick(scene->steps);
+        if (in)
+            *in = step;
+        return step->fixtureLevels.isEmpty() ? nullptr : rng.Pick(step->fixtureLevels);
+    }
+
+    // The edits of the scene editor and the patch, on any scene, playing or not.
+    void Edit(CScene* scene)
+    {
+        switch (rng.Int(0, 6)) {
+        case 0:
+        case 1: { // a level set
+            if (CFixtureLevels* rec = PickRecord(scene))
+                rec->SetLevel(rng.Int(0, std::max(0, rec->nbChannels - 1)), (unsigned char)rng.Int(0, 255), true,
+                              false);
+            break;
+        }
+        case 2: { // a fixture added to every step, with a level
+            CFixture* fixture = rng.Pick(fixtures);
+            scene->CheckActivFixture(fixture);
+            if (!scene->steps.isEmpty())
+                if (CFixtureLevels* rec = rng.Pick(scene->steps)->GetFixtureLevels(fixture))
+                    rec->SetLevel(0, (unsigned char)rng.Int(0, 255), true, false);
+            break;
+        }
+        case 3: { // a record deleted
+            CStep* step = nullptr;
+            if (CFixtureLevels* rec = PickRecord(scene, &step)) {
+                step->fixtureLevels.removeOne(rec);
+                delete rec;
+            }
+            break;
+        }
+        case 4: { // a step copied and pasted
+            if (scene->steps.isEmpty())
+                break;
+            QList<CStep*> clip{new CStep(scene, rng.Pick(scene->steps), nullptr)};
+            scene->AddSteps(rng.Int(-1, scene->steps.size() - 1), clip);
+            qDeleteAll(clip);
+            scene->UpdateLen();
+            break;
+        }
+        case 5: { // a step deleted, as the editor does
+            if (scene->steps.size() < 2)
+                break;
+            scene->selectedSteps = {rng.Pick(scene->steps)};
+            scene->RemoveSelectedSteps(true);
+            if (!scene->steps.contains(scene->curStep))
+                scene->curStep = nullptr;
+            scene->UpdateLen();
+            break;
+        }
+        default: { // fixtures removed from the patch, when nothing playing uses them
+            QList<CFixture*> gone{rng.Pick(fixtures)};
+            if (fixtures.size() < 2 || !pShow->CanRemoveFixtures(gone))
+                break;
+            for (QList<CFixture*>& list : counted)
+                list.removeAll(gone.first());
+            fixtures.removeOne(gone.first());
+            pShow->RemoveFixtures(gone, false);
+            pShow->UpdateShow(false, false);
+            // A profile goes with its last fixture.
+            for (int i = profiles.size() - 1; i >= 0; i--)
+                if (!pShow->profiles.contains(profiles[i]))
+                    shapes.remove(profiles.takeAt(i));
+            break;
+        }
+        }
+    }
+
+    // The levels of a fixture in a playing step set in the scene editor (a
+    // fader drag, a colour or a preset) between ticks, most often in a step
+    // being faded to.
+    void MoveFader()
+    {
+        if (!rng.Chance(30))
+            return;
+        CPage* page = rng.Pick(pShow->pages);
+        if (page->playScenes.isEmpty())
+            return;
+        QList<CScene*> fading;
+        for (CPlayScene* record : page->playScenes)
+            if (record->scene->curStep && record->scene->timeInStep < record->scene->curStep->fade)
+                fading << record->scene;
+        CScene* scene = !fading.isEmpty() && rng.Chance(70) ? rng.Pick(fading) : rng.Pick(page->playScenes)->scene;
+        CStep* step = scene->curStep;
+        if (!step || step->fixtureLevels.isEmpty())
+            return;
+        CFixtureLevels* rec = rng.Pick(step->fixtureLevels);
+        const bool all = rng.Chance(50);
+        const int one = rng.Int(0, std::max(0, rec->nbChannels - 1));
+        for (int k = 0; k < rec->nbChannels; k++)
+            if (all || k == one)
+                rec->SetLevel(k, (unsigned char)rng.Int(0, 255), true, false);
+    }
+
     void Operate(int t)
     {
-        CPage* page = pShow->firstPage;
         if (effect && t % 97 == 5) {
             if (pShow->IsPlaying(effect))
                 pShow->StopPlaying(effect, true);
             else
                 pShow->StartPlaying(effect, -1, -1);
         }
-        if (!rng.Chance(10))
+        if (scenes.isEmpty() || !rng.Chance(15))
             return;
         CScene* scene = rng.Pick(scenes);
-        switch (rng.Int(0, 17)) {
+        CPage* page = PageOf(scene);
+        switch (rng.Int(0, 21)) {
         case 0:
         case 1:
         case 16:
@@ -302,14 +564,27 @@ private:
             pShow->UpdateShow(false, false);
             break;
         }
-        default:
-            page->JumpScene(scene, rng.Pick(scenes));
+        case 18: // the page view's Delete, on the page shown
+            pShow->curPage = page;
+            pShow->RemoveScene(scenes.size() > 1 ? page->scenes.indexOf(scene) : -1);
+            pShow->curPage = pShow->firstPage;
             break;
+        case 19:
+        case 20:
+        case 21:
+            Edit(scene);
+            break;
+        default: {
+            QList<CScene*> mates = page->scenes;
+            page->JumpScene(scene, rng.Pick(mates));
+            break;
+        }
         }
     }
 };
 
-// Where two runs of a seed first differ, or an empty string.
+// Where two runs of a seed first differ, or where a run's playing counts
+// first go wrong; an empty string when neither happens.
 inline QString Divergence(uint64_t seed, int ticks)
 {
     QList<QByteArray> plain;
@@ -317,12 +592,17 @@ inline QString Divergence(uint64_t seed, int ticks)
     {
         Player player(seed, true);
         universes = player.Universes();
-        for (int t = 0; t < ticks; t++)
+        for (int t = 0; t < ticks; t++) {
             plain << player.Tick(t);
+            if (!player.CountFault().isEmpty())
+                return QString("seed %1, every scene, %2").arg(seed).arg(player.CountFault());
+        }
     }
     Player player(seed, false);
     for (int t = 0; t < ticks; t++) {
         const QByteArray merged = player.Tick(t);
+        if (!player.CountFault().isEmpty())
+            return QString("seed %1, merged, %2").arg(seed).arg(player.CountFault());
         if (merged == plain[t])
             continue;
         if (merged.size() != plain[t].size())
@@ -334,7 +614,7 @@ inline QString Divergence(uint64_t seed, int ticks)
         return QString("seed %1, tick %2, %3 %4, channel %5: %6 instead of %7")
             .arg(seed)
             .arg(t)
-            .arg(block < universes ? "universe" : "fade start block")
+            .arg(block < universes ? "universe" : "page block")
             .arg(block < universes ? block : block - universes)
             .arg(c % 512)
             .arg(int((unsigned char)merged[c]))

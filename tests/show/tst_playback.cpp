@@ -273,6 +273,29 @@ private slots:
         QCOMPARE(y->playingColor, QColor(Qt::black));
     }
 
+    // The editor may delete the step a scene is playing: the scene then
+    // stops at once, even with a fade-out and a jump to hand over to.
+    void currentStepDeletedWhilePlaying()
+    {
+        ShowFixture f;
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        CScene* next = pShow->firstPage->AddScene("B", false);
+        AddVirtualStep(s, 0, 1000, {{0, 100}});
+        AddVirtualStep(s, 0, 1000, {{0, 200}});
+        AddVirtualStep(next, 0, 1000, {{1, 50}});
+        s->fadeOutTime = 500;
+        s->jumpScene = next;
+        QVERIFY(Start(s));
+        Tick();
+        s->selectedSteps = {s->curStep};
+        s->RemoveSelectedSteps(true);
+        s->curStep = nullptr;
+        s->UpdateLen();
+        Tick();
+        Tick();
+        QVERIFY(!pShow->IsPlaying(s));
+    }
+
     void loopsEnd_data()
     {
         QTest::addColumn<int>("wait");

@@ -5,13 +5,16 @@
 // both ways of the page use).
 #include "RandomShow.h"
 #include "TestRegistry.h"
+#include <QHash>
 #include <QTest>
 #include <vector>
 
 namespace {
 // A model of scenes of plain steps (every step on all the scene's fixtures,
 // a set of the fixtures' channels driven), endless, speed 50, no live option,
-// all started from their beginning before the first tick.
+// on one or two pages, all started from their beginning before the first
+// tick; levels are set while they play. Loop lengths and 16-bit pairs come
+// from what the model was built with, not from the show's objects.
 struct ModelFixture {
     int universe, address, count; // count: channels within the universe
     std::vector<int> fineOf;      // per channel: its fine channel's index, -1
@@ -33,6 +36,7 @@ struct ModelScene {
         std::vector<std::vector<int>> levels; // per fixture, per channel
     };
     std::vector<Step> steps;
+    CScene* scene = nullptr; // the show's scene, for the edits only
     int index = 0, curTime = 0, stepStart = 0, stepEnd = 0, loopLen = 0;
     std::vector<std::vector<unsigned char>> start;
 
@@ -93,47 +97,53 @@ struct ModelScene {
     }
 };
 
-// Builds the same simple show into pShow and into the model.
+// Builds the same simple show into pShow and into the model, in the order
+// the show plays the scenes (page by page).
 std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
 {
     const int universes = pShow->nbUniverses;
     for (int u = 0; u < universes; u++)
         pShow->usedUniverses[u] = 1;
     QList<CFixtureProfile*> profiles;
-    for (int p = rng.Int(1, 4); p > 0; p--)
-        profiles << RandomShow::MakeRandomProfile(rng);
+    QHash<CFixtureProfile*, RandomShow::ProfileShape> shapes;
+    for (int p = rng.Int(1, 4); p > 0; p--) {
+        RandomShow::ProfileShape shape;
+        profiles << RandomShow::MakeRandomProfile(rng, &shape);
+        shapes.insert(profiles.last(), shape);
+    }
     pShow->profiles += profiles;
     QList<CFixture*> fixtures;
     for (int u = 0; u < universes; u++) {
         int address = rng.Int(0, 10);
         while (fixtures.size() < 40) {
             CFixtureProfile* profile = rng.Pick(profiles);
-            const int n = profile->GetCurMode()->channels.size();
+            const int n = int(shapes[profile].fineOf.size());
             if (address >= 512 || (address + n > 512 && !rng.Chance(50)))
                 break;
             fixtures << Patch(*pShow, profile, address, u, fixtures.size() + 1);
             address += n + rng.Int(0, 6);
         }
     }
-    std::vector<ModelScene> model;
+    CPage* second = rng.Chance(50) ? pShow->AddPage("Second") : nullptr;
+    std::vector<ModelScene> model, later;
     for (int s = rng.Int(2, 8); s > 0; s--) {
-        CScene* scene = pShow->firstPage->AddScene(QString("M%1").arg(s), false);
+        CPage* page = second && rng.Chance(40) ? second : pShow->firstPage;
+        CScene* scene = page->AddScene(QString("M%1").arg(s), false);
         scene->playMode = 1;
         ModelScene m;
+        m.scene = scene;
         QList<CFixture*> mine;
         for (CFixture* fixture : fixtures)
             if (rng.Chance(s % 2 ? 80 : 30))
                 mine << fixture;
         for (CFixture* fixture : mine) {
-            QList<CVXChannel*> const& channels = fixture->profile->GetCurMode()->channels;
-            ModelFixture x{fixture->universe, fixture->address, std::min(int(channels.size()), 512 - fixture->address),
-                           {}, {}};
+            RandomShow::ProfileShape const& shape = shapes[fixture->profile];
+            const int n = int(shape.fineOf.size());
+            ModelFixture x{fixture->universe, fixture->address, std::min(n, 512 - fixture->address), shape.fineOf,
+                           shape.lsb};
             std::vector<bool> driven;
-            for (CVXChannel const* ch : channels) {
-                x.fineOf.push_back(ch->msb && ch->channel16Bits ? ch->channel16Bits->index : -1);
-                x.lsb.push_back(ch->lsb);
+            for (int k = 0; k < n; k++)
                 driven.push_back(!rng.Chance(15));
-            }
             m.fixtures.push_back(x);
             m.driven.push_back(driven);
         }
@@ -157,15 +167,35 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
             m.steps.push_back(ms);
         }
         scene->UpdateLen();
-        if (!pShow->firstPage->StartPlaying(scene, -1, -1, false, false))
+        if (!page->StartPlaying(scene, -1, -1, false, false))
             continue;
-        m.loopLen = scene->loopLen;
+        for (ModelScene::Step const& step : m.steps)
+            m.loopLen += step.fade + step.wait;
         m.curTime = m.steps[0].fade;
         m.stepEnd = m.steps[0].fade + m.steps[0].wait;
         m.start.assign(size_t(universes), std::vector<unsigned char>(512, 0));
-        model.push_back(m);
+        (page == pShow->firstPage ? model : later).push_back(m);
     }
+    model.insert(model.end(), later.begin(), later.end());
     return model;
+}
+
+// A level of the show and of the model set alike, now and then.
+void EditLevel(RandomShow::Rng& rng, std::vector<ModelScene>& model)
+{
+    if (model.empty() || !rng.Chance(5))
+        return;
+    ModelScene& m = model[size_t(rng.Int(0, int(model.size()) - 1))];
+    const int s = rng.Int(0, int(m.steps.size()) - 1);
+    if (m.fixtures.empty())
+        return;
+    const int i = rng.Int(0, int(m.fixtures.size()) - 1);
+    const int k = rng.Int(0, int(m.driven[size_t(i)].size()) - 1);
+    if (!m.driven[size_t(i)][size_t(k)])
+        return;
+    const int level = rng.Int(0, 255);
+    m.steps[size_t(s)].levels[size_t(i)][size_t(k)] = level;
+    m.scene->steps[s]->fixtureLevels[i]->SetLevel(k, (unsigned char)level, true, false);
 }
 
 QList<quint64> Seeds(int first, int count, QList<quint64> more = {})
@@ -213,9 +243,18 @@ private slots:
         RandomShow::Rng rng(seed);
         ShowFixture f(rng.Int(1, 4));
         std::vector<ModelScene> model = BuildSimpleShow(rng);
-        pShow->firstPage->writeEveryScene = everyScene;
+        for (CPage* page : pShow->pages)
+            page->writeEveryScene = everyScene;
+        // Every scene plays from the start, endless: each fixture counts
+        // the scenes that have it.
+        QHash<QPair<int, int>, int> playing;
+        for (ModelScene const& m : model)
+            for (ModelFixture const& x : m.fixtures)
+                playing[qMakePair(x.universe, x.address)]++;
         for (int t = 0; t < 300; t++) {
+            EditLevel(rng, model);
             pShow->OnTimer(25);
+            pShow->WriteDmxLevels();
             std::vector<std::vector<unsigned char>> out(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
             for (ModelScene& m : model) {
                 m.Write(out);
@@ -223,13 +262,17 @@ private slots:
             }
             for (int u = 0; u < pShow->nbUniverses; u++)
                 for (int c = 0; c < 512; c++)
-                    if (pShow->showLevels[u][c] != out[size_t(u)][size_t(c)])
-                        QFAIL(qPrintable(QString("tick %1, universe %2, channel %3: %4 instead of %5")
+                    if (pShow->showLevels[u][c] != out[size_t(u)][size_t(c)]
+                        || pShow->finalLevels[u][c] != out[size_t(u)][size_t(c)])
+                        QFAIL(qPrintable(QString("tick %1, universe %2, channel %3: %4 (output %5) instead of %6")
                                              .arg(t)
                                              .arg(u)
                                              .arg(c)
                                              .arg(pShow->showLevels[u][c])
+                                             .arg(pShow->finalLevels[u][c])
                                              .arg(out[size_t(u)][size_t(c)])));
+            for (CFixture* fixture : pShow->globalGroup->fixtures)
+                QCOMPARE(fixture->playingScenes, playing.value(qMakePair(fixture->universe, fixture->address)));
         }
     }
 };
