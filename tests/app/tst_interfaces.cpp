@@ -568,43 +568,62 @@ private slots:
     }
 
     // Loading a show writes the ports of every interface still listed, once:
-    // one that goes ("RESET") while another one's ports are written is left.
+    // one that goes ("RESET") while the first one's ports are written is
+    // left, and the others keep their turn.
+    void loadSkipsGoneInterface_data()
+    {
+        QTest::addColumn<int>("gone");   // its place in the list of three
+        QTest::newRow("second") << 1;
+        QTest::newRow("last") << 2;
+    }
     void loadSkipsGoneInterface()
     {
+        QFETCH(int, gone);
         WindowFixture f;
         OwnedWindow window(new Tavrex);
         CDeviceManager& m = window->deviceManager;
         WifiDevice first;
         QVERIFY(first.Open(*window));
-        CSimInterface sim{CIniFile().aesKeys[1]};
-        CSimWifiPeer peer{sim, "127.0.0.2"};
-        QVERIFY(peer.Bind(first.peer.Port()));
-        sim.wifiAddress = "127.0.0.2";
-        m.foundAddresses << "127.0.0.2";
-        m.foundReady << true;
-        QString report;
-        QVERIFY(window->OpenWifiDevice(m.foundAddresses.size() - 1, report));
-        QCOMPARE(m.devices.size(), 2);
-        QCOMPARE(m.devices[0], static_cast<CVXDevice*>(first.device));
+        // Two more on the same port, listed after the first by their addresses.
+        std::vector<std::unique_ptr<CSimInterface>> more;
+        std::vector<std::unique_ptr<CSimWifiPeer>> peers;
+        QList<CSimInterface*> sims{&first.sim};
+        for (const char* address : {"127.0.0.2", "127.0.0.4"}) {
+            more.emplace_back(new CSimInterface(CIniFile().aesKeys[1]));
+            peers.emplace_back(new CSimWifiPeer(*more.back(), address));
+            QVERIFY(peers.back()->Bind(first.peer.Port()));
+            more.back()->wifiAddress = address;
+            sims << more.back().get();
+            m.foundAddresses << address;
+            m.foundReady << true;
+            QString report;
+            QVERIFY(window->OpenWifiDevice(m.foundAddresses.size() - 1, report));
+        }
+        QCOMPARE(m.devices.size(), 3);
+        CVXDevice* const goneRecord = m.devices[gone];
         first.peer.onRequest = [&](CSimRequest const& r) {
             if (r.group == VXFrame::GroupConfig && r.configCommand == CDeviceManager::CmdWriteInOut)
-                peer.Send("RESET", m.udpSocket->localPort(), QHostAddress("127.0.0.3"));
+                peers[std::size_t(gone - 1)]->Send("RESET", m.udpSocket->localPort(), QHostAddress("127.0.0.3"));
         };
         const auto restore = qScopeGuard([&first] { first.peer.onRequest = nullptr; });
-        const auto portWrites = [](CSimInterface const& s) {
-            int n = 0;
-            for (CSimRequest const& r : s.requests)
-                n += r.group == VXFrame::GroupConfig && r.configCommand == CDeviceManager::CmdWriteInOut ? 1 : 0;
-            return n;
+        const auto portWrites = [&sims] {
+            QList<int> counts;
+            for (CSimInterface const* sim : sims) {
+                int n = 0;
+                for (CSimRequest const& r : sim->requests)
+                    n += r.group == VXFrame::GroupConfig && r.configCommand == CDeviceManager::CmdWriteInOut ? 1 : 0;
+                counts << n;
+            }
+            return counts;
         };
-        const int firstWrites = portWrites(first.sim);
-        const int secondWrites = portWrites(sim);
+        QList<int> expected = portWrites();
+        for (int i = 0; i < expected.size(); ++i)
+            expected[i] += i == gone ? 0 : 1;
 
         window->LoadFile(f.Path("missing.kv3"));
-        QCOMPARE(m.devices.size(), 1);
-        QCOMPARE(m.devices[0], static_cast<CVXDevice*>(first.device));
-        QCOMPARE(portWrites(first.sim), firstWrites + 1);
-        QCOMPARE(portWrites(sim), secondWrites);
+        QCOMPARE(m.devices.size(), 2);
+        QVERIFY(!m.devices.contains(goneRecord));
+        QCOMPARE(portWrites(), expected);
     }
 };
 TAVREX_TEST(TestInterfaces)
