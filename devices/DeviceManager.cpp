@@ -345,6 +345,12 @@ bool CDeviceManager::RxMarkersRight() const
     return rxBuffer[MarkerOffset] == Marker1 && rxBuffer[MarkerOffset + 1] == Marker2;
 }
 
+bool CDeviceManager::RxForPort(int port) const
+{
+    const int named = rxBuffer[PortOffset];
+    return port == 0 || named == 0 || named == port;
+}
+
 int CDeviceManager::RxLength() const
 {
     return rxBuffer[LengthOffset] | (rxBuffer[LengthOffset + 1] << 8);

@@ -116,6 +116,11 @@ public:
     // The deciphered frame in rxBuffer carries the fixed header bytes: a
     // frame enciphered with another key does not.
     bool RxMarkersRight() const;
+    // The deciphered frame in rxBuffer may answer a request of port byte
+    // `port`: a reply naming the other port (an earlier request's, or a copy
+    // of one taken already) never does. Nothing is told apart when either
+    // byte is 0: a request naming no port, an interface that names none.
+    bool RxForPort(int port) const;
     // Payload length of the frame in rxBuffer, valid once its header was
     // found; commands check it before they copy a reply.
     int RxLength() const;
@@ -197,7 +202,10 @@ public:
     // Adds found entry n and takes it out of the found lists; null for an
     // interface in its boot loader (listed without a handshake) or a failure.
     CWifiDevice* OpenWifiDevice(int n);
-    bool OpenWifiInterface(CWifiDevice* device);
+    // The handshake, awaited limitMs at most (never more than
+    // HandshakeTimeoutMs); without an answer, one close goes out and the
+    // record is removed.
+    bool OpenWifiInterface(CWifiDevice* device, qint64 limitMs = HandshakeTimeoutMs);
     void ReadWifiReply();
     // One universe out of or into a port (0 A, 1 B) of an interface; levels
     // holds 512 bytes. A write with status also brings back the stand-alone
@@ -610,6 +618,8 @@ private:
     QList<CWifiDevice*> pendingWifiDeletes;
     // Sender whose frame is the reply to the request waiting; null: none.
     QHostAddress replyFrom;
+    // The port byte of that request.
+    int replyPort = 0;
     // The datagram being read.
     unsigned char datagram[VXFrame::BufferSize];
 };

@@ -183,7 +183,10 @@ CWifiDevice* CDeviceManager::OpenWifiDevice(int n)
         AddDevice(device);
         return nullptr;
     }
-    if (OpeningLeft() == 0 || !OpenWifiInterface(device)) {
+    // Each handshake gets its share of the opening's time left, so that
+    // hosts that never answer keep none of the others closed.
+    const qint64 left = OpeningLeft();
+    if (left == 0 || !OpenWifiInterface(device, left < 0 ? qint64(HandshakeTimeoutMs) : left / (foundAddresses.size() + 1))) {
         delete device;
         return nullptr;
     }
@@ -192,7 +195,7 @@ CWifiDevice* CDeviceManager::OpenWifiDevice(int n)
     return device;
 }
 
-bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
+bool CDeviceManager::OpenWifiInterface(CWifiDevice* device, qint64 limitMs)
 {
     if (!BeginExchange())
         return false;
@@ -200,11 +203,11 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
     {
         ExchangeScope scope{*this};
         InitTransmitBuffer(CmdOpenInterface, ConfigOffset, GroupConfig, 0);
+        replyPort = 0;
         EncryptPacket(device->keyIndex);
         SetTxChecksum();
         DropWaitingDatagrams();
-        const qint64 left = OpeningLeft();
-        result = AwaitWifiReply(device, left < 0 ? qint64(HandshakeTimeoutMs) : qMin<qint64>(HandshakeTimeoutMs, left));
+        result = AwaitWifiReply(device, qBound<qint64>(0, limitMs, HandshakeTimeoutMs));
     }
     if (result == Sent) {
         device->interfaceOpen = true;
@@ -212,16 +215,11 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device)
     }
     if (result == NotSent)
         return false;
-    // Marked open only so that the close command goes out; after a
-    // discovery, within the opening's time.
+    // One close, not awaited: a host that did not answer the open will not
+    // answer it either. Marked open only so that it goes out.
     device->interfaceOpen = true;
-    const qint64 left = OpeningLeft();
-    if (left < 0) {
-        CloseInterface(device);
-    } else {
-        InitTransmitBuffer(CmdCloseInterface, ConfigOffset, GroupConfig, 0);
-        ExchangeWifi(device, true, false, left);
-    }
+    InitTransmitBuffer(CmdCloseInterface, ConfigOffset, GroupConfig, 0);
+    SendReceiveWifiData(device, false, false);
     RemoveWifiDevice(device);
     return false;
 }
@@ -301,6 +299,7 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
     const int port = txBuffer[GroupOffset] == GroupDmx && txBuffer[DirectionOffset] == DirRead ? txBuffer[PortOffset] - 1 : -1;
     if (wantReply && tick && !TakeTurn(device, port))
         return NoReply;
+    replyPort = txBuffer[PortOffset];
     EncryptPacket(device->keyIndex);
     SetTxChecksum();
     if (!wantReply)
@@ -432,7 +431,7 @@ bool CDeviceManager::TakeLateReply(CWifiDevice* device)
     const bool frame = CheckDatagram(bytesRead);
     if (frame) {
         DecryptPacket(WifiKeyIndex);
-        if (RxMarkersRight()) {
+        if (RxMarkersRight() && RxForPort(device->requestPort + 1)) {
             // A request sent again may bring a second reply, about as late
             // as this one: it is taken for the same port meanwhile.
             const qint64 now = VXElapsed();
@@ -486,7 +485,7 @@ void CDeviceManager::ReadWifiData()
                     DecryptPacket(WifiKeyIndex);
                     // Enciphered with another key: not a reply, however
                     // right its checksum.
-                    if (RxMarkersRight()) {
+                    if (RxMarkersRight() && RxForPort(replyPort)) {
                         replyFrom.clear();
                         replyReceived = true;
                     }

@@ -11,25 +11,60 @@ unsigned char* Data(QByteArray& bytes)
     return reinterpret_cast<unsigned char*>(bytes.data());
 }
 
+// How the network treats the answers to the read requests of one run:
+// each goes `lateMin` to `lateMax` ms after its request (evenly spread, from
+// a fixed seed), a second copy `copyMin` to `copyMax` ms after the first
+// (none when copyMax is 0); every `slowEvery`-th request's first answer
+// comes `slowMin` to `slowMax` ms late, the answer to its resend in time.
+struct Net {
+    int lateMin = 0, lateMax = 0;
+    int copyMin = 0, copyMax = 0;
+    int slowEvery = 0, slowMin = 0, slowMax = 0;
+    // The interface leaves the reply's port byte 0.
+    bool noPort = false;
+};
+
 // The main loop's reads of both input ports of one WiFi interface, a tick
-// every 25 ms for `ms`; the interface answers each request `lateMin` to
-// `lateMax` ms after it. Counts the reads that brought levels, and those
+// every 25 ms (up to 3 ms late) for `ms`. Counts the reads that brought levels, and those
 // whose levels were the other port's.
 struct TwoPorts : WifiFixtureT<CSimInterface> {
     CWifiDevice* device = Open("127.0.0.1");
     int reads[2] = {0, 0};
     int swapped = 0;
 
-    void Run(qint64 ms, int lateMin, int lateMax)
+    void Run(qint64 ms, Net const& net)
     {
         simA.inputUniverse[0] = QByteArray(512, char(0xA1));
         simA.inputUniverse[1] = QByteArray(512, char(0xB2));
+        simA.faults.noPort = net.noPort;
+        quint32 seed = 116;
+        const auto draw = [&seed](int low, int high) {
+            seed = seed * 1664525u + 1013904223u;
+            return low + int((seed >> 8) % quint32(high - low + 1));
+        };
+        // A resend repeats its request's sequence number.
+        int last = -1;
         int n = 0;
-        peerA->onRequest = [&](CSimRequest const&) { simA.faults.lateMs = lateMin + n++ % (lateMax - lateMin + 1); };
+        peerA->copies = [&](CSimRequest const& r) {
+            if (r.group != GroupDmx)
+                return QList<qint64>{0};
+            const bool first = r.sequence != last;
+            last = r.sequence;
+            qint64 at = draw(net.lateMin, net.lateMax);
+            if (net.slowEvery > 0 && first && ++n % net.slowEvery == 0)
+                at = draw(net.slowMin, net.slowMax);
+            else if (net.slowEvery > 0 && !first)
+                at = 0;
+            QList<qint64> copies{at};
+            if (net.copyMax > 0)
+                copies << at + draw(net.copyMin, net.copyMax);
+            return copies;
+        };
         QByteArray levels[2] = {QByteArray(512, '\0'), QByteArray(512, '\0')};
         const qint64 start = clock.now;
         for (qint64 tick = start; tick < start + ms && device; tick += 25) {
-            VXSleep(quint64(qMax<qint64>(0, tick - clock.now)));
+            // The main loop's timer is a few ms late now and then.
+            VXSleep(quint64(qMax<qint64>(0, tick + draw(0, 3) - clock.now)));
             for (int port = 0; port < 2 && m().devices.contains(device); ++port) {
                 if (!m().ReadDmxUniverse(device, port, Data(levels[port])))
                     continue;
@@ -37,44 +72,64 @@ struct TwoPorts : WifiFixtureT<CSimInterface> {
                 swapped += levels[port] != simA.inputUniverse[port];
             }
         }
-        peerA->onRequest = nullptr;
+        peerA->copies = nullptr;
     }
 };
 }
+Q_DECLARE_METATYPE(Net)
 
 class TestLateReplies : public QObject {
     Q_OBJECT
 
 private slots:
-    // A reply names neither its port nor its request: one request at a time
-    // goes to an interface, so a late reply is never taken for the other
-    // port's, and the two ports take turns.
+    // One request at a time goes to an interface, and a reply naming the
+    // other port is not the one awaited: no port ever gets the other's
+    // levels, late, repeated or answered twice, and the ports take turns.
+    // An interface that leaves the port byte 0 is served as before.
     void twoInputPorts_data()
     {
-        QTest::addColumn<int>("lateMin");
-        QTest::addColumn<int>("lateMax");
+        QTest::addColumn<Net>("net");
         QTest::addColumn<int>("perSecond");
-        QTest::newRow("in time") << 0 << 0 << 15;
-        QTest::newRow("5-10 ms late") << 5 << 10 << 15;
-        QTest::newRow("20 ms late") << 20 << 20 << 15;
+        const auto late = [](int low, int high, bool noPort = false) {
+            Net net;
+            net.lateMin = low;
+            net.lateMax = high;
+            net.noPort = noPort;
+            return net;
+        };
+        QTest::newRow("in time") << late(0, 0) << 15;
+        QTest::newRow("5-10 ms late") << late(5, 10) << 15;
+        QTest::newRow("20 ms late") << late(20, 20) << 15;
         // Past the resend: two replies to one request.
-        QTest::newRow("60-90 ms late") << 60 << 90 << 2;
+        QTest::newRow("60-90 ms late") << late(60, 90) << 2;
+        QTest::newRow("40-120 ms late") << late(40, 120) << 4;
+        Net twice = late(5, 10);
+        twice.copyMin = 10;
+        twice.copyMax = 60;
+        QTest::newRow("5-10 ms late, each reply twice") << twice << 15;
+        Net slow = late(0, 0);
+        slow.slowEvery = 7;
+        slow.slowMin = 200;
+        slow.slowMax = 240;
+        QTest::newRow("one reply in 7 200-240 ms late, its resend's in time") << slow << 10;
+        QTest::newRow("in time, port byte 0") << late(0, 0, true) << 15;
+        QTest::newRow("5-10 ms late, port byte 0") << late(5, 10, true) << 15;
+        QTest::newRow("60-90 ms late, port byte 0") << late(60, 90, true) << 2;
     }
     void twoInputPorts()
     {
-        QFETCH(int, lateMin);
-        QFETCH(int, lateMax);
+        QFETCH(Net, net);
         QFETCH(int, perSecond);
         TwoPorts f;
         QVERIFY(f.device);
         f.device->configCode = 0x24;
         f.m().CheckDeviceConfig(f.device);
-        const int seconds = 4;
-        f.Run(1000 * seconds, lateMin, lateMax);
+        const int seconds = 30;
+        f.Run(1000 * seconds, net);
         QVERIFY(f.m().devices.contains(f.device));
         const int frames = f.reads[0] + f.reads[1];
-        qInfo("%d-%d ms late: %d and %d reads/s, %d of %d frames with the other port's levels", lateMin, lateMax,
-            f.reads[0] / seconds, f.reads[1] / seconds, f.swapped, frames);
+        qInfo("%s: %.1f and %.1f reads/s, %d of %d frames with the other port's levels", QTest::currentDataTag(),
+            f.reads[0] / double(seconds), f.reads[1] / double(seconds), f.swapped, frames);
         QCOMPARE(f.swapped, 0);
         QVERIFY(f.reads[0] >= perSecond * seconds);
         QVERIFY(f.reads[1] >= perSecond * seconds);

@@ -97,8 +97,8 @@ private slots:
         QTest::newRow("first answer in the last wait") << true;
         QTest::newRow("no answer") << false;
     }
-    // The open request goes out every 500 ms for 10 s. Without an answer the
-    // close request follows, resent like any request, and no record is left.
+    // The open request goes out every 500 ms for 10 s. Without an answer one
+    // close request follows, not awaited, and no record is left.
     void handshake()
     {
         QFETCH(bool, answers);
@@ -108,6 +108,8 @@ private slots:
         f.simA.faults.noReply = !answers;
 
         CWifiDevice* device = f.Open("127.0.0.1");
+        const qint64 done = f.clock.now;
+        WifiFixture::Settle();
         QVERIFY(f.m().foundAddresses.isEmpty());
         const QList<CSimRequest> opens = WifiFixture::Requests(f.simA, CmdOpenInterface);
         QCOMPARE(opens.size(), 20);
@@ -119,15 +121,14 @@ private slots:
             QCOMPARE(f.m().wifiDevices, QList<CWifiDevice*>{device});
             QCOMPARE(f.m().devices.size(), 1);
             // Taken as soon as it came: before the resend due at 10 s.
-            QVERIFY(f.clock.now >= 9500 && f.clock.now < 10000);
+            QVERIFY(done >= 9500 && done < 10000);
             QVERIFY(closes.isEmpty());
         } else {
             QVERIFY(!device);
             QVERIFY(f.m().wifiDevices.isEmpty() && f.m().devices.isEmpty());
             QCOMPARE(f.m().PendingDeletes(), 0);
-            QCOMPARE(closes.size(), 10);
-            QCOMPARE(closes.last().sequence, closes.first().sequence);
-            QCOMPARE(f.clock.now, qint64(15000));
+            QCOMPARE(closes.size(), 1);
+            QCOMPARE(done, qint64(10000));
         }
     }
 

@@ -176,6 +176,8 @@ QByteArray CSimInterface::Reply(CSimRequest const& request)
     QByteArray payload;
     if (faults.noReply || !Answer(request, tail, payload))
         return QByteArray();
+    if (faults.noPort)
+        tail[12 - tailStart] = 0;
     if (faults.shortLength >= 0)
         payload.truncate(faults.shortLength);
     QByteArray frame = BuildFrame(tail, payload);

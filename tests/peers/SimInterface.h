@@ -37,6 +37,7 @@ public:
         bool badChecksum = false;
         int declaredLength = -1;    // >= 0: the length field claims this
         int shortLength = -1;       // >= 0: the reply payload is cut to this
+        bool noPort = false;        // the reply's port byte left 0, not the request's
     };
 
     // key: the 16 bytes this interface's frames are enciphered with.

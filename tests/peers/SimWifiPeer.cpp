@@ -22,6 +22,16 @@ void CSimWifiPeer::SendDue()
         due.stop();
 }
 
+void CSimWifiPeer::Hold(QByteArray const& bytes, QHostAddress const& to, quint16 port, qint64 readyAt)
+{
+    // Kept in the order they fall due; equal times in the order they came.
+    auto at = held.end();
+    while (at != held.begin() && (at - 1)->readyAt > readyAt)
+        --at;
+    held.insert(at, {bytes, to, port, readyAt});
+    due.start();
+}
+
 bool CSimWifiPeer::Bind(quint16 port)
 {
     return socket.bind(address, port);
@@ -46,14 +56,18 @@ void CSimWifiPeer::Read()
             continue;
         }
         CSimRequest request;
-        if (onRequest && sim.DecodeFrame(data, request))
+        const bool decoded = (onRequest || copies) && sim.DecodeFrame(data, request);
+        if (decoded && onRequest)
             onRequest(request);
         const QByteArray reply = sim.AnswerDatagram(data);
         if (reply.isEmpty())
             continue;
-        if (sim.faults.lateMs > 0) {
-            held.append({reply, from, port, now + sim.faults.lateMs});
-            due.start();
+        if (decoded && copies) {
+            for (qint64 delay : copies(request))
+                Hold(reply, from, port, now + delay);
+            SendDue();
+        } else if (sim.faults.lateMs > 0) {
+            Hold(reply, from, port, now + sim.faults.lateMs);
         } else
             socket.writeDatagram(reply, from, port);
     }

@@ -9,7 +9,8 @@
 // The UDP side of a simulated interface: a socket of its own on a loopback
 // address, one frame per datagram. Every datagram but "RESET" goes to the
 // interface, and its answer back to the sender, held back by the interface's
-// lateMs (VX clock): it goes once due, at the next event processing.
+// lateMs (VX clock), or as `copies` says: each goes once due, at the next
+// event processing, in the order they fall due.
 class CSimWifiPeer {
 public:
     CSimWifiPeer(CSimInterface& sim, QString const& address);
@@ -25,11 +26,15 @@ public:
     int resets = 0;        // "RESET" datagrams received
     // Runs for each request decoded, before it is answered.
     std::function<void(CSimRequest const&)> onRequest;
+    // When the answer to a request decoded goes, in ms after it came, once
+    // per copy: empty, it is lost; several, the network repeats it.
+    std::function<QList<qint64>(CSimRequest const&)> copies;
 
 private:
     void Read();
     // Sends the held answers that are due.
     void SendDue();
+    void Hold(QByteArray const& bytes, QHostAddress const& to, quint16 port, qint64 readyAt);
 
     QHostAddress address;
     QUdpSocket socket;
