@@ -103,28 +103,19 @@ bool CVideoDecoder::TakeInfo(Info& info)
 
 bool CVideoDecoder::Take(int position, bool first, QImage& shown, int64_t& ms, bool& end)
 {
-    bool freed = false;
     Slot* take = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_notified = false;
-        for (Slot& s : m_slots) {
-            if (s.state != Slot::Ready)
-                continue;
-            if (s.ms <= position) {
-                if (take && take->seq < s.seq) {
-                    take->state = Slot::Free;
-                    freed = true;
-                }
-                if (!take || take->seq < s.seq)
-                    take = &s;
-                else {
+        for (Slot& s : m_slots)
+            if (s.state == Slot::Ready && s.ms <= position && (!take || s.seq > take->seq))
+                take = &s;
+        if (take) {
+            // The pictures before it are passed over.
+            for (Slot& s : m_slots)
+                if (s.state == Slot::Ready && s.seq < take->seq)
                     s.state = Slot::Free;
-                    freed = true;
-                }
-            }
-        }
-        if (!take && first) {
+        } else if (first) {
             for (Slot& s : m_slots)
                 if (s.state == Slot::Ready && (!take || s.seq < take->seq))
                     take = &s;
@@ -133,14 +124,11 @@ bool CVideoDecoder::Take(int position, bool first, QImage& shown, int64_t& ms, b
             shown.swap(take->image);
             ms = take->ms;
             take->state = Slot::Free;
-            freed = true;
         }
-        end = false;
-        if (!take && m_endGen == m_gen) {
-            end = std::none_of(m_slots.begin(), m_slots.end(), [](Slot const& s) { return s.state == Slot::Ready; });
-        }
+        end = !take && m_endGen == m_gen
+            && std::none_of(m_slots.begin(), m_slots.end(), [](Slot const& s) { return s.state == Slot::Ready; });
     }
-    if (freed)
+    if (take)
         m_wake.notify_all();
     return take != nullptr;
 }
