@@ -364,6 +364,7 @@ private slots:
         CVideoPlayer* player = f.Player();
         // What the screen shows at the middle of the picture.
         auto onScreen = [&] {
+            player->Settle();
             QTest::qWait(100);
             const QPoint at = player->mapTo(f.ctrl->videoDlg, player->rect().center());
             return f.ctrl->videoDlg->screen()->grabWindow(f.ctrl->videoDlg->winId()).toImage().pixelColor(at);

@@ -271,6 +271,7 @@ private slots:
         QVERIFY(player.paused);
         player.DisplayCurrentFrame();
         player.Settle();
+        player.DisplayCurrentFrame();
         QVERIFY(!player.screenShot().isNull());
         player.stop();
         QVERIFY(!player.playing && !player.paused);
@@ -279,6 +280,7 @@ private slots:
         // Stopped at the start: the next display shows the first picture.
         player.DisplayCurrentFrame();
         player.Settle();
+        player.DisplayCurrentFrame();
         QVERIFY(Near(Shown(player), first));
     }
 
@@ -296,6 +298,7 @@ private slots:
             player.position = frame * 40;
             player.DisplayCurrentFrame();
             player.Settle();
+            player.DisplayCurrentFrame();
             QCOMPARE(player.frameCounter, frame);
         }
         player.seek(300);

@@ -92,7 +92,7 @@ int FirstStream(AVFormatContext* fmt, AVMediaType type)
     return -1;
 }
 
-AVCodecContext* OpenDecoder(AVStream* stream)
+AVCodecContext* OpenDecoder(AVStream* stream, int threads)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -100,6 +100,7 @@ AVCodecContext* OpenDecoder(AVStream* stream)
     AVCodecContext* dec = avcodec_alloc_context3(codec);
     if (!dec)
         return nullptr;
+    dec->thread_count = threads;
     if (avcodec_parameters_to_context(dec, stream->codecpar) < 0 || avcodec_open2(dec, codec, nullptr) < 0) {
         avcodec_free_context(&dec);
         return nullptr;

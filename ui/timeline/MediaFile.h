@@ -33,7 +33,8 @@ int64_t LengthMs(int64_t durationUs);
 int FirstStream(AVFormatContext* fmt, AVMediaType type);
 
 // Decoder context for a stream, opened; null when there is no decoder or it does not open.
-AVCodecContext* OpenDecoder(AVStream* stream);
+// threads: the decoder's own threads, 0 for as many as the machine has cores.
+AVCodecContext* OpenDecoder(AVStream* stream, int threads = 1);
 
 // Float and double sound is converted; integer formats are read as decoded.
 bool IsFloatFormat(AVSampleFormat fmt);

@@ -1,4 +1,5 @@
 #include "VideoDecoder.h"
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +12,11 @@ std::function<void()> CVideoDecoder::hook;
 namespace {
 // Stamps this far back are a join, not pictures out of order.
 constexpr int64_t kJumpMs = 1000;
+// Pictures further behind the play time than this are decoded only when others refer to them;
+// more than the decoder holds back, so that every picture near the play time comes out.
+constexpr int64_t kCatchUpMs = 2000;
+// Decoder threads: a large picture decodes in time with a few; more only cost at each open.
+const int kThreads = std::clamp(QThread::idealThreadCount(), 1, 4);
 // Byte samples taken over a file that may be joined.
 constexpr int kSamples = 64;
 }
@@ -232,7 +238,7 @@ bool CVideoDecoder::OpenFile(QString const& path, Info& info)
     if (Media::OpenInput(path, &m_fmt) != Media::Opened)
         return false;
     m_videoStream = Media::FirstStream(m_fmt, AVMEDIA_TYPE_VIDEO);
-    if (m_videoStream < 0 || !(m_dec = Media::OpenDecoder(m_fmt->streams[m_videoStream])))
+    if (m_videoStream < 0 || !(m_dec = Media::OpenDecoder(m_fmt->streams[m_videoStream], kThreads)))
         return false;
     AVStream* video = m_fmt->streams[m_videoStream];
     info.width = m_dec->width;
@@ -522,6 +528,10 @@ int64_t CVideoDecoder::TimeOf(AVFrame const* frame)
 // converted and made ready in turn.
 void CVideoDecoder::Step(uint64_t gen, int target)
 {
+    // Far behind the play time (a jump deep into a group of pictures, a late open), pictures
+    // nothing refers to are not decoded at all; near it, every one is.
+    const bool far = m_lastMs != AV_NOPTS_VALUE && target - m_lastMs > kCatchUpMs;
+    m_dec->skip_frame = far ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     if (!m_pending) {
         if (!NextPicture()) {
             if (m_hasHeld) {

@@ -155,7 +155,7 @@ void CVideoPlayer::Settle()
 {
     m_decoder->WaitIdle();
     OnDecoded();
-    if (!paused)
+    if (playing && !paused)
         DisplayCurrentFrame();
 }
 
