@@ -4,6 +4,7 @@
 // cost the reader much.
 // --save-show=PATH writes the README's demo show to PATH and exits.
 #include "DemoShow.h"
+#include "files/VXFile.h"
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
