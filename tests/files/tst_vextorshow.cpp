@@ -8,6 +8,7 @@
 #include "tests/show/ShowFixture.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -655,6 +656,36 @@ private slots:
         // Jumps follow the scenes, not the page's older ones.
         QCOMPARE(s.firstPage->scenes[1]->jumpScene, s.firstPage->scenes[2]);
         QCOMPARE(s.firstPage->scenes[4]->jumpScene, s.firstPage->scenes[5]);
+    }
+
+    // An import that would build more than a show may take stops at the
+    // budget (lowered here): nothing of the file stays, the open show's
+    // scenes and fixtures do, and the user is told why.
+    void importPastBudget()
+    {
+        ShowFixture f;
+        ImportHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        Patch(s, MakeProfile(kRgb), 100, 0, 7);
+        s.UpdateShow(true, false);
+        s.firstPage->AddScene("Mine", true);
+        const int profiles = s.profiles.size();
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.modelBytes = 12 * 1024;
+        s.Import(OldRgbShow(dir));
+
+        QVERIFY(hooks.dialogRows.isEmpty());
+        QCOMPARE(hooks.splashMessages, QStringList{CVXFile::BudgetRefusal()});
+        QCOMPARE(Names(s.firstPage), QStringList{"Mine"});
+        QCOMPARE(s.firstPage->scenes[0]->index, 0);
+        QCOMPARE(s.globalGroup->fixtures.size(), 1);
+        QCOMPARE(s.globalGroup->fixtures[0]->id, 7);
+        QCOMPARE(s.profiles.size(), profiles);
+        QVERIFY(s.importFixtures.isEmpty() && s.importScenes.isEmpty());
     }
 
     // Cancel, a current-format path, an unreadable file and a patch beyond
