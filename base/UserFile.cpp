@@ -1,8 +1,9 @@
 #include "UserFile.h"
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QMovie>
 #include <algorithm>
 
 namespace UserFile {
@@ -40,42 +41,242 @@ Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes)
 
 namespace {
 
-bool SizeFits(QImageReader& reader, qint64 maxPixels)
+// What the decoder of a picture's bytes will allocate.
+struct Measure {
+    QByteArray format; // the decoder the bytes are held to
+    qint64 pixels = 0; // one frame, as decoded
+    int frames = 0;
+};
+
+unsigned Le16(QByteArray const& b, qint64 at)
 {
-    const QSize size = reader.size();
-    return size.isValid() && qint64(size.width()) * size.height() <= maxPixels;
+    return uchar(b[int(at)]) | uchar(b[int(at + 1)]) << 8;
 }
 
-QImage Decode(QImageReader& reader, qint64 maxPixels)
+quint32 Le32(QByteArray const& b, qint64 at)
 {
-    return SizeFits(reader, maxPixels) ? reader.read() : QImage();
+    return Le16(b, at) | quint32(Le16(b, at + 2)) << 16;
+}
+
+quint32 Be32(QByteArray const& b, qint64 at)
+{
+    return quint32(uchar(b[int(at)])) << 24 | uchar(b[int(at + 1)]) << 16 | uchar(b[int(at + 2)]) << 8
+        | uchar(b[int(at + 3)]);
+}
+
+const QByteArray& PngMagic()
+{
+    static const QByteArray magic("\x89PNG\r\n\x1a\n", 8);
+    return magic;
+}
+
+// The size in a PNG's header, which its decoder allocates; 0 without one.
+qint64 PngPixels(QByteArray const& b, qint64 at)
+{
+    if (b.size() < at + 24 || b.mid(int(at), 8) != PngMagic() || b.mid(int(at + 12), 4) != "IHDR")
+        return 0;
+    return qint64(Be32(b, at + 16)) * Be32(b, at + 20);
+}
+
+// The GIF decoder draws every frame on the whole logical screen of the
+// header, however small the frames (a side of 0 takes the frames' reach on
+// it); frames are cut to the screen. Frames are counted through the blocks,
+// without decoding any.
+bool MeasureGif(QByteArray const& b, int maxFrames, Measure& m)
+{
+    const qint64 n = b.size();
+    if (n < 13)
+        return false;
+    qint64 width = Le16(b, 6), height = Le16(b, 8);
+    qint64 reachX = 0, reachY = 0;
+    qint64 at = 13;
+    const auto colorTable = [&](uchar flags) {
+        if (flags & 0x80)
+            at += 3 << ((flags & 7) + 1);
+    };
+    const auto skipBlocks = [&] {
+        while (at < n) {
+            const int length = uchar(b[int(at++)]);
+            if (!length)
+                break;
+            at += length;
+        }
+    };
+    colorTable(uchar(b[10]));
+    int frames = 0;
+    while (at < n) {
+        const uchar kind = uchar(b[int(at++)]);
+        if (kind == 0x21) {
+            at++;
+            skipBlocks();
+        } else if (kind == 0x2c && at + 9 <= n) {
+            reachX = std::max<qint64>(reachX, Le16(b, at) + Le16(b, at + 4));
+            reachY = std::max<qint64>(reachY, Le16(b, at + 2) + Le16(b, at + 6));
+            const uchar flags = uchar(b[int(at + 8)]);
+            at += 9;
+            colorTable(flags);
+            at++; // code size
+            skipBlocks();
+            if (++frames > maxFrames)
+                break;
+        } else {
+            break; // the trailer, or where the decoder stops too
+        }
+    }
+    m = {"gif", (width ? width : reachX) * (height ? height : reachY), frames};
+    return frames > 0 && m.pixels > 0;
+}
+
+// An icon decodes its first entry: a PNG inside at the PNG's own size,
+// whatever the directory says, or a bitmap the decoder keeps to 256 x 256.
+bool MeasureIco(QByteArray const& b, Measure& m)
+{
+    if (b.size() < 22 || Le16(b, 4) == 0)
+        return false;
+    const qint64 offset = Le32(b, 18);
+    const bool png = b.size() >= offset + 8 && b.mid(int(offset), 8) == PngMagic();
+    m = {"ico", png ? PngPixels(b, offset) : 256 * 256, 1};
+    return m.pixels > 0;
+}
+
+// The format the bytes are, by their first bytes: never by a file's suffix.
+QByteArray Sniff(QByteArray const& b)
+{
+    const struct {
+        const char* magic;
+        int length;
+        const char* format;
+    } kinds[] = {
+        {"\x89PNG\r\n\x1a\n", 8, "png"}, {"\xff\xd8\xff", 3, "jpeg"}, {"BM", 2, "bmp"},
+        {"GIF87a", 6, "gif"},            {"GIF89a", 6, "gif"},        {"\0\0\1\0", 4, "ico"},
+        {"II*\0", 4, "tiff"},            {"MM\0*", 4, "tiff"},
+    };
+    for (auto const& k : kinds)
+        if (b.startsWith(QByteArray::fromRawData(k.magic, k.length)))
+            return k.format;
+    if (b.size() >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6')
+        return "ppm";
+    return {};
+}
+
+std::unique_ptr<QImageReader> NewReader(QBuffer& buffer, QByteArray const& format)
+{
+    auto reader = std::make_unique<QImageReader>(&buffer, format);
+    // Held to the measured decoder: no other is tried on the same bytes.
+    reader->setAutoDetectImageFormat(false);
+    return reader;
+}
+
+bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m)
+{
+    const QByteArray format = Sniff(bytes);
+    if (format == "gif")
+        return MeasureGif(bytes, maxFrames, m);
+    if (format == "ico")
+        return MeasureIco(bytes, m);
+    if (format == "png") {
+        m = {format, PngPixels(bytes, 0), 1};
+        return m.pixels > 0;
+    }
+    if (format.isEmpty())
+        return false;
+    // These decode at the size of their header.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = NewReader(buffer, format)->size();
+    m = {format, size.isValid() ? qint64(size.width()) * size.height() : 0, 1};
+    return m.pixels > 0;
+}
+
+// A picture file is no larger than its pixels at four bytes each, and some room.
+qint64 BytesFor(qint64 pixels)
+{
+    return 4 * pixels + (1 << 20);
+}
+
+QImage Decode(QByteArray const& bytes, qint64 maxPixels, QSize scaled)
+{
+    Measure m;
+    if (!MeasureBytes(bytes, 1, m) || m.pixels > maxPixels)
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const auto reader = NewReader(buffer, m.format);
+    if (scaled.isValid())
+        reader->setScaledSize(scaled);
+    return reader->read();
 }
 
 } // namespace
 
-QImage ReadPicture(QString const& path, qint64 maxPixels)
+QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled)
 {
-    if (Check(path) != Fits)
+    QByteArray bytes;
+    if (Read(path, BytesFor(maxPixels), bytes) != Fits)
         return QImage();
-    QImageReader reader(path);
-    return Decode(reader, maxPixels);
+    return Decode(bytes, maxPixels, scaled);
+}
+
+QPixmap ReadPixmap(QString const& path, qint64 maxPixels)
+{
+    return QPixmap::fromImage(ReadPicture(path, maxPixels));
 }
 
 QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return Decode(reader, maxPixels);
+    return Decode(bytes, maxPixels, QSize());
 }
 
-bool PictureFits(QString const& path, qint64 maxPixels)
+struct Animation::Decoder {
+    QBuffer buffer;
+    std::unique_ptr<QImageReader> reader;
+    int next = 0;
+};
+
+Animation::Animation() = default;
+Animation::~Animation() = default;
+
+bool Animation::Open(QString const& path, AnimationLimits const& limits)
 {
-    if (Check(path) != Fits)
+    frames = 0;
+    decoder.reset();
+    bytes.clear();
+    QByteArray read;
+    Measure m;
+    if (Read(path, BytesFor(limits.allPixels), read) != Fits || !MeasureBytes(read, limits.frames, m)
+        || m.pixels > limits.framePixels || m.frames > limits.frames || m.pixels * m.frames > limits.allPixels)
         return false;
-    QImageReader reader(path);
-    return SizeFits(reader, maxPixels);
+    bytes = read;
+    format = m.format;
+    frames = m.frames;
+    decoder = std::make_unique<Decoder>();
+    decoder->buffer.setData(bytes);
+    decoder->buffer.open(QIODevice::ReadOnly);
+    decoder->reader = NewReader(decoder->buffer, format);
+    return true;
+}
+
+QImage Animation::Next(QSize scaled)
+{
+    if (!decoder || decoder->next >= frames)
+        return QImage();
+    decoder->next++;
+    decoder->reader->setScaledSize(scaled);
+    return decoder->reader->read();
+}
+
+QMovie* Animation::NewMovie(QObject* parent) const
+{
+    if (!decoder)
+        return new QMovie(parent);
+    auto* buffer = new QBuffer;
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    auto* movie = new QMovie(buffer, format, parent);
+    buffer->setParent(movie);
+    return movie;
 }
 
 } // namespace UserFile

@@ -1,7 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
+#include <memory>
+
+class QMovie;
+class QObject;
 
 // Every reader of a file the user named, or that a show names, asks here
 // first: only a plain file is opened (a named pipe or a device would block
@@ -19,13 +24,51 @@ Verdict Check(QString const& path, qint64 maxBytes = -1);
 // The file's bytes, no more than it holds: Fits with bytes filled, else bytes empty.
 Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes);
 
-// Pictures are decoded whole before any scaling: the size their header
-// gives is checked first, and one of more than maxPixels is not decoded.
-// A null picture when it is refused or does not decode.
-QImage ReadPicture(QString const& path, qint64 maxPixels);
+// Pictures. Every picture, icon, animation and media frame named by a show,
+// a profile or the user is decoded here, from bytes read once: the pixels
+// the decoder will allocate are worked out from those same bytes (the whole
+// screen of a GIF, the picture inside an ICO) and the decoder is held to the
+// format they were measured as. Only formats whose allocation is known are
+// taken: PNG, JPEG, BMP, GIF, ICO, PBM/PGM/PPM and TIFF.
+
+// One picture a user names, at most.
+constexpr qint64 MaxPicturePixels = 4096 * 4096;
+
+// A null picture when the file is refused, larger than maxPixels as decoded,
+// or does not decode. A valid `scaled` gives the picture at that size.
+QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled = QSize());
 QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
-// A picture file whose header gives a size of at most maxPixels (GIFs
-// decode each frame at that size).
-bool PictureFits(QString const& path, qint64 maxPixels);
+// The same as a pixmap, for icons and pictures shown as they are.
+QPixmap ReadPixmap(QString const& path, qint64 maxPixels = MaxPicturePixels);
+
+struct AnimationLimits {
+    qint64 framePixels; // one frame as the decoder allocates it
+    int frames;
+    qint64 allPixels; // every frame together: what decoding them all walks
+};
+
+// The frames of an animated picture (a still one has one frame), measured
+// before any is decoded.
+class Animation {
+public:
+    Animation();
+    ~Animation();
+    // False, with no frame, when the file is refused or passes a limit.
+    bool Open(QString const& path, AnimationLimits const& limits);
+    int Frames() const { return frames; }
+    // The next frame, at `scaled` when valid; null past the last one or
+    // where the file stops decoding.
+    QImage Next(QSize scaled = QSize());
+    // A player of what Open took, owned by parent: an empty one, which
+    // shows nothing, when Open refused the file.
+    QMovie* NewMovie(QObject* parent) const;
+
+private:
+    struct Decoder;
+    QByteArray bytes;
+    QByteArray format;
+    int frames = 0;
+    std::unique_ptr<Decoder> decoder;
+};
 
 } // namespace UserFile

@@ -1,5 +1,6 @@
 #pragma once
 #include "Effect.h"
+#include "base/UserFile.h"
 #include <QFont>
 #include <QImage>
 
@@ -135,7 +136,10 @@ public:
     // What a recording keeps; a file's frames beyond it are not read.
     static constexpr int MaxVideoFrames = 750;
     // A picture or GIF is decoded whole before it is scaled to the matrix.
-    static constexpr qint64 MaxPicturePixels = 4096 * 4096;
+    static constexpr qint64 MaxPicturePixels = UserFile::MaxPicturePixels;
+    // Each GIF frame is drawn on the whole screen: the frames together are
+    // bounded as well as one.
+    static constexpr UserFile::AnimationLimits GifLimits{MaxPicturePixels, 10000, qint64(1) << 28};
     // Recorded frames are 100 pixels on the longer side.
     static constexpr qint64 MaxFramePixels = 1024 * 1024;
 

@@ -2,7 +2,6 @@
 #include "EffectKinds.h"
 #include "FrameStore.h"
 #include "base/UserFile.h"
-#include <QMovie>
 
 void CEffectGenerator::ComputeMatrixGifEffect()
 {
@@ -81,23 +80,19 @@ int CEffectGenerator::FillMatrixPictureData(QString const& path)
 
 int CEffectGenerator::FillMatrixGifData(QString const& path)
 {
-    if (!UserFile::PictureFits(path, CMatrixMediaEffect::MaxPicturePixels) || !MediaGridFits())
+    UserFile::Animation gif;
+    if (!MediaGridFits() || !gif.Open(path, CMatrixMediaEffect::GifLimits))
         return 0;
-    QMovie movie(path);
-    movie.setScaledSize(QSize(nbCols, nbRows));
-    // k successful jumps give the first k - 1 frames: the last one reached
-    // is not used. Counting stops once the steps would pass the budget.
-    int jumps = 0;
-    while (movie.jumpToFrame(jumps)) {
-        jumps++;
-        if (jumps > 1 && !FitsBudget(jumps - 1))
-            return 0;
-    }
-    const int n = jumps - 1;
+    // k frames give the first k - 1 steps: the last frame is not used.
+    const int n = gif.Frames() - 1;
     if (n < 1 || !StartMediaSteps(n))
         return 0;
-    for (int i = 0; i < n && movie.jumpToFrame(i); i++)
-        FillMatrixImageStep(movie.currentImage(), i);
+    for (int i = 0; i < n; i++) {
+        const QImage frame = gif.Next(QSize(nbCols, nbRows));
+        if (frame.isNull())
+            break;
+        FillMatrixImageStep(frame, i);
+    }
     return n;
 }
 

@@ -1,4 +1,5 @@
 #include "FixtureProfile.h"
+#include "base/UserFile.h"
 #include <algorithm>
 
 namespace {
@@ -219,7 +220,7 @@ void CFixtureProfile::SetWChannels(QList<CVXChannel*>& whites, QList<CVXChannel*
 
 void CFixtureProfile::UpdatePicture()
 {
-    picture = QPixmap(picturePath);
+    picture = UserFile::ReadPixmap(picturePath);
 }
 
 void CFixtureProfile::GetColorChannels(CVXChannel* channel, int& a, int& b, int& c) const

@@ -7,9 +7,11 @@
 #include "Show.h"
 #include "Step.h"
 #include "effects/Effect.h"
+#include "base/UserFile.h"
 #include "base/VXTranslate.h"
 #include <QBitmap>
-#include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPainter>
 #include <QHash>
 #include <QTime>
@@ -589,19 +591,58 @@ void CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
     }
 }
 
+namespace {
+
+struct ButtonPictures {
+    QDateTime modified;
+    qint64 bytes = 0;
+    QPixmap normal;
+    QPixmap highlighted;
+};
+
+// By path, while the file is unchanged; an entry no scene holds any more
+// goes when the table next grows.
+ButtonPictures LoadButtonPictures(QString const& path)
+{
+    static QHash<QString, ButtonPictures> loaded;
+    static int kept = 16;
+    const QFileInfo info(path);
+    auto it = loaded.constFind(path);
+    if (it != loaded.constEnd() && it->modified == info.lastModified() && it->bytes == info.size())
+        return *it;
+    ButtonPictures pics{info.lastModified(), info.size(), {}, {}};
+    pics.normal = QPixmap::fromImage(UserFile::ReadPicture(
+        path, UserFile::MaxPicturePixels, QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight)));
+    if (pics.normal.isNull())
+        return pics;
+    pics.highlighted = QPixmap(pics.normal.size());
+    pics.highlighted.fill(Qt::transparent);
+    {
+        QPainter painter(&pics.highlighted);
+        painter.drawPixmap(0, 0, pics.normal);
+        painter.setOpacity(0.5);
+        painter.fillRect(pics.highlighted.rect(), QColor(255, 190, 80));
+    }
+    pics.highlighted.setMask(pics.normal.mask());
+    if (loaded.size() >= kept) {
+        for (auto i = loaded.begin(); i != loaded.end();)
+            i = i->normal.isDetached() && i->highlighted.isDetached() ? loaded.erase(i) : std::next(i);
+        kept = std::max(16, 2 * loaded.size());
+    }
+    loaded.insert(path, pics);
+    return pics;
+}
+
+} // namespace
+
 void CScene::UpdateButtonPic()
 {
-    if (!defaultButPic && QFile::exists(butPicPath)) {
-        butPic = QPixmap(butPicPath);
-        butPicHighlighted = QPixmap(butPic.size());
-        butPicHighlighted.fill(Qt::transparent);
-        {
-            QPainter painter(&butPicHighlighted);
-            painter.drawPixmap(0, 0, butPic);
-            painter.setOpacity(0.5);
-            painter.fillRect(butPicHighlighted.rect(), QColor(255, 190, 80));
-        }
-        butPicHighlighted.setMask(butPic.mask());
+    // A file that is missing, no plain file, too large or not a picture
+    // leaves the default look.
+    const ButtonPictures pics = defaultButPic ? ButtonPictures() : LoadButtonPictures(butPicPath);
+    if (!pics.normal.isNull()) {
+        butPic = pics.normal;
+        butPicHighlighted = pics.highlighted;
         useDefaultButPic = false;
     } else {
         useDefaultButPic = true;

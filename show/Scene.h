@@ -178,7 +178,10 @@ public:
     // keeps its levels on the freed addresses.
     void RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels = true);
     void PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures);
+    // Decoded at the size of the page window's button, once for all the
+    // scenes naming one file.
     void UpdateButtonPic();
+    enum { ButtonPictureWidth = 140, ButtonPictureHeight = 60 };
 
     // Playback.
     void InitCurStep(int index, int t);

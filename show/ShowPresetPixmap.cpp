@@ -1,13 +1,13 @@
 #include "PresetColors.h"
 #include "Show.h"
 #include "VXProfile.h"
-#include <QFile>
+#include "base/UserFile.h"
 #include <QPainter>
 
 namespace {
 // Made once per program run and never freed: they outlive every show.
 struct PresetPictures {
-    QPixmap defaultPicture{QStringLiteral("System/Presets/Undef.png")};
+    QPixmap defaultPicture{UserFile::ReadPixmap(QStringLiteral("System/Presets/Undef.png"))};
     QPixmap rotaryOverlay{QStringLiteral(":/Tavrex/Images/Channels/Rotary.png")};
     QPixmap shakeOverlay{QStringLiteral(":/Tavrex/Images/Channels/Shake.png")};
     QPixmap colorCanvas{28, 28};
@@ -55,7 +55,8 @@ QPixmap CShow::GetPresetPixmap(CVXPreset* preset)
         {
             QPainter painter(&pics.goboCanvas);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QPixmap gobo = QFile::exists(preset->icon) ? QPixmap(preset->icon) : pics.defaultPicture;
+            const QPixmap picture = UserFile::ReadPixmap(preset->icon);
+            const QPixmap gobo = picture.isNull() ? pics.defaultPicture : picture;
             painter.drawPixmap(pics.iconRect, gobo);
             if (preset->rotary)
                 painter.drawPixmap(pics.iconRect, pics.rotaryOverlay);
@@ -68,10 +69,8 @@ QPixmap CShow::GetPresetPixmap(CVXPreset* preset)
     auto cached = presetPixmaps.constFind(preset->icon);
     if (cached != presetPixmaps.constEnd())
         return *cached;
-    if (!QFile::exists(preset->icon))
-        return pics.defaultPicture;
-    QPixmap picture(preset->icon);
-    if (picture.isNull()) // unreadable file: like a missing one, so it is retried later
+    QPixmap picture = UserFile::ReadPixmap(preset->icon);
+    if (picture.isNull()) // missing or unreadable: not cached, so it is retried later
         return pics.defaultPicture;
     picture = picture.scaled(28, 28, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     presetPixmaps.insert(preset->icon, picture);

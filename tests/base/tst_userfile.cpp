@@ -1,4 +1,4 @@
-#include "BlankPng.h"
+#include "HostilePictures.h"
 #include "TestRegistry.h"
 #include "base/UserFile.h"
 #include <QFile>
@@ -47,25 +47,64 @@ private slots:
             QVERIFY(bytes.capacity() <= 16);
         }
         QCOMPARE(UserFile::ReadPicture(pipe, 100).isNull(), true);
-        QCOMPARE(UserFile::PictureFits(pipe, 100), false);
     }
 
-    // The header's size decides before anything is decoded.
+    // What the decoder allocates decides before anything is decoded: the
+    // whole screen of a GIF whose frames are small, the PNG inside an icon
+    // whose directory says 16 x 16. From a file and from bytes alike.
+    void pictureBounds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("maxPixels");
+        QTest::addColumn<QSize>("decoded"); // invalid: refused
+        QTest::newRow("png") << BlankPng(300, 200) << qint64(60000) << QSize(300, 200);
+        QTest::newRow("png, a pixel past") << BlankPng(300, 200) << qint64(59999) << QSize();
+        QTest::newRow("gif screen") << ScreenGif(4000, 3000, 1) << qint64(12000000) << QSize(4000, 3000);
+        QTest::newRow("gif screen past, frame within") << ScreenGif(4000, 3000, 1) << qint64(11999999) << QSize();
+        QTest::newRow("icon's png") << IconHolding(BlankPng(2000, 1500)) << qint64(3000000) << QSize(2000, 1500);
+        QTest::newRow("icon's png past, entry within") << IconHolding(BlankPng(2000, 1500)) << qint64(2999999)
+                                                       << QSize();
+        QTest::newRow("not a picture") << QByteArray("no picture") << qint64(60000) << QSize();
+    }
+
     void pictureBounds()
     {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, maxPixels);
+        QFETCH(QSize, decoded);
         QTemporaryDir dir;
-        const QString path = dir.filePath("p.png");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(BlankPng(300, 200));
-        file.close();
-        QCOMPARE(UserFile::ReadPicture(path, 60000).size(), QSize(300, 200));
-        QVERIFY(UserFile::ReadPicture(path, 59999).isNull());
-        QVERIFY(UserFile::PictureFits(path, 60000));
-        QVERIFY(!UserFile::PictureFits(path, 59999));
-        QCOMPARE(UserFile::DecodePicture(BlankPng(300, 200), 60000).size(), QSize(300, 200));
-        QVERIFY(UserFile::DecodePicture(BlankPng(300, 200), 59999).isNull());
-        QVERIFY(UserFile::DecodePicture("no picture", 60000).isNull());
+        const QString path = WriteBytes(dir.filePath("picture"), bytes);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(UserFile::ReadPicture(path, maxPixels).size(), decoded.isValid() ? decoded : QSize(0, 0));
+        QCOMPARE(UserFile::DecodePicture(bytes, maxPixels).size(), decoded.isValid() ? decoded : QSize(0, 0));
+    }
+
+    // An animation's frames, each on the whole screen, are bounded one by
+    // one, in number and all together, before the first is decoded.
+    void animationBounds()
+    {
+        QTemporaryDir dir;
+        const QString path = WriteBytes(dir.filePath("a.gif"), ScreenGif(10, 10, 5));
+        const QString still = WriteBytes(dir.filePath("still.png"), BlankPng(10, 10));
+        QVERIFY(!path.isEmpty() && !still.isEmpty());
+        const QString pipe = dir.filePath("pipe.gif");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const struct {
+            QString path;
+            UserFile::AnimationLimits limits;
+            int frames; // 0: refused
+        } cases[] = {
+            {path, {100, 5, 500}, 5},  {path, {99, 5, 500}, 0}, {path, {100, 4, 500}, 0},
+            {path, {100, 5, 499}, 0},  {still, {100, 1, 100}, 1}, {pipe, {100, 5, 500}, 0},
+        };
+        for (auto const& c : cases) {
+            UserFile::Animation animation;
+            QCOMPARE(animation.Open(c.path, c.limits), c.frames > 0);
+            QCOMPARE(animation.Frames(), c.frames);
+            for (int i = 0; i < c.frames; i++)
+                QCOMPARE(animation.Next(QSize(3, 2)).size(), QSize(3, 2));
+            QVERIFY(animation.Next().isNull());
+        }
     }
 };
 

@@ -1,3 +1,4 @@
+#include "HostilePictures.h"
 #include "SequenceHelpers.h"
 #include "TestRegistry.h"
 #include <QFile>
@@ -284,13 +285,16 @@ private slots:
             QVERIFY(StepIs(gen, s, colors[s]));
 
         // The same through a media effect; one frame, no file or a named pipe
-        // (which would block the decoder for ever) gives none.
+        // (which would block the decoder for ever) gives none, nor frames
+        // drawn on a screen past the bound, one by one or all together.
         const QString pipe = dir.filePath("pipe.gif");
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString wide = WriteFile(dir, "wide.gif", ScreenGif(8192, 4096, 3));
+        const QString many = WriteFile(dir, "many.gif", ScreenGif(4096, 4096, 18));
         struct Case {
             QString file;
             int steps;
-        } cases[] = {{five, 4}, {one, 0}, {dir.filePath("missing.gif"), 0}, {pipe, 0}};
+        } cases[] = {{five, 4}, {one, 0}, {dir.filePath("missing.gif"), 0}, {pipe, 0}, {wide, 0}, {many, 0}};
         for (Case const& c : cases) {
             CEffectGenerator mediaGen;
             CMatrixMediaEffect* media = Media(2, 3, 1, c.file);

@@ -496,7 +496,7 @@ private slots:
         QVERIFY(!s->defaultButPic);
         QCOMPARE(s->butPicPath, pic);
         QVERIFY(!s->useDefaultButPic);
-        QCOMPARE(s->butPic.size(), QSize(8, 8));
+        QCOMPARE(s->butPic.size(), QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight));
         QVERIFY(f.hooks.showModified);
 
         // Escape rejects; other keys do nothing; a default picture keeps its path.

@@ -1,3 +1,4 @@
+#include "HostilePictures.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
 #include "show/PresetColors.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 const QString channelFolder = QStringLiteral(":/Tavrex/Images/Channels/");
@@ -187,6 +189,16 @@ private slots:
         s.GetPresetPixmap(&other);
         QCOMPARE(s.presetPixmaps.size(), 1);
         s.GetPresetPixmap(nullptr);
+
+        // So does a named pipe, never opened: its open waits for a writer.
+        const QString pipe = "System/Presets/Gobos/Pipe.png";
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        PipeReleaser releaser(pipe);
+        gobo.icon = other.icon = pipe;
+        QCOMPARE(s.GetPresetPixmap(&gobo).size(), QSize(28, 28));
+        s.GetPresetPixmap(&other);
+        QCOMPARE(s.presetPixmaps.size(), 1);
+        QVERIFY(!releaser.Opened());
     }
 };
 

@@ -1,10 +1,13 @@
+#include "HostilePictures.h"
 #include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
 #include "base/VXTranslate.h"
 #include "show/FixtureProfile.h"
 #include "show/Scene.h"
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestScenes : public QObject {
     Q_OBJECT
@@ -24,6 +27,46 @@ private slots:
         for (int u = 0; u < 4; u++)
             for (int c = 0; c < 512; c++)
                 QVERIFY(!s.activChannels[u][c] && !s.snapChannels[u][c]);
+    }
+
+    // A button picture is decoded at the button's size, once for all the
+    // scenes naming it; a file past the bound, or a named pipe (whose open
+    // waits for a writer), leaves the default look.
+    void buttonPictures()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const QString photo = dir.filePath("photo.png");
+        QImage image(1000, 800, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(photo));
+        const QString huge = WriteBytes(dir.filePath("huge.png"), BlankPng(5000, 4000));
+        QVERIFY(!huge.isEmpty());
+        const QString pipe = dir.filePath("pipe.png");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+        CScene a("A"), b("B");
+        for (CScene* s : {&a, &b}) {
+            s->defaultButPic = false;
+            s->butPicPath = photo;
+            s->UpdateButtonPic();
+        }
+        QVERIFY(!a.useDefaultButPic);
+        QCOMPARE(a.butPic.size(), QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight));
+        QCOMPARE(a.butPic.toImage().pixelColor(70, 30), QColor(Qt::green));
+        QCOMPARE(b.butPic.cacheKey(), a.butPic.cacheKey());
+        QCOMPARE(b.butPicHighlighted.cacheKey(), a.butPicHighlighted.cacheKey());
+
+        PipeReleaser releaser(pipe);
+        for (QString const& path : {huge, pipe}) {
+            CScene s("C");
+            s.defaultButPic = false;
+            s.butPicPath = path;
+            s.UpdateButtonPic();
+            QVERIFY2(s.useDefaultButPic, qPrintable(path));
+            QVERIFY(s.butPic.isNull());
+        }
+        QVERIFY(!releaser.Opened());
     }
 
     void texts_data()

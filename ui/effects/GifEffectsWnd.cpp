@@ -1,4 +1,5 @@
 #include "GifEffectsWnd.h"
+#include "effects/EffectKinds.h"
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -15,12 +16,15 @@ const int kColumns = 5;
 // ---------------------------------------------------------------- thumbnail
 
 CGifViewerCtrl::CGifViewerCtrl(int index, QString const& file, QWidget* parent)
-    : QWidget(parent), m_nIndex(index), m_pLabel(new QLabel(this)), m_pMovie(new QMovie(file, QByteArray(), this))
+    : QWidget(parent), m_nIndex(index), m_pLabel(new QLabel(this))
 {
+    UserFile::Animation gif;
+    gif.Open(file, CMatrixMediaEffect::GifLimits);
+    m_pMovie = gif.NewMovie(this);
     setFixedSize(64, 84);
     m_pLabel->setFixedSize(60, 80);
     m_pLabel->setAlignment(Qt::AlignCenter);
-    // A file that does not decode leaves the label empty.
+    // A file that does not decode, or is refused, leaves the label empty.
     m_pLabel->setMovie(m_pMovie);
     m_pMovie->start();
     auto* layout = new QVBoxLayout(this);

@@ -227,13 +227,14 @@ void CMediaEffectWnd::Update()
         m_pGifLabel = new QLabel(this);
         m_pGifLabel->setFixedWidth(kMediaWidth);
         m_pGifLabel->setAlignment(Qt::AlignCenter);
-        m_pMovie = new QMovie(this);
+        UserFile::Animation gif;
+        const bool fits = gif.Open(file, CMatrixMediaEffect::GifLimits);
+        m_pMovie = gif.NewMovie(this);
         m_pGifLabel->setMovie(m_pMovie);
         m_pMediaLayout->addWidget(m_pGifLabel, 1);
         ShowVideoActions(false);
-        if (UserFile::PictureFits(file, CMatrixMediaEffect::MaxPicturePixels)) {
+        if (fits) {
             Recompute(true);
-            m_pMovie->setFileName(file);
             m_pMovie->start();
         }
     } else {

@@ -1,4 +1,5 @@
 #include "PresetEffectWnd.h"
+#include "base/UserFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/SmallControls.h"
 #include "base/widgets/VXTimeEdit.h"
@@ -76,13 +77,13 @@ QListWidgetItem* NewItem(QListWidget* list, QIcon const& icon, QString const& ti
 
 QIcon PresetIcon(CVXPreset* preset)
 {
-    QPixmap picture(preset->icon);
+    QPixmap picture = UserFile::ReadPixmap(preset->icon);
     // A colour or an animated gobo is drawn; a missing file shows the kind's
     // picture, else the default one.
     if (preset->type == vxPresetColor || preset->type == vxPresetHalfColor)
         picture = pShow->GetPresetPixmap(preset);
     if (picture.isNull())
-        picture.load(GetPresetIconPath(preset->type, QStringLiteral("System/Presets/")));
+        picture = UserFile::ReadPixmap(GetPresetIconPath(preset->type, QStringLiteral("System/Presets/")));
     if (picture.isNull())
         picture = pShow->GetPresetPixmap(nullptr);
     // Without any picture file the item must keep its size to be clicked.

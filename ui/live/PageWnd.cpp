@@ -13,6 +13,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+static_assert(CPageWnd::CellWidth == CScene::ButtonPictureWidth && CPageWnd::CellHeight == CScene::ButtonPictureHeight,
+              "a scene's button picture is decoded at the page's button size");
+
 const char* const CPageWnd::SceneButMime = "image/vx-scenebut";
 const char* const CPageWnd::SceneFadeMime = "image/vx-scenefade";
 const char* const CPageWnd::SceneLineMime = "image/vx-sceneline";

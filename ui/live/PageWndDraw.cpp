@@ -1,6 +1,7 @@
 // How the page view paints its buttons: faces into the cached background,
 // running times, slider cursors and the drop cell on every paint.
 #include "PageWnd.h"
+#include "base/UserFile.h"
 #include "base/IniFile.h"
 #include "effects/EffectKinds.h"
 #include "effects/PanTiltEffect.h"
@@ -284,7 +285,7 @@ void CPageWnd::DrawPresetEffect(QPainter* painter, CPresetEffect* preset, int i,
     const QRect& but = butRects[i];
     const QRect iconBox(but.x() + 10, but.y() + 8, 16, 16);
     if (!preset->presetTypes.isEmpty())
-        painter->drawPixmap(iconBox, QPixmap(GetPresetIconPath(preset->presetTypes.first(), "System/Presets/")));
+        painter->drawPixmap(iconBox, UserFile::ReadPixmap(GetPresetIconPath(preset->presetTypes.first(), "System/Presets/")));
     else if (!preset->channelTypes.isEmpty())
         painter->drawPixmap(iconBox,
                             QPixmap(GetChannelIconPath(preset->channelTypes.first(), ":/Tavrex/Images/Channels/")));

@@ -3,6 +3,7 @@
 #include "EditChannelDlg.h"
 #include "PresetPayload.h"
 #include "PresetRanges.h"
+#include "base/UserFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXMessageBox.h"
 #include "show/PresetColors.h"
@@ -22,13 +23,13 @@
 QPixmap LoadPresetPicture(QString const& path)
 {
     if (path.startsWith(QLatin1String(":/")))
-        return QPixmap(path);
+        return UserFile::ReadPixmap(path);
     if (!path.startsWith(QLatin1String("System/")) || QDir::isAbsolutePath(path) || path.contains(QLatin1Char('\\')))
         return QPixmap();
     for (QString const& part : path.split(QLatin1Char('/')))
         if (part == QLatin1String(".."))
             return QPixmap();
-    return QPixmap(QDir::current().filePath(path));
+    return UserFile::ReadPixmap(QDir::current().filePath(path));
 }
 
 static qint64 Now()
