@@ -48,18 +48,23 @@ void Tavrex::SetCurrentFile(QString const& name)
 
 bool Tavrex::MaybeSave()
 {
+    // Whether the show is saved is known once its write in flight is over.
+    FinishShowWrite();
     if (!showModified)
         return true;
     const int button = VXWarningButtons(this, tr("Marlo DMX 1024"),
         QString("%1 %2").arg(CVXTranslate::GetVXWord(79), CVXTranslate::GetVXWord(80)),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    // What follows replaces or closes the show: the file must be written.
     if (button == QMessageBox::Save)
-        return Save();
+        return Save() && FinishShowWrite();
     return button == QMessageBox::Discard;
 }
 
 void Tavrex::WriteRecoveryCopies()
 {
+    // A write in flight that fails leaves the show modified.
+    FinishShowWrite();
     QStringList written;
     QStringList notKept;
     auto note = [&](QString const& path, QString const& work, QString const& error) {
@@ -138,6 +143,8 @@ Tavrex* Tavrex::FindMainWindow(QString const& file)
 
 void Tavrex::LoadFile(QString const& file)
 {
+    // The file may be the one being written.
+    FinishShowWrite();
     const bool hadSplash = BeginBusy(QString("Opening project '%1'...").arg(QFileInfo(file).fileName()));
     // A show that was read is named after its file (under the current suffix
     // when it came from another); one that was not stays the untitled empty
@@ -168,6 +175,7 @@ void Tavrex::Import()
 
 void Tavrex::ImportFile(QString const& file)
 {
+    FinishShowWrite();
     const bool hadSplash = BeginBusy(QString("Importing project '%1'...").arg(QFileInfo(file).fileName()));
     show.Import(file);
     EndBusy(hadSplash);
@@ -175,6 +183,8 @@ void Tavrex::ImportFile(QString const& file)
 
 bool Tavrex::Save()
 {
+    // An untitled show whose first save is being written has its name then.
+    FinishShowWrite();
     return show.untitled ? SaveAs() : SaveFile(strCurFile);
 }
 
@@ -189,16 +199,54 @@ bool Tavrex::SaveAs()
 
 bool Tavrex::SaveFile(QString const& file)
 {
+    // One write at a time, in the order of the saves.
+    FinishShowWrite();
     const bool hadSplash = BeginBusy(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()));
     QString reason;
-    // A failed write leaves the old file, the name and the modified flag.
-    const bool saved = show.Save(file, &reason);
-    EndBusy(hadSplash);
-    if (!saved) {
-        Warning(CVXTranslate::GetVXWord(69),
-            QString("The project could not be saved to '%1':\n%2").arg(QDir::toNativeSeparators(file), reason));
+    QByteArray xml;
+    const bool made = show.ShowBytes(xml, reason);
+    // The tick runs again; the splash screen stays until the file is written.
+    loop.busy = false;
+    if (!made) {
+        if (!hadSplash)
+            RestoreSplashScreen();
+        SaveFailed(file, reason);
         return false;
     }
-    SyncCurrentFile();
+    writeHadSplash = hadSplash;
+    modifiedBeforeWrite = showModified;
+    // The show as written; a change during the write marks it again.
+    showModified = false;
+    showWriter.Start(file, std::move(xml));
     return true;
+}
+
+bool Tavrex::FinishShowWrite()
+{
+    return showWriter.Finish();
+}
+
+void Tavrex::OnShowWritten(QString const& file, bool ok, QString const& reason)
+{
+    if (!writeHadSplash)
+        RestoreSplashScreen();
+    if (!ok) {
+        // The old file, the name and the modified flag stay.
+        showModified = showModified || modifiedBeforeWrite;
+        // Nobody may be there to answer on a quit by signal, nor once the
+        // window is closed; the recovery copy keeps the work.
+        if (!quitBySignal && isVisible())
+            SaveFailed(file, reason);
+        return;
+    }
+    const bool changed = showModified;
+    show.SetFileName(file);
+    showModified = changed;
+    SyncCurrentFile();
+}
+
+void Tavrex::SaveFailed(QString const& file, QString const& reason)
+{
+    Warning(CVXTranslate::GetVXWord(69),
+        QString("The project could not be saved to '%1':\n%2").arg(QDir::toNativeSeparators(file), reason));
 }

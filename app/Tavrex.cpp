@@ -56,6 +56,8 @@ Tavrex::Tavrex(QString const& file, QWidget* parent)
 Tavrex::~Tavrex()
 {
     pTimer->stop();
+    // The name kept for the next start is the written one.
+    FinishShowWrite();
     midiManager.Release();
     loop.artNetManager = nullptr;
     delete pArtNetManager;
@@ -137,6 +139,7 @@ void Tavrex::Init()
     pTimer = new QTimer(this);
     pTimer->setTimerType(Qt::PreciseTimer);
     connect(pTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
+    connect(&showWriter, &CDocumentWriter::written, this, &Tavrex::OnShowWritten);
     pTimer->start(CMainLoop::TickMs);
     loop.StartClock();
 }

@@ -5,6 +5,7 @@
 #include "base/IniFile.h"
 #include "base/SecretStore.h"
 #include "devices/DeviceManager.h"
+#include "files/DocumentWriter.h"
 #include "show/MainHooks.h"
 #include "show/Show.h"
 #include "show/TimeLine.h"
@@ -199,10 +200,15 @@ public:
     void InitMidi();
 
     // File commands. The three that return a flag give false when nothing
-    // was saved (cancelled, or the file could not be written).
+    // was saved (cancelled, or the show past the file limits). A save makes
+    // the show's document here and writes it beside the tick: the name, the
+    // title and the modified flag follow once the file is written, and a
+    // failed write warns then (FinishShowWrite waits for it).
     void LoadFile(QString const& file);
     void ImportFile(QString const& file);
     bool SaveFile(QString const& file);
+    // Waits for the show's write in flight and settles it; false when it failed.
+    bool FinishShowWrite();
     void SetCurrentFile(QString const& name);
     // Save, Discard or Cancel while the show is modified; false when the
     // command that asked must stop (cancelled, or the save did not happen).
@@ -304,6 +310,12 @@ public:
     CMainRouter router{show, loop, windows, liveChanged, showModified};
     QString strCurFile;
     QTimer* pTimer = nullptr;
+    // The show's file writes, off the GUI thread; whether the save that
+    // started the one in flight found a splash screen, and the modified flag
+    // it found.
+    CDocumentWriter showWriter;
+    bool writeHadSplash = false;
+    bool modifiedBeforeWrite = false;
     // The output flag held by an output pause of the device options page,
     // and whether one runs.
     bool savedDmxOn = false;
@@ -391,6 +403,7 @@ public slots:
     bool SaveAs();
     void OnArtNodeDetected();
     void OnTimer();
+    void OnShowWritten(QString const& file, bool ok, QString const& reason);
     // SIGTERM or SIGINT: closes as the close button does, without a question,
     // once the open modal dialogs and menus are closed as cancelled.
     void QuitNow();
@@ -507,6 +520,7 @@ private:
     // call made it.
     bool BeginBusy(QString const& message);
     void EndBusy(bool hadSplash);
+    void SaveFailed(QString const& file, QString const& reason);
     // A frame dialog run modally between LockOnTopWnds and RestoreOnTopWnds.
     int RunFrameDialog(QDialog& dialog);
 

@@ -28,24 +28,27 @@ constexpr int MixedUniverses = 40;
 // least BigShow::Fixtures items) and starts it playing. The fixtures
 // other than the matrix stand in a grid of 20-pixel cells under it.
 // In phase, every scene starts at its beginning, as when the show is opened.
-inline void BuildBigShow(BenchShow& bench, bool inPhase = false, bool heads = false)
+// A smaller count of fixtures (at least the matrix and the heads) leaves RGB
+// fixtures out; the heads then start on the universe after the last RGB one.
+inline void BuildBigShow(BenchShow& bench, bool inPhase = false, bool heads = false, int count = BigShow::Fixtures)
 {
     // pan, pan fine, tilt, tilt fine, dimmer, R, G, B
     CFixtureProfile* head = heads ? MakeBenchProfile({1, 0, 2, 0, 7, 25, 26, 27}, {0, 2}) : nullptr;
-    const int firstHead = BigShow::Fixtures - (heads ? BigShow::Heads : 0);
+    const int firstHead = count - (heads ? BigShow::Heads : 0);
+    const int headUniverse = (firstHead - 1) / 170 + 1;
     QList<CFixture*> fixtures;
     CMatrix* m = MatrixShow(bench, fixtures, 32, 20, eFixtDrawColors);
     m->profile->path = QStringLiteral("Demo/Pixel.kvp");
     CFixtureProfile* rgb = m->profile;
     m->SetIniPos(0, QPoint(10, 10));
     constexpr int columns = 70;
-    for (int i = fixtures.size(); i < BigShow::Fixtures; i++) {
+    for (int i = fixtures.size(); i < count; i++) {
         const int n = i - 640;
         CFixtureItem& item = bench.items[size_t(i)];
         item.rect = QRect(10 + (n % columns) * 22, 420 + (n / columns) * 22, 20, 20);
         const int h = i - firstHead;
         CFixture* fixture = h < 0 ? Patch(rgb, i / 170, (i % 170) * 3, i + 1, &item)
-                                  : Patch(head, 29 + h / 64, (h % 64) * 8, i + 1, &item);
+                                  : Patch(head, headUniverse + h / 64, (h % 64) * 8, i + 1, &item);
         fixture->drawType = eFixtDrawColors;
         fixture->SetIniPos(0, item.rect.topLeft());
         fixtures.append(fixture);

@@ -158,11 +158,27 @@ void BM_BigShow_Save(benchmark::State& state)
             state.SkipWithError("save failed");
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
+
+// The part of Ctrl+S left in the GUI thread: the document of the big show
+// (1: its mixed rig), which the file writer then encodes and writes.
+void BM_BigShow_SaveDocument(benchmark::State& state)
+{
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big(false, state.range(0) != 0);
+    Warm();
+    QByteArray xml;
+    QString error;
+    for (auto _ : state)
+        if (!pShow->ShowBytes(xml, error))
+            state.SkipWithError("document refused");
+    state.counters["xml_bytes"] = double(xml.size());
+}
 }
 
 BENCHMARK(BM_BigShow_ReleaseScenes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_Start99Scenes)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_CrossFade99Scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_SaveDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 TAVREX_BENCHMARK_MAIN(QGuiApplication)

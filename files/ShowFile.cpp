@@ -220,16 +220,22 @@ bool CShow::Save(QString const& path, QString* error)
 
 bool CShow::SaveCopy(QString const& path, QString* error)
 {
-    CTavrexFile file;
-    file.Init();
-    WriteShow(file);
+    QByteArray xml;
     QString reason;
-    if (!file.Write(path, reason)) {
+    if (!ShowBytes(xml, reason) || !CVXFile::WriteDocumentBytes(path, xml, reason)) {
         if (error)
             *error = reason;
         return false;
     }
     return true;
+}
+
+bool CShow::ShowBytes(QByteArray& xml, QString& error)
+{
+    CTavrexFile file;
+    file.Init();
+    WriteShow(file);
+    return file.DocumentBytes(xml, error);
 }
 
 void CShow::WriteShow(CTavrexFile& file)

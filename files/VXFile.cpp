@@ -472,44 +472,50 @@ namespace {
 // the reader makes of them, the file opens again.
 void AppendEscaped(QByteArray& out, QString const& value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    const char* s = utf8.constData();
-    const int n = utf8.size();
-    // Plain runs (the long level buffers are nothing else) go in one append.
-    int plain = 0;
-    for (int i = 0; i < n; i++) {
-        const char* with = nullptr;
-        int length = 1;
-        switch (s[i]) {
-        case '<': with = "&lt;"; break;
-        case '"': with = "&quot;"; break;
-        case '&': with = "&amp;"; break;
-        case '\n': with = "&#xa;"; break;
-        case '\r': with = "&#xd;"; break;
-        case '\t': with = "&#x9;"; break;
-        case '>':
-            if (i >= 2 && s[i - 1] == ']' && s[i - 2] == ']')
-                with = "&gt;";
-            break;
-        case '\xef':
-            if (i + 2 < n && s[i + 1] == '\xbf' && (s[i + 2] == '\xbe' || s[i + 2] == '\xbf')) {
-                with = "?";
-                length = 3;
-            }
-            break;
-        default:
-            if (uchar(s[i]) < 0x20)
-                with = "?";
-            break;
+    const QChar* s = value.constData();
+    const int n = value.size();
+    int i = 0;
+    while (i < n) {
+        // Plain ASCII (the long level buffers are nothing else) is copied
+        // straight, without a UTF-8 copy of the whole value first.
+        int j = i;
+        for (; j < n; j++) {
+            const ushort c = s[j].unicode();
+            if (c >= 0x80 || c < 0x20 || c == '<' || c == '"' || c == '&' || c == '>')
+                break;
         }
-        if (!with)
+        if (j > i) {
+            const int at = out.size();
+            out.resize(at + (j - i));
+            char* d = out.data() + at;
+            for (int k = i; k < j; k++)
+                *d++ = char(s[k].unicode());
+            i = j;
             continue;
-        out.append(s + plain, i - plain);
-        out += with;
-        i += length - 1;
-        plain = i + 1;
+        }
+        const ushort c = s[i].unicode();
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '\n': out += "&#xa;"; break;
+        case '\r': out += "&#xd;"; break;
+        case '\t': out += "&#x9;"; break;
+        case '>': out += i >= 2 && s[i - 1] == QLatin1Char(']') && s[i - 2] == QLatin1Char(']') ? "&gt;" : ">"; break;
+        default: {
+            if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
+                out += '?';
+                break;
+            }
+            // A run of other characters, surrogate pairs kept whole.
+            for (j = i + 1; j < n && s[j].unicode() >= 0x80 && s[j].unicode() < 0xFFFE; j++) {}
+            out += QStringView(s + i, j - i).toUtf8();
+            i = j;
+            continue;
+        }
+        }
+        i++;
     }
-    out.append(s + plain, n - plain);
 }
 
 void AppendElement(QByteArray& out, QDomElement const& element, int depth)
@@ -601,22 +607,36 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 
 } // namespace
 
-bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) const
+bool CVXFile::DocumentBytes(QByteArray& xml, QString& error) const
 {
     // A file that Read would refuse must not replace one it reads: the
     // reader's own pass reads back what was written.
-    const QByteArray xml = DocumentBytes(doc);
+    xml = ::DocumentBytes(doc);
     error = CheckLimits(xml);
-    if (!error.isEmpty())
+    if (error.isEmpty())
+        return true;
+    xml.clear();
+    return false;
+}
+
+bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) const
+{
+    QByteArray xml;
+    if (!DocumentBytes(xml, error))
         return false;
     bytes = Encode(xml, GetTypeOfFile(path));
     return true;
 }
 
+bool CVXFile::WriteDocumentBytes(QString const& path, QByteArray const& xml, QString& error)
+{
+    return SaveBytes(path, Encode(xml, GetTypeOfFile(path)), error);
+}
+
 bool CVXFile::Write(QString const& path, QString& error)
 {
-    QByteArray bytes;
-    return FileBytes(path, bytes, error) && SaveBytes(path, bytes, error);
+    QByteArray xml;
+    return DocumentBytes(xml, error) && WriteDocumentBytes(path, xml, error);
 }
 
 bool CVXFile::Write(QString const& path)
@@ -627,7 +647,7 @@ bool CVXFile::Write(QString const& path)
 
 void CVXFile::Compress(QString const& path)
 {
-    CopyTransformed(path, QStringLiteral("_cp"), CompressBytes);
+    CopyTransformed(path, QStringLiteral("_cp"), [](QByteArray const& bytes) { return CompressBytes(bytes); });
 }
 
 void CVXFile::Uncompress(QString const& path)
@@ -669,7 +689,7 @@ QString CVXFile::BudgetRefusal()
     return QStringLiteral("The show would take more than %1 MB, more than can be opened.").arg(limits.modelBytes >> 20);
 }
 
-QByteArray CVXFile::CompressBytes(QByteArray const& bytes)
+QByteArray CVXFile::CompressBytes(QByteArray const& bytes, int level)
 {
     // Like qCompress: nothing compresses to a zero length and no stream.
     if (bytes.isEmpty())
@@ -678,7 +698,7 @@ QByteArray CVXFile::CompressBytes(QByteArray const& bytes)
     QByteArray out(4 + int(size), Qt::Uninitialized);
     qToBigEndian(quint32(bytes.size()), out.data());
     if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
-            uLong(bytes.size()), Z_BEST_SPEED)
+            uLong(bytes.size()), level)
         != Z_OK)
         return QByteArray(4, '\0');
     out.resize(4 + int(size));
@@ -923,7 +943,9 @@ void CVXFile::ReadDmxBuffer(QByteArray& bytes, QString const& text)
 
 void CVXFile::WriteCompressedDmxBuffer(QByteArray const& bytes, QString& text)
 {
-    text = QString::fromLatin1(CompressBytes(bytes).toHex());
+    // Made while the show is serialised in the GUI thread, hundreds to a
+    // show: the fastest level. The file around them gets the default level.
+    text = QString::fromLatin1(CompressBytes(bytes, Z_BEST_SPEED).toHex());
 }
 
 void CVXFile::ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes) const

@@ -97,6 +97,11 @@ public:
     // The bytes Write puts in a file of that name, for a caller that stores
     // them itself; false, with why, for a document past the limits.
     bool FileBytes(QString const& path, QByteArray& bytes, QString& error) const;
+    // Write in two halves: the serialised document (false, with why and
+    // nothing in xml, past the limits), then its storage encoding written to
+    // the file. The second half touches no document and may run on any thread.
+    bool DocumentBytes(QByteArray& xml, QString& error) const;
+    static bool WriteDocumentBytes(QString const& path, QByteArray const& xml, QString& error);
 
     // File tools: write a compressed ("_cp") or expanded ("_ucp") copy next to
     // the file, without decoding its storage. Nothing happens on failure.
@@ -166,8 +171,9 @@ public:
     // What the user is told about a show past the budget.
     static QString BudgetRefusal();
 
-    // 4-byte big-endian length, then a zlib stream at the default level.
-    static QByteArray CompressBytes(QByteArray const& bytes);
+    // 4-byte big-endian length, then a zlib stream at the level (-1: zlib's
+    // default).
+    static QByteArray CompressBytes(QByteArray const& bytes, int level = -1);
     // The reverse, refusing more than maxBytes (announced or produced) and
     // anything but one complete zlib stream.
     static bool UncompressBytes(QByteArray const& packed, int maxBytes, QByteArray& bytes);

@@ -330,6 +330,9 @@ public:
     bool Save(QString const& path, QString* error = nullptr);
     // Writes the show to the file as Save does, keeping its name and modified flag.
     bool SaveCopy(QString const& path, QString* error = nullptr);
+    // The show's document as Save writes it, before the storage encoding
+    // (CVXFile::WriteDocumentBytes); false, with why, past the file limits.
+    bool ShowBytes(QByteArray& xml, QString& error);
     // Replaces the show by a parsed show document, as Open does after
     // decoding; a refused document leaves the empty show.
     bool LoadShow(CTavrexFile& file);

@@ -1,4 +1,6 @@
 #include "../show/PatchHelpers.h"
+#include "FileSizeLimit.h"
+#include "NodeFixture.h"
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
 #include "app/VXSplashScreen.h"
@@ -23,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <memory>
 
 namespace {
 // The window shown and active, so that its shortcuts take keys; the file
@@ -44,10 +48,13 @@ struct FileFixture : WindowFixture, DialogRecorder {
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
     // Long operations show the splash screen, which takes the activation.
+    // A save's file is written once this returns.
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
     {
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key(key), modifiers);
+        if (window)
+            window->FinishShowWrite();
     }
     QString Title() const { return window->windowTitle(); }
     QByteArray Bytes(QString const& name) const
@@ -96,6 +103,21 @@ struct EffectsShow {
         show.UpdateFixturesSelection();
         window->UpdateSelection();
     }
+};
+
+// Holds every show write on its thread at its start until released (or for
+// `ms` when it is not), as a slow disk would.
+struct HeldWrites {
+    QSemaphore entered;
+    QSemaphore release;
+    explicit HeldWrites(int ms = 5000)
+    {
+        CDocumentWriter::beforeWrite = [this, ms](QString const&) {
+            entered.release();
+            release.tryAcquire(1, ms);
+        };
+    }
+    ~HeldWrites() { CDocumentWriter::beforeWrite = nullptr; }
 };
 
 void ClickKind(CEditEffectWnd* editor, eEffect kind)
@@ -451,6 +473,101 @@ private slots:
         f.Start();
         QVERIFY(f.window->show.untitled);
         QVERIFY(!f.window->showModified);
+    }
+
+    // Ctrl+S makes the show's document, then its file is written beside the
+    // tick: while the write is held the output goes on, and neither the file,
+    // the name nor the flag has changed. Once written, a change made
+    // meanwhile keeps the show modified; a write that fails (the disk full)
+    // keeps the old file, the name and the flag, and says why.
+    void saveWritesBesideTheTick_data()
+    {
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("written") << false << false;
+        QTest::newRow("written, changed meanwhile") << true << false;
+        QTest::newRow("disk full") << false << true;
+    }
+    void saveWritesBesideTheTick()
+    {
+        QFETCH(bool, changedMeanwhile);
+        QFETCH(bool, diskFull);
+        NodeFixture f;
+        DialogRecorder dialogs;
+        f.SaveShow("show.kv3");
+        f.WriteSettings(false, QString(), "127.0.0.2");
+        OwnedWindow window(new Tavrex(f.Path("show.kv3")));
+        f.ShowWindow(window.get());
+        const QString name = window->strCurFile;
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray old = file.readAll();
+        file.close();
+        window->show.firstPage->AddScene("New", false);
+        window->showModified = true;
+
+        HeldWrites held;
+        std::unique_ptr<FileSizeLimit> full(diskFull ? new FileSizeLimit(16) : nullptr);
+        window->pSaveAct->trigger();
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        QVERIFY(!window->loop.busy);
+        for (int i = 0; i < 3; i++)
+            QCOMPARE(f.NextLevels(window.get()).size(), 512);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        file.close();
+        QVERIFY(dialogs.boxes.isEmpty());
+        if (changedMeanwhile)
+            window->showModified = true;
+        held.release.release();
+        QCOMPARE(window->FinishShowWrite(), !diskFull);
+        full.reset();
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        QCOMPARE(now == old, diskFull);
+        // Compressed at zlib's default level, as qCompress does.
+        QCOMPARE(now, qCompress(qUncompress(now)));
+        QCOMPARE(window->strCurFile, name);
+        QCOMPARE(window->showModified, changedMeanwhile || diskFull);
+        QCOMPARE(dialogs.boxes.size(), diskFull ? 1 : 0);
+        if (diskFull)
+            QVERIFY(dialogs.boxes[0].startsWith("Error: The project could not be saved to '"));
+    }
+
+    // A quit waits for the write in flight before it looks at the modified
+    // flag: a write that fails leaves the show modified, so the close button
+    // asks (Cancel keeps the window) and a signal writes the recovery copy.
+    void quitWaitsForTheWrite_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("close") << false;
+        QTest::newRow("signal") << true;
+    }
+    void quitWaitsForTheWrite()
+    {
+        QFETCH(bool, bySignal);
+        FileFixture f;
+        QDir(f.dir.path()).mkpath("Projects");
+        f.window->showModified = true;
+        HeldWrites held(200);
+        QVERIFY(f.window->SaveFile(f.Path("missing/show.kv3")));
+        if (bySignal)
+            f.window->QuitNow();
+        else
+            f.Key(Qt::Key_W);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.window.isNull(), bySignal);
+        if (bySignal) {
+            // Nobody may be there to answer a box.
+            QVERIFY(f.boxes.isEmpty());
+            QVERIFY(QFile::exists(f.Path("Projects/project1-recovered.kv3")));
+        } else {
+            QCOMPARE(f.boxes.size(), 2);
+            QVERIFY(f.boxes[0].startsWith("Error: The project could not be saved to '"));
+            QVERIFY(f.boxes[1].contains("The project has been modified."));
+            QVERIFY(f.window->showModified);
+        }
     }
 
     // A save that cannot be written warns with the reason and keeps the name

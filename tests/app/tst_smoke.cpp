@@ -21,6 +21,7 @@ private slots:
         // Saved and opened again through the file commands.
         f.answers << f.Path("Smoke.kv3");
         w->pSaveAct->trigger();
+        QVERIFY(w->FinishShowWrite());
         QVERIFY(QFileInfo::exists(f.Path("Smoke.kv3")));
         f.answers << f.Path("Smoke.kv3");
         w->pOpenAct->trigger();

@@ -85,7 +85,8 @@ private slots:
         switch (type) {
         case 3:
             QCOMPARE(raw.left(4), QByteArray::fromHex(QByteArray::number(plain.size(), 16).rightJustified(8, '0')));
-            QCOMPARE(qUncompress(raw), plain);
+            // qCompress's form and level: zlib's default.
+            QCOMPARE(raw, qCompress(plain));
             break;
         case 2:
             QCOMPARE(raw, plain.toHex());
@@ -440,6 +441,7 @@ private slots:
         QVERIFY(!f.Read(plain, error));
 
         CVXFile::Compress(plain);
+        QCOMPARE(Slurp(dir.filePath("show_ucp_cp.kv3")), qCompress(Slurp(plain)));
         CVXFile back;
         QVERIFY2(back.Read(dir.filePath("show_ucp_cp.kv3"), error), qPrintable(error));
         QCOMPARE(back.doc.toString(1), out.doc.toString(1));

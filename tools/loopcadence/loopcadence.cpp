@@ -15,13 +15,15 @@
 // taking turns with its undoing: "release" (Release Scenes, then the scenes
 // started again), "start" (99 scenes started with a 3 s custom fade-in, then
 // stopped), "crossfade" (99 scenes fade out over 1 s as the 100th fades in,
-// then started again) or "save" (a copy of the show saved); the longest gap
+// then started again) or "save" (a copy of the show saved as the main
+// window saves: the document made in the loop's thread, written beside it); the longest gap
 // between two ticks is printed.
 //   loopcadence [seconds=60] [wifi [silent|drop] | big [heads] [release|start|crossfade|save]]
 #include "bench/LoopRig.h"
 #include "tests/peers/SimInterface.h"
 #include "tests/peers/SimWifiPeer.h"
 #include "base/IniFile.h"
+#include "files/DocumentWriter.h"
 #include "show/Page.h"
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -114,6 +116,7 @@ int main(int argc, char** argv)
     const int opArg = heads ? 4 : 3;
     const QString op = big && argc > opArg ? QString::fromLocal8Bit(argv[opArg]) : QString();
     QTemporaryDir saveDir;
+    CDocumentWriter writer;
     int turn = 0;
     QTimer opTimer;
     QObject::connect(&opTimer, &QTimer::timeout, [&] {
@@ -121,7 +124,11 @@ int main(int argc, char** argv)
         const QList<CScene*> scenes = page->scenes;
         const bool undo = turn++ % 2 != 0;
         if (op == QLatin1String("save")) {
-            pShow->SaveCopy(saveDir.filePath(QStringLiteral("big.kv3")));
+            // As the main window saves: the document here, the file beside the tick.
+            QByteArray xml;
+            QString error;
+            if (pShow->ShowBytes(xml, error))
+                writer.Start(saveDir.filePath(QStringLiteral("big.kv3")), std::move(xml));
         } else if (undo && op == QLatin1String("start")) {
             for (CScene* scene : scenes.mid(1))
                 page->StopPlaying(scene, false, false, false, false);

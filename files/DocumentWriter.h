@@ -1,0 +1,43 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// Writes a finished document (CVXFile::DocumentBytes) to its file on a
+// thread of its own: the storage encoding (the compression), the write, the
+// sync to disk and the rename all run beside the GUI thread, so the tick
+// goes on. One write at a time: Start waits for the one before.
+class CDocumentWriter : public QObject {
+    Q_OBJECT
+public:
+    CDocumentWriter() = default;
+    // Waits for the write in flight; its written signal is not emitted.
+    ~CDocumentWriter() override;
+    CDocumentWriter(CDocumentWriter const&) = delete;
+    CDocumentWriter& operator=(CDocumentWriter const&) = delete;
+
+    void Start(QString const& path, QByteArray xml);
+    bool InFlight() const { return job != nullptr; }
+    // Waits for the write in flight and emits its written signal before it
+    // returns; false when that write failed, true when it or none was.
+    bool Finish();
+
+    // Tests: runs on the writing thread before each write.
+    static std::function<void(QString const& path)> beforeWrite;
+
+signals:
+    // In the thread that started the write, once it is over: the file is
+    // replaced, or left as it was with the reason.
+    void written(QString const& path, bool ok, QString const& error);
+
+private:
+    struct Job;
+    // Once: from the queued call that the thread posts, or from Finish.
+    void Report(std::shared_ptr<Job> const& done);
+
+    std::shared_ptr<Job> job;
+    std::thread thread;
+};

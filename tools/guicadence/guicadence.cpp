@@ -1,0 +1,478 @@
+// The output as an operator sees it: the real program, in an X server, driven
+// by xdotool, its Art-Net output read by eight nodes of four ports that this
+// tool plays on 127.0.0.1 (bind indexes 1 to 8), from the packets alone. Each
+// operation is done `repeats` times; per operation the largest gap between two
+// frames of a universe in the 3 s after it (the time line: 6 s) and the p99 of
+// those intervals are printed, beside a control of the same windows with
+// nothing done. Run by tools/guicadence/guicadence.sh, which makes the X
+// server, the network namespace and the working folder.
+//   guicadence prepare FOLDER          the mixed rig's show (big.kv3), the
+//                                      settings and the clip, into FOLDER
+//   guicadence shot FILE               a PNG of the X screen
+//   guicadence run FOLDER [repeats=3] [operations...]
+// Operations: save, release, start99, crossfade, patch, video (a block entry
+// and a click into the clip); all of them when none is named.
+#include "bench/BigShow.h"
+#include "MediaFixtures.h"
+#include "bench/Clip720.h"
+#include "show/FadingButton.h"
+#include "show/MainHooks.h"
+#include "show/Page.h"
+#include "show/TimeLine.h"
+#include "base/IniFile.h"
+extern "C" {
+#include <libavutil/log.h>
+}
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int ArtNetPort = 6454;
+constexpr int Nodes = 8;
+constexpr int PortsPerNode = 4;
+// The program binds here (the settings written by prepare).
+const char* const ProgramAddress = "127.0.0.2";
+const char* const NodeAddress = "127.0.0.1";
+// The video block starts this far into the time line; the click lands this
+// far into the clip, 7 s into its second group of 250 pictures.
+constexpr int BlockStartMs = 2000;
+constexpr int ClickIntoClipMs = 17000;
+constexpr int ClipSeconds = 30;
+constexpr int Universes = 32;
+constexpr int RigFixtures = 4180;
+
+// ---------------------------------------------------------------- prepare
+
+// What only a main window gives the show file: the time line (a video line
+// with the clip) and the output mode, Art-Net.
+struct TimeLineHooks : CMainHooks {
+    CTimeLineState state;
+    CTimeLineState* GetTimeLineState() override { return &state; }
+    int GetDmxOutputMode() const override { return 1; }
+};
+
+int Prepare(QString const& folder)
+{
+    QDir().mkpath(folder + "/Media");
+    QDir().mkpath(folder + "/Projects");
+    // The mixed rig at the most universes the program takes: 640 matrix
+    // cells, 2,940 RGB fixtures and 600 moving heads on 32 universes.
+    BenchShow bench(Universes, RigFixtures);
+    BuildBigShow(bench, false, true, RigFixtures);
+    CPage* page = pShow->firstPage;
+    const QList<CScene*> scenes = page->scenes;
+    for (CScene* scene : scenes) {
+        scene->fadeOutList = scene->fadeInList = true;
+        scene->fadeOutId = scene->fadeInId = -1;
+        scene->customFadeInTime = scene->customFadeOutTime = 3000;
+    }
+    // Starts scenes 2 to 100; fades them out as scene 1 fades in.
+    auto* in = new CFadingButton(QStringLiteral("In 99"));
+    auto* cross = new CFadingButton(QStringLiteral("X 99"));
+    in->pos = 0;
+    cross->pos = 1;
+    for (CScene* scene : scenes.mid(1)) {
+        in->inPages << page;
+        in->inScenes << scene;
+        cross->outPages << page;
+        cross->outScenes << scene;
+    }
+    cross->inPages << page;
+    cross->inScenes << scenes[0];
+    pShow->fadingButtons << in << cross;
+
+    TimeLineHooks hooks;
+    const QString clip = QDir(folder).absoluteFilePath("Media/clip1080.mp4");
+    MediaFixture::Video video;
+    video.codec = AV_CODEC_ID_H264;
+    video.bFrames = 2;
+    video.width = 1920;
+    video.height = 1080;
+    video.frames = ClipSeconds * 25;
+    video.gop = 250;
+    video.bitRate = 8000000;
+    video.paint = Paint720;
+    av_log_set_level(AV_LOG_ERROR);
+    const QString error = MediaFixture::Write(clip, "mp4", &video, nullptr);
+    if (error.isEmpty()) {
+        auto* line = new CMediaTimeLine(QStringLiteral("Video"), videoLine);
+        auto* block = new CMediaTimeBlock(clip);
+        block->start = BlockStartMs;
+        block->loop = false;
+        block->mediaLen = ClipSeconds * 1000;
+        line->blocks << block;
+        hooks.state.lines << line;
+        hooks.state.videoLine = line;
+        hooks.state.length = 120000;
+    } else {
+        std::printf("no clip (%s): the video rows are left out\n", qPrintable(error));
+    }
+    pMainWnd = &hooks;
+    QString reason;
+    const bool saved = pShow->Save(folder + "/big.kv3", &reason);
+    ResetMainHooks();
+    if (!saved) {
+        std::fprintf(stderr, "the show was not written: %s\n", qPrintable(reason));
+        return 1;
+    }
+    // Art-Net bound to the program's address; the show opens at the start with
+    // its scenes playing.
+    CIniFile ini;
+    ini.filePath = folder + "/Tavrex.ini";
+    ini.startLastShow = true;
+    ini.lastShow = folder + "/big.kv3";
+    ini.startScenes = true;
+    ini.nbUniverses = Universes;
+    ini.selectNIDevices = true;
+    ini.niDevicesAddress = QString::fromLatin1(ProgramAddress);
+    ini.selectNIArtNet = true;
+    ini.niArtNetAddress = QString::fromLatin1(ProgramAddress);
+    ini.Write();
+    return 0;
+}
+
+// ---------------------------------------------------------------- the nodes
+
+struct Frame {
+    qint64 ns;
+    int universe;
+};
+
+QByteArray PollReply(int bindIndex)
+{
+    QByteArray d(239, '\0');
+    d.replace(0, 8, QByteArray("Art-Net\0", 8));
+    d[8] = 0x00; // OpPollReply, low byte first
+    d[9] = 0x21;
+    const in_addr_t ip = inet_addr(NodeAddress);
+    std::memcpy(d.data() + 10, &ip, 4);
+    d[14] = char(ArtNetPort & 0xff);
+    d[15] = char(ArtNetPort >> 8);
+    const int first = (bindIndex - 1) * PortsPerNode;
+    d[19] = char(first / 16); // sub-net
+    const QByteArray name = QStringLiteral("Log %1").arg(bindIndex).toLatin1();
+    d.replace(26, name.size(), name);
+    d.replace(44, name.size(), name);
+    d[173] = char(PortsPerNode);
+    for (int p = 0; p < PortsPerNode; p++) {
+        d[174 + p] = char(0x80); // output
+        d[190 + p] = char((first + p) % 16);
+    }
+    d[211] = char(bindIndex);
+    return d;
+}
+
+// Answers polls, announces itself until the program sends to every port,
+// and stamps every ArtDmx frame.
+class Nodes_ {
+public:
+    std::vector<Frame> frames;
+    std::mutex mutex;
+    std::atomic<bool> stop{false};
+    int universes = 0;
+    QElapsedTimer const* clock = nullptr;
+
+    bool Start()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(ArtNetPort);
+        a.sin_addr.s_addr = inet_addr(NodeAddress);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            return false;
+        timeval tv{0, 50000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        frames.reserve(4000000);
+        thread = std::thread([this] { Run(); });
+        return true;
+    }
+    void Stop()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        ::close(fd);
+    }
+    int UniversesSeen()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(seen.size());
+    }
+
+private:
+    void Send(QByteArray const& d, sockaddr_in const& to)
+    {
+        ::sendto(fd, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
+    }
+    void Run()
+    {
+        sockaddr_in program{};
+        program.sin_family = AF_INET;
+        program.sin_port = htons(ArtNetPort);
+        program.sin_addr.s_addr = inet_addr(ProgramAddress);
+        qint64 lastAnnounce = -1;
+        unsigned char buffer[1024];
+        while (!stop) {
+            const qint64 now = clock->nsecsElapsed();
+            if ((lastAnnounce < 0 || now - lastAnnounce > 1000000000LL) && UniversesSeen() < universes) {
+                for (int n = 1; n <= Nodes; n++)
+                    Send(PollReply(n), program);
+                lastAnnounce = now;
+            }
+            sockaddr_in from{};
+            socklen_t fromSize = sizeof from;
+            const ssize_t size = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+            if (size < 12 || std::memcmp(buffer, "Art-Net\0", 8) != 0)
+                continue;
+            const int op = buffer[8] | buffer[9] << 8;
+            if (op == 0x2000) {
+                for (int n = 1; n <= Nodes; n++)
+                    Send(PollReply(n), from);
+            } else if (op == 0x5000 && size >= 18) {
+                const qint64 stamp = clock->nsecsElapsed();
+                const int universe = buffer[14] | (buffer[15] & 0x7f) << 8;
+                std::lock_guard<std::mutex> lock(mutex);
+                frames.push_back({stamp, universe});
+                seen[universe] = true;
+            }
+        }
+    }
+    int fd = -1;
+    std::thread thread;
+    std::map<int, bool> seen;
+};
+
+// ---------------------------------------------------------------- the driver
+
+struct Window {
+    qint64 from, to; // ns
+};
+
+struct Stats {
+    double largest = 0; // ms
+    std::vector<double> intervals;
+};
+
+Stats Measure(std::vector<Frame> const& frames, Window w)
+{
+    std::map<int, qint64> last;
+    Stats s;
+    for (Frame const& f : frames) {
+        if (f.ns > w.to)
+            break;
+        auto it = last.find(f.universe);
+        if (it != last.end() && f.ns >= w.from) {
+            const double ms = (f.ns - it->second) / 1e6;
+            s.intervals.push_back(ms);
+            s.largest = std::max(s.largest, ms);
+        }
+        last[f.universe] = f.ns;
+    }
+    return s;
+}
+
+double Percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(std::ceil(q * v.size())) - 1)];
+}
+
+QString Xdotool(QStringList const& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+void Wait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// Where the controls stand on the screen, the main window at the screen's
+// corner at 1920 x 1080 with the settings that prepare writes (taken from
+// screenshots: `guicadence shot`).
+struct Layout {
+    QPoint releaseScenes{123, 34};
+    QPoint fadeTab{24, 815};
+    QPoint timeLineTab{24, 844};
+    QPoint fadingButton[2] = {{616, 862}, {816, 862}};
+    QPoint addFixtures{976, 98};
+    QPoint timeLinePlay{59, 732};
+    QPoint timeLineStop{128, 732};
+    // The ruler at its first zoom: 0 at x 244, 13.98 pixels a second.
+    QPoint RulerAt(int ms) const { return {244 + int(ms * 0.01398), 808}; }
+};
+
+struct Row {
+    QString name;
+    std::vector<double> largest;
+    std::vector<double> intervals;
+};
+
+int Run(QString const& folder, int repeats, QStringList ops)
+{
+    if (ops.isEmpty())
+        ops = QStringList{"save", "release", "start99", "crossfade", "patch", "video"};
+    QElapsedTimer clock;
+    clock.start();
+    Nodes_ nodes;
+    nodes.clock = &clock;
+    nodes.universes = Universes;
+    if (!nodes.Start()) {
+        std::fprintf(stderr, "cannot bind %s:%d\n", NodeAddress, ArtNetPort);
+        return 1;
+    }
+    QProcess program;
+    program.setWorkingDirectory(folder);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(folder + "/Tavrex", QStringList());
+    if (!program.waitForStarted(10000)) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
+    QString id;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (id.isEmpty() && waiting.elapsed() < 180000) {
+        Wait(500);
+        id = Xdotool({"search", "--onlyvisible", "--name", "^Marlo DMX 1024 - "}).section('\n', 0, 0);
+    }
+    std::printf("main window %s\n", qPrintable(id));
+    waiting.restart();
+    while (nodes.UniversesSeen() < nodes.universes && waiting.elapsed() < 120000)
+        Wait(200);
+    std::printf("%d universes seen after %.1f s\n", nodes.UniversesSeen(), waiting.elapsed() / 1000.0);
+    Xdotool({"windowmove", id, "0", "0"});
+    Xdotool({"windowsize", id, "1920", "1080"});
+    Wait(5000); // settles
+    Layout layout;
+
+    auto click = [&](QPoint p) {
+        Xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+        Xdotool({"click", "1"});
+    };
+    auto key = [&](QString const& k) {
+        Xdotool({"windowfocus", "--sync", id});
+        Xdotool({"key", k});
+    };
+    std::vector<Row> rows;
+    std::vector<std::pair<QString, Window>> windows;
+    auto timed = [&](QString const& name, int ms, std::function<void()> act) {
+        const qint64 from = clock.nsecsElapsed();
+        act();
+        Wait(ms);
+        windows.push_back({name, {from, clock.nsecsElapsed()}});
+    };
+    auto control = [&](int ms) { timed(QStringLiteral("control (nothing done)"), ms, [] {}); };
+
+    for (int r = 0; r < repeats; r++) {
+        control(3000);
+        if (ops.contains("save"))
+            timed("Ctrl+S", 3000, [&] { key("ctrl+s"); });
+        if (ops.contains("release"))
+            timed("Release Scenes (100 playing)", 3000, [&] { click(layout.releaseScenes); });
+        if (ops.contains("start99") || ops.contains("crossfade")) {
+            click(layout.fadeTab);
+            Wait(1000);
+            timed("fading button: start 99 scenes", 3000, [&] { click(layout.fadingButton[0]); });
+            if (ops.contains("crossfade"))
+                timed("fading button: 99 out, 1 in", 4000, [&] { click(layout.fadingButton[1]); });
+            // All 100 again for the next turn's release.
+            click(layout.fadingButton[0]);
+            Wait(4000);
+        }
+        if (ops.contains("video")) {
+            click(layout.timeLineTab);
+            Wait(1000);
+            timed("video: block entry (1080p H.264)", 6000, [&] { click(layout.timeLinePlay); });
+            timed("video: click into the clip", 6000, [&] { click(layout.RulerAt(BlockStartMs + ClickIntoClipMs)); });
+            click(layout.timeLineStop);
+            Wait(1000);
+        }
+        // Last: should its Escape not close the dialog, it stays above the rest.
+        if (ops.contains("patch")) {
+            timed("patch dialog opened", 3000, [&] { click(layout.addFixtures); });
+            Xdotool({"key", "Escape"});
+            Wait(2000);
+        }
+    }
+
+    program.terminate();
+    program.waitForFinished(30000);
+    nodes.Stop();
+    std::lock_guard<std::mutex> lock(nodes.mutex);
+    for (auto const& [name, w] : windows) {
+        auto it = std::find_if(rows.begin(), rows.end(), [&](Row const& row) { return row.name == name; });
+        if (it == rows.end()) {
+            rows.push_back({name, {}, {}});
+            it = rows.end() - 1;
+        }
+        const Stats s = Measure(nodes.frames, w);
+        it->largest.push_back(s.largest);
+        it->intervals.insert(it->intervals.end(), s.intervals.begin(), s.intervals.end());
+    }
+    std::printf("\n%-36s %5s %14s %14s %10s\n", "operation", "runs", "largest (ms)", "median (ms)", "p99 (ms)");
+    for (Row const& row : rows)
+        std::printf("%-36s %5zu %14.1f %14.1f %10.1f\n", qPrintable(row.name), row.largest.size(),
+                    *std::max_element(row.largest.begin(), row.largest.end()), Percentile(row.largest, 0.5),
+                    Percentile(row.intervals, 0.99));
+    std::printf("(largest: the longest time between two frames of one universe after the operation, over all "
+                "universes and runs; median: of the runs' largest; p99: of all frame intervals)\n");
+    return 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("prepare") && argc > 2) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return Prepare(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+    }
+    if (mode == QLatin1String("shot") && argc > 2) {
+        QGuiApplication app(argc, argv);
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (mode == QLatin1String("run") && argc > 2) {
+        QCoreApplication app(argc, argv);
+        QStringList ops;
+        for (int i = 4; i < argc; i++)
+            ops << QString::fromLocal8Bit(argv[i]);
+        return Run(QDir(QString::fromLocal8Bit(argv[2])).absolutePath(), argc > 3 ? std::max(1, atoi(argv[3])) : 3,
+                   ops);
+    }
+    std::fprintf(stderr, "guicadence prepare FOLDER | shot FILE | run FOLDER [repeats=3] [operations...]\n");
+    return 2;
+}
