@@ -182,21 +182,32 @@ private slots:
     }
 
     // A real chip sends a reply's last partial USB packet when its latency
-    // timer runs out (16 ms until set). The program sets it short at open:
-    // an interface answering 1 ms after each read, read every tick (and
-    // written, with an output port), answers within the tick's wait, keeps
-    // its output, and is never taken to be in its boot loader.
+    // timer runs out (16 ms until set). The program sets it short at open,
+    // and waits longer for a chip that refuses it (told once in the status
+    // note): an interface answering 1 ms after each read, read every tick
+    // (and written, with an output port), answers within the tick's wait,
+    // keeps its output, and is never taken to be in its boot loader.
     void usbInputPortAtChipTimer_data()
     {
         QTest::addColumn<bool>("output");
-        QTest::newRow("input and output ports") << true;
-        QTest::newRow("input port only") << false;
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<bool>("randomHold");
+        QTest::newRow("input and output ports") << true << false << false;
+        QTest::newRow("input port only") << false << false << false;
+        QTest::newRow("input port only, chip refusing the short timer") << false << true << false;
+        QTest::newRow("input and output ports, chip refusing, random hold") << true << true << true;
     }
     void usbInputPortAtChipTimer()
     {
         QFETCH(bool, output);
+        QFETCH(bool, refuse);
+        QFETCH(bool, randomHold);
         InterfaceFixture f;
         QCOMPARE(f.bus.latencyMs, 16ul);
+        f.bus.refuseLatency = refuse;
+        f.ftdi.randomHold = randomHold;
+        QStringList notes;
+        f.m().statusNote = [&notes](QString const& note) { notes << note; };
         f.sim.SetModelName("Vextor 1024");
         f.Open();
         f.sim.faults.lateMs = 1;
@@ -224,8 +235,18 @@ private slots:
         QCOMPARE(f.sim.dmxFrames[1] - written, output ? ticks : 0);
         QCOMPARE(answered, ticks);
         QCOMPARE(in, f.sim.inputUniverse[0]);
-        QVERIFY(longest <= CDeviceManager::DmxReplyWaitMs);
-        QCOMPARE(f.bus.latencyMs, static_cast<unsigned long>(CDeviceManager::UsbLatencyMs));
+        QCOMPARE(f.bus.latencyMs, refuse ? 16ul : static_cast<unsigned long>(CDeviceManager::UsbLatencyMs));
+        if (!refuse) {
+            QVERIFY(longest <= CDeviceManager::DmxReplyWaitMs);
+            QVERIFY(notes.isEmpty());
+            return;
+        }
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains("A0000001") && notes.first().contains("16 ms"), qPrintable(notes.first()));
+        // Lost and opened again: not told twice.
+        f.device->failureCount = -1;
+        QVERIFY(f.m().OpenUsbDevice(0, 0, CDeviceManager::UsbProductId));
+        QCOMPARE(notes.size(), 1);
     }
 };
 
