@@ -22,6 +22,10 @@ struct Net {
     int slowEvery = 0, slowMin = 0, slowMax = 0;
     // The interface leaves the reply's port byte 0.
     bool noPort = false;
+    // The first send of every request goes unanswered, and everything
+    // until silentMs; the rest is answered as above.
+    bool firstLost = false;
+    int silentMs = 0;
 };
 
 // The main loop's reads of both input ports of one WiFi interface, a tick
@@ -30,13 +34,16 @@ struct Net {
 struct TwoPorts : WifiFixtureT<CSimInterface> {
     CWifiDevice* device = Open("127.0.0.1");
     int reads[2] = {0, 0};
+    // Read requests the interface received, resends included.
+    int requests[2] = {0, 0};
     int swapped = 0;
 
-    void Run(qint64 ms, Net const& net)
+    void Run(qint64 ms, Net const& net, int tickMs = 25)
     {
         simA.inputUniverse[0] = QByteArray(512, char(0xA1));
         simA.inputUniverse[1] = QByteArray(512, char(0xB2));
         simA.faults.noPort = net.noPort;
+        const qint64 start = clock.now;
         quint32 seed = 116;
         const auto draw = [&seed](int low, int high) {
             seed = seed * 1664525u + 1013904223u;
@@ -50,6 +57,10 @@ struct TwoPorts : WifiFixtureT<CSimInterface> {
                 return QList<qint64>{0};
             const bool first = r.sequence != last;
             last = r.sequence;
+            if (r.port >= 1 && r.port <= 2)
+                ++requests[r.port - 1];
+            if ((net.firstLost && first) || clock.now - start < net.silentMs)
+                return QList<qint64>();
             qint64 at = draw(net.lateMin, net.lateMax);
             if (net.slowEvery > 0 && first && ++n % net.slowEvery == 0)
                 at = draw(net.slowMin, net.slowMax);
@@ -61,8 +72,7 @@ struct TwoPorts : WifiFixtureT<CSimInterface> {
             return copies;
         };
         QByteArray levels[2] = {QByteArray(512, '\0'), QByteArray(512, '\0')};
-        const qint64 start = clock.now;
-        for (qint64 tick = start; tick < start + ms && device; tick += 25) {
+        for (qint64 tick = start; tick < start + ms && device; tick += tickMs) {
             // The main loop's timer is a few ms late now and then.
             VXSleep(quint64(qMax<qint64>(0, tick + draw(0, 3) - clock.now)));
             for (int port = 0; port < 2 && m().devices.contains(device); ++port) {
@@ -133,6 +143,44 @@ private slots:
         QCOMPARE(f.swapped, 0);
         QVERIFY(f.reads[0] >= perSecond * seconds);
         QVERIFY(f.reads[1] >= perSecond * seconds);
+    }
+
+    // A read left unanswered is sent again 50 ms after it: lost and late
+    // answers, with the main loop's ticks and with finer ones that tell
+    // the resend's time closer.
+    void resendOfLostReads_data()
+    {
+        QTest::addColumn<Net>("net");
+        QTest::addColumn<int>("tickMs");
+        QTest::addColumn<QVector<int>>("requests"); // A, B
+        QTest::addColumn<QVector<int>>("reads");
+        Net firstLost;
+        firstLost.firstLost = true;
+        Net silent;
+        silent.silentMs = 1000;
+        Net late;
+        late.lateMin = 60;
+        late.lateMax = 90;
+        QTest::newRow("first send lost") << firstLost << 25 << QVector<int>{12, 11} << QVector<int>{6, 5};
+        QTest::newRow("first send lost, 10 ms ticks") << firstLost << 10 << QVector<int>{13, 12} << QVector<int>{6, 6};
+        QTest::newRow("silent 1 s, 10 ms ticks") << silent << 10 << QVector<int>{20, 0} << QVector<int>{1, 0};
+        QTest::newRow("60-90 ms late, 10 ms ticks") << late << 10 << QVector<int>{11, 10} << QVector<int>{10, 10};
+    }
+    void resendOfLostReads()
+    {
+        QFETCH(Net, net);
+        QFETCH(int, tickMs);
+        QFETCH(QVector<int>, requests);
+        QFETCH(QVector<int>, reads);
+        TwoPorts f;
+        QVERIFY(f.device);
+        f.Run(2000, net, tickMs);
+        QVERIFY(f.m().devices.contains(f.device));
+        qInfo("%s: requests %d and %d, reads %d and %d", QTest::currentDataTag(), f.requests[0], f.requests[1],
+            f.reads[0], f.reads[1]);
+        QCOMPARE(f.swapped, 0);
+        QCOMPARE((QVector<int>{f.requests[0], f.requests[1]}), requests);
+        QCOMPARE((QVector<int>{f.reads[0], f.reads[1]}), reads);
     }
 
     // Silence counts only while a reply is awaited: a read left unanswered,
