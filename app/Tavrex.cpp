@@ -118,6 +118,10 @@ void Tavrex::Init()
     iniFile.recovered.clear();
     iniFile.notKept.clear();
     ShowMediaStatus(QString());
+    deviceManager.statusNote = [this](QString const& note) {
+        deviceStatus = note;
+        ShowMediaStatus(mediaStatus);
+    };
     show.Init(iniFile.nbUniverses);
     CreateActions();
     CreateToolBarAndMenus();
@@ -227,8 +231,9 @@ void Tavrex::closeEvent(QCloseEvent* event)
 void Tavrex::ShowMediaStatus(QString const& media)
 {
     // One field holds both: the credential store's note stays beside the media's.
+    mediaStatus = media;
     QStringList parts;
-    for (QString const& part : {recoveryStatus, storeStatus, media})
+    for (QString const& part : {recoveryStatus, storeStatus, deviceStatus, media})
         if (!part.isEmpty())
             parts << part;
     if (!notesLabel) {

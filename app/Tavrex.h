@@ -533,6 +533,10 @@ private:
     // Said in the status bar from the start: where the last quit by signal
     // put unsaved work.
     QString recoveryStatus;
+    // Said in the status bar once an interface's chip kept a slow timer.
+    QString deviceStatus;
+    // The time line's last word, kept beside the device note.
+    QString mediaStatus;
 public:
     // The lasting notes of the status bar (the credential store, the time line's media): a
     // field of their own, which a menu's status tip or a passing message leaves alone.

@@ -455,8 +455,10 @@ bool CDeviceManager::SendReceiveData(CVXDevice* device, bool wantReply, bool use
 
 int CDeviceManager::SendReceiveDmx(CVXDevice* device, bool wantReply)
 {
-    if (device->transport == DeviceUsb)
-        return ExchangeUsb(static_cast<CUsbDevice*>(device), wantReply, DmxReplyWaitMs);
+    if (device->transport == DeviceUsb) {
+        auto* usb = static_cast<CUsbDevice*>(device);
+        return ExchangeUsb(usb, wantReply, UsbReplyWaitMs(usb));
+    }
     if (device->transport == DeviceWifi)
         return SendReceiveWifiDmx(static_cast<CWifiDevice*>(device), wantReply);
     return Sent;

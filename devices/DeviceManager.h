@@ -70,8 +70,9 @@ public:
         UsbTransferSize = 576,
         UsbOpenSettleMs = 2000,
         // The chip sends a reply's last partial packet after this: well
-        // within the tick's wait (16 ms unset).
+        // within the tick's wait. Its own until set, which a chip may refuse.
         UsbLatencyMs = 1,
+        UsbChipLatencyMs = 16,
         // Consecutive failed writes that close the handle.
         UsbMaxFailures = 10,
     };
@@ -144,8 +145,13 @@ public:
     CUsbDevice* OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId);
     CUsbDevice* OpenUsbTestDevice(int listIndex, int ftdiIndex, unsigned long productId);
     // Opens by serial number when one is given, else by list index, and
-    // configures the driver; null on failure. Does not wait.
-    CFtdi::Handle OpenUsbComPort(int ftdiIndex, const char* serialNumber);
+    // configures the driver; null on failure. Does not wait. latencyMs: the
+    // chip's latency timer as it reads back.
+    CFtdi::Handle OpenUsbComPort(int ftdiIndex, const char* serialNumber, int* latencyMs = nullptr);
+    // How long the tick waits for a USB interface's reply: DmxReplyWaitMs
+    // with the short timer; a longer one holds the last partial packet that
+    // much longer, and a poll that finds nothing lasts as long again.
+    static qint64 UsbReplyWaitMs(CUsbDevice const* device);
     // Closes a handle and nulls it; a null handle is left alone (false).
     bool CloseUsbComPort(CFtdi::Handle& handle);
     CFtdi::Status GetUsbDeviceInfos(CUsbDevice* device);
@@ -523,6 +529,9 @@ public:
     QRegularExpression privateAddresses{QRegularExpression::anchoredPattern(
         QStringLiteral("((192|172|10)(\\.|$))(([0-2]?[0-9][0-9]?)(\\.|$)){3}"))};
     std::function<QList<CHostAddress>()> hostAddresses;
+    // The lasting note of the interfaces for the main window's status bar,
+    // given whole each time it changes; each slow chip is told once.
+    std::function<void(QString const& note)> statusNote;
 
 signals:
     // A record left the lists; it may be deleted as soon as the command
@@ -538,6 +547,11 @@ private:
     // Checks the bytes in rxBuffer: NeedMore, NoReply, or Sent once whole.
     int CheckUsbReply();
     CUsbDevice* NewUsbDevice(int ftdiIndex, unsigned long productId, int keyIndex);
+    // Tells the status note, once per interface, of a chip that kept a
+    // longer latency timer than asked.
+    void NoteSlowChip(CUsbDevice const* device);
+    QStringList slowChips;
+    QStringList slowChipNotes;
     // Removes a listed record and closes its handle.
     void DropUsbDevice(CUsbDevice* device);
     void DeleteRecord(CUsbDevice* device);

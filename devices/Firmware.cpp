@@ -147,7 +147,8 @@ bool CDeviceManager::UpdateUsbFirmware(CUsbDevice* device, QString& error, QWidg
     // A handle closed after failed writes or a failed identification is
     // opened again for the upload.
     if (!device->handle)
-        device->handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber[0] ? device->serialNumber : nullptr);
+        device->handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber[0] ? device->serialNumber : nullptr,
+            &device->latencyMs);
     if (!device->handle || !BeginExchange()) {
         error = QStringLiteral("Device is not responding");
         return false;

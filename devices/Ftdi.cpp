@@ -185,6 +185,15 @@ CFtdi::Status CLibFtdi::SetLatencyTimer(Handle handle, unsigned char ms)
     return ftdi_set_latency_timer(port->context.get(), ms) < 0 ? IoError : Ok;
 }
 
+CFtdi::Status CLibFtdi::GetLatencyTimer(Handle handle, unsigned char& ms)
+{
+    ms = 0;
+    Port* port = Find(handle);
+    if (!port)
+        return InvalidHandle;
+    return ftdi_get_latency_timer(port->context.get(), &ms) < 0 ? IoError : Ok;
+}
+
 CFtdi::Status CLibFtdi::Purge(Handle handle, unsigned long mask)
 {
     Port* port = Find(handle);

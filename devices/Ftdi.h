@@ -54,6 +54,12 @@ public:
     // The chip holds a last partial USB packet this long (1-255 ms) before
     // it sends it; 16 ms until set. A driver without it leaves the chip's.
     virtual Status SetLatencyTimer(Handle, unsigned char) { return Ok; }
+    // The timer as the chip now has it; a driver without it cannot tell.
+    virtual Status GetLatencyTimer(Handle, unsigned char& ms)
+    {
+        ms = 0;
+        return OtherError;
+    }
     virtual Status Purge(Handle handle, unsigned long mask) = 0;
     // Takes a snapshot of the listed devices for GetDeviceInfoDetail.
     virtual Status CreateDeviceInfoList(unsigned long& count) = 0;
@@ -82,6 +88,7 @@ public:
     Status SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs) override;
     Status SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize) override;
     Status SetLatencyTimer(Handle handle, unsigned char ms) override;
+    Status GetLatencyTimer(Handle handle, unsigned char& ms) override;
     Status Purge(Handle handle, unsigned long mask) override;
     Status CreateDeviceInfoList(unsigned long& count) override;
     Status GetDeviceInfoDetail(int index, DeviceInfo& info) override;

@@ -28,7 +28,7 @@ int CDeviceManager::GetNumberOfConnectedUsbDevices()
     return ftdi->ListDevices(count) == CFtdi::Ok ? int(count) : 0;
 }
 
-CFtdi::Handle CDeviceManager::OpenUsbComPort(int ftdiIndex, const char* serialNumber)
+CFtdi::Handle CDeviceManager::OpenUsbComPort(int ftdiIndex, const char* serialNumber, int* latencyMs)
 {
     CFtdi::Handle handle = nullptr;
     const CFtdi::Status opened = serialNumber ? ftdi->OpenBySerialNumber(serialNumber, handle) : ftdi->Open(ftdiIndex, handle);
@@ -39,10 +39,37 @@ CFtdi::Handle CDeviceManager::OpenUsbComPort(int ftdiIndex, const char* serialNu
         CloseUsbComPort(handle);
         return nullptr;
     }
-    // A chip without the setting still serves, only slower.
-    ftdi->SetLatencyTimer(handle, UsbLatencyMs);
+    // A chip that refuses the setting still serves, only slower: what it
+    // keeps is read back.
+    const bool set = ftdi->SetLatencyTimer(handle, UsbLatencyMs) == CFtdi::Ok;
+    unsigned char timer = 0;
+    if (ftdi->GetLatencyTimer(handle, timer) != CFtdi::Ok || timer == 0)
+        timer = set ? UsbLatencyMs : UsbChipLatencyMs;
+    if (latencyMs)
+        *latencyMs = timer;
     ftdi->Purge(handle, CFtdi::PurgeRx | CFtdi::PurgeTx);
     return handle;
+}
+
+qint64 CDeviceManager::UsbReplyWaitMs(CUsbDevice const* device)
+{
+    return DmxReplyWaitMs + 2 * qMax(0, device->latencyMs - int(UsbLatencyMs));
+}
+
+void CDeviceManager::NoteSlowChip(CUsbDevice const* device)
+{
+    const QString name = device->serialNumber[0] ? QString::fromLatin1(device->serialNumber)
+                                                 : QStringLiteral("#%1").arg(device->ftdiIndex + 1);
+    if (device->latencyMs <= UsbLatencyMs || slowChips.contains(name))
+        return;
+    slowChips << name;
+    slowChipNotes << QStringLiteral("The chip of USB interface %1 keeps a %2 ms latency instead of %3 ms: its input "
+                                    "is read more slowly.")
+                         .arg(name)
+                         .arg(device->latencyMs)
+                         .arg(int(UsbLatencyMs));
+    if (statusNote)
+        statusNote(slowChipNotes.join(QLatin1Char(' ')));
 }
 
 bool CDeviceManager::CloseUsbComPort(CFtdi::Handle& handle)
@@ -80,15 +107,18 @@ CFtdi::Status CDeviceManager::GetUsbDeviceInfos(CUsbDevice* device)
 
 CUsbDevice* CDeviceManager::NewUsbDevice(int ftdiIndex, unsigned long productId, int keyIndex)
 {
-    CFtdi::Handle handle = OpenUsbComPort(ftdiIndex, nullptr);
+    int latencyMs = UsbLatencyMs;
+    CFtdi::Handle handle = OpenUsbComPort(ftdiIndex, nullptr, &latencyMs);
     if (!handle)
         return nullptr;
     VXSleep(UsbOpenSettleMs);
     auto* device = new CUsbDevice(ftdiIndex, handle, productId, keyIndex);
+    device->latencyMs = latencyMs;
     usbDevices.append(device);
     // Placed in the list once its serial number is known.
     GetUsbDeviceInfos(device);
     AddDevice(device);
+    NoteSlowChip(device);
     return device;
 }
 
@@ -104,7 +134,7 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
         // A reply time-out keeps the handle open; the device would not open
         // again beside it, and the handle would be lost.
         CloseUsbComPort(device->handle);
-        CFtdi::Handle handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber);
+        CFtdi::Handle handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber, &device->latencyMs);
         if (!handle) {
             device->failureCount = -1;
             return nullptr;
@@ -112,6 +142,7 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
         VXSleep(UsbOpenSettleMs);
         device->handle = handle;
         GetUsbDeviceInfos(device);
+        NoteSlowChip(device);
     } else {
         device = NewUsbDevice(ftdiIndex, productId, 0);
         if (!device)

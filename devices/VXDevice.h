@@ -86,6 +86,9 @@ public:
     int failureCount = 0;
     // A DMX reply was given up: what is left of it may still come.
     bool replyPending = false;
+    // The chip's latency timer as read back at open (ms): the tick waits
+    // longer for the replies of a chip that refused the short one.
+    int latencyMs = 1;
     // The driver handle; null once closed.
     void* handle;
     unsigned long productId;

@@ -143,6 +143,21 @@ private slots:
         QCOMPARE(second->universeB, 3);
     }
 
+    // A USB chip that keeps its 16 ms latency timer: the interface opens,
+    // and the status bar says so.
+    void usbChipKeepingSlowTimer()
+    {
+        UsbWindowFixture f;
+        f.WriteSettings(false, QString());
+        f.Plug("S16", CDeviceManager::UsbProductId, "Vextor 512", 0x11);
+        f.bus->devices.back()->refuseLatency = true;
+        OwnedWindow window(new Tavrex);
+        QCOMPARE(window->deviceManager.usbDevices.size(), 1);
+        auto* notes = window->findChild<QLabel*>("statusNotes");
+        QVERIFY(notes);
+        QVERIFY2(notes->text().contains("S16") && notes->text().contains("16 ms"), qPrintable(notes->text()));
+    }
+
     // The Update Firmware button of the options' Device page, in the window
     // as the program starts it: the status window shows every stage while
     // the image goes out, and is gone once the update ends.

@@ -22,6 +22,10 @@ struct Net {
     int slowEvery = 0, slowMin = 0, slowMax = 0;
     // The interface leaves the reply's port byte 0.
     bool noPort = false;
+    // The first send of every request goes unanswered, and everything
+    // until silentMs; the rest is answered as above.
+    bool firstLost = false;
+    int silentMs = 0;
 };
 
 // The main loop's reads of both input ports of one WiFi interface, a tick
@@ -30,13 +34,16 @@ struct Net {
 struct TwoPorts : WifiFixtureT<CSimInterface> {
     CWifiDevice* device = Open("127.0.0.1");
     int reads[2] = {0, 0};
+    // Read requests the interface received, resends included.
+    int requests[2] = {0, 0};
     int swapped = 0;
 
-    void Run(qint64 ms, Net const& net)
+    void Run(qint64 ms, Net const& net, int tickMs = 25)
     {
         simA.inputUniverse[0] = QByteArray(512, char(0xA1));
         simA.inputUniverse[1] = QByteArray(512, char(0xB2));
         simA.faults.noPort = net.noPort;
+        const qint64 start = clock.now;
         quint32 seed = 116;
         const auto draw = [&seed](int low, int high) {
             seed = seed * 1664525u + 1013904223u;
@@ -50,6 +57,10 @@ struct TwoPorts : WifiFixtureT<CSimInterface> {
                 return QList<qint64>{0};
             const bool first = r.sequence != last;
             last = r.sequence;
+            if (r.port >= 1 && r.port <= 2)
+                ++requests[r.port - 1];
+            if ((net.firstLost && first) || clock.now - start < net.silentMs)
+                return QList<qint64>();
             qint64 at = draw(net.lateMin, net.lateMax);
             if (net.slowEvery > 0 && first && ++n % net.slowEvery == 0)
                 at = draw(net.slowMin, net.slowMax);
@@ -61,8 +72,7 @@ struct TwoPorts : WifiFixtureT<CSimInterface> {
             return copies;
         };
         QByteArray levels[2] = {QByteArray(512, '\0'), QByteArray(512, '\0')};
-        const qint64 start = clock.now;
-        for (qint64 tick = start; tick < start + ms && device; tick += 25) {
+        for (qint64 tick = start; tick < start + ms && device; tick += tickMs) {
             // The main loop's timer is a few ms late now and then.
             VXSleep(quint64(qMax<qint64>(0, tick + draw(0, 3) - clock.now)));
             for (int port = 0; port < 2 && m().devices.contains(device); ++port) {
@@ -135,6 +145,44 @@ private slots:
         QVERIFY(f.reads[1] >= perSecond * seconds);
     }
 
+    // A read left unanswered is sent again 50 ms after it: lost and late
+    // answers, with the main loop's ticks and with finer ones that tell
+    // the resend's time closer.
+    void resendOfLostReads_data()
+    {
+        QTest::addColumn<Net>("net");
+        QTest::addColumn<int>("tickMs");
+        QTest::addColumn<QVector<int>>("requests"); // A, B
+        QTest::addColumn<QVector<int>>("reads");
+        Net firstLost;
+        firstLost.firstLost = true;
+        Net silent;
+        silent.silentMs = 1000;
+        Net late;
+        late.lateMin = 60;
+        late.lateMax = 90;
+        QTest::newRow("first send lost") << firstLost << 25 << QVector<int>{12, 11} << QVector<int>{6, 5};
+        QTest::newRow("first send lost, 10 ms ticks") << firstLost << 10 << QVector<int>{13, 12} << QVector<int>{6, 6};
+        QTest::newRow("silent 1 s, 10 ms ticks") << silent << 10 << QVector<int>{20, 0} << QVector<int>{1, 0};
+        QTest::newRow("60-90 ms late, 10 ms ticks") << late << 10 << QVector<int>{11, 10} << QVector<int>{10, 10};
+    }
+    void resendOfLostReads()
+    {
+        QFETCH(Net, net);
+        QFETCH(int, tickMs);
+        QFETCH(QVector<int>, requests);
+        QFETCH(QVector<int>, reads);
+        TwoPorts f;
+        QVERIFY(f.device);
+        f.Run(2000, net, tickMs);
+        QVERIFY(f.m().devices.contains(f.device));
+        qInfo("%s: requests %d and %d, reads %d and %d", QTest::currentDataTag(), f.requests[0], f.requests[1],
+            f.reads[0], f.reads[1]);
+        QCOMPARE(f.swapped, 0);
+        QCOMPARE((QVector<int>{f.requests[0], f.requests[1]}), requests);
+        QCOMPARE((QVector<int>{f.reads[0], f.reads[1]}), reads);
+    }
+
     // Silence counts only while a reply is awaited: a read left unanswered,
     // then minutes with no input port, then a read answered late, and the
     // interface stays.
@@ -182,21 +230,32 @@ private slots:
     }
 
     // A real chip sends a reply's last partial USB packet when its latency
-    // timer runs out (16 ms until set). The program sets it short at open:
-    // an interface answering 1 ms after each read, read every tick (and
-    // written, with an output port), answers within the tick's wait, keeps
-    // its output, and is never taken to be in its boot loader.
+    // timer runs out (16 ms until set). The program sets it short at open,
+    // and waits longer for a chip that refuses it (told once in the status
+    // note): an interface answering 1 ms after each read, read every tick
+    // (and written, with an output port), answers within the tick's wait,
+    // keeps its output, and is never taken to be in its boot loader.
     void usbInputPortAtChipTimer_data()
     {
         QTest::addColumn<bool>("output");
-        QTest::newRow("input and output ports") << true;
-        QTest::newRow("input port only") << false;
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<bool>("randomHold");
+        QTest::newRow("input and output ports") << true << false << false;
+        QTest::newRow("input port only") << false << false << false;
+        QTest::newRow("input port only, chip refusing the short timer") << false << true << false;
+        QTest::newRow("input and output ports, chip refusing, random hold") << true << true << true;
     }
     void usbInputPortAtChipTimer()
     {
         QFETCH(bool, output);
+        QFETCH(bool, refuse);
+        QFETCH(bool, randomHold);
         InterfaceFixture f;
         QCOMPARE(f.bus.latencyMs, 16ul);
+        f.bus.refuseLatency = refuse;
+        f.ftdi.randomHold = randomHold;
+        QStringList notes;
+        f.m().statusNote = [&notes](QString const& note) { notes << note; };
         f.sim.SetModelName("Vextor 1024");
         f.Open();
         f.sim.faults.lateMs = 1;
@@ -224,8 +283,18 @@ private slots:
         QCOMPARE(f.sim.dmxFrames[1] - written, output ? ticks : 0);
         QCOMPARE(answered, ticks);
         QCOMPARE(in, f.sim.inputUniverse[0]);
-        QVERIFY(longest <= CDeviceManager::DmxReplyWaitMs);
-        QCOMPARE(f.bus.latencyMs, static_cast<unsigned long>(CDeviceManager::UsbLatencyMs));
+        QCOMPARE(f.bus.latencyMs, refuse ? 16ul : static_cast<unsigned long>(CDeviceManager::UsbLatencyMs));
+        if (!refuse) {
+            QVERIFY(longest <= CDeviceManager::DmxReplyWaitMs);
+            QVERIFY(notes.isEmpty());
+            return;
+        }
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains("A0000001") && notes.first().contains("16 ms"), qPrintable(notes.first()));
+        // Lost and opened again: not told twice.
+        f.device->failureCount = -1;
+        QVERIFY(f.m().OpenUsbDevice(0, 0, CDeviceManager::UsbProductId));
+        QCOMPARE(notes.size(), 1);
     }
 };
 

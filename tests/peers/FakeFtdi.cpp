@@ -111,11 +111,31 @@ CFtdi::Status CFakeFtdi::SetLatencyTimer(Handle handle, unsigned char ms)
     FakeHandle* h = Find(handle);
     if (!h)
         return InvalidHandle;
-    if (!h->device->plugged || ms == 0)
+    if (!h->device->plugged || ms == 0 || h->device->refuseLatency)
         return IoError;
     h->device->latencyMs = ms;
     ++h->device->latencySets;
     return Ok;
+}
+
+CFtdi::Status CFakeFtdi::GetLatencyTimer(Handle handle, unsigned char& ms)
+{
+    ms = 0;
+    FakeHandle* h = Find(handle);
+    if (!h)
+        return InvalidHandle;
+    if (!h->device->plugged)
+        return IoError;
+    ms = (unsigned char)h->device->latencyMs;
+    return Ok;
+}
+
+qint64 CFakeFtdi::HoldMs(CFakeUsbDevice const& device)
+{
+    if (!randomHold)
+        return qint64(device.latencyMs);
+    seed = seed * 1664525u + 1013904223u;
+    return 1 + qint64((seed >> 8) % quint32(device.latencyMs));
 }
 
 CFtdi::Status CFakeFtdi::Purge(Handle handle, unsigned long mask)
@@ -141,16 +161,19 @@ void CFakeFtdi::Transfer(CFakeUsbDevice& device)
     const qint64 now = VXElapsed();
     if (device.sim) {
         const QByteArray sent = device.sim->ReadUsb(device.sim->UsbBytesWaiting());
-        if (device.chip.isEmpty())
+        if (device.chip.isEmpty() && !sent.isEmpty()) {
             device.chipSince = now;
+            device.holdMs = HoldMs(device);
+        }
         device.chip.append(sent);
     }
     while (device.chip.size() >= PacketBytes) {
         device.host.append(device.chip.left(PacketBytes));
         device.chip.remove(0, PacketBytes);
         device.chipSince = now;
+        device.holdMs = HoldMs(device);
     }
-    if (!device.chip.isEmpty() && now - device.chipSince >= qint64(device.latencyMs)) {
+    if (!device.chip.isEmpty() && now - device.chipSince >= device.holdMs) {
         device.host.append(device.chip);
         device.chip.clear();
     }

@@ -20,6 +20,7 @@ struct CFakeUsbDevice {
     bool failOpen = false;
     bool failTimeouts = false;
     bool failUsbParameters = false;
+    bool refuseLatency = false;     // the latency setting fails; the timer stays
     int failingWrites = 0;          // the next N writes fail
     int shortWrites = 0;            // the next N writes send one byte less
 
@@ -45,6 +46,8 @@ private:
     // timer ran out.
     QByteArray chip;
     qint64 chipSince = 0;
+    // How long the chip holds its present partial packet.
+    qint64 holdMs = 0;
     QByteArray host;
 };
 
@@ -61,6 +64,7 @@ public:
     Status SetTimeouts(Handle handle, unsigned long readMs, unsigned long writeMs) override;
     Status SetUSBParameters(Handle handle, unsigned long inSize, unsigned long outSize) override;
     Status SetLatencyTimer(Handle handle, unsigned char ms) override;
+    Status GetLatencyTimer(Handle handle, unsigned char& ms) override;
     Status Purge(Handle handle, unsigned long mask) override;
     Status CreateDeviceInfoList(unsigned long& count) override;
     Status GetDeviceInfoDetail(int index, DeviceInfo& info) override;
@@ -80,6 +84,10 @@ public:
     enum { PacketBytes = 62 };
     // The latency timer of devices added from now on.
     unsigned long latencyMs = 16;
+    // As a real chip, whose timer runs on its own: a last partial packet
+    // goes after a random part of the timer (fixed seed), not a whole one.
+    bool randomHold = false;
+    quint32 seed = 1;
     // Calls with a handle that is null, unknown or closed already.
     int badHandleCalls = 0;
     // The largest read asked for.
@@ -95,7 +103,8 @@ private:
     Status OpenDevice(CFakeUsbDevice* device, Handle& handle);
     // What the interface sent so far goes into the chip, and on to the host
     // as the packets go.
-    static void Transfer(CFakeUsbDevice& device);
+    void Transfer(CFakeUsbDevice& device);
+    qint64 HoldMs(CFakeUsbDevice const& device);
 
     std::vector<std::unique_ptr<FakeHandle>> handles;
     std::vector<CFakeUsbDevice*> infoList;
