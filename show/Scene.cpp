@@ -501,6 +501,11 @@ void CScene::UpdateActivChannels(QList<int>& oldU, QList<int>& oldA, QList<int>&
 
 bool CScene::CanRemoveFixtures(QList<CFixture*>& fixtures)
 {
+    // A fade-out plays its own copy of a step, which edits of the steps leave.
+    if (fadeOutStep)
+        for (CFixture* fixture : fixtures)
+            if (fadeOutStep->GetFixtureLevels(fixture))
+                return false;
     for (int i = 0; i < steps.size(); i = EffectRunEnd(i) + 1) {
         CStep* step = steps[i];
         for (CFixture* fixture : fixtures) {

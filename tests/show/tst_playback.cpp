@@ -296,6 +296,28 @@ private slots:
         QVERIFY(!pShow->IsPlaying(s));
     }
 
+    // A scene fading out plays a copy of its step: a fixture whose records
+    // were deleted from the steps meanwhile stays in use until it ends.
+    void fadeOutKeepsItsFixtures()
+    {
+        ShowFixture f;
+        CFixture* x = Patch(*pShow, MakeProfile({vxChannelDimmer}), 0);
+        CScene* s = pShow->firstPage->AddScene("A", false);
+        CStep* step = AddFixtureStep(s, x, {200});
+        s->fadeOutTime = 1000;
+        QVERIFY(Start(s));
+        Tick();
+        QVERIFY(pShow->firstPage->StopPlaying(s, false, false, true, true));
+        Tick();
+        delete step->fixtureLevels.takeFirst();
+        QList<CFixture*> gone{x};
+        QVERIFY(!pShow->CanRemoveFixtures(gone));
+        for (int t = 0; t < 45; t++)
+            Tick();
+        QVERIFY(!pShow->IsPlaying(s));
+        QVERIFY(pShow->CanRemoveFixtures(gone));
+    }
+
     void loopsEnd_data()
     {
         QTest::addColumn<int>("wait");

@@ -4,8 +4,25 @@
 //   enginediff [first seed=1] [seeds=1000] [ticks=400]
 #include "RandomShow.h"
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+namespace {
+// The seed being played, named when it crashes the run.
+volatile unsigned long long current = 0;
+
+void OnCrash(int sig)
+{
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "seed %llu crashed (signal %d)\n", current, sig);
+    if (n > 0)
+        (void)!write(2, text, size_t(n));
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+}
 
 int main(int argc, char** argv)
 {
@@ -14,9 +31,12 @@ int main(int argc, char** argv)
     const unsigned long long first = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
     const int seeds = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
     const int ticks = argc > 3 ? std::max(1, atoi(argv[3])) : 400;
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+        std::signal(sig, OnCrash);
     int diverged = 0;
     for (int i = 0; i < seeds; i++) {
-        const QString found = RandomShow::Divergence(first + (unsigned long long)i, ticks);
+        current = first + (unsigned long long)i;
+        const QString found = RandomShow::Divergence(current, ticks);
         if (!found.isEmpty()) {
             std::printf("%s\n", qPrintable(found));
             std::fflush(stdout);
