@@ -13,7 +13,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-static_assert(CPageWnd::CellWidth == CScene::ButtonPictureWidth && CPageWnd::CellHeight == CScene::ButtonPictureHeight,
+static_assert(int(CPageWnd::CellWidth) == int(CScene::ButtonPictureWidth) &&
+                  int(CPageWnd::CellHeight) == int(CScene::ButtonPictureHeight),
               "a scene's button picture is decoded at the page's button size");
 
 const char* const CPageWnd::SceneButMime = "image/vx-scenebut";
