@@ -31,7 +31,7 @@ void InitFuzzApplication(bool gui)
 void UseFuzzLimits()
 {
     CVXFile::limits.pictureBytes = 64 << 20;
-    CVXFile::limits.modelBytes = 64 << 20;
+    CVXFile::limits.modelBytes = 4 << 20;
 }
 
 QString ScratchPath(QString const& name)

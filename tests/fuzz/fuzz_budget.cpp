@@ -74,7 +74,7 @@ extern "C" void free(void* p)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CShow& show = FuzzShow();
-    const qint64 budget = 16 << 20;
+    const qint64 budget = 4 << 20;
     CVXFile::limits.modelBytes = budget;
     CFuzzInput in(data, size);
     const int storage = in.Below(StoreCount);

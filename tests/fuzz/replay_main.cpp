@@ -22,9 +22,9 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace {
 // A hostile input is refused within seconds and a few hundred MB. The
-// heaviest corpus input peaks near 150 MB in 1 s (Release); the sanitizer
-// build counts its shadow memory and quarantine in the resident size and
-// runs several times slower.
+// heaviest corpus inputs peak near 240 MB or take 1.5 s in Release; the
+// sanitizer build, which counts its shadow memory and quarantine in the
+// resident size and unwinds every allocation, near 570 MB or 8 s.
 #if defined(__SANITIZE_ADDRESS__)
 const int SecondsPerInput = 30;
 const long MaxResidentKb = 1024 * 1024;
