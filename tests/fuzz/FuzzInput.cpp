@@ -28,6 +28,12 @@ void InitFuzzApplication(bool gui)
         new QCoreApplication(argc, argv);
 }
 
+void UseFuzzLimits()
+{
+    CVXFile::limits.pictureBytes = 64 << 20;
+    CVXFile::limits.modelBytes = 4 << 20;
+}
+
 QString ScratchPath(QString const& name)
 {
     static QTemporaryDir folder;

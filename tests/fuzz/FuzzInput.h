@@ -28,6 +28,10 @@ private:
 
 // The application object a target needs (offscreen for a GUI one).
 void InitFuzzApplication(bool gui);
+// Lowers the document limits that cost memory or time to reach, so that an
+// input past them is refused within the replay's bounds; the checks are
+// the same.
+void UseFuzzLimits();
 // A path in a folder of this process that is removed at exit.
 QString ScratchPath(QString const& name);
 // The file at path holds bytes, and nothing else.

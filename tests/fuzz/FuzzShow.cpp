@@ -29,6 +29,7 @@ CShow& FuzzShow()
     static CShow* show = nullptr;
     if (!show) {
         InitFuzzApplication(true);
+        UseFuzzLimits();
         pIniFile = new CIniFile;
         InitKeyMap();
         show = new CShow;

@@ -1,11 +1,14 @@
 // libFuzzer entry for the document reader: the first byte picks the storage
 // type, the rest is the file's content. Every decoded attribute is also fed
 // to the compressed level decoder.
+#include "FuzzInput.h"
 #include "files/VXFile.h"
 #include <QDomNamedNodeMap>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool limited = (UseFuzzLimits(), true);
+    (void)limited;
     if (size < 1)
         return 0;
     const int type = data[0] % 3 + 1;

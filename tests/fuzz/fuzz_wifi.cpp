@@ -50,6 +50,13 @@ void ServeFound(CFuzzInput& in, CDeviceWorld& world)
             peer.SendReset(managerPort);
     };
     m.SearchWifiDevices();
+    // Every answer comes from the peer: an interface is found only at the
+    // address it answers from, and never more than the list holds.
+    const QStringList found = m.foundAddresses;
+    if (found.size() > CDeviceManager::MaxFoundInterfaces || found.count(QStringLiteral("127.0.0.1")) != found.size()) {
+        std::fprintf(stderr, "found %s\n", qPrintable(found.join(QLatin1Char(' '))));
+        std::abort();
+    }
     // The last one first keeps the lower indices valid.
     for (int i = m.GetNumberOfConnectedWifiDevices() - 1; i >= 0; i--)
         ServeInterface(m, m.OpenWifiDevice(i));

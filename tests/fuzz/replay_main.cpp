@@ -1,7 +1,7 @@
 // Replays corpus files through a fuzz target without libFuzzer, so that any
 // compiler builds it: every file given, or every file of a folder given,
 // once. An input that crashes fails here as it did in the fuzzer; one that
-// takes more than a few seconds or more than the memory bound fails too.
+// takes longer or more memory than a user would wait for or give fails too.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -12,27 +12,77 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
-// The fuzzers run with -timeout=5 -rss_limit_mb=1024; a sanitizer build is
-// a few times slower, hence the wider time.
-const unsigned SecondsPerInput = 20;
+// A hostile input is refused within seconds and a few hundred MB. The
+// heaviest corpus inputs peak near 240 MB or take 1.5 s in Release; the
+// sanitizer build, which counts its shadow memory and quarantine in the
+// resident size and unwinds every allocation, near 570 MB or 8 s.
+#if defined(__SANITIZE_ADDRESS__)
+const int SecondsPerInput = 30;
 const long MaxResidentKb = 1024 * 1024;
+#else
+const int SecondsPerInput = 8;
+const long MaxResidentKb = 400 * 1024;
+#endif
+const int ChecksPerSecond = 20;
+volatile sig_atomic_t ticks = 0;
 const char* current = "";
 
-void OnAlarm(int)
+void Fail(const char* why)
 {
     // Only async-signal-safe calls here.
-    const char text[] = "fuzz replay: time-out on ";
+    const char text[] = "fuzz replay: ";
     (void)!write(2, text, sizeof text - 1);
+    (void)!write(2, why, strlen(why));
     (void)!write(2, current, strlen(current));
     (void)!write(2, "\n", 1);
     _exit(1);
+}
+
+// The resident size now, from /proc: an input that balloons is stopped
+// while it grows, before the machine swaps.
+long ResidentNowKb()
+{
+    const int fd = open("/proc/self/statm", O_RDONLY);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    long pages = 0;
+    char const* p = text;
+    while (*p && *p != ' ')
+        p++;
+    for (p++; *p >= '0' && *p <= '9'; p++)
+        pages = pages * 10 + (*p - '0');
+    return pages * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void OnTick(int)
+{
+    if (ResidentNowKb() > MaxResidentKb)
+        Fail("memory bound passed on ");
+    if (++ticks > SecondsPerInput * ChecksPerSecond)
+        Fail("time-out on ");
+}
+
+void Watch(bool on)
+{
+    ticks = 0;
+    const long step = on ? 1000000 / ChecksPerSecond : 0;
+    itimerval timer{{0, step}, {0, step}};
+    setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 long ResidentKb()
@@ -53,7 +103,10 @@ int main(int argc, char** argv)
     rlimit cap{rlim_t(4) << 30, rlim_t(4) << 30};
     setrlimit(RLIMIT_AS, &cap);
 #endif
-    std::signal(SIGALRM, OnAlarm);
+    struct sigaction action{};
+    action.sa_handler = OnTick;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGALRM, &action, nullptr);
     QStringList files;
     for (int i = 1; i < argc; i++) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -79,14 +132,14 @@ int main(int argc, char** argv)
         static QByteArray name;
         name = path.toLocal8Bit();
         current = name.constData();
-        alarm(SecondsPerInput);
+        Watch(true);
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-        alarm(0);
+        Watch(false);
         if (ResidentKb() > MaxResidentKb) {
             fprintf(stderr, "fuzz replay: %s took %ld MB\n", current, ResidentKb() / 1024);
             return 1;
         }
     }
-    printf("fuzz replay: %d inputs\n", int(files.size()));
+    printf("fuzz replay: %d inputs, peak %ld MB\n", int(files.size()), ResidentKb() / 1024);
     return 0;
 }
