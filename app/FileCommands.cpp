@@ -202,22 +202,16 @@ bool Tavrex::SaveFile(QString const& file)
     // One write at a time, in the order of the saves.
     FinishShowWrite();
     const bool hadSplash = BeginBusy(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()));
-    QString reason;
-    QByteArray xml;
-    const bool made = show.ShowBytes(xml, reason);
+    CVXDocument document = show.ShowDocument();
     // The tick runs again; the splash screen stays until the file is written.
+    // A document past the file limits is refused by the writer, which keeps
+    // the old file.
     loop.busy = false;
-    if (!made) {
-        if (!hadSplash)
-            RestoreSplashScreen();
-        SaveFailed(file, reason);
-        return false;
-    }
     writeHadSplash = hadSplash;
     modifiedBeforeWrite = showModified;
     // The show as written; a change during the write marks it again.
     showModified = false;
-    showWriter.Start(file, std::move(xml));
+    showWriter.Start(file, std::move(document));
     return true;
 }
 

@@ -6,6 +6,7 @@
 // sum of the two.
 #include "BigShow.h"
 #include "effects/EffectRandom.h"
+#include "files/VXFile.h"
 #include "show/Page.h"
 #include "show/PlayScene.h"
 #include <QGuiApplication>
@@ -159,8 +160,9 @@ void BM_BigShow_Save(benchmark::State& state)
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
 
-// The part of Ctrl+S left in the GUI thread: the document of the big show
-// (1: its mixed rig), which the file writer then encodes and writes.
+// The part of Ctrl+S left in the GUI thread: the document tree of the big
+// show (1: its mixed rig), which the file writer then serialises, packs,
+// checks, encodes and writes (2: that part, for comparison).
 void BM_BigShow_SaveDocument(benchmark::State& state)
 {
     EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
@@ -168,9 +170,14 @@ void BM_BigShow_SaveDocument(benchmark::State& state)
     Warm();
     QByteArray xml;
     QString error;
-    for (auto _ : state)
-        if (!pShow->ShowBytes(xml, error))
+    for (auto _ : state) {
+        CVXDocument document = pShow->ShowDocument();
+        if (state.range(1) && !CVXFile::DocumentBytes(document, xml, error))
             state.SkipWithError("document refused");
+        state.PauseTiming(); // the writer thread frees the tree
+        document = CVXDocument();
+        state.ResumeTiming();
+    }
     state.counters["xml_bytes"] = double(xml.size());
 }
 }
@@ -179,6 +186,6 @@ BENCHMARK(BM_BigShow_ReleaseScenes)->UseManualTime()->Unit(benchmark::kMilliseco
 BENCHMARK(BM_BigShow_Start99Scenes)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_CrossFade99Scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_Save)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BigShow_SaveDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_SaveDocument)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 TAVREX_BENCHMARK_MAIN(QGuiApplication)

@@ -411,16 +411,13 @@ void CMatrixMediaEffect::WriteEffect(CTavrexFile& file)
     if (mediaType != 2 || videoFrames.isEmpty())
         return;
     file.InsertEffectParams(videoFrames.size(), "VXEParams");
-    QByteArray bytes;
-    QString text;
     for (QImage const& frame : videoFrames) {
-        bytes.clear();
+        QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         frame.save(&buffer, "BMP");
-        CVXFile::WriteCompressedDmxBuffer(bytes, text);
         file.InsertEffectParam("VXEPixmap");
-        file.AddParam("VXEData", text);
+        file.AddPackedBuffer(QStringLiteral("VXEData"), bytes);
     }
 }
 

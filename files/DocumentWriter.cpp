@@ -5,7 +5,7 @@ std::function<void(QString const&)> CDocumentWriter::beforeWrite;
 
 struct CDocumentWriter::Job {
     QString path;
-    QByteArray xml;
+    CVXDocument document;
     bool ok = false;
     QString error;
 };
@@ -16,19 +16,22 @@ CDocumentWriter::~CDocumentWriter()
         thread.join();
 }
 
-void CDocumentWriter::Start(QString const& path, QByteArray xml)
+void CDocumentWriter::Start(QString const& path, CVXDocument document)
 {
     Finish();
     auto next = std::make_shared<Job>();
     next->path = path;
-    next->xml = std::move(xml);
+    next->document = std::move(document);
     job = next;
     // The job is the thread's alone until it is joined or has posted its report.
     thread = std::thread([this, next, hook = beforeWrite] {
         if (hook)
             hook(next->path);
-        next->ok = CVXFile::WriteDocumentBytes(next->path, next->xml, next->error);
-        next->xml.clear();
+        QByteArray xml;
+        next->ok = CVXFile::DocumentBytes(next->document, xml, next->error)
+                   && CVXFile::WriteDocumentBytes(next->path, xml, next->error);
+        // A large tree takes a while to free too: here, not in the GUI thread.
+        next->document = CVXDocument();
         QMetaObject::invokeMethod(this, [this, next] { Report(next); }, Qt::QueuedConnection);
     });
 }

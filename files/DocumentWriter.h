@@ -2,14 +2,16 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include "VXFile.h"
 #include <functional>
 #include <memory>
 #include <thread>
 
-// Writes a finished document (CVXFile::DocumentBytes) to its file on a
-// thread of its own: the storage encoding (the compression), the write, the
-// sync to disk and the rename all run beside the GUI thread, so the tick
-// goes on. One write at a time: Start waits for the one before.
+// Writes a finished document tree to its file on a thread of its own: the
+// serialising with its level buffers packed, the reader's check of what was
+// serialised, the storage encoding (the compression), the write, the sync to
+// disk and the rename all run beside the GUI thread, so the tick goes on.
+// One write at a time: Start waits for the one before.
 class CDocumentWriter : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +21,9 @@ public:
     CDocumentWriter(CDocumentWriter const&) = delete;
     CDocumentWriter& operator=(CDocumentWriter const&) = delete;
 
-    void Start(QString const& path, QByteArray xml);
+    // The tree is the thread's alone from here: the caller keeps no handle
+    // into it (CShow::ShowDocument).
+    void Start(QString const& path, CVXDocument document);
     bool InFlight() const { return job != nullptr; }
     // Waits for the write in flight and emits its written signal before it
     // returns; false when that write failed, true when it or none was.

@@ -165,17 +165,25 @@ void CShow::WriteStep(CTavrexFile& file, CStep* step, bool& firstStep)
     }
     file.InsertStep(step->fade, step->wait);
 
-    QList<int> layout;
+    QVector<int> layout;
+    layout.reserve(step->fixtureLevels.size() * 3);
     QByteArray levels;
+    int channels = 0;
+    for (CFixtureLevels* record : step->fixtureLevels)
+        channels += record->levels.size();
+    levels.reserve(channels);
     for (CFixtureLevels* record : step->fixtureLevels) {
         CFixture* fixture = record->fixture;
         if (!fixture)
             continue;
         if (fixture->id == -1) {
-            layout << -1 << fixture->universe << fixture->address;
+            layout.append(-1);
+            layout.append(fixture->universe);
+            layout.append(fixture->address);
             levels.append(char(record->GetLevel(0)));
         } else {
-            layout << fixture->id << record->levels.size();
+            layout.append(fixture->id);
+            layout.append(record->levels.size());
             levels.append(record->levels.constData(), record->levels.size());
         }
     }

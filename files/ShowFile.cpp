@@ -232,10 +232,17 @@ bool CShow::SaveCopy(QString const& path, QString* error)
 
 bool CShow::ShowBytes(QByteArray& xml, QString& error)
 {
+    return CVXFile::DocumentBytes(ShowDocument(), xml, error);
+}
+
+CVXDocument CShow::ShowDocument()
+{
+    // The file and its cursors into the tree end here: the caller alone
+    // holds the tree and may hand it to another thread.
     CTavrexFile file;
     file.Init();
     WriteShow(file);
-    return file.DocumentBytes(xml, error);
+    return file.TakeDocument();
 }
 
 void CShow::WriteShow(CTavrexFile& file)

@@ -166,19 +166,16 @@ void CTavrexFile::InsertStep(int fade, int wait)
 void CTavrexFile::InsertStepData(QByteArray& levels)
 {
     Append(stepNode, "SData");
-    QString text;
-    WriteCompressedDmxBuffer(levels, text);
-    AddParam("SLvl", text);
+    AddPackedBuffer(QStringLiteral("SLvl"), levels);
 }
 
-void CTavrexFile::InsertStepData(QList<int>& ids, QByteArray& levels)
+void CTavrexFile::InsertStepData(QVector<int> const& ids, QByteArray& levels)
 {
     Append(stepNode, "SData");
     QString text;
     WriteIntBuffer(ids, text);
     AddParam("SIds", text);
-    WriteCompressedDmxBuffer(levels, text);
-    AddParam("SLvl", text);
+    AddPackedBuffer(QStringLiteral("SLvl"), levels);
 }
 
 void CTavrexFile::InsertStepFixts(int count)

@@ -41,7 +41,7 @@ public:
     void InsertStep();
     void InsertStep(int fade, int wait);
     void InsertStepData(QByteArray& levels);
-    void InsertStepData(QList<int>& ids, QByteArray& levels);
+    void InsertStepData(QVector<int> const& ids, QByteArray& levels);
     void InsertStepFixts(int count);
     void InsertStepFixt(int id, QByteArray& levels);
     void InsertEffect(int kind);

@@ -2,6 +2,7 @@
 #include "base/UserFile.h"
 #include <QFile>
 #include <algorithm>
+#include <charconv>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QRegularExpression>
@@ -518,7 +519,7 @@ void AppendEscaped(QByteArray& out, QString const& value)
     }
 }
 
-void AppendElement(QByteArray& out, QDomElement const& element, int depth)
+void AppendElement(QByteArray& out, QDomElement const& element, int depth, CVXFile::Document const& document)
 {
     const QByteArray name = element.tagName().toUtf8();
     out.append(depth, ' ');
@@ -530,7 +531,15 @@ void AppendElement(QByteArray& out, QDomElement const& element, int depth)
         out += ' ';
         out += attribute.name().toUtf8();
         out += "=\"";
-        AppendEscaped(out, attribute.value());
+        const QString value = attribute.value();
+        if (value.startsWith(QLatin1Char('#')) && document.packedKeys.contains(attribute.name())) {
+            bool ok = false;
+            const int index = value.midRef(1).toInt(&ok);
+            if (ok && index >= 0 && index < document.unpacked.size())
+                out += CVXFile::CompressBytes(document.unpacked[index]).toHex();
+        } else {
+            AppendEscaped(out, value);
+        }
         out += '"';
     }
     QDomElement child = element.firstChildElement();
@@ -540,7 +549,7 @@ void AppendElement(QByteArray& out, QDomElement const& element, int depth)
     }
     out += ">\n";
     for (; !child.isNull(); child = child.nextSiblingElement())
-        AppendElement(out, child, depth + 1);
+        AppendElement(out, child, depth + 1, document);
     out.append(depth, ' ');
     out += "</";
     out += name;
@@ -551,11 +560,11 @@ void AppendElement(QByteArray& out, QDomElement const& element, int depth)
 // elements and attributes only (what the writers build): the DOM's own
 // writer passes every character through a text stream and took most of the
 // time of saving a large show.
-QByteArray DocumentBytes(QDomDocument const& doc)
+QByteArray DocumentBytes(CVXFile::Document const& document)
 {
     QByteArray out;
-    for (QDomElement e = doc.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        AppendElement(out, e, 0);
+    for (QDomElement e = document.doc.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        AppendElement(out, e, 0, document);
     return out;
 }
 
@@ -607,11 +616,25 @@ void CopyTransformed(QString const& path, QString const& tag, QByteArray (*trans
 
 } // namespace
 
+CVXFile::Document CVXFile::TakeDocument()
+{
+    Document taken{doc, std::move(unpacked), std::move(packedKeys)};
+    doc = QDomDocument();
+    unpacked.clear();
+    packedKeys.clear();
+    return taken;
+}
+
 bool CVXFile::DocumentBytes(QByteArray& xml, QString& error) const
+{
+    return DocumentBytes(Document{doc, unpacked, packedKeys}, xml, error);
+}
+
+bool CVXFile::DocumentBytes(Document const& document, QByteArray& xml, QString& error)
 {
     // A file that Read would refuse must not replace one it reads: the
     // reader's own pass reads back what was written.
-    xml = ::DocumentBytes(doc);
+    xml = ::DocumentBytes(document);
     error = CheckLimits(xml);
     if (error.isEmpty())
         return true;
@@ -904,14 +927,19 @@ void CVXFile::ReadBoolBuffer(unsigned char* flags, QString const& text)
     ReadFlags(flags, text);
 }
 
-void CVXFile::WriteIntBuffer(QList<int> const& values, QString& text)
+void CVXFile::WriteIntBuffer(QVector<int> const& values, QString& text)
 {
-    text.clear();
+    // A step's layout holds thousands of numbers, made while the show is
+    // saved in the GUI thread: the digits go straight into one buffer.
+    QByteArray digits(values.size() * 12, Qt::Uninitialized);
+    char* out = digits.data();
+    char* const end = out + digits.size();
     for (int i = 0; i < values.size(); i++) {
         if (i)
-            text += QLatin1Char('|');
-        text += QString::number(values[i]);
+            *out++ = '|';
+        out = std::to_chars(out, end, values[i]).ptr;
     }
+    text = QString::fromLatin1(digits.constData(), int(out - digits.constData()));
 }
 
 void CVXFile::ReadIntBuffer(QList<int>& values, QString const& text)
@@ -943,9 +971,14 @@ void CVXFile::ReadDmxBuffer(QByteArray& bytes, QString const& text)
 
 void CVXFile::WriteCompressedDmxBuffer(QByteArray const& bytes, QString& text)
 {
-    // Made while the show is serialised in the GUI thread, hundreds to a
-    // show: the fastest level. The file around them gets the default level.
-    text = QString::fromLatin1(CompressBytes(bytes, Z_BEST_SPEED).toHex());
+    text = QString::fromLatin1(CompressBytes(bytes).toHex());
+}
+
+void CVXFile::AddPackedBuffer(QString const& key, QByteArray const& bytes)
+{
+    packedKeys.insert(key);
+    curElement.setAttribute(key, QLatin1Char('#') + QString::number(unpacked.size()));
+    unpacked.append(bytes);
 }
 
 void CVXFile::ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes) const

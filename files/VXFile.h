@@ -5,12 +5,23 @@
 #include <QDomElement>
 #include <QImage>
 #include <QList>
+#include <QSet>
+#include <QVector>
 #include <QString>
 #include <algorithm>
 
 class CVXChannel;
 class CVXPreset;
 class CVXProfile;
+
+// A finished tree with the buffers still to be packed
+// (CVXFile::AddPackedBuffer): what a writer thread needs to make the file's
+// bytes, and nothing the caller still holds.
+struct CVXDocument {
+    QDomDocument doc;
+    QVector<QByteArray> unpacked;
+    QSet<QString> packedKeys;
+};
 
 // The XML document behind every file of the program: a current-element
 // cursor over a DOM tree, typed attributes, the value encodings that all file
@@ -97,10 +108,15 @@ public:
     // The bytes Write puts in a file of that name, for a caller that stores
     // them itself; false, with why, for a document past the limits.
     bool FileBytes(QString const& path, QByteArray& bytes, QString& error) const;
-    // Write in two halves: the serialised document (false, with why and
-    // nothing in xml, past the limits), then its storage encoding written to
-    // the file. The second half touches no document and may run on any thread.
+    using Document = CVXDocument;
+    // Moves the document out of this file, which is empty afterwards.
+    Document TakeDocument();
+    // Write in two halves: the serialised document, its buffers packed
+    // (false, with why and nothing in xml, past the limits), then its
+    // storage encoding written to the file. Neither touches this file: both
+    // may run on any thread that alone holds the document.
     bool DocumentBytes(QByteArray& xml, QString& error) const;
+    static bool DocumentBytes(Document const& document, QByteArray& xml, QString& error);
     static bool WriteDocumentBytes(QString const& path, QByteArray const& xml, QString& error);
 
     // File tools: write a compressed ("_cp") or expanded ("_ucp") copy next to
@@ -147,11 +163,15 @@ public:
     static void WriteBoolBuffer(const unsigned char* flags, QString& text, int n);
     static void ReadBoolBuffer(bool* flags, QString const& text);
     static void ReadBoolBuffer(unsigned char* flags, QString const& text);
-    static void WriteIntBuffer(QList<int> const& values, QString& text);
+    static void WriteIntBuffer(QVector<int> const& values, QString& text);
     static void ReadIntBuffer(QList<int>& values, QString const& text);
     static void WriteDmxBuffer(QByteArray const& bytes, QString& text);
     static void ReadDmxBuffer(QByteArray& bytes, QString const& text);
     static void WriteCompressedDmxBuffer(QByteArray const& bytes, QString& text);
+    // The attribute key of the current element gets bytes as
+    // WriteCompressedDmxBuffer writes them, packed only when the document is
+    // serialised: a show's many level buffers are compressed beside the tick.
+    void AddPackedBuffer(QString const& key, QByteArray const& bytes);
     // Broken data, or more than maxBytes once expanded, gives an empty array.
     void ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes = MaxLevelBytes()) const;
 
@@ -261,6 +281,9 @@ private:
     // The least recently used memo makes room: an inner loop never pushes
     // out the one of the loop around it.
     quint64 seekUses = 0;
+    // Buffers of AddPackedBuffer, by the number their attribute holds.
+    QVector<QByteArray> unpacked;
+    QSet<QString> packedKeys;
     qint64 pictureBytesRead = 0;
     qint64 modelBytesBuilt = 0;
     void ForgetSeeks();

@@ -31,6 +31,7 @@ class CFadingButton;
 class CMask;
 class QMediaPlayer;
 class CTavrexFile;
+struct CVXDocument;
 class CVextorFile;
 class CVXFile;
 enum eFixtDrawType : int;
@@ -333,6 +334,9 @@ public:
     // The show's document as Save writes it, before the storage encoding
     // (CVXFile::WriteDocumentBytes); false, with why, past the file limits.
     bool ShowBytes(QByteArray& xml, QString& error);
+    // The part of it that reads the show: the tree, its level buffers not
+    // yet packed. The rest (CVXFile::DocumentBytes) needs no show.
+    CVXDocument ShowDocument();
     // Replaces the show by a parsed show document, as Open does after
     // decoding; a refused document leaves the empty show.
     bool LoadShow(CTavrexFile& file);
@@ -425,7 +429,7 @@ private:
     // within a scene: the last written (fixture id, count or -1, universe,
     // channel entries), and the last read as fixtures (null for an unknown
     // one) with their byte counts.
-    QList<int> lastIdArray;
+    QVector<int> lastIdArray;
     QList<CFixture*> fixtArray;
     QList<int> chanArray;
     // Group 0's fixtures by id while a show file is read after its patch

@@ -8,9 +8,11 @@
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include "bench/DemoShow.h"
+#include "files/VXFile.h"
 #include "show/Matrix.h"
 #include "show/Page.h"
 #include "show/Scene.h"
+#include "show/Step.h"
 #include "ui/effects/EditEffectWnd.h"
 #include "ui/effects/EffectsWnd.h"
 #include "ui/fixtures/FixturesView.h"
@@ -24,6 +26,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <memory>
@@ -475,23 +479,28 @@ private slots:
         QVERIFY(!f.window->showModified);
     }
 
-    // Ctrl+S makes the show's document, then its file is written beside the
-    // tick: while the write is held the output goes on, and neither the file,
-    // the name nor the flag has changed. Once written, a change made
-    // meanwhile keeps the show modified; a write that fails (the disk full)
-    // keeps the old file, the name and the flag, and says why.
+    // Ctrl+S makes the show's document tree, then it is serialised, checked
+    // and written beside the tick: while the write is held the output goes
+    // on, and neither the file, the name nor the flag has changed. Once
+    // written, a change made meanwhile keeps the show modified; a write that
+    // fails (the disk full, a document the reader would refuse) keeps the old
+    // file, the name and the flag, and says why.
     void saveWritesBesideTheTick_data()
     {
         QTest::addColumn<bool>("changedMeanwhile");
         QTest::addColumn<bool>("diskFull");
-        QTest::newRow("written") << false << false;
-        QTest::newRow("written, changed meanwhile") << true << false;
-        QTest::newRow("disk full") << false << true;
+        QTest::addColumn<bool>("pastLimits");
+        QTest::newRow("written") << false << false << false;
+        QTest::newRow("written, changed meanwhile") << true << false << false;
+        QTest::newRow("disk full") << false << true << false;
+        QTest::newRow("past the file limits") << false << false << true;
     }
     void saveWritesBesideTheTick()
     {
         QFETCH(bool, changedMeanwhile);
         QFETCH(bool, diskFull);
+        QFETCH(bool, pastLimits);
+        const bool fails = diskFull || pastLimits;
         NodeFixture f;
         DialogRecorder dialogs;
         f.SaveShow("show.kv3");
@@ -503,11 +512,20 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray old = file.readAll();
         file.close();
-        window->show.firstPage->AddScene("New", false);
+        // A step with levels, so that its level buffer is packed too.
+        CFixture* fixture = Patch(window->show, MakeProfile({vxChannelRed, vxChannelGreen}), 1);
+        CScene* scene = window->show.firstPage->AddScene("New", true);
+        auto* record = new CFixtureLevels(fixture, scene, false, true);
+        record->SetLevel(0, 200, true, false);
+        scene->steps.first()->fixtureLevels.append(record);
         window->showModified = true;
 
         HeldWrites held;
         std::unique_ptr<FileSizeLimit> full(diskFull ? new FileSizeLimit(16) : nullptr);
+        const CVXFile::Limits limits = CVXFile::limits;
+        const auto restore = qScopeGuard([limits] { CVXFile::limits = limits; });
+        if (pastLimits)
+            CVXFile::limits.nodes = 20;
         window->pSaveAct->trigger();
         QVERIFY(held.entered.tryAcquire(1, 5000));
         QVERIFY(!window->loop.busy);
@@ -520,19 +538,29 @@ private slots:
         if (changedMeanwhile)
             window->showModified = true;
         held.release.release();
-        QCOMPARE(window->FinishShowWrite(), !diskFull);
+        QCOMPARE(window->FinishShowWrite(), !fails);
         full.reset();
 
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray now = file.readAll();
-        QCOMPARE(now == old, diskFull);
-        // Compressed at zlib's default level, as qCompress does.
+        QCOMPARE(now == old, fails);
+        // Compressed at zlib's default level, as qCompress does, and so is
+        // every step's level buffer inside.
         QCOMPARE(now, qCompress(qUncompress(now)));
+        const QByteArray xml = qUncompress(now);
+        QRegularExpressionMatchIterator buffers = QRegularExpression("SLvl=\"([0-9a-f]*)\"").globalMatch(xml);
+        QCOMPARE(buffers.hasNext(), !fails);
+        while (buffers.hasNext()) {
+            const QByteArray packed = QByteArray::fromHex(buffers.next().captured(1).toLatin1());
+            QCOMPARE(packed.mid(4, 2).toHex(), QByteArray("789c"));
+        }
         QCOMPARE(window->strCurFile, name);
-        QCOMPARE(window->showModified, changedMeanwhile || diskFull);
-        QCOMPARE(dialogs.boxes.size(), diskFull ? 1 : 0);
-        if (diskFull)
+        QCOMPARE(window->showModified, changedMeanwhile || fails);
+        QCOMPARE(dialogs.boxes.size(), fails ? 1 : 0);
+        if (fails)
             QVERIFY(dialogs.boxes[0].startsWith("Error: The project could not be saved to '"));
+        if (pastLimits)
+            QVERIFY2(dialogs.boxes[0].contains("more than can be opened"), qPrintable(dialogs.boxes[0]));
     }
 
     // A quit waits for the write in flight before it looks at the modified

@@ -143,7 +143,9 @@ QString Write(CEffect* e)
     file.Init();
     file.InsertEffect(e->kind);
     e->WriteEffect(file);
-    return file.doc.toString(-1);
+    QByteArray xml;
+    QString error;
+    return file.DocumentBytes(xml, error) ? QString::fromUtf8(xml) : QString();
 }
 
 QString MediaEffectXml(QList<QByteArray> const& frames)

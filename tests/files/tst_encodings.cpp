@@ -87,8 +87,8 @@ private slots:
         for (int i = 0; i < levels.size(); i++)
             levels[i] = char(i * 7);
         CVXFile::WriteCompressedDmxBuffer(levels, text);
-        // qCompress's form (length, then a zlib stream), at the fastest level.
-        QCOMPARE(qUncompress(QByteArray::fromHex(text.toLatin1())), levels);
+        // qCompress's form (length, then a zlib stream), at the default level.
+        QCOMPARE(QByteArray::fromHex(text.toLatin1()), qCompress(levels));
         f.ReadCompressedDmxBuffer(bytes, text.toUpper());
         QCOMPARE(bytes, levels);
 

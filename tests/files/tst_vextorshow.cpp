@@ -95,7 +95,7 @@ struct OldShow {
         Add(list, "VXStepFixt", attrs);
     }
     // Step data as the current show file stores it; no ids: the layout carries.
-    void StepData(QDomElement step, QList<int> const& ids, QByteArray const& levels)
+    void StepData(QDomElement step, QVector<int> const& ids, QByteArray const& levels)
     {
         QString lvl;
         CVXFile::WriteCompressedDmxBuffer(levels, lvl);

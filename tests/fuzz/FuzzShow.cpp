@@ -17,10 +17,10 @@ bool Parse(CVXFile& file, QByteArray const& xml)
 
 QByteArray Written()
 {
-    CTavrexFile out;
-    out.Init();
-    FuzzShow().WriteShow(out);
-    return out.doc.toByteArray();
+    QByteArray xml;
+    QString error;
+    FuzzShow().ShowBytes(xml, error);
+    return xml;
 }
 }
 

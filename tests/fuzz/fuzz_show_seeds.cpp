@@ -141,15 +141,15 @@ int main(int argc, char** argv)
         AddStep(scene, fixtures, 0, 10 * n);
         AddStep(scene, fixtures, 200, 100);
         show.UpdateShow(true, false);
-        CTavrexFile file;
-        file.Init();
-        show.WriteShow(file);
-        WriteSeed(out.filePath(QString("show/show-%1").arg(n)), file.doc.toByteArray());
+        QByteArray xml;
+        QString error;
+        show.ShowBytes(xml, error);
+        WriteSeed(out.filePath(QString("show/show-%1").arg(n)), xml);
     }
     show.AddPage("Second");
-    CTavrexFile file;
-    file.Init();
-    show.WriteShow(file);
-    WriteSeed(out.filePath("show/show-pages"), file.doc.toByteArray());
+    QByteArray xml;
+    QString error;
+    show.ShowBytes(xml, error);
+    WriteSeed(out.filePath("show/show-pages"), xml);
     return 0;
 }

@@ -125,10 +125,7 @@ int main(int argc, char** argv)
         const bool undo = turn++ % 2 != 0;
         if (op == QLatin1String("save")) {
             // As the main window saves: the document here, the file beside the tick.
-            QByteArray xml;
-            QString error;
-            if (pShow->ShowBytes(xml, error))
-                writer.Start(saveDir.filePath(QStringLiteral("big.kv3")), std::move(xml));
+            writer.Start(saveDir.filePath(QStringLiteral("big.kv3")), pShow->ShowDocument());
         } else if (undo && op == QLatin1String("start")) {
             for (CScene* scene : scenes.mid(1))
                 page->StopPlaying(scene, false, false, false, false);
