@@ -5,9 +5,11 @@
 #include "MediaFixtures.h"
 #include "show/TimeLine.h"
 #include "ui/timeline/TimeLineWnd.h"
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <vector>
 
 struct TimeLineRig : CMainLoopHost {
     LoopRig rig{*this};
@@ -15,9 +17,13 @@ struct TimeLineRig : CMainLoopHost {
     CTimeLineWnd wnd{nullptr, &state};
     QTimer tick;
     QTemporaryDir media;
+    // Steady-clock nanoseconds of each tick, once the tool has reserved room for them.
+    QElapsedTimer clock;
+    std::vector<qint64> stamps;
 
     TimeLineRig()
     {
+        clock.start();
         tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&tick, &QTimer::timeout, [this] { rig.loop->OnTimer(); });
     }
@@ -33,7 +39,12 @@ struct TimeLineRig : CMainLoopHost {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return QString();
     }
-    void TimeLineTick(int ms) override { wnd.OnTimer(ms); }
+    void TimeLineTick(int ms) override
+    {
+        if (stamps.size() < stamps.capacity())
+            stamps.push_back(clock.nsecsElapsed());
+        wnd.OnTimer(ms);
+    }
     void Play()
     {
         wnd.Play();

@@ -3,33 +3,13 @@
 // the ticks counted and the p99 and largest |interval - 25 ms|.
 //   videocadence [seconds=60]
 #include "Clip720.h"
-#include "LoopRig.h"
-#include "show/TimeLine.h"
+#include "TimeLineRig.h"
 #include "ui/timeline/TimeLineCtrl.h"
-#include "ui/timeline/TimeLineWnd.h"
 #include "ui/timeline/VideoDlg.h"
 #include "ui/timeline/VideoPlayer.h"
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <vector>
-
-namespace {
-struct StampHost : CMainLoopHost {
-    QElapsedTimer const* clock = nullptr;
-    std::vector<qint64>* stamps = nullptr;
-    CTimeLineWnd* wnd = nullptr;
-    void TimeLineTick(int ms) override
-    {
-        stamps->push_back(clock->nsecsElapsed());
-        wnd->OnTimer(ms);
-    }
-};
-}
 
 int main(int argc, char** argv)
 {
@@ -37,52 +17,37 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
 
-    QTemporaryDir dir;
-    const QString clip = dir.filePath("clip.mkv");
+    TimeLineRig t;
+    const QString clip = t.media.filePath("clip.mkv");
     const QString error = WriteClip720(clip, 250, true);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "clip: %s\n", qPrintable(error));
         return 1;
     }
 
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> stamps;
-    stamps.reserve(size_t(seconds) * 41 + 16);
-    StampHost host;
-    host.clock = &clock;
-    host.stamps = &stamps;
-    LoopRig rig(host);
-    CMainLoop& loop = *rig.loop;
-    loop.artNetMode = CMainLoop::ArtNetOnly;
-
-    CTimeLineState state;
-    CTimeLineWnd wnd(nullptr, &state);
-    host.wnd = &wnd;
+    t.stamps.reserve(size_t(seconds) * 41 + 16);
+    t.rig.loop->artNetMode = CMainLoop::ArtNetOnly;
+    CTimeLineWnd& wnd = t.wnd;
     wnd.pCtrl->AddVideoLine(clip, true);
     // A block as long as the run: the clip loops in it.
-    state.videoLine->blocks.first()->len = seconds * 1000;
+    t.state.videoLine->blocks.first()->len = seconds * 1000;
     wnd.OnTimeLineLenMaxChanged(seconds * 1000 + 1000);
-    wnd.pCtrl->UpdateLineBlocks(state.videoLine, true);
+    wnd.pCtrl->UpdateLineBlocks(t.state.videoLine, true);
     wnd.pCtrl->SetVideoSound(true);
     wnd.pCtrl->SetVideoVisible(true, false);
     wnd.pCtrl->videoDlg->resize(1280, 760);
 
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] { loop.OnTimer(); });
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-    wnd.Play();
-    timer.start(CMainLoop::TickMs);
-    loop.StartClock();
-    const qint64 start = clock.nsecsElapsed();
+    t.Play();
+    const qint64 start = t.clock.nsecsElapsed();
     app.exec();
-    const double runMs = (clock.nsecsElapsed() - start) / 1e6;
+    const double runMs = (t.clock.nsecsElapsed() - start) / 1e6;
     CVideoPlayer const& player = *wnd.pCtrl->videoDlg->player;
     const int shown = player.frameCounter;
     const bool sound = player.soundActive;
     wnd.Stop();
 
+    std::vector<qint64> const& stamps = t.stamps;
     std::vector<double> deviations;
     for (size_t i = 1; i < stamps.size(); ++i) {
         deviations.push_back(std::fabs((stamps[i] - stamps[i - 1]) / 1e6 - CMainLoop::TickMs));

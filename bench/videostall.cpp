@@ -1,36 +1,22 @@
 // Longest stall of the real 25 ms main timer while the time line enters a block of a
 // 1920 x 1080 H.264 clip with 250-picture groups (by playing through) and jumps, while playing,
 // to three markers deep inside its groups; prints the largest tick interval around each.
-//   videostall [clip path: written there when missing, else a temporary one]
+// With "sound", a clip written has 6 channels of AC-3 and the video line plays its sound; with
+// no sound device, the sound is set up and decoded all the same, with no output.
+//   videostall [clip path: written there when missing; "" or none: a temporary one] [sound]
 #include "Clip720.h"
-#include "LoopRig.h"
-#include "show/TimeLine.h"
+#include "TimeLineRig.h"
 #include "ui/timeline/TimeLineCtrl.h"
-#include "ui/timeline/TimeLineWnd.h"
 #include "ui/timeline/TimeScaleCtrl.h"
 #include "ui/timeline/VideoDlg.h"
 #include "ui/timeline/VideoPlayer.h"
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QAudioDeviceInfo>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
-#include <cstdio>
-#include <vector>
+#include <cstring>
 
 namespace {
-struct StampHost : CMainLoopHost {
-    QElapsedTimer const* clock = nullptr;
-    std::vector<qint64>* stamps = nullptr;
-    CTimeLineWnd* wnd = nullptr;
-    void TimeLineTick(int ms) override
-    {
-        stamps->push_back(clock->nsecsElapsed());
-        wnd->OnTimer(ms);
-    }
-};
-
 constexpr int kBlockStart = 3000;
 // Clip times of the markers: 9.5 s and 19.5 s are 237 pictures past a key frame, 14.3 s 107.
 constexpr int kJumps[] = {9500, 14300, 19500};
@@ -40,8 +26,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString clip = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath("clip1080.mkv");
+    const bool sound = argc > 2 && std::strcmp(argv[2], "sound") == 0;
+    TimeLineRig t;
+    const QString clip = argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1]) : t.media.filePath("clip1080.mkv");
     if (!QFileInfo::exists(clip)) {
         MediaFixture::Video v;
         v.width = 1920;
@@ -52,31 +39,31 @@ int main(int argc, char** argv)
         v.codec = AV_CODEC_ID_H264;
         v.bitRate = 8000000;
         v.paint = Paint720;
-        const QString error = MediaFixture::Write(clip, "matroska", &v, nullptr);
+        MediaFixture::Audio a;
+        a.channels = 6;
+        a.rate = 48000;
+        a.samples = 48000LL * 20;
+        a.codec = AV_CODEC_ID_AC3;
+        a.value = [](int ch, long long i) { return 6000.0 * std::sin(i * (ch + 1) * 0.0627); };
+        const QString error = MediaFixture::Write(clip, "matroska", &v, sound ? &a : nullptr);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "clip: %s\n", qPrintable(error));
             return 1;
         }
     }
 
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> stamps;
-    stamps.reserve(4096);
-    StampHost host;
-    host.clock = &clock;
-    host.stamps = &stamps;
-    LoopRig rig(host);
-    CMainLoop& loop = *rig.loop;
-    loop.artNetMode = CMainLoop::ArtNetOnly;
-
-    CTimeLineState state;
-    CTimeLineWnd wnd(nullptr, &state);
-    host.wnd = &wnd;
+    t.stamps.reserve(4096);
+    t.rig.loop->artNetMode = CMainLoop::ArtNetOnly;
+    CTimeLineWnd& wnd = t.wnd;
     wnd.pCtrl->AddVideoLine(clip, true);
-    state.videoLine->blocks.first()->start = kBlockStart;
+    t.state.videoLine->blocks.first()->start = kBlockStart;
     wnd.OnTimeLineLenMaxChanged(kBlockStart + 25000);
-    wnd.pCtrl->UpdateLineBlocks(state.videoLine, true);
+    wnd.pCtrl->UpdateLineBlocks(t.state.videoLine, true);
+    wnd.pCtrl->SetVideoSound(sound);
+    if (sound && QAudioDeviceInfo::defaultOutputDevice().isNull()) {
+        std::printf("no sound device: the sound is set up without an output\n");
+        CVideoSound::withoutDevice = true;
+    }
     wnd.pCtrl->SetVideoVisible(true, false);
     wnd.pCtrl->videoDlg->resize(960, 580);
     for (int at : kJumps)
@@ -86,11 +73,10 @@ int main(int argc, char** argv)
     std::vector<std::pair<const char*, qint64>> events;
     // The picture shown 1.4 s after each: the clip's frame number, -1 before any.
     std::vector<int> shown;
+    QElapsedTimer const& clock = t.clock;
+    std::vector<qint64> const& stamps = t.stamps;
     qint64 start = 0;
     auto now = [&] { return (clock.nsecsElapsed() - start) / 1000000; };
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] { loop.OnTimer(); });
     auto lookLater = [&] {
         QTimer::singleShot(1400, [&] { shown.push_back(wnd.pCtrl->videoDlg->player->frameCounter); });
     };
@@ -106,9 +92,7 @@ int main(int argc, char** argv)
         });
     QTimer::singleShot(11000, &app, &QCoreApplication::quit);
     start = clock.nsecsElapsed();
-    wnd.Play();
-    timer.start(CMainLoop::TickMs);
-    loop.StartClock();
+    t.Play();
     app.exec();
     wnd.Stop();
 

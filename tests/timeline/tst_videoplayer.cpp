@@ -52,21 +52,18 @@ class TestVideoPlayer : public QObject {
 
     QColor Shown(CVideoPlayer const& player) { return player.screenShot().pixelColor(80, 60); }
 
-    // The sound of the clip without a device: the player's thread set up by hand, with no audio
-    // output to start.
+    // The clip opened with its sound, set up without a device: no audio output to start.
     static void SoundByHand(CVideoPlayer& player, QString const& path)
     {
-        player.soundThread = new CSoundThread(&player);
-        QVERIFY(connect(player.soundThread, SIGNAL(ready()), &player, SLOT(OnSoundReady()), Qt::QueuedConnection));
-        QVERIFY(connect(player.soundThread, SIGNAL(finished()), &player, SLOT(OnSoundFinished()),
-                        Qt::QueuedConnection));
-        QVERIFY(player.soundThread->Init(path, 25, 300000, &player.pcm));
-        player.audioReady = player.soundActive = true;
+        CVideoSound::withoutDevice = true;
+        QVERIFY(player.open(path, true));
+        player.Settle();
+        QVERIFY(player.audioReady && player.soundActive);
     }
 
     // 4 s of numbered 64 x 64 pictures at 25 fps, a key frame a second unless gop says otherwise.
     QString Numbered(QString const& name, AVCodecID codec, int bFrames, const char* container = "matroska",
-                     int gop = 25, int firstNumber = 0)
+                     int gop = 25, int firstNumber = 0, MediaFixture::Audio const* audio = nullptr)
     {
         MediaFixture::Video v;
         v.width = v.height = 64;
@@ -82,7 +79,7 @@ class TestVideoPlayer : public QObject {
         v.bFrames = bFrames;
         v.paint = [firstNumber](int frame, AVFrame* yuv) { MediaFixture::PaintNumber(firstNumber + frame, yuv); };
         const QString path = dir.filePath(name);
-        const QString error = MediaFixture::Write(path, container, &v, nullptr);
+        const QString error = MediaFixture::Write(path, container, &v, audio);
         if (!error.isEmpty())
             qWarning() << error;
         return path;
@@ -121,6 +118,34 @@ class TestVideoPlayer : public QObject {
         player.Settle();
     }
 
+    // Holds a thread in a hook while blocking is set, until released. After 3 s it lets go and
+    // says so: a test whose own thread was held fails instead of hanging.
+    struct Gate {
+        QSemaphore entered, release;
+        std::atomic<bool> blocking{false}, timedOut{false};
+        std::function<void()> Hook()
+        {
+            return [this] {
+                if (!blocking)
+                    return;
+                entered.release();
+                if (!release.tryAcquire(1, 3000)) {
+                    timedOut = true;
+                    blocking = false;
+                }
+            };
+        }
+    };
+
+    // The two-colour clip playing on the virtual clock, its first picture shown.
+    void PlayTheClip(CVideoPlayer& player)
+    {
+        QVERIFY(player.open(clip, false));
+        player.Settle();
+        Play(player);
+        Tick(player);
+    }
+
     static void Clips()
     {
         QTest::addColumn<QString>("name");
@@ -138,6 +163,8 @@ private slots:
     {
         CVideoPlayer::clock = nullptr;
         CVideoDecoder::hook = nullptr;
+        CVideoSound::hook = nullptr;
+        CVideoSound::withoutDevice = false;
     }
 
     void initTestCase()
@@ -146,6 +173,9 @@ private slots:
         clip = Make(QStringLiteral("clip.mkv"), 2, &audio);
         Numbered(QStringLiteral("mpeg4.mkv"), AV_CODEC_ID_MPEG4, 0);
         Numbered(QStringLiteral("h264.mkv"), AV_CODEC_ID_H264, 2);
+        const MediaFixture::Audio tone = Tone(2, 4);
+        Numbered(QStringLiteral("sound.mkv"), AV_CODEC_ID_MPEG4, 0, "matroska", 25, 0, &tone);
+        Numbered(QStringLiteral("sound2.mkv"), AV_CODEC_ID_MPEG4, 0, "matroska", 25, 0, &tone);
         // Groups of 12 pictures with B-frames, as on a DVD.
         Numbered(QStringLiteral("mpeg2.mpg"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpeg", 12);
         Numbered(QStringLiteral("mpeg2.vob"), AV_CODEC_ID_MPEG2VIDEO, 2, "vob", 12);
@@ -337,8 +367,6 @@ private slots:
     void soundThreadFlow()
     {
         CVideoPlayer player;
-        QVERIFY(player.open(clip, false));
-        player.Settle();
         SoundByHand(player, clip);
 
         // The frames wait for the first PCM.
@@ -347,18 +375,18 @@ private slots:
         QTRY_VERIFY(player.playing);
         QVERIFY(player.audioStartPending);
         QVERIFY(player.soundThread->wait(60000));
-        QTRY_COMPARE(player.pcm.Size(), qint64(2 * 44100 * 4));
+        QTRY_COMPARE(player.audio->pcm.Size(), qint64(2 * 44100 * 4));
 
         // A re-seek asked as the thread ended is taken once it has finished.
-        player.pcm.Clear();
+        player.audio->pcm.Clear();
         player.position = 1000;
         player.soundThread->Seek(1000);
         player.soundThread->RequestSeek();
         QMetaObject::invokeMethod(&player, "OnSoundFinished");
         QVERIFY(player.soundThread->wait(60000));
         QVERIFY(!player.soundThread->TakeSeekRequest());
-        QVERIFY(player.pcm.Size() > 0);
-        QVERIFY(player.pcm.Size() <= qint64(44100 * 4));
+        QVERIFY(player.audio->pcm.Size() > 0);
+        QVERIFY(player.audio->pcm.Size() <= qint64(44100 * 4));
         player.stop();
 
         // A thread that hands on nothing (it could not prepare the file): the frames start
@@ -377,8 +405,6 @@ private slots:
         qint64 now = 0;
         CVideoPlayer::clock = [&now] { return now; };
         CVideoPlayer player;
-        QVERIFY(player.open(clip, false));
-        player.Settle();
         SoundByHand(player, clip);
         player.play();
         QVERIFY(!player.playing);
@@ -628,23 +654,12 @@ private slots:
     // to the open made up.
     void theTickNeverWaits()
     {
-        QSemaphore entered, release;
-        std::atomic<bool> blocking{false}, timedOut{false};
-        CVideoDecoder::hook = [&] {
-            if (!blocking)
-                return;
-            entered.release();
-            if (!release.tryAcquire(1, 3000)) {
-                timedOut = true;
-                blocking = false;
-            }
-        };
+        Gate gate;
+        auto& [entered, release, blocking, timedOut] = gate;
+        CVideoDecoder::hook = gate.Hook();
         UseVirtualClock();
         CVideoPlayer player;
-        QVERIFY(player.open(clip, false));
-        player.Settle();
-        Play(player);
-        Tick(player);
+        PlayTheClip(player);
         QVERIFY(Near(Shown(player), first));
 
         // A block entered 2 s into a clip, as the time line does it: open, place, play.
@@ -680,6 +695,61 @@ private slots:
         release.release();
         player.Settle();
         QCOMPARE(Number(player), 800 / 40);
+    }
+
+    // The sound's set-up (device, stream, decoder, resampler) held as each of two blocks with
+    // sound is entered: the ticks play the new block's pictures without it, a block entered
+    // meanwhile drops the held set-up without waiting, and once set up the sound joins the
+    // picture at the play time.
+    void soundSetUpNeverHoldsTheTick()
+    {
+        Gate gate;
+        auto& [entered, release, blocking, timedOut] = gate;
+        CVideoSound::hook = gate.Hook();
+        CVideoSound::withoutDevice = true;
+        UseVirtualClock();
+        CVideoPlayer player;
+        PlayTheClip(player);
+
+        blocking = true;
+        int from = 1000;
+        for (const char* name : {"sound.mkv", "sound2.mkv"}) {
+            QVERIFY(player.open(dir.filePath(QLatin1String(name)), true));
+            player.seek(from, now);
+            player.play(now);
+            // The second block's set-up waits behind the first, still held.
+            if (from == 1000) {
+                QTRY_VERIFY(entered.available() > 0);
+                entered.acquire();
+            }
+            for (int tick = 1; tick <= 20; tick++) {
+                now += 25000000;
+                QMetaObject::invokeMethod(&player, "OnTimer");
+                player.Settle(false);
+                QCOMPARE(player.position, from + tick * 25);
+                QCOMPARE(Number(player), player.position / 40);
+            }
+            QVERIFY(player.playing);
+            QVERIFY(!player.audioReady);
+            QVERIFY(!timedOut);
+            from = 2000;
+        }
+        // The first set-up, let go after its block was left, is not taken for the second's.
+        release.release();
+        QVERIFY(entered.tryAcquire(1, 10000));
+        QCoreApplication::processEvents();
+        QVERIFY(!player.audioReady);
+        blocking = false;
+        release.release();
+        player.Settle();
+        QVERIFY(!timedOut);
+        QVERIFY(player.soundActive);
+        QCOMPARE(player.soundThread->Position(), 2500);
+        QTRY_VERIFY(player.audio->pcm.Size() > 0);
+        now += 40000000;
+        Tick(player);
+        QCOMPARE(player.position, 2540);
+        QVERIFY(player.playing);
     }
 
     // Raw picture streams (no container, so no stamps of their own and no length): they hold

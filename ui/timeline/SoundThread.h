@@ -62,6 +62,8 @@ public:
     bool TakeSeekRequest() { return m_seekRequested.exchange(false); }
     // Asks the thread to end and waits for it.
     void End();
+    // Asks the thread to end, without waiting.
+    void AskEnd() { m_endRequested = true; }
 
     // The format of the source and the one handed on.
     static PcmFormat DefaultOutput(int channels, int rate, AVSampleFormat source);

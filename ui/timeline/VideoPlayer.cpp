@@ -1,45 +1,10 @@
 #include "VideoPlayer.h"
 #include "base/UserFile.h"
-#include <QAudioDeviceInfo>
-#include <QAudioOutput>
 #include <QMouseEvent>
 #include <QPainter>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-
-namespace {
-QAudioFormat ToQt(PcmFormat const& pcm)
-{
-    QAudioFormat f;
-    f.setSampleRate(pcm.rate);
-    f.setChannelCount(pcm.channels);
-    f.setSampleSize(av_get_bytes_per_sample(pcm.format) * 8);
-    f.setCodec(QStringLiteral("audio/pcm"));
-    f.setByteOrder(QAudioFormat::LittleEndian);
-    f.setSampleType(pcm.format == AV_SAMPLE_FMT_U8 ? QAudioFormat::UnSignedInt : QAudioFormat::SignedInt);
-    return f;
-}
-
-// The device's own format as swr names it; no format when swr has none for it.
-PcmFormat FromQt(QAudioFormat const& f)
-{
-    PcmFormat pcm{f.channelCount(), f.sampleRate(), AV_SAMPLE_FMT_NONE};
-    if (f.codec() != QLatin1String("audio/pcm") || f.byteOrder() != QAudioFormat::LittleEndian || pcm.channels < 1
-        || pcm.rate < 1)
-        return pcm;
-    if (f.sampleType() == QAudioFormat::UnSignedInt && f.sampleSize() == 8)
-        pcm.format = AV_SAMPLE_FMT_U8;
-    else if (f.sampleType() == QAudioFormat::SignedInt && f.sampleSize() == 16)
-        pcm.format = AV_SAMPLE_FMT_S16;
-    else if (f.sampleType() == QAudioFormat::SignedInt && f.sampleSize() == 32)
-        pcm.format = AV_SAMPLE_FMT_S32;
-    else if (f.sampleType() == QAudioFormat::Float && f.sampleSize() == 32)
-        pcm.format = AV_SAMPLE_FMT_FLT;
-    return pcm;
-}
-
-}
 
 std::function<qint64()> CVideoPlayer::clock;
 
@@ -66,7 +31,6 @@ CVideoPlayer::CVideoPlayer(QWidget* parent)
     frameTimer = new QTimer(this);
     frameTimer->setTimerType(Qt::PreciseTimer);
     connect(frameTimer, SIGNAL(timeout()), this, SLOT(OnTimer()));
-    pcm.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 CVideoPlayer::~CVideoPlayer()
@@ -74,6 +38,9 @@ CVideoPlayer::~CVideoPlayer()
     close();
     // Joined here, while the slot its notices go to still exists.
     m_decoder.reset();
+    // The sound dropped by close() is deleted as its thread ends.
+    m_soundHost.quit();
+    m_soundHost.wait();
 }
 
 double CVideoPlayer::FrameRate(AVRational rate)
@@ -108,9 +75,6 @@ bool CVideoPlayer::open(QString const& path, bool sound)
         return false;
     }
     frameTimer->stop();
-    if (audioOutput)
-        audioOutput->stop();
-    StopSoundThread();
     // The picture of the file before stays up until the first of this one is ready.
     Forget(true);
     fileName = path;
@@ -136,11 +100,7 @@ void CVideoPlayer::OnDecoded()
         frameCount = int(duration * m_rate);
         targetFrame = TargetFrame(frameCount, duration, position);
         if (m_wantSound && info.sound)
-            SetUpSound(fileName, info);
-        soundActive = soundEnabled && audioReady;
-        // The picture started alone: the sound joins it.
-        if (soundActive && playing && !paused)
-            RestartSoundThread();
+            SetUpSound(info);
     }
     // Stopped, nothing is shown until a play or a pause asks for it.
     if (!m_bOpen)
@@ -151,42 +111,69 @@ void CVideoPlayer::OnDecoded()
         DisplayCurrentFrame();
 }
 
-void CVideoPlayer::Settle()
+void CVideoPlayer::Settle(bool sound)
 {
     m_decoder->WaitIdle();
     OnDecoded();
+    if (sound && audio) {
+        audio->WaitSetUp();
+        OnSoundSetUp();
+    }
     if (playing && !paused)
         DisplayCurrentFrame();
 }
 
-// Sound never fails the opening: without a device, a format the device and swr share or a
-// thread that opens the file, the picture plays alone.
-void CVideoPlayer::SetUpSound(QString const& path, CVideoDecoder::Info const& info)
+// The player goes on without waiting: the sound joins the picture once it is set up.
+void CVideoPlayer::SetUpSound(CVideoDecoder::Info const& info)
 {
     resyncInterval = ResyncInterval(info.channels);
-    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
-    if (device.isNull() || info.channels < 1 || info.sampleRate < 1)
+    if (!m_soundHost.isRunning())
+        m_soundHost.start();
+    audio = new CVideoSound;
+    audio->moveToThread(&m_soundHost);
+    // A notice of a sound dropped since is left alone.
+    const int generation = ++m_soundGeneration;
+    connect(audio, &CVideoSound::setUp, this, &CVideoPlayer::OnSoundSetUp, Qt::QueuedConnection);
+    connect(&audio->decoding, &CSoundThread::ready, this, [this, generation] {
+        if (generation == m_soundGeneration)
+            OnSoundReady();
+    }, Qt::QueuedConnection);
+    connect(&audio->decoding, &QThread::finished, this, [this, generation] {
+        if (generation == m_soundGeneration)
+            OnSoundFinished();
+    }, Qt::QueuedConnection);
+    CVideoSound::Source source;
+    source.path = fileName;
+    source.framesPerSecond = 1000 / framePeriod;
+    source.interval = resyncInterval;
+    source.channels = info.channels;
+    source.sampleRate = info.sampleRate;
+    source.sampleFormat = info.sampleFormat;
+    source.volume = volume;
+    CVideoSound* target = audio;
+    QMetaObject::invokeMethod(audio, [target, source] { target->SetUp(source); }, Qt::QueuedConnection);
+}
+
+void CVideoPlayer::OnSoundSetUp()
+{
+    // Asked again by Settle, or sent by a sound dropped since: only the open file's, once.
+    if (!audio || soundThread || !audio->Ready())
         return;
-    PcmFormat out = CSoundThread::DefaultOutput(info.channels, info.sampleRate, info.sampleFormat);
-    QAudioFormat format = ToQt(out);
-    if (!device.isFormatSupported(format)) {
-        // The thread converts to what the device takes, so the sound keeps its speed and layout.
-        format = device.nearestFormat(format);
-        out = FromQt(format);
-        if (out.format == AV_SAMPLE_FMT_NONE)
-            return;
-    }
-    if (!soundThread) {
-        soundThread = new CSoundThread(this);
-        connect(soundThread, SIGNAL(ready()), this, SLOT(OnSoundReady()), Qt::QueuedConnection);
-        connect(soundThread, SIGNAL(finished()), this, SLOT(OnSoundFinished()), Qt::QueuedConnection);
-    }
-    pcm.Clear();
-    if (!soundThread->Init(path, 1000 / framePeriod, resyncInterval, &pcm, out))
-        return;
-    audioOutput = new QAudioOutput(device, format, this);
-    audioOutput->setVolume(volume / 100.0);
+    soundThread = &audio->decoding;
     audioReady = true;
+    soundActive = soundEnabled;
+    // The picture started alone: the sound joins it.
+    if (soundActive && playing && !paused)
+        RestartSoundThread();
+}
+
+void CVideoPlayer::PostOutput(void (CVideoSound::*call)())
+{
+    // Ready is read before the output: the set-up's writes are seen.
+    if (!audioReady || !audio->HasOutput())
+        return;
+    m_outputStarted = call == &CVideoSound::StartOutput;
+    QMetaObject::invokeMethod(audio, call, Qt::QueuedConnection);
 }
 
 void CVideoPlayer::DisplayCurrentFrame()
@@ -231,9 +218,9 @@ void CVideoPlayer::play(qint64 at)
 void CVideoPlayer::OnSoundReady()
 {
     // A ready() of an earlier run may arrive after the buffer was cleared for a new one.
-    if (!soundActive || pcm.Size() == 0)
+    if (!soundActive || !audio || audio->pcm.Size() == 0)
         return;
-    pcm.Rewind();
+    audio->pcm.Rewind();
     if (!frameTimer->isActive()) {
         // Only a play waiting for its sound starts here; a pause or stop since then holds.
         if (!m_bWaitingForSound)
@@ -245,7 +232,7 @@ void CVideoPlayer::OnSoundReady()
         playing = true;
         paused = false;
         audioStartPending = true;
-    } else if (audioOutput && audioOutput->state() == QAudio::StoppedState) {
+    } else if (audio->HasOutput() && !m_outputStarted) {
         audioStartPending = true;
     }
 }
@@ -256,7 +243,7 @@ void CVideoPlayer::OnSoundFinished()
         return;
     // A re-seek asked just as the thread ended would be lost: start it again.
     if (soundThread->TakeSeekRequest() && soundActive && (playing || m_bWaitingForSound)) {
-        pcm.Clear();
+        audio->pcm.Clear();
         soundThread->start(QThread::InheritPriority);
         return;
     }
@@ -290,10 +277,10 @@ void CVideoPlayer::OnTimer()
     // finished() may have stopped or closed the player.
     if (frameTimer->isActive() && m_bOpen)
         ScheduleTick();
-    if (!soundActive || !playing || !audioOutput)
+    if (!soundActive || !playing || !audio->HasOutput())
         return;
     if (audioStartPending) {
-        audioOutput->start(&pcm);
+        PostOutput(&CVideoSound::StartOutput);
         audioStartPending = false;
     } else if (position - soundAnchor >= resyncInterval) {
         RestartSoundThread();
@@ -343,8 +330,7 @@ void CVideoPlayer::stop()
     if (playing || m_bWaitingForSound) {
         frameTimer->stop();
         if (soundActive) {
-            if (audioOutput)
-                audioOutput->stop();
+            PostOutput(&CVideoSound::StopOutput);
             StopSoundThread();
         }
     }
@@ -375,8 +361,8 @@ void CVideoPlayer::pause()
     }
     if (playing) {
         frameTimer->stop();
-        if (soundActive && audioOutput)
-            audioOutput->stop();
+        if (soundActive)
+            PostOutput(&CVideoSound::StopOutput);
     }
     m_bWaitingForSound = false;
     paused = true;
@@ -393,8 +379,7 @@ void CVideoPlayer::setSound(bool on)
     if (on) {
         RestartSoundThread();
     } else {
-        if (audioOutput)
-            audioOutput->stop();
+        PostOutput(&CVideoSound::StopOutput);
         audioStartPending = false;
         StopSoundThread();
     }
@@ -403,8 +388,11 @@ void CVideoPlayer::setSound(bool on)
 void CVideoPlayer::setVolume(int v)
 {
     volume = std::clamp(v, 0, 100);
-    if (audioOutput)
-        audioOutput->setVolume(volume / 100.0);
+    if (!audio)
+        return;
+    CVideoSound* target = audio;
+    const int level = volume;
+    QMetaObject::invokeMethod(audio, [target, level] { target->SetVolume(level); }, Qt::QueuedConnection);
 }
 
 void CVideoPlayer::setDisplayMode(int mode)
@@ -429,7 +417,7 @@ void CVideoPlayer::StartSoundThread()
         soundThread->RequestSeek();
     } else {
         soundThread->TakeSeekRequest();
-        pcm.Clear();
+        audio->pcm.Clear();
         soundThread->start(QThread::InheritPriority);
     }
 }
@@ -451,9 +439,6 @@ void CVideoPlayer::StopSoundThread()
 void CVideoPlayer::close()
 {
     frameTimer->stop();
-    if (audioOutput)
-        audioOutput->stop();
-    StopSoundThread();
     if (m_bOpen)
         m_decoder->Close();
     Release();
@@ -472,13 +457,16 @@ void CVideoPlayer::Forget(bool keepPicture)
     m_heldNs = 0;
     frameCounter = -1;
     m_bOpen = audioReady = soundActive = audioStartPending = playing = paused = false;
-    m_bWaitingForSound = false;
+    m_bWaitingForSound = m_outputStarted = false;
     m_bShowNext = true;
-    delete audioOutput;
-    audioOutput = nullptr;
-    delete soundThread;
-    soundThread = nullptr;
-    pcm.Clear();
+    if (audio) {
+        // Its thread stops and its output closes where it lives; the set-up may still be running.
+        audio->decoding.AskEnd();
+        audio->deleteLater();
+        audio = nullptr;
+        soundThread = nullptr;
+        ++m_soundGeneration;
+    }
     if (keepPicture)
         return;
     // The picture goes with the file: a file that then fails to open leaves black, not the

@@ -1,18 +1,17 @@
 #pragma once
-#include "SoundThread.h"
 #include "VideoDecoder.h"
+#include "VideoSound.h"
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
-class QAudioOutput;
-
 // Shows the video frames of a media file on a frame timer and plays its sound, decoded ahead
-// by a CSoundThread. The file is opened, positioned and decoded on the player's own thread: a
-// call here never waits for it, and the picture shown stays until the next one is ready.
-// GUI thread only.
+// by a CSoundThread. The file is opened, positioned and decoded on the player's own thread, and
+// its sound set up and played on the sound's: a call here never waits for either, and the
+// picture shown stays until the next one is ready. GUI thread only.
 class CVideoPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -42,9 +41,9 @@ public:
     // Shows the latest picture ready whose time is at or before the position; a picture still
     // to come waits for the clock.
     void DisplayCurrentFrame();
-    // Waits until the player's thread has done all it can and shows what it made: for tests
-    // and tools, never on the tick.
-    void Settle();
+    // Waits until the player's thread (and with sound, the sound's set-up) has done all it can
+    // and shows what it made: for tests and tools, never on the tick.
+    void Settle(bool sound = true);
     void close();
     void Release();
 
@@ -87,9 +86,9 @@ public:
     bool paused = false;
     QRect selection;
     QTimer* frameTimer = nullptr;
+    // The open file's sound, once asked for; it lives on m_soundHost.
+    CVideoSound* audio = nullptr;
     CSoundThread* soundThread = nullptr;
-    QAudioOutput* audioOutput = nullptr;
-    CPcmDevice pcm;
 
 signals:
     void finished();
@@ -105,9 +104,12 @@ private slots:
     void OnSoundFinished();
     void OnTimer();
     void OnDecoded();
+    void OnSoundSetUp();
 
 private:
-    void SetUpSound(QString const& path, CVideoDecoder::Info const& info);
+    void SetUpSound(CVideoDecoder::Info const& info);
+    // Posts to the sound's thread.
+    void PostOutput(void (CVideoSound::*call)());
     // Back to nothing open; keepPicture leaves the picture up for the next file's first.
     void Forget(bool keepPicture);
     QRect DrawnRect() const;
@@ -125,6 +127,11 @@ private:
     qint64 m_heldNs = 0;
     QImage m_image;
     std::unique_ptr<CVideoDecoder> m_decoder;
+    QThread m_soundHost;
+    // Counts the sounds set up, so that a notice of one dropped since is known.
+    int m_soundGeneration = 0;
+    // The output was asked to start and not to stop since.
+    bool m_outputStarted = false;
     double m_rate = 25.0;
     bool m_wantSound = false;
     bool m_bOpen = false;
