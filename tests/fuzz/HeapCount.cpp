@@ -3,9 +3,16 @@
 #include <cstddef>
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says so by __SANITIZE_ADDRESS__, clang by __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
 #define COUNT_HEAP 0
-#else
+#endif
+#endif
+#if !defined(COUNT_HEAP) && defined(__SANITIZE_ADDRESS__)
+#define COUNT_HEAP 0
+#endif
+#if !defined(COUNT_HEAP)
 #define COUNT_HEAP 1
 #endif
 
