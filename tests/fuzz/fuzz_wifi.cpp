@@ -1,14 +1,20 @@
 // Replies and discovery answers of WiFi interfaces through the exchange
 // that receives them: a simulated interface on 127.0.0.1 answers the
 // discovery with the address text the input gives and every other request
-// as the input says, and may send "RESET" before any reply. What is found
-// is opened, identified and served as the main window does.
+// as the input says, and may send "RESET" before any reply. From the
+// second discovery request on, more interfaces than universes exist answer
+// with their own addresses, one of them with wrong fixed header bytes:
+// the list holds no more than there are universes, and never that one.
+// The interface on 127.0.0.1, when it answered with its own address, is
+// opened, identified and served as the main window does.
 //
 // Then, from the same input, the two input ports of one interface are read
 // tick after tick while the network loses, delays and repeats its answers
 // as the input says. Each port's levels carry their port in their top bit:
 // levels taken for the other port abort, unless the interface leaves the
-// reply's port byte 0 (nothing then tells the ports' replies apart).
+// reply's port byte 0 (nothing then tells the ports' replies apart). The
+// input may also send, before an answer, a frame with wrong fixed header
+// bytes carrying the other port's levels, which is never a reply.
 #include "FakeFtdi.h"
 #include "FuzzDevices.h"
 #include "SimWifiPeer.h"
@@ -16,14 +22,32 @@
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
+// The header tail of a request, which its reply carries back.
+QByteArray Tail(CSimRequest const& request)
+{
+    return request.frame.mid(VXFrame::SequenceOffset, 16);
+}
+
+// The same with its fixed bytes spoilt, as in a frame of another key or
+// not of our range.
+QByteArray SpoiltTail(CSimRequest const& request)
+{
+    QByteArray tail = Tail(request);
+    const int at = VXFrame::MarkerOffset - VXFrame::SequenceOffset;
+    tail[at] = char(tail[at] ^ 0x5A);
+    return tail;
+}
+
 // The manager's socket on the loopback, talking to the peer.
 bool Connect(CDeviceManager& m, CSimWifiPeer& peer)
 {
     if (!peer.Bind(0))
         return false;
-    m.privateAddresses = QRegularExpression(QRegularExpression::anchoredPattern("127\\.0\\.0\\.[0-9]+"));
+    m.privateAddresses = QRegularExpression(QRegularExpression::anchoredPattern("127\\.0\\.[0-2]\\.[0-9]+"));
     m.localPort = 0;
     m.devicePort = peer.Port();
     m.discoveryAddress = QStringLiteral("127.0.0.1");
@@ -40,26 +64,56 @@ void ServeFound(CFuzzInput& in, CDeviceWorld& world)
     if (!Connect(m, peer))
         return;
     const quint16 managerPort = m.udpSocket->localPort();
-    peer.onRequest = [&](CSimRequest const& request) {
-        if (in.AtEnd())
+    // The others, each on an address of its own: one more than there are
+    // universes, and first one whose fixed bytes are wrong.
+    std::vector<std::unique_ptr<CSimWifiPeer>> others;
+    QStringList answering;
+    for (int i = 0; i <= CIniFile::MaxUniverses + 1; i++) {
+        const QString address = i == 0 ? QStringLiteral("127.0.2.1") : QStringLiteral("127.0.1.%1").arg(i);
+        others.push_back(std::make_unique<CSimWifiPeer>(sim, address));
+        if (!others.back()->Bind(peer.Port()))
             return;
-        const uint8_t c = in.Byte();
-        if (request.group == 0x30 && request.configCommand == 0x91)
-            sim.wifiAddress = c & 1 ? in.Piece() : QByteArray("127.0.0.") + QByteArray::number(c >> 1);
-        else if (c & 1)
-            peer.SendReset(managerPort);
+        if (i > 0)
+            answering << address;
+    }
+    int searches = 0;
+    bool ownAddress = false;
+    peer.onRequest = [&](CSimRequest const& request) {
+        const bool discovery = request.group == 0x30 && request.configCommand == 0x91;
+        if (discovery && ++searches == 2) {
+            for (auto const& other : others) {
+                const QByteArray text = other->Address().toLatin1();
+                const bool spoilt = other == others.front();
+                other->Send(sim.BuildFrame(spoilt ? SpoiltTail(request) : Tail(request), text), managerPort);
+            }
+        }
+        if (!in.AtEnd()) {
+            const uint8_t c = in.Byte();
+            if (discovery)
+                sim.wifiAddress = c & 1 ? in.Piece() : QByteArray("127.0.0.") + QByteArray::number(c >> 1);
+            else if (c & 1)
+                peer.SendReset(managerPort);
+        }
+        ownAddress |= discovery && sim.wifiAddress == "127.0.0.1";
     };
     m.SearchWifiDevices();
-    // Every answer comes from the peer: an interface is found only at the
-    // address it answers from, and never more than the list holds.
+    // An interface is found only at the address it answers from, only with
+    // the fixed bytes, and no more than there are universes.
     const QStringList found = m.foundAddresses;
-    if (found.size() > CDeviceManager::MaxFoundInterfaces || found.count(QStringLiteral("127.0.0.1")) != found.size()) {
-        std::fprintf(stderr, "found %s\n", qPrintable(found.join(QLatin1Char(' '))));
-        std::abort();
+    for (QString const& address : found) {
+        if (found.size() > CIniFile::MaxUniverses || (address != QLatin1String("127.0.0.1") && !answering.contains(address))) {
+            std::fprintf(stderr, "found %d: %s\n", int(found.size()), qPrintable(found.join(QLatin1Char(' '))));
+            std::abort();
+        }
     }
-    // The last one first keeps the lower indices valid.
-    for (int i = m.GetNumberOfConnectedWifiDevices() - 1; i >= 0; i--)
-        ServeInterface(m, m.OpenWifiDevice(i));
+    // The others only fill the list: the interface on 127.0.0.1 is served
+    // whenever it answered with its own address, however full the list was.
+    m.GetNumberOfConnectedWifiDevices();
+    if (ownAddress) {
+        m.foundAddresses = QStringList{QStringLiteral("127.0.0.1")};
+        m.foundReady = QList<bool>{true};
+        ServeInterface(m, m.OpenWifiDevice(0));
+    }
     peer.onRequest = nullptr;
     m.CloseAllDevices();
 }
@@ -76,6 +130,7 @@ void ReadTwoPorts(CFuzzInput& in)
         return;
     const bool named = !(in.Byte() & 1);
     sim.faults.noPort = !named;
+    const quint16 managerPort = m.udpSocket->localPort();
     m.foundAddresses << QStringLiteral("127.0.0.1");
     m.foundReady << true;
     CVXDevice* device = m.OpenWifiDevice(0);
@@ -87,8 +142,11 @@ void ReadTwoPorts(CFuzzInput& in)
         if (in.AtEnd())
             return QList<qint64>{0};
         const uint8_t c = in.Byte();
-        if (request.port >= 1 && request.port <= 2 && (c & 4))
+        const bool read = request.port >= 1 && request.port <= 2;
+        if (read && (c & 4))
             sim.inputUniverse[request.port - 1].fill(char(((request.port - 1) << 7) | (in.Byte() & 0x7F)));
+        if (read && (c & 8))
+            peer.Send(sim.BuildFrame(SpoiltTail(request), sim.inputUniverse[2 - request.port]), managerPort);
         QList<qint64> at;
         for (int n = c & 3; n > 0; n--)
             at << in.Byte();
