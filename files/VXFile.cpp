@@ -321,14 +321,13 @@ bool CVXFile::LoadRaw(QString const& path, QByteArray& raw, QString& error)
 
 QString CVXFile::CheckLimits(QByteArray const& xml, QString* parseError)
 {
-    return CheckDocument(xml, nullptr, parseError);
+    QString text;
+    return CheckDocument(xml, text, parseError);
 }
 
-QString CVXFile::CheckDocument(QByteArray const& xml, QDomDocument* tree, QString* parseError)
+QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* parseError)
 {
-    if (tree)
-        *tree = QDomDocument();
-    QString text;
+    text.clear();
     if (xml.size() > limits.bytes)
         return QStringLiteral("It would take %1 bytes, more than the %2 that can be opened.")
             .arg(xml.size())
@@ -338,60 +337,28 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QDomDocument* tree, QStrin
     // are bounded before it sees them.
     if (refusal.isEmpty())
         refusal = CheckTags(text, parseError);
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty()) {
+        text.clear();
         return refusal;
+    }
     QXmlStreamReader reader(text);
     TakeNamesAsTheyStand(reader);
-    text.clear();
     int depth = 0;
     qint64 nodes = 0;
-    // The tree grows as the pass reads, within the limits kept so far: the
-    // text is parsed once, and a refusal drops what was built.
-    // (A document made empty has no node to hang children on until one is created.)
-    QDomNode parent;
-    const auto append = [&](QDomNode const& node) {
-        return parent.isNull() ? tree->appendChild(node) : parent.appendChild(node);
-    };
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
+        case QXmlStreamReader::StartElement:
             if (++depth > limits.depth)
                 refusal = QStringLiteral("Its elements would nest more than %1 levels deep, more than can be opened.")
                     .arg(limits.depth);
-            const QXmlStreamAttributes attributes = reader.attributes();
-            nodes += 1 + attributes.size();
-            if (tree && refusal.isEmpty() && nodes <= limits.nodes) {
-                QDomElement element = tree->createElement(reader.qualifiedName().toString());
-                for (QXmlStreamAttribute const& attribute : attributes)
-                    element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-                parent = append(element);
-            }
+            nodes += 1 + reader.attributes().size();
             break;
-        }
         case QXmlStreamReader::EndElement:
             depth--;
-            if (tree)
-                parent = parent.parentNode();
             break;
         case QXmlStreamReader::Characters:
             // Whitespace between elements makes no node.
-            if (reader.isWhitespace() && !reader.isCDATA())
-                break;
-            nodes++;
-            if (tree && nodes <= limits.nodes)
-                append(reader.isCDATA() ? QDomNode(tree->createCDATASection(reader.text().toString()))
-                                        : QDomNode(tree->createTextNode(reader.text().toString())));
-            break;
-        case QXmlStreamReader::Comment:
-            nodes++;
-            if (tree && nodes <= limits.nodes)
-                append(tree->createComment(reader.text().toString()));
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            nodes++;
-            if (tree && nodes <= limits.nodes)
-                append(tree->createProcessingInstruction(reader.processingInstructionTarget().toString(),
-                                                         reader.processingInstructionData().toString()));
+            nodes += reader.isWhitespace() && !reader.isCDATA() ? 0 : 1;
             break;
         case QXmlStreamReader::Invalid:
             // What this pass cannot read to its end is never handed on.
@@ -407,8 +374,7 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QDomDocument* tree, QStrin
             refusal = QStringLiteral("It would hold more than %1 elements and attributes, more than can be opened.")
                 .arg(limits.nodes);
         if (!refusal.isEmpty()) {
-            if (tree)
-                *tree = QDomDocument();
+            text.clear();
             return refusal;
         }
     }
@@ -471,8 +437,22 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
         break;
     }
     QString parseError;
-    if (!ok || bytes.isEmpty() || !CheckDocument(bytes, &doc, &parseError).isEmpty()) {
+    QString text;
+    if (!ok || bytes.isEmpty() || !CheckDocument(bytes, text, &parseError).isEmpty()) {
         error = parseError.isEmpty() ? BadFormat : parseError;
+        return false;
+    }
+    bytes.clear();
+    // The tree is built by the same parser over the same text that the
+    // check walked to the end: nothing reaches it that the check did not see.
+    QXmlStreamReader reader(text);
+    TakeNamesAsTheyStand(reader);
+    text.clear();
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(&reader, false, &message, &line, &column)) {
+        error = ParseErrorText(line, column, message);
         return false;
     }
     root = doc.documentElement();

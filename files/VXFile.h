@@ -220,8 +220,8 @@ public:
     qint64 seekSteps = 0;
 
 private:
-    // CheckLimits, building the tree of what passed in tree when given.
-    static QString CheckDocument(QByteArray const& xml, QDomDocument* tree, QString* parseError);
+    // CheckLimits, leaving the decoded text that passed in text.
+    static QString CheckDocument(QByteArray const& xml, QString& text, QString* parseError);
     void WriteProperties(CVXProfile* profile);
     void WriteChannels(CVXProfile* profile);
     // partner: the two-preset partner's position in the mode, -1 for none.
