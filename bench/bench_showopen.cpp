@@ -2,7 +2,8 @@
 // fixtures, and a profile of N channels, for N = 1,000, 10,000 and 100,000;
 // then a show of N elements of each kind a section reader walks, with the
 // peak memory the open adds ("peak_MB"). The time per element ("per_element")
-// must stay flat as N grows.
+// must stay flat as N grows. Last, the shapes that fill the limits together
+// ("BM_OpenLargest"): their open time and peak must stay near 10 s and 1 GB.
 #include "BenchShow.h"
 #include "files/TavrexFile.h"
 #include "show/MainHooks.h"
@@ -269,15 +270,71 @@ QByteArray KindShow(Kind const& kind, int n)
     return xml;
 }
 
-void BM_OpenKind(benchmark::State& state, Kind const& kind)
+// Shapes that fill the limits together, each near the most a document may
+// hold and a reader may build: what a small file can make an open cost.
+QByteArray WithSceneName(QByteArray xml, int length)
 {
-    const int n = int(state.range(0));
+    const int name = xml.indexOf("VXName=\"", xml.indexOf("<VXScene ")) + 8;
+    xml.insert(name, QByteArray(length, 'N'));
+    return xml;
+}
+
+QByteArray ReusedRecords(int records, int steps)
+{
+    static const QByteArray base = BaseShow();
+    QByteArray xml = base;
+    QByteArray ids = QByteArray("2|512|").repeated(records);
+    ids.chop(1);
+    Insert(xml, "VXSteps",
+           "<VXStep><SData SIds=\"" + ids + "\" SLvl=\"\"/></VXStep>" + Repeat(steps, "<VXStep><SData SLvl=\"\"/></VXStep>"));
+    return xml;
+}
+
+// Elements the readers do not know, before the end of the document: n of
+// them, each with the given number of attributes of 64-character names.
+QByteArray WithElements(QByteArray xml, int n, int attributes)
+{
+    QByteArray element = "<VXUnknown";
+    for (int a = 0; a < attributes; a++)
+        element += ' ' + QByteArray::number(a).rightJustified(64, 'a') + "=\"\"";
+    element += "/>";
+    xml.insert(xml.lastIndexOf("</VXFile>"), element.repeated(n));
+    return xml;
+}
+
+struct Shape {
+    const char* name;
+    QByteArray (*build)();
+};
+
+const Shape kLargest[] = {
+    // 1,000 records of the 512-channel fixture reused by 800 steps (near
+    // the budget) and a scene name of 60 MB (near the document's bound).
+    {"reused records and a long name", [] { return WithSceneName(ReusedRecords(1000, 800), 60'000'000); }},
+    // The same records, and as many attributes at the bound as the node
+    // limit holds (64 MB), or as many elements.
+    {"reused records and attributes at the bound", [] { return WithElements(ReusedRecords(1000, 800), 15'000, 64); }},
+    {"reused records and nodes at the limit", [] { return WithElements(ReusedRecords(1000, 800), 990'000, 0); }},
+    {"reused records", [] { return ReusedRecords(1000, 800); }},
+    {"long name", [] { return WithSceneName(ReusedRecords(1, 0), 60'000'000); }},
+    {"attributes at the bound", [] { return WithElements(ReusedRecords(1, 0), 15'000, 64); }},
+    {"values of 1 MB", [] {
+         QByteArray xml = ReusedRecords(1, 0);
+         xml.insert(xml.lastIndexOf("</VXFile>"), ("<VXUnknown a=\"" + QByteArray(1'000'000, 'N') + "\"/>").repeated(60));
+         return xml;
+     }},
+};
+
+// Opens the document as a compressed show file through the show's Open,
+// with the peak memory the open adds.
+void OpenDocument(benchmark::State& state, QByteArray const& xml)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("show.kv3"));
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(CVXFile::CompressBytes(KindShow(kind, n)));
+        file.write(CVXFile::CompressBytes(xml));
     }
     TimeLineHooks hooks;
     CMainHooks* oldHooks = pMainWnd;
@@ -301,6 +358,13 @@ void BM_OpenKind(benchmark::State& state, Kind const& kind)
     pMainWnd = oldHooks;
     state.counters["peak_MB"] = double(peak) / 1024.0;
     state.counters["opened"] = opened ? 1 : 0;
+    state.counters["file_KB"] = double(CVXFile::CompressBytes(xml).size()) / 1024.0;
+}
+
+void BM_OpenKind(benchmark::State& state, Kind const& kind)
+{
+    const int n = int(state.range(0));
+    OpenDocument(state, KindShow(kind, n));
     state.counters["per_element"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -311,6 +375,11 @@ const bool kindsRegistered = [] {
             ->Arg(1000)
             ->Arg(10000)
             ->Arg(100000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (Shape const& shape : kLargest)
+        benchmark::RegisterBenchmark((std::string("BM_OpenLargest/") + shape.name).c_str(),
+                                     [&shape](benchmark::State& state) { OpenDocument(state, shape.build()); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     return true;
@@ -325,7 +394,7 @@ BENCHMARK(BM_OpenProfileChannels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benc
 
 // --open=PATH opens one show on 4 universes and prints whether it opened, the
 // time taken and the peak memory of the process. --write=KIND,N,PATH writes
-// the show of N elements of a kind above.
+// the show of N elements of a kind above, or a largest shape (N ignored).
 int main(int argc, char** argv)
 {
     UseOffscreenPlatform();
@@ -341,6 +410,13 @@ int main(int argc, char** argv)
                     return 1;
                 file.write(CVXFile::CompressBytes(KindShow(kind, parts[1].toInt())));
                 return 0;
+            }
+            for (Shape const& shape : kLargest) {
+                QFile file(parts.value(2));
+                if (parts.size() == 3 && parts[0] == QLatin1String(shape.name) && file.open(QIODevice::WriteOnly)) {
+                    file.write(CVXFile::CompressBytes(shape.build()));
+                    return 0;
+                }
             }
             return 1;
         }

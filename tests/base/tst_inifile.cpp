@@ -1,5 +1,6 @@
 #include "FakeSecretStore.h"
 #include "FileSizeLimit.h"
+#include "OpenWatch.h"
 #include "TestRegistry.h"
 #include "base/IniFile.h"
 #include "base/SecretStore.h"
@@ -9,7 +10,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSemaphore>
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -388,6 +394,69 @@ private slots:
         Prepare(after);
         after.Read();
         QVERIFY(after.recovered.isEmpty() && after.notKept.isEmpty());
+    }
+
+    // Two processes quitting at once really overlap: the first is held at
+    // its write, after it read the notes, until the second has tried the
+    // lock twice (one failed try is a wait, not a give-up). The second must
+    // not reach its own write meanwhile, and the next start names both.
+    void recoveryNotesOfOverlappingWriters()
+    {
+        CIniFile told;
+        Prepare(told);
+        told.recovered = QStringList{"old.kv3"};
+        told.Write();
+        // A save writes into the settings' folder, maybe as a file without a name.
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray lock = QFile::encodeName(Path()) + ".lock";
+        QSemaphore firstHeld;
+        QSemaphore releaseFirst;
+        enum { NotYet, Held, Released };
+        std::atomic<int> first {NotYet};
+        std::atomic<bool> overlap {false};
+        // Which writer a thread is: 0 for the test's own.
+        static thread_local int writer = 0;
+        int secondTries = 0;
+        OpenWatch watch([&](const char* path, int flags) {
+            if ((flags & O_ACCMODE) == O_RDONLY || std::strncmp(path, folder.constData(), size_t(folder.size())) != 0)
+                return;
+            const bool isLock = lock == path;
+            if (writer == 1 && !isLock && first == NotYet) {
+                first = Held;
+                firstHeld.release();
+                releaseFirst.tryAcquire(1, 60000);
+            } else if (writer == 2 && first == Held && (!isLock || ++secondTries == 2)) {
+                overlap = !isLock;
+                first = Released;
+                releaseFirst.release();
+            }
+        });
+        CFakeSecretStore stores[2];
+        std::unique_ptr<CIniFile> writers[2];
+        for (int i = 0; i < 2; i++) {
+            writers[i].reset(new CIniFile);
+            writers[i]->filePath = Path();
+            writers[i]->secretStore = &stores[i];
+            writers[i]->Read();
+            writers[i]->recovered = QStringList{QString("show-recovered-%1.kv3").arg(i)};
+        }
+        std::thread a([&] {
+            writer = 1;
+            writers[0]->Write();
+        });
+        firstHeld.tryAcquire(1, 60000);
+        std::thread b([&] {
+            writer = 2;
+            writers[1]->Write();
+        });
+        a.join();
+        b.join();
+        QVERIFY(first == Released);
+        QVERIFY2(!overlap, "the second writer wrote while the first was writing");
+        CIniFile next;
+        Prepare(next);
+        next.Read();
+        QCOMPARE(next.recovered, QStringList({"show-recovered-0.kv3", "show-recovered-1.kv3"}));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "OpenWatch.h"
 #include "TestRegistry.h"
 #include "base/RecoveryCopy.h"
 #include <QProcess>
@@ -39,18 +40,40 @@ private slots:
                  qPrintable(error));
     }
 
-    // A name is claimed only by creating its file new: a link left under
-    // it, pointing nowhere yet, is a name taken, never written through.
+    // A name is claimed only by creating its file new: a link under it,
+    // pointing nowhere yet, is a name taken, never written through; also
+    // one made at the open itself, after any look the code took first.
+    void linkUnderTheNameIsNotFollowed_data()
+    {
+        QTest::addColumn<bool>("atTheOpen");
+        QTest::newRow("left before") << false;
+        QTest::newRow("made at the open") << true;
+    }
     void linkUnderTheNameIsNotFollowed()
     {
+        QFETCH(bool, atTheOpen);
         QTemporaryDir dir;
         QDir(dir.path()).mkpath("shows");
         const QString target = dir.filePath("elsewhere.kv3");
-        QVERIFY(QFile::link(target, dir.filePath("shows/show-recovered.kv3")));
+        const QString name = dir.filePath("shows/show-recovered.kv3");
+        const QByteArray nameBytes = QFile::encodeName(name);
+        int opens = 0;
+        std::unique_ptr<OpenWatch> watch;
+        if (atTheOpen) {
+            watch.reset(new OpenWatch([&](const char* path, int) {
+                if (nameBytes == path && opens++ == 0)
+                    QFile::link(target, name);
+            }));
+        } else {
+            QVERIFY(QFile::link(target, name));
+        }
         QString error;
         const QString path = WriteRecoveryCopy({dir.filePath("shows"), dir.path()}, "show", "kv3", "new", error);
-        QVERIFY(!path.isEmpty());
+        watch.reset();
+        QVERIFY(!atTheOpen || opens > 0);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
         QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(path != name);
         QCOMPARE(Read(path), QByteArray("new"));
     }
 
