@@ -201,12 +201,14 @@ bool Tavrex::SaveFile(QString const& file)
 {
     // One write at a time, in the order of the saves.
     FinishShowWrite();
-    const bool hadSplash = BeginBusy(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()));
-    CVXDocument document = show.ShowDocument();
-    // The tick runs again; the splash screen stays until the file is written.
-    // A document past the file limits is refused by the writer, which keeps
+    // No busy flag: a tick that falls due while the message is painted runs
+    // (late, not skipped), and the tree below is built in one stretch with no
+    // event in between. The splash screen stays until the file is written;
+    // a document past the file limits is refused by the writer, which keeps
     // the old file.
-    loop.busy = false;
+    const bool hadSplash = pSplash != nullptr;
+    ShowSplashScreen(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()));
+    CVXDocument document = show.ShowDocument();
     writeHadSplash = hadSplash;
     modifiedBeforeWrite = showModified;
     // The show as written; a change during the write marks it again.

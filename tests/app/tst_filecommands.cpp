@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -561,6 +562,28 @@ private slots:
             QVERIFY(dialogs.boxes[0].startsWith("Error: The project could not be saved to '"));
         if (pastLimits)
             QVERIFY2(dialogs.boxes[0].contains("more than can be opened"), qPrintable(dialogs.boxes[0]));
+    }
+
+    // The save's message is painted with the events of that moment: a tick
+    // that falls due then runs and sends its frame, before the save returns.
+    void saveMessageKeepsTheTick()
+    {
+        NodeFixture f;
+        f.SaveShow("show.kv3");
+        f.WriteSettings(false, QString(), "127.0.0.2");
+        OwnedWindow window(new Tavrex(f.Path("show.kv3")));
+        f.ShowWindow(window.get());
+        QCOMPARE(f.NextLevels(window.get()).size(), 512);
+        while (f.node.hasPendingDatagrams())
+            f.node.receiveDatagram();
+        QThread::msleep(2 * CMainLoop::TickMs);
+        QVERIFY(window->SaveFile(f.Path("again.kv3")));
+        // Read without running the event loop: only what the save sent.
+        int frames = 0;
+        while (f.node.hasPendingDatagrams())
+            frames += f.node.receiveDatagram().data().size() == 530;
+        QVERIFY(frames > 0);
+        QVERIFY(window->FinishShowWrite());
     }
 
     // A quit waits for the write in flight before it looks at the modified
