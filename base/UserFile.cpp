@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QMovie>
 #include <algorithm>
+#include <zlib.h>
 
 namespace UserFile {
 
@@ -58,6 +59,11 @@ quint32 Le32(QByteArray const& b, qint64 at)
     return Le16(b, at) | quint32(Le16(b, at + 2)) << 16;
 }
 
+unsigned Be16(QByteArray const& b, qint64 at)
+{
+    return uchar(b[int(at)]) << 8 | uchar(b[int(at + 1)]);
+}
+
 quint32 Be32(QByteArray const& b, qint64 at)
 {
     return quint32(uchar(b[int(at)])) << 24 | uchar(b[int(at + 1)]) << 16 | uchar(b[int(at + 2)]) << 8
@@ -71,11 +77,112 @@ const QByteArray& PngMagic()
 }
 
 // The size in a PNG's header, which its decoder allocates; 0 without one.
+// A side is at most 2^31 - 1, so that the product fits.
 qint64 PngPixels(QByteArray const& b, qint64 at)
 {
     if (b.size() < at + 24 || b.mid(int(at), 8) != PngMagic() || b.mid(int(at + 12), 4) != "IHDR")
         return 0;
-    return qint64(Be32(b, at + 16)) * Be32(b, at + 20);
+    const quint32 width = Be32(b, at + 16), height = Be32(b, at + 20);
+    if (width > 0x7fffffffu || height > 0x7fffffffu)
+        return 0;
+    return qint64(width) * height;
+}
+
+// Beside its pixels, what a picture carries costs its decoder work and
+// memory: the texts of a PNG, inflated each up to 8 MB and copied into the
+// picture, the comments of a JPEG, the scans of a progressive JPEG, each
+// decoded over the whole picture. Real pictures carry a few KB (a colour
+// profile, a metadata packet) and about ten scans.
+constexpr qint64 MaxSideBytes = 64 << 10;
+constexpr int MaxJpegScans = 32;
+
+// What a zlib stream inflates to, counted up to past `limit`.
+qint64 InflatedBytes(const char* data, qint64 size, qint64 limit)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return limit + 1;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = uInt(size);
+    Bytef out[16384];
+    int result = Z_OK;
+    while (result == Z_OK && qint64(stream.total_out) <= limit) {
+        stream.next_out = out;
+        stream.avail_out = sizeof out;
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    const qint64 total = qint64(stream.total_out);
+    inflateEnd(&stream);
+    return total;
+}
+
+// The ancillary chunks of the PNG at `at`, up to `end`, fit in the side
+// bound: each counts its bytes, and what it inflates to where the decoder
+// inflates it (texts, the colour profile).
+bool PngSidesFit(QByteArray const& b, qint64 at, qint64 end)
+{
+    const auto zeroAfter = [&](qint64 from, qint64 stop) {
+        const int found = b.indexOf('\0', int(from));
+        return found < 0 || found >= stop ? stop : qint64(found);
+    };
+    qint64 side = 0;
+    at += 8;
+    while (at + 12 <= end) {
+        const qint64 length = Be32(b, at);
+        const QByteArray type = b.mid(int(at + 4), 4);
+        const qint64 data = at + 8;
+        if (length > end - data - 4 || type == "IEND")
+            break; // where the decoder stops too
+        if (type[0] & 0x20) { // ancillary
+            if ((side += length) > MaxSideBytes)
+                return false;
+            const qint64 stop = data + length;
+            qint64 stream = -1; // where a compressed text or profile starts
+            if (type == "zTXt" || type == "iCCP") {
+                stream = zeroAfter(data, stop) + 2;
+            } else if (type == "iTXt") {
+                const qint64 flag = zeroAfter(data, stop) + 1;
+                if (flag < stop && b[int(flag)] != 0)
+                    stream = zeroAfter(zeroAfter(flag + 2, stop) + 1, stop) + 1;
+            }
+            if (stream >= 0 && stream < stop)
+                side += InflatedBytes(b.constData() + stream, stop - stream, MaxSideBytes - side);
+            if (side > MaxSideBytes)
+                return false;
+        }
+        at = data + length + 4;
+    }
+    return true;
+}
+
+// The JPEG decoder keeps comments as texts of the picture and decodes every
+// scan over the whole picture. Markers are found as the decoder finds them:
+// past any bytes that are no marker, scans' data included.
+bool JpegSidesFit(QByteArray const& b)
+{
+    const qint64 n = b.size();
+    qint64 comments = 0;
+    int scans = 0;
+    for (qint64 at = 2; at < n;) {
+        if (uchar(b[int(at++)]) != 0xff)
+            continue;
+        while (at < n && uchar(b[int(at)]) == 0xff)
+            at++;
+        if (at >= n)
+            break;
+        const uchar marker = uchar(b[int(at++)]);
+        if (marker == 0xd9)
+            break; // the end of the picture
+        if (marker == 0 || marker == 1 || (marker >= 0xd0 && marker <= 0xd7) || at + 2 > n)
+            continue; // no length: stuffed data, restarts
+        const qint64 length = Be16(b, at);
+        if (marker == 0xfe && (comments += length) > MaxSideBytes)
+            return false;
+        if (marker == 0xda && ++scans > MaxJpegScans)
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 // The GIF decoder draws every frame on the whole logical screen of the
@@ -136,7 +243,8 @@ bool MeasureIco(QByteArray const& b, Measure& m)
     const qint64 offset = Le32(b, 18);
     const bool png = b.size() >= offset + 8 && b.mid(int(offset), 8) == PngMagic();
     m = {"ico", png ? PngPixels(b, offset) : 256 * 256, 1};
-    return m.pixels > 0;
+    // The decoder reads the entry's bytes as the directory gives them.
+    return m.pixels > 0 && (!png || PngSidesFit(b, offset, std::min<qint64>(b.size(), offset + Le32(b, 14))));
 }
 
 // The format the bytes are, by their first bytes: never by a file's suffix.
@@ -176,9 +284,9 @@ bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m)
         return MeasureIco(bytes, m);
     if (format == "png") {
         m = {format, PngPixels(bytes, 0), 1};
-        return m.pixels > 0;
+        return m.pixels > 0 && PngSidesFit(bytes, 0, bytes.size());
     }
-    if (format.isEmpty())
+    if (format.isEmpty() || (format == "jpeg" && !JpegSidesFit(bytes)))
         return false;
     // These decode at the size of their header.
     QBuffer buffer;

@@ -65,6 +65,23 @@ private slots:
         QTest::newRow("icon's png past, entry within") << IconHolding(BlankPng(2000, 1500)) << qint64(2999999)
                                                        << QSize();
         QTest::newRow("not a picture") << QByteArray("no picture") << qint64(60000) << QSize();
+        // Sides whose product passes 2^63; the decoder refuses sides past 2^31 - 1.
+        QByteArray overflow = BlankPng(1, 1);
+        overflow.replace(16, 8, QByteArray(8, '\xc0'));
+        QTest::newRow("png sides past 2^31") << overflow << qint64(60000) << QSize();
+        // What a picture carries beside its pixels is refused past a few
+        // tens of KB, before the decoder inflates 8 MB for each text.
+        QTest::newRow("png, texts") << TextPng(4, 4000) << qint64(1) << QSize(1, 1);
+        QTest::newRow("png, texts past") << TextPng(20, 7999000) << qint64(1) << QSize();
+        QTest::newRow("icon's png, texts past") << IconHolding(TextPng(20, 7999000)) << qint64(1) << QSize();
+        // Each scan of a progressive JPEG is decoded over the whole picture.
+        QTest::newRow("jpeg") << WrittenJpeg(256, false) << qint64(65536) << QSize(256, 256);
+        QTest::newRow("jpeg, progressive") << WrittenJpeg(256, true) << qint64(65536) << QSize(256, 256);
+        QTest::newRow("jpeg, a scan repeated") << WrittenJpeg(256, true, 20) << qint64(65536) << QSize(256, 256);
+        QTest::newRow("jpeg, a scan repeated thousands of times")
+            << WrittenJpeg(256, true, 5000) << qint64(65536) << QSize();
+        QTest::newRow("jpeg, comments") << WrittenJpeg(16, false, 0, 1, 60000) << qint64(256) << QSize(16, 16);
+        QTest::newRow("jpeg, comments past") << WrittenJpeg(16, false, 0, 2, 40000) << qint64(256) << QSize();
     }
 
     void pictureBounds()

@@ -1,7 +1,10 @@
 #pragma once
 #include "BlankPng.h"
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QThread>
 #include <atomic>
 #include <fcntl.h>
@@ -42,6 +45,40 @@ inline QByteArray IconHolding(QByteArray const& png)
         for (int k = 0; k < 4; k++)
             entry.append(char(v >> (8 * k) & 0xff));
     return ico + entry + png;
+}
+
+// A 1 x 1 PNG carrying `count` texts (zTXt and iTXt by turns), each of
+// `inflated` bytes packed in a few KB, before its pixels.
+inline QByteArray TextPng(int count, int inflated)
+{
+    const QByteArray packed = qCompress(QByteArray(inflated, 'a'), 9).mid(4);
+    const QByteArray png = BlankPng(1, 1);
+    const int pixels = png.indexOf("IDAT") - 4;
+    QByteArray texts;
+    for (int i = 0; i < count; i++)
+        texts += i % 2 ? PngChunk("iTXt", QByteArray("Comment\0\1\0\0\0", 12) + packed)
+                       : PngChunk("zTXt", QByteArray("Comment\0\0", 9) + packed);
+    return png.left(pixels) + texts + png.mid(pixels);
+}
+
+// A JPEG written by the program's own writer, progressive or not, with a
+// comment of `commentBytes` for each of `comments`. Its last scan comes `repeats` times more: each repeat
+// is decoded again over the whole picture.
+inline QByteArray WrittenJpeg(int side, bool progressive, int repeats = 0, int comments = 0, int commentBytes = 0)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    for (int i = 0; i < comments; i++)
+        writer.setText(QString::number(i), QString(commentBytes, 'a'));
+    writer.write(image);
+    // Scan data holds no 0xff 0xda: a 0xff there is followed by 0.
+    const int last = bytes.lastIndexOf("\xff\xda"), end = bytes.size() - 2;
+    return bytes.left(end) + bytes.mid(last, end - last).repeated(repeats) + bytes.mid(end);
 }
 
 // Lets a reader that opened a named pipe go on: a writer opens the pipe the

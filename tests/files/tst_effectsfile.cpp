@@ -1,4 +1,4 @@
-#include "BlankPng.h"
+#include "HostilePictures.h"
 #include "TestRegistry.h"
 #include "effects/CurveEffect.h"
 #include "effects/EffectKinds.h"
@@ -486,6 +486,10 @@ private slots:
         for (int i = 0; i < CMatrixMediaEffect::MaxVideoFrames; i++)
             kept << true;
         QTest::newRow("more frames than a recording keeps") << many << budget << kept;
+        // Refused before decoding: what they carry would stay in the model.
+        QTest::newRow("texts, scans repeated")
+            << QList<QByteArray>{TextPng(20, 7999000), WrittenJpeg(256, true, 5000), small} << budget
+            << QList<bool>{false, false, true};
         QTest::newRow("budget for two frames")
             << QList<QByteArray>{small, small, small, small} << qint64(2 * 4 * 100 * 50)
             << QList<bool>{true, true, false, false};

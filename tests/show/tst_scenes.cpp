@@ -30,8 +30,9 @@ private slots:
     }
 
     // A button picture is decoded at the button's size, once for all the
-    // scenes naming it; a file past the bound, or a named pipe (whose open
-    // waits for a writer), leaves the default look.
+    // scenes naming it; a file past the bound, one carrying texts or scans
+    // past theirs, or a named pipe (whose open waits for a writer), leaves
+    // the default look.
     void buttonPictures()
     {
         ShowFixture f;
@@ -42,6 +43,10 @@ private slots:
         QVERIFY(image.save(photo));
         const QString huge = WriteBytes(dir.filePath("huge.png"), BlankPng(5000, 4000));
         QVERIFY(!huge.isEmpty());
+        // Refused for what they carry beside their pixels.
+        const QString texts = WriteBytes(dir.filePath("texts.png"), TextPng(20, 7999000));
+        const QString scans = WriteBytes(dir.filePath("scans.jpg"), WrittenJpeg(256, true, 5000));
+        QVERIFY(!texts.isEmpty() && !scans.isEmpty());
         const QString pipe = dir.filePath("pipe.png");
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
@@ -58,7 +63,7 @@ private slots:
         QCOMPARE(b.butPicHighlighted.cacheKey(), a.butPicHighlighted.cacheKey());
 
         PipeReleaser releaser(pipe);
-        for (QString const& path : {huge, pipe}) {
+        for (QString const& path : {huge, texts, scans, pipe}) {
             CScene s("C");
             s.defaultButPic = false;
             s.butPicPath = path;
