@@ -6,6 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// Under the sanitizers, which own malloc and make every reader several
+// times slower: GCC says so by __SANITIZE_ADDRESS__, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define FUZZ_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FUZZ_SANITIZED 1
+#endif
+#endif
+#if !defined(FUZZ_SANITIZED)
+#define FUZZ_SANITIZED 0
+#endif
+
 class CFuzzInput {
 public:
     CFuzzInput(const uint8_t* data, std::size_t size) : data(data), size(size) {}

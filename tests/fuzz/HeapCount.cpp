@@ -1,29 +1,28 @@
 #include "HeapCount.h"
+#include "FuzzInput.h"
 #include <atomic>
 #include <cstddef>
 #include <malloc.h>
 
-// GCC says so by __SANITIZE_ADDRESS__, clang by __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define COUNT_HEAP 0
-#endif
-#endif
-#if !defined(COUNT_HEAP) && defined(__SANITIZE_ADDRESS__)
-#define COUNT_HEAP 0
-#endif
-#if !defined(COUNT_HEAP)
-#define COUNT_HEAP 1
-#endif
-
 namespace {
 std::atomic<long long> live{0};
 std::atomic<long long> peak{0};
+
+void Add(long long bytes)
+{
+    const long long now = live += bytes;
+    long long top = peak.load();
+    while (now > top && !peak.compare_exchange_weak(top, now)) {
+    }
+}
+
+void Remove(long long bytes)
+{
+    live -= bytes;
+}
 }
 
 namespace HeapCount {
-const bool Counted = COUNT_HEAP;
-
 long long Mark()
 {
     const long long now = live;
@@ -37,22 +36,38 @@ long long Peak()
 }
 }
 
-#if COUNT_HEAP
+#if FUZZ_SANITIZED
+// The sanitizer owns malloc and tells hooks of every allocation and release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void*);
 namespace {
-void Add(void* p)
-{
-    if (!p)
-        return;
-    const long long now = live += static_cast<long long>(malloc_usable_size(p));
-    long long top = peak.load();
-    while (now > top && !peak.compare_exchange_weak(top, now)) {
-    }
-}
-
-void Remove(void* p)
+void OnMalloc(const volatile void* p, size_t n)
 {
     if (p)
-        live -= static_cast<long long>(malloc_usable_size(p));
+        Add(static_cast<long long>(n));
+}
+
+void OnFree(const volatile void* p)
+{
+    if (p)
+        Remove(static_cast<long long>(__sanitizer_get_allocated_size(p)));
+}
+
+const int hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}
+#else
+namespace {
+void AddBlock(void* p)
+{
+    if (p)
+        Add(static_cast<long long>(malloc_usable_size(p)));
+}
+
+void RemoveBlock(void* p)
+{
+    if (p)
+        Remove(static_cast<long long>(malloc_usable_size(p)));
 }
 }
 extern "C" void* __libc_malloc(size_t);
@@ -62,25 +77,25 @@ extern "C" void __libc_free(void*);
 extern "C" void* malloc(size_t n)
 {
     void* p = __libc_malloc(n);
-    Add(p);
+    AddBlock(p);
     return p;
 }
 extern "C" void* calloc(size_t n, size_t size)
 {
     void* p = __libc_calloc(n, size);
-    Add(p);
+    AddBlock(p);
     return p;
 }
 extern "C" void* realloc(void* old, size_t n)
 {
-    Remove(old);
+    RemoveBlock(old);
     void* p = __libc_realloc(old, n);
-    Add(p ? p : old);
+    AddBlock(p ? p : old);
     return p;
 }
 extern "C" void free(void* p)
 {
-    Remove(p);
+    RemoveBlock(p);
     __libc_free(p);
 }
 #endif

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const long long before = HeapCount::Mark();
         show.LoadShow(file);
         const long long built = HeapCount::Peak() - before;
-        if (HeapCount::Counted && built > 2 * budget + (4 << 20)) {
+        if (built > 2 * budget + (4 << 20)) {
             std::fprintf(stderr, "a load within the budget of %lld MB allocated %lld MB\n",
                 static_cast<long long>(budget >> 20), built >> 20);
             std::abort();

@@ -3,19 +3,39 @@
 // builds stays within the bound the caller gave. The first byte picks the
 // reader: a still from bytes, a still from a file decoded at button size,
 // or the frames of an animation. Past the bound are aborts: a picture or
-// frame of more pixels, more frames or more pixels in all than allowed,
-// and (outside the sanitizers) a heap peak above two pictures at the bound
-// of eight bytes a pixel (16-bit channels) and the decoders' tables.
+// frame of more pixels, more frames or more pixels in all than allowed, a
+// heap peak above two pictures at the bound of eight bytes a pixel (16-bit
+// channels) and the decoders' tables, and a read that takes more CPU time
+// than a pixel's worth for every pixel it may decode (what a picture
+// carries beside its pixels, decoded at length, takes more).
 #include "FuzzInput.h"
 #include "HeapCount.h"
 #include "base/UserFile.h"
 #include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 const qint64 MaxPixels = 256 * 256;
 const UserFile::AnimationLimits Limits{MaxPixels, 16, 4 * MaxPixels};
+
+// A decoder spends tens of nanoseconds on a pixel. The decoders are the
+// system's, which the sanitizers leave as they are, but their allocator is
+// slower.
+const double SecondsPerPixel = FUZZ_SANITIZED ? 2e-6 : 1e-6;
+
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+qint64 Pixels(QImage const& picture)
+{
+    return qint64(picture.width()) * picture.height();
+}
 
 [[noreturn]] void Fail(const char* what, long long got, long long bound)
 {
@@ -23,28 +43,31 @@ const UserFile::AnimationLimits Limits{MaxPixels, 16, 4 * MaxPixels};
     std::abort();
 }
 
-void CheckPixels(QImage const& picture, qint64 bound)
+// The pixels of the picture; past the bound, an abort.
+qint64 CheckPixels(QImage const& picture, qint64 bound)
 {
-    const qint64 pixels = qint64(picture.width()) * picture.height();
+    const qint64 pixels = Pixels(picture);
     if (pixels > bound)
         Fail("a picture decoded past its bound", pixels, bound);
+    return pixels;
 }
 
-void ReadAnimation(QString const& path)
+// The pixels of all frames.
+qint64 ReadAnimation(QString const& path)
 {
     UserFile::Animation animation;
     if (!animation.Open(path, Limits))
-        return;
+        return 0;
     int frames = 0;
     qint64 all = 0;
     for (QImage frame = animation.Next(); !frame.isNull(); frame = animation.Next()) {
-        CheckPixels(frame, Limits.framePixels);
-        all += qint64(frame.width()) * frame.height();
+        all += CheckPixels(frame, Limits.framePixels);
         if (++frames > Limits.frames)
             Fail("frames decoded", frames, Limits.frames);
         if (all > Limits.allPixels)
             Fail("pixels of all frames", all, Limits.allPixels);
     }
+    return all;
 }
 }
 
@@ -65,19 +88,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reader != 0)
         WriteScratch(path, bytes);
     const long long before = HeapCount::Mark();
+    const double start = CpuSeconds();
+    // What was decoded; a picture read at button size may come from one of
+    // the bound.
+    qint64 pixels = 0;
     switch (reader) {
     case 0:
-        CheckPixels(UserFile::DecodePicture(bytes, MaxPixels), MaxPixels);
+        pixels = CheckPixels(UserFile::DecodePicture(bytes, MaxPixels), MaxPixels);
         break;
     case 1:
         CheckPixels(UserFile::ReadPicture(path, MaxPixels, QSize(140, 60)), 140 * 60);
         break;
     default:
-        ReadAnimation(path);
+        pixels = ReadAnimation(path);
     }
+    // Any picture up to the bound may be measured, decoded and then found
+    // broken: its pixels are allowed besides.
+    const double seconds = CpuSeconds() - start;
+    const double allowed = SecondsPerPixel * double(MaxPixels + pixels);
+    if (seconds > allowed)
+        Fail("CPU microseconds while decoding", (long long)(1e6 * seconds), (long long)(1e6 * allowed));
     // The file read whole, and what the decoder allocated.
     const long long bound = 2 * (8 * MaxPixels) + 2 * qint64(size) + (2 << 20);
-    if (HeapCount::Counted && HeapCount::Peak() - before > bound)
+    if (HeapCount::Peak() - before > bound)
         Fail("heap bytes while decoding", HeapCount::Peak() - before, bound);
     return 0;
 }

@@ -2,6 +2,7 @@
 // compiler builds it: every file given, or every file of a folder given,
 // once. An input that crashes fails here as it did in the fuzzer; one that
 // takes longer or more memory than a user would wait for or give fails too.
+#include "FuzzInput.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -21,20 +23,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
-// A hostile input is refused within seconds and a few hundred MB. The
-// heaviest corpus inputs peak near 240 MB or take 1.5 s in Release; the
-// sanitizer build, which counts its shadow memory and quarantine in the
-// resident size and unwinds every allocation, near 570 MB or 8 s.
-#if defined(__SANITIZE_ADDRESS__)
-const int SecondsPerInput = 30;
+// A hostile input is refused within seconds of CPU time and a few hundred
+// MB. The heaviest corpus inputs peak near 240 MB or take 1.5 s in Release;
+// the sanitizer build, which counts its shadow memory and quarantine in the
+// resident size and unwinds every allocation, near 570 MB or 8 s. The time
+// is the process's CPU time, which a busy machine does not stretch; the
+// wall clock is only a net, far off, for an input that waits.
+#if FUZZ_SANITIZED
+const int CpuSecondsPerInput = 30;
 const long MaxResidentKb = 1024 * 1024;
 #else
-const int SecondsPerInput = 8;
+const int CpuSecondsPerInput = 8;
 const long MaxResidentKb = 400 * 1024;
 #endif
+const int WallSecondsPerInput = 10 * CpuSecondsPerInput;
 const int ChecksPerSecond = 20;
 volatile sig_atomic_t ticks = 0;
 const char* current = "";
+timespec cpuStart{};
 
 void Fail(const char* why)
 {
@@ -69,17 +75,28 @@ long ResidentNowKb()
     return pages * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// CPU seconds since the input started.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec - cpuStart.tv_sec) + 1e-9 * double(now.tv_nsec - cpuStart.tv_nsec);
+}
+
 void OnTick(int)
 {
     if (ResidentNowKb() > MaxResidentKb)
         Fail("memory bound passed on ");
-    if (++ticks > SecondsPerInput * ChecksPerSecond)
+    if (CpuSeconds() > CpuSecondsPerInput)
+        Fail("CPU time-out on ");
+    if (++ticks > WallSecondsPerInput * ChecksPerSecond)
         Fail("time-out on ");
 }
 
 void Watch(bool on)
 {
     ticks = 0;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
     const long step = on ? 1000000 / ChecksPerSecond : 0;
     itimerval timer{{0, step}, {0, step}};
     setitimer(ITIMER_REAL, &timer, nullptr);
@@ -97,7 +114,7 @@ int main(int argc, char** argv)
 {
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !FUZZ_SANITIZED
     // The sanitizer reserves terabytes of address space; elsewhere a cap on
     // the address space stops a ballooning input before it swaps.
     rlimit cap{rlim_t(4) << 30, rlim_t(4) << 30};
@@ -122,6 +139,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s corpus-folder-or-file...\n", argv[0]);
         return 2;
     }
+    double slowest = 0;
+    QString slowestName;
     for (QString const& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -134,12 +153,18 @@ int main(int argc, char** argv)
         current = name.constData();
         Watch(true);
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        const double seconds = CpuSeconds();
         Watch(false);
+        if (seconds > slowest) {
+            slowest = seconds;
+            slowestName = path;
+        }
         if (ResidentKb() > MaxResidentKb) {
             fprintf(stderr, "fuzz replay: %s took %ld MB\n", current, ResidentKb() / 1024);
             return 1;
         }
     }
-    printf("fuzz replay: %d inputs, peak %ld MB\n", int(files.size()), ResidentKb() / 1024);
+    printf("fuzz replay: %d inputs, peak %ld MB, most CPU %.2f s (%s)\n", int(files.size()), ResidentKb() / 1024,
+        slowest, qPrintable(QFileInfo(slowestName).fileName()));
     return 0;
 }
