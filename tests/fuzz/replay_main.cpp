@@ -24,11 +24,11 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace {
 // A hostile input is refused within seconds of CPU time and a few hundred
-// MB. The heaviest corpus inputs peak near 240 MB or take 1.5 s in Release;
-// the sanitizer build, which counts its shadow memory and quarantine in the
-// resident size and unwinds every allocation, near 570 MB or 8 s. The time
-// is the process's CPU time, which a busy machine does not stretch; the
-// wall clock is only a net, far off, for an input that waits.
+// MB. The heaviest corpus inputs peak near 210 MB or take 0.3 s of CPU time
+// in Release; the sanitizer build, which counts its shadow memory and
+// quarantine in the resident size and unwinds every allocation, near 430 MB
+// or 4.5 s. The time is the process's CPU time, which a busy machine does
+// not stretch; the wall clock is only a net, far off, for an input that waits.
 #if FUZZ_SANITIZED
 const int CpuSecondsPerInput = 30;
 const long MaxResidentKb = 1024 * 1024;
