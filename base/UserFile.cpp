@@ -127,15 +127,17 @@ bool PngSidesFit(QByteArray const& b, qint64 at, qint64 end)
     };
     qint64 side = 0;
     at += 8;
-    while (at + 12 <= end) {
+    while (at + 8 <= end) {
         const qint64 length = Be32(b, at);
         const QByteArray type = b.mid(int(at + 4), 4);
         const qint64 data = at + 8;
+        const bool ancillary = type[0] & 0x20;
+        // The decoder allocates what the length says before reading.
+        if (ancillary && (side += length) > MaxSideBytes)
+            return false;
         if (length > end - data - 4 || type == "IEND")
             break; // where the decoder stops too
-        if (type[0] & 0x20) { // ancillary
-            if ((side += length) > MaxSideBytes)
-                return false;
+        if (ancillary) {
             const qint64 stop = data + length;
             qint64 stream = -1; // where a compressed text or profile starts
             if (type == "zTXt" || type == "iCCP") {
