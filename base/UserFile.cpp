@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QMovie>
 #include <algorithm>
+#include <cstring>
 #include <zlib.h>
 
 namespace UserFile {
@@ -121,19 +122,21 @@ qint64 InflatedBytes(const char* data, qint64 size, qint64 limit)
 // inflates it (texts, the colour profile).
 bool PngSidesFit(QByteArray const& b, qint64 at, qint64 end)
 {
+    // The end of a text field: its zero byte, or `stop`.
     const auto zeroAfter = [&](qint64 from, qint64 stop) {
-        const int found = b.indexOf('\0', int(from));
-        return found < 0 || found >= stop ? stop : qint64(found);
+        const void* found = from < stop ? memchr(b.constData() + from, 0, size_t(stop - from)) : nullptr;
+        return found ? qint64(static_cast<const char*>(found) - b.constData()) : stop;
     };
     qint64 side = 0;
     at += 8;
     while (at + 8 <= end) {
         const qint64 length = Be32(b, at);
-        const QByteArray type = b.mid(int(at + 4), 4);
+        const QByteArray type = QByteArray::fromRawData(b.constData() + at + 4, 4);
         const qint64 data = at + 8;
         const bool ancillary = type[0] & 0x20;
-        // The decoder allocates what the length says before reading.
-        if (ancillary && (side += length) > MaxSideBytes)
+        // The decoder allocates what the length says before reading; the
+        // chunk's frame counts too, so that empty chunks are not free.
+        if (ancillary && (side += 12 + length) > MaxSideBytes)
             return false;
         if (length > end - data - 4 || type == "IEND")
             break; // where the decoder stops too
