@@ -49,6 +49,8 @@ bool CDeviceManager::ReadDmxUniverse(CVXDevice* device, int port, unsigned char*
     const int count = LevelCount(device);
     InitTransmitBuffer(quint8(port + 1), PortOffset, GroupDmx, 0);
     txBuffer[DirectionOffset] = DirRead;
+    if (IsSlowUsb(device))
+        return ReadSlowUsb(static_cast<CUsbDevice*>(device), port, levels, count);
     const int result = SendReceiveDmx(device, true);
     if (result == Sent && RxLength() >= count) {
         std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));

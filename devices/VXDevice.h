@@ -89,6 +89,12 @@ public:
     // The chip's latency timer as read back at open (ms): the tick waits
     // longer for the replies of a chip that refused the short one.
     int latencyMs = 1;
+    // Such a chip's read replies are taken in a later tick: the port whose
+    // request is out (-1: none), when it went, and the port that asked
+    // meanwhile, whose turn is next.
+    int readPort = -1;
+    qint64 readSentAt = -1;
+    int readNext = -1;
     // The driver handle; null once closed.
     void* handle;
     unsigned long productId;
