@@ -604,6 +604,8 @@ private:
     // Enciphers and writes the frame in txBuffer, counting failed writes.
     bool SendUsbRequest(CUsbDevice* device);
     bool ReadSlowUsb(CUsbDevice* device, int port, unsigned char* levels, int count);
+    // A read request out longer is given up: a few of the old waits.
+    static qint64 SlowReadLimitMs(CUsbDevice const* device);
     // The reply to the read out: Sent (deciphered in rxBuffer), NeedMore
     // (not whole yet; nothing taken), or NoReply (given up).
     int CollectUsbRead(CUsbDevice* device, int count);

@@ -307,6 +307,11 @@ bool CDeviceManager::SendUsbRequest(CUsbDevice* device)
     return false;
 }
 
+qint64 CDeviceManager::SlowReadLimitMs(CUsbDevice const* device)
+{
+    return 3 * UsbReplyWaitMs(device);
+}
+
 bool CDeviceManager::IsSlowUsb(CVXDevice const* device)
 {
     return device->transport == DeviceUsb && static_cast<CUsbDevice const*>(device)->latencyMs > int(UsbLatencyMs);
@@ -318,11 +323,16 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
         return false;
     ExchangeScope scope{*this};
     bool got = false;
-    if (device->readPort >= 0) {
-        if (device->readPort != port) {
+    if (device->readPort >= 0 && device->readPort != port) {
+        if (VXElapsed() - device->readSentAt < SlowReadLimitMs(device)) {
             device->readNext = port;
             return false;
         }
+        // A port no longer read leaves its request: given up.
+        ftdi->Purge(device->handle, CFtdi::PurgeRx);
+        device->readPort = -1;
+    }
+    if (device->readPort >= 0) {
         const int result = CollectUsbRead(device, count);
         if (result == NeedMore)
             return false;
@@ -349,8 +359,7 @@ int CDeviceManager::CollectUsbRead(CUsbDevice* device, int count)
     unsigned long waiting = 0;
     if (ftdi->GetQueueStatus(device->handle, waiting) != CFtdi::Ok)
         return NoReply;
-    // A reply not whole within a few of the tick's old waits is given up.
-    const bool due = VXElapsed() - device->readSentAt >= 3 * UsbReplyWaitMs(device);
+    const bool due = VXElapsed() - device->readSentAt >= SlowReadLimitMs(device);
     if (waiting < static_cast<unsigned long>(count + Overhead) && !due)
         return NeedMore;
     ResetReceiveState();

@@ -310,16 +310,18 @@ private slots:
     }
 
     // A slow chip's read request is out, its reply not come yet, when a
-    // command goes to the interface, when it is closed, or when it is
-    // unplugged: the command gets its own reply, the close sends its
-    // command and closes the handle once, the unplugged interface is lost
-    // after its failed writes and reads again once plugged back and opened.
+    // command goes to the interface, when it is closed, when it is
+    // unplugged, or when its port is read no more: the command gets its own
+    // reply, the close sends its command and closes the handle once, the
+    // unplugged interface is lost after its failed writes and reads again
+    // once plugged back and opened, and the other port's reads go on.
     void slowChipReadOutAtCommandCloseOrUnplug_data()
     {
         QTest::addColumn<QString>("event");
         QTest::newRow("command") << "command";
         QTest::newRow("close") << "close";
         QTest::newRow("unplug") << "unplug";
+        QTest::newRow("port read no more") << "other port";
     }
     void slowChipReadOutAtCommandCloseOrUnplug()
     {
@@ -330,10 +332,10 @@ private slots:
         f.sim.faults.lateMs = 1;
         f.sim.inputUniverse[0] = QByteArray(512, char(0x5A));
         QByteArray in(512, '\0');
-        const auto read = [&f, &in](int ticks) {
+        const auto read = [&f, &in](int ticks, int port = 0) {
             int got = 0;
             for (int t = 0; t < ticks; t++, f.clock.Advance(25))
-                got += f.m().ReadDmxUniverse(f.device, 0, Data(in));
+                got += f.m().ReadDmxUniverse(f.device, port, Data(in));
             return got;
         };
         // The request goes; the command follows at once, before the answer.
@@ -352,6 +354,10 @@ private slots:
             QVERIFY(f.m().usbDevices.isEmpty());
             QVERIFY(!f.bus.IsOpen());
             QCOMPARE(f.bus.closes, 1);
+        } else if (event == "other port") {
+            f.sim.inputUniverse[1] = QByteArray(512, char(0x6B));
+            QVERIFY(read(8, 1) > 0);
+            QCOMPARE(in, f.sim.inputUniverse[1]);
         } else {
             f.bus.plugged = false;
             QCOMPARE(read(12), 0);
