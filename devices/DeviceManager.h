@@ -157,6 +157,7 @@ public:
     // would hold the tick. Its read request goes in one tick and the reply
     // is taken in a later one, with one queue poll a tick; the input comes
     // a tick or two late and, with two input ports, the ports take turns.
+    // The trigger inputs of a write with status come one poll later.
     static bool IsSlowUsb(CVXDevice const* device);
     // Closes a handle and nulls it; a null handle is left alone (false).
     bool CloseUsbComPort(CFtdi::Handle& handle);
@@ -606,9 +607,15 @@ private:
     bool ReadSlowUsb(CUsbDevice* device, int port, unsigned char* levels, int count);
     // A read request out longer is given up: a few of the old waits.
     static qint64 SlowReadLimitMs(CUsbDevice const* device);
-    // The reply to the read out: Sent (deciphered in rxBuffer), NeedMore
-    // (not whole yet; nothing taken), or NoReply (given up).
-    int CollectUsbRead(CUsbDevice* device, int count);
+    // The write with status of such a chip: its reply is taken in a later
+    // tick, and its inputs reach saTriggerStatus with the next one.
+    bool WriteSlowUsbStatus(CUsbDevice* device);
+    // The status reply out, when it has come: false while it has not.
+    bool TakeStatusReply(CUsbDevice* device);
+    // The reply out, of `count` payload bytes: Sent (deciphered in
+    // rxBuffer), NeedMore (not whole yet; nothing taken), or NoReply (given
+    // up).
+    int CollectUsbReply(CUsbDevice* device, int count);
     // Runs the reader over what waits, with no reply expected.
     void DropWaitingDatagrams();
     int AwaitWifiReply(CWifiDevice* device, qint64 limitMs);

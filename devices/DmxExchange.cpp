@@ -31,6 +31,8 @@ bool CDeviceManager::WriteDmxUniverse(CVXDevice* device, int port, bool withStat
     const int count = LevelCount(device);
     InitTransmitBuffer(quint8(port + 1), PortOffset, withStatus ? GroupDmxStatus : GroupDmx, quint16(count));
     std::memcpy(txBuffer + PayloadOffset, levels, std::size_t(count));
+    if (withStatus && IsSlowUsb(device))
+        return WriteSlowUsbStatus(static_cast<CUsbDevice*>(device));
     if (SendReceiveDmx(device, withStatus) != Sent)
         return false;
     if (withStatus) {

@@ -142,8 +142,8 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
         VXSleep(UsbOpenSettleMs);
         device->handle = handle;
         // Nothing is out on the new handle.
-        device->readPort = device->readNext = -1;
-        device->replyPending = false;
+        device->replyOut = device->readNext = -1;
+        device->replyPending = device->statusTaken = false;
         GetUsbDeviceInfos(device);
         NoteSlowChip(device);
     } else {
@@ -180,7 +180,7 @@ bool CDeviceManager::FlushUsbBuffers(CVXDevice* device)
         return true;
     auto* usb = static_cast<CUsbDevice*>(device);
     // The answer to a read out goes with the purge.
-    usb->readPort = -1;
+    usb->replyOut = -1;
     return usb->handle && ftdi->Purge(usb->handle, CFtdi::PurgeRx | CFtdi::PurgeTx) == CFtdi::Ok;
 }
 
@@ -248,15 +248,15 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
     // The rest of a reply given up would pass for this one's; a read taken
     // in a later tick goes on beside a plain write. A command first lets
     // the read out be answered, so that the purge takes the answer too.
-    if (device->replyPending || (wantReply && device->readPort >= 0)) {
-        if (device->readPort >= 0 && (limitMs < 0 || limitMs >= ReplyTimeoutMs)) {
-            const qint64 left = device->readSentAt + UsbReplyWaitMs(device) - VXElapsed();
+    if (device->replyPending || (wantReply && device->replyOut >= 0)) {
+        if (device->replyOut >= 0 && (limitMs < 0 || limitMs >= ReplyTimeoutMs)) {
+            const qint64 left = device->replyOutAt + UsbReplyWaitMs(device) - VXElapsed();
             if (left > 0)
                 VXSleep(quint64(left));
         }
         ftdi->Purge(device->handle, CFtdi::PurgeRx);
         device->replyPending = false;
-        device->readPort = -1;
+        device->replyOut = -1;
     }
     if (!SendUsbRequest(device))
         return NotSent;
@@ -322,21 +322,32 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
     if (device->failureCount < 0 || !device->handle || !BeginExchange())
         return false;
     ExchangeScope scope{*this};
+    if (device->replyOut == CUsbDevice::StatusOut) {
+        // One queue poll a tick: the port whose turn it is takes the reply.
+        if (device->readNext >= 0 && device->readNext != port)
+            return false;
+        if (!TakeStatusReply(device)) {
+            device->readNext = port;
+            return false;
+        }
+        if (device->failureCount < 0)
+            return false;
+    }
     bool got = false;
-    if (device->readPort >= 0 && device->readPort != port) {
-        if (VXElapsed() - device->readSentAt < SlowReadLimitMs(device)) {
+    if (device->replyOut >= 0 && device->replyOut != port) {
+        if (VXElapsed() - device->replyOutAt < SlowReadLimitMs(device)) {
             device->readNext = port;
             return false;
         }
         // A port no longer read leaves its request: given up.
         ftdi->Purge(device->handle, CFtdi::PurgeRx);
-        device->readPort = -1;
+        device->replyOut = -1;
     }
-    if (device->readPort >= 0) {
-        const int result = CollectUsbRead(device, count);
+    if (device->replyOut >= 0) {
+        const int result = CollectUsbReply(device, count);
         if (result == NeedMore)
             return false;
-        device->readPort = -1;
+        device->replyOut = -1;
         if (result == Sent && RxForPort(port + 1) && RxLength() >= count) {
             std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));
             got = true;
@@ -348,18 +359,61 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
     device->readNext = -1;
     // txBuffer holds the plain request.
     if (SendUsbRequest(device)) {
-        device->readPort = port;
-        device->readSentAt = VXElapsed();
+        device->replyOut = port;
+        device->replyOutAt = VXElapsed();
     }
     return got;
 }
 
-int CDeviceManager::CollectUsbRead(CUsbDevice* device, int count)
+bool CDeviceManager::WriteSlowUsbStatus(CUsbDevice* device)
+{
+    if (device->failureCount < 0 || !device->handle || !BeginExchange())
+        return false;
+    ExchangeScope scope{*this};
+    // The last status reply has had a poll period to come.
+    if (device->replyOut == CUsbDevice::StatusOut && TakeStatusReply(device) && device->failureCount < 0)
+        return false;
+    if (device->replyOut >= 0 && device->replyOut != CUsbDevice::StatusOut) {
+        // A read out gives way; its reply goes with the purge.
+        ftdi->Purge(device->handle, CFtdi::PurgeRx);
+        device->replyOut = -1;
+    }
+    // Still out: the levels go in a plain write, and the inputs wait.
+    const bool status = device->replyOut < 0;
+    if (!status)
+        txBuffer[GroupOffset] = GroupDmx;
+    if (!SendUsbRequest(device))
+        return false;
+    if (status) {
+        device->replyOut = CUsbDevice::StatusOut;
+        device->replyOutAt = VXElapsed();
+    }
+    if (!device->statusTaken)
+        return false;
+    std::memcpy(saTriggerStatus, device->statusBytes, sizeof saTriggerStatus);
+    device->statusTaken = false;
+    return true;
+}
+
+bool CDeviceManager::TakeStatusReply(CUsbDevice* device)
+{
+    const int result = CollectUsbReply(device, int(sizeof device->statusBytes));
+    if (result == NeedMore)
+        return false;
+    device->replyOut = -1;
+    if (result == Sent && RxLength() >= int(sizeof device->statusBytes)) {
+        std::memcpy(device->statusBytes, rxBuffer + PayloadOffset, sizeof device->statusBytes);
+        device->statusTaken = true;
+    }
+    return true;
+}
+
+int CDeviceManager::CollectUsbReply(CUsbDevice* device, int count)
 {
     unsigned long waiting = 0;
     if (ftdi->GetQueueStatus(device->handle, waiting) != CFtdi::Ok)
         return NoReply;
-    const bool due = VXElapsed() - device->readSentAt >= SlowReadLimitMs(device);
+    const bool due = VXElapsed() - device->replyOutAt >= SlowReadLimitMs(device);
     if (waiting < static_cast<unsigned long>(count + Overhead) && !due)
         return NeedMore;
     ResetReceiveState();
@@ -380,7 +434,7 @@ int CDeviceManager::CollectUsbRead(CUsbDevice* device, int count)
     }
     // Unanswered long enough: taken to be in its boot loader, as a reply
     // time-out would; the handle stays.
-    if (!StillAnswering(device, device->readSentAt)) {
+    if (!StillAnswering(device, device->replyOutAt)) {
         device->inBootCode = true;
         device->failureCount = -1;
     }

@@ -372,17 +372,22 @@ private slots:
     // USB chips that keep their 16 ms latency timer: their replies come in
     // a later tick, so the 25 ms timer (a tick falling due while the one
     // before runs starts as soon as it ends) keeps every output, interfaces
-    // and Art-Net, at 40 frames a second; the inputs still arrive.
+    // and Art-Net, at 40 frames a second; the inputs still arrive, and the
+    // stand-alone trigger inputs of port A's write with status too.
     void slowChipsKeepTheTickRate_data()
     {
         QTest::addColumn<int>("inputs");
-        QTest::newRow("one input port") << 1;
-        QTest::newRow("input ports on two interfaces") << 2;
-        QTest::newRow("two input ports on one interface") << 3;
+        QTest::addColumn<bool>("standAlone");
+        QTest::newRow("one input port") << 1 << false;
+        QTest::newRow("input ports on two interfaces") << 2 << false;
+        QTest::newRow("two input ports on one interface") << 3 << false;
+        QTest::newRow("one input port, trigger inputs") << 1 << true;
+        QTest::newRow("input ports on two interfaces, trigger inputs") << 2 << true;
     }
     void slowChipsKeepTheTickRate()
     {
         QFETCH(int, inputs);
+        QFETCH(bool, standAlone);
         UsbLoopFixture f;
         // Port A out, port B in; the second interface the other way round,
         // or both ports in.
@@ -390,7 +395,9 @@ private slots:
         for (int i = 0; i < 2; i++) {
             CFakeUsbDevice& bus = f.PlugInterface(QByteArray("A000000") + char('1' + i), i);
             bus.refuseLatency = true;
-            bus.sim->SetModelName("Vextor 1024");
+            bus.sim->SetModelName(standAlone ? "VXSA 1024" : "Vextor 1024");
+            bus.sim->firmware = QByteArray::fromHex("01010500");
+            bus.sim->triggers = QByteArray::fromHex("000100");
             bus.sim->defaultConfig = QByteArray::fromHex(configs[i]);
             bus.sim->inputUniverse[0] = QByteArray(512, char(0x30 + i));
             bus.sim->inputUniverse[1] = QByteArray(512, char(0x40 + i));
@@ -411,6 +418,7 @@ private slots:
             second->portModeA = PortNone;
         QCOMPARE(first->portModeB, int(PortInput));
         QCOMPARE(second->portModeB, inputs == 3 ? int(PortInput) : int(PortOutput));
+        QCOMPARE(first->saTriggers, standAlone);
         PlayLevel(f.show, 0, 200);
         ArtNetReceiver rx({0});
         f.loop.artNetManager = rx.manager.get();
@@ -433,8 +441,8 @@ private slots:
                     inputsSeen << u * 256 + f.show.inputLevels[u][0];
         }
         qInfo("%d ticks in 2 s", ticks);
-        // 80 at 40 a second; 62 or fewer when a read holds the tick.
-        QVERIFY2(ticks >= 78, qPrintable(QString::number(ticks)));
+        // 80 at 40 a second; 78 or fewer when a reply holds the tick.
+        QVERIFY2(ticks >= 79, qPrintable(QString::number(ticks)));
         QCOMPARE(f.sims[0]->dmxFrames[0] - frames0, ticks);
         if (inputs != 3)
             QCOMPARE(f.sims[1]->dmxFrames[1] - frames1, ticks);
@@ -450,6 +458,7 @@ private slots:
             QCOMPARE(d->failureCount, 0);
             QVERIFY(!d->inBootCode);
         }
+        QCOMPARE(f.host.log.filter("satrig"), standAlone ? QStringList({"satrig 0 1 0"}) : QStringList());
     }
 };
 TAVREX_TEST(TestMainLoop)

@@ -340,12 +340,12 @@ private slots:
         };
         // The request goes; the command follows at once, before the answer.
         QVERIFY(!f.m().ReadDmxUniverse(f.device, 0, Data(in)));
-        QCOMPARE(f.device->readPort, 0);
+        QCOMPARE(f.device->replyOut, 0);
         if (event == "command") {
             f.sim.speed = QByteArray::fromHex("01600304");
             QVERIFY(f.m().ReadSpeedConfig(f.device));
             QCOMPARE(f.Bytes(f.m().speedConfig, 4), f.sim.speed);
-            QCOMPARE(f.device->readPort, -1);
+            QCOMPARE(f.device->replyOut, -1);
             QVERIFY(read(4) > 0);
             QCOMPARE(in, f.sim.inputUniverse[0]);
         } else if (event == "close") {
@@ -365,7 +365,7 @@ private slots:
             QVERIFY(!f.bus.IsOpen());
             f.bus.plugged = true;
             QVERIFY(f.m().OpenUsbDevice(0, 0, CDeviceManager::UsbProductId));
-            QCOMPARE(f.device->readPort, -1);
+            QCOMPARE(f.device->replyOut, -1);
             QVERIFY(read(4) > 0);
             QCOMPARE(in, f.sim.inputUniverse[0]);
         }
