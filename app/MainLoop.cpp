@@ -254,11 +254,13 @@ void CMainLoop::StartRecording()
         // the present inputs.
         const bool nested = devicePass || devices.ExchangeInProgress();
         devicePass = true;
+        // A slow chip's read answers in a later tick: the levels the ticks
+        // read stand for its present input too.
         ForEachInputPort([&](CVXDevice* device, int port, int universe) {
-            if (nested)
-                std::memcpy(show.recordLevels[universe], show.inputLevels[universe], 512);
-            else
-                devices.ReadDmxUniverse(device, port, show.recordLevels[universe]);
+            unsigned char* levels = show.recordLevels[universe];
+            if (nested
+                || (!devices.ReadDmxUniverse(device, port, levels) && CDeviceManager::IsSlowUsb(device)))
+                std::memcpy(levels, show.inputLevels[universe], 512);
         });
         devicePass = nested;
     } else {

@@ -152,14 +152,23 @@ public:
     // with the short timer; a longer one holds the last partial packet that
     // much longer, and a poll that finds nothing lasts as long again.
     static qint64 UsbReplyWaitMs(CUsbDevice const* device);
+    // A chip that kept a long latency timer holds a reply's last bytes that
+    // long, and each poll of its queue as long again: waited for, one read
+    // would hold the tick. Its read request goes in one tick and the reply
+    // is taken in a later one, with one queue poll a tick; the input comes
+    // a tick or two late and, with two input ports, the ports take turns.
+    // The trigger inputs of a write with status come one poll later.
+    static bool IsSlowUsb(CVXDevice const* device);
     // Closes a handle and nulls it; a null handle is left alone (false).
     bool CloseUsbComPort(CFtdi::Handle& handle);
     CFtdi::Status GetUsbDeviceInfos(CUsbDevice* device);
     bool FlushUsbBuffers(CVXDevice* device);
     // Writes the frame in txBuffer; fewer bytes than the frame is a failure.
     bool SendUsbDataToHardware(CFtdi::Handle handle);
-    // Appends what waits in the driver to rxBuffer, never more than RxRoom().
+    // Appends what waits in the driver to rxBuffer, never more than RxRoom();
+    // ReadUsbBytes: the `waiting` bytes a queue poll just reported.
     bool ReadUsbData(CFtdi::Handle handle);
+    bool ReadUsbBytes(CFtdi::Handle handle, unsigned long waiting);
     // One receive step; false for a driver failure or a frame that is not one.
     bool ReceiveUsbDataFromHardware(CFtdi::Handle handle);
     // One receive step: NoReply, NeedMore, or Sent with the reply deciphered.
@@ -593,6 +602,20 @@ private:
     bool TakeLateReply(CWifiDevice* device);
     bool TakeLateLevels(CVXDevice* device, int port, unsigned char* levels, int count);
     int ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limitMs);
+    // Enciphers and writes the frame in txBuffer, counting failed writes.
+    bool SendUsbRequest(CUsbDevice* device);
+    bool ReadSlowUsb(CUsbDevice* device, int port, unsigned char* levels, int count);
+    // A read request out longer is given up: a few of the old waits.
+    static qint64 SlowReadLimitMs(CUsbDevice const* device);
+    // The write with status of such a chip: its reply is taken in a later
+    // tick, and its inputs reach saTriggerStatus with the next one.
+    bool WriteSlowUsbStatus(CUsbDevice* device);
+    // The status reply out, when it has come: false while it has not.
+    bool TakeStatusReply(CUsbDevice* device);
+    // The reply out, of `count` payload bytes: Sent (deciphered in
+    // rxBuffer), NeedMore (not whole yet; nothing taken), or NoReply (given
+    // up).
+    int CollectUsbReply(CUsbDevice* device, int count);
     // Runs the reader over what waits, with no reply expected.
     void DropWaitingDatagrams();
     int AwaitWifiReply(CWifiDevice* device, qint64 limitMs);

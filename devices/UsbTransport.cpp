@@ -141,6 +141,9 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
         }
         VXSleep(UsbOpenSettleMs);
         device->handle = handle;
+        // Nothing is out on the new handle.
+        device->replyOut = device->readNext = -1;
+        device->replyPending = device->statusTaken = false;
         GetUsbDeviceInfos(device);
         NoteSlowChip(device);
     } else {
@@ -175,8 +178,10 @@ bool CDeviceManager::FlushUsbBuffers(CVXDevice* device)
 {
     if (device->transport != DeviceUsb)
         return true;
-    CFtdi::Handle handle = static_cast<CUsbDevice*>(device)->handle;
-    return handle && ftdi->Purge(handle, CFtdi::PurgeRx | CFtdi::PurgeTx) == CFtdi::Ok;
+    auto* usb = static_cast<CUsbDevice*>(device);
+    // The answer to a read out goes with the purge.
+    usb->replyOut = -1;
+    return usb->handle && ftdi->Purge(usb->handle, CFtdi::PurgeRx | CFtdi::PurgeTx) == CFtdi::Ok;
 }
 
 bool CDeviceManager::SendUsbDataToHardware(CFtdi::Handle handle)
@@ -196,6 +201,12 @@ bool CDeviceManager::ReadUsbData(CFtdi::Handle handle)
     unsigned long waiting = 0;
     if (ftdi->GetQueueStatus(handle, waiting) != CFtdi::Ok)
         return false;
+    return ReadUsbBytes(handle, waiting);
+}
+
+bool CDeviceManager::ReadUsbBytes(CFtdi::Handle handle, unsigned long waiting)
+{
+    bytesRead = 0;
     // What does not fit stays in the driver's queue.
     const unsigned long want = std::min<unsigned long>(waiting, RxRoom());
     if (want == 0)
@@ -234,20 +245,21 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
     if (device->failureCount < 0 || !BeginExchange())
         return NotSent;
     ExchangeScope scope{*this};
-    // The rest of a reply given up would pass for this one's.
-    if (device->replyPending) {
+    // The rest of a reply given up would pass for this one's; a read taken
+    // in a later tick goes on beside a plain write. A command first lets
+    // the read out be answered, so that the purge takes the answer too.
+    if (device->replyPending || (wantReply && device->replyOut >= 0)) {
+        if (device->replyOut >= 0 && (limitMs < 0 || limitMs >= ReplyTimeoutMs)) {
+            const qint64 left = device->replyOutAt + UsbReplyWaitMs(device) - VXElapsed();
+            if (left > 0)
+                VXSleep(quint64(left));
+        }
         ftdi->Purge(device->handle, CFtdi::PurgeRx);
         device->replyPending = false;
+        device->replyOut = -1;
     }
-    EncryptPacket(device->keyIndex);
-    SetTxChecksum();
-    if (!SendUsbDataToHardware(device->handle)) {
-        if (++device->failureCount >= UsbMaxFailures) {
-            device->failureCount = -1;
-            CloseUsbComPort(device->handle);
-        }
+    if (!SendUsbRequest(device))
         return NotSent;
-    }
     if (wantReply) {
         ResetReceiveState();
         const qint64 start = VXElapsed();
@@ -280,4 +292,151 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
     device->failureCount = 0;
     device->silentSince = -1;
     return Sent;
+}
+
+bool CDeviceManager::SendUsbRequest(CUsbDevice* device)
+{
+    EncryptPacket(device->keyIndex);
+    SetTxChecksum();
+    if (SendUsbDataToHardware(device->handle))
+        return true;
+    if (++device->failureCount >= UsbMaxFailures) {
+        device->failureCount = -1;
+        CloseUsbComPort(device->handle);
+    }
+    return false;
+}
+
+qint64 CDeviceManager::SlowReadLimitMs(CUsbDevice const* device)
+{
+    return 3 * UsbReplyWaitMs(device);
+}
+
+bool CDeviceManager::IsSlowUsb(CVXDevice const* device)
+{
+    return device->transport == DeviceUsb && static_cast<CUsbDevice const*>(device)->latencyMs > int(UsbLatencyMs);
+}
+
+bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* levels, int count)
+{
+    if (device->failureCount < 0 || !device->handle || !BeginExchange())
+        return false;
+    ExchangeScope scope{*this};
+    if (device->replyOut == CUsbDevice::StatusOut) {
+        // One queue poll a tick: the port whose turn it is takes the reply.
+        if (device->readNext >= 0 && device->readNext != port)
+            return false;
+        if (!TakeStatusReply(device)) {
+            device->readNext = port;
+            return false;
+        }
+        if (device->failureCount < 0)
+            return false;
+    }
+    bool got = false;
+    if (device->replyOut >= 0 && device->replyOut != port) {
+        if (VXElapsed() - device->replyOutAt < SlowReadLimitMs(device)) {
+            device->readNext = port;
+            return false;
+        }
+        // A port no longer read leaves its request: given up.
+        ftdi->Purge(device->handle, CFtdi::PurgeRx);
+        device->replyOut = -1;
+    }
+    if (device->replyOut >= 0) {
+        const int result = CollectUsbReply(device, count);
+        if (result == NeedMore)
+            return false;
+        device->replyOut = -1;
+        if (result == Sent && RxForPort(port + 1) && RxLength() >= count) {
+            std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));
+            got = true;
+        }
+        // The other port asked meanwhile: its turn.
+        if (device->failureCount < 0 || (device->readNext >= 0 && device->readNext != port))
+            return got;
+    }
+    device->readNext = -1;
+    // txBuffer holds the plain request.
+    if (SendUsbRequest(device)) {
+        device->replyOut = port;
+        device->replyOutAt = VXElapsed();
+    }
+    return got;
+}
+
+bool CDeviceManager::WriteSlowUsbStatus(CUsbDevice* device)
+{
+    if (device->failureCount < 0 || !device->handle || !BeginExchange())
+        return false;
+    ExchangeScope scope{*this};
+    // The last status reply has had a poll period to come.
+    if (device->replyOut == CUsbDevice::StatusOut && TakeStatusReply(device) && device->failureCount < 0)
+        return false;
+    if (device->replyOut >= 0 && device->replyOut != CUsbDevice::StatusOut) {
+        // A read out gives way; its reply goes with the purge.
+        ftdi->Purge(device->handle, CFtdi::PurgeRx);
+        device->replyOut = -1;
+    }
+    // Still out: the levels go in a plain write, and the inputs wait.
+    const bool status = device->replyOut < 0;
+    if (!status)
+        txBuffer[GroupOffset] = GroupDmx;
+    if (!SendUsbRequest(device))
+        return false;
+    if (status) {
+        device->replyOut = CUsbDevice::StatusOut;
+        device->replyOutAt = VXElapsed();
+    }
+    if (!device->statusTaken)
+        return false;
+    std::memcpy(saTriggerStatus, device->statusBytes, sizeof saTriggerStatus);
+    device->statusTaken = false;
+    return true;
+}
+
+bool CDeviceManager::TakeStatusReply(CUsbDevice* device)
+{
+    const int result = CollectUsbReply(device, int(sizeof device->statusBytes));
+    if (result == NeedMore)
+        return false;
+    device->replyOut = -1;
+    if (result == Sent && RxLength() >= int(sizeof device->statusBytes)) {
+        std::memcpy(device->statusBytes, rxBuffer + PayloadOffset, sizeof device->statusBytes);
+        device->statusTaken = true;
+    }
+    return true;
+}
+
+int CDeviceManager::CollectUsbReply(CUsbDevice* device, int count)
+{
+    unsigned long waiting = 0;
+    if (ftdi->GetQueueStatus(device->handle, waiting) != CFtdi::Ok)
+        return NoReply;
+    const bool due = VXElapsed() - device->replyOutAt >= SlowReadLimitMs(device);
+    if (waiting < static_cast<unsigned long>(count + Overhead) && !due)
+        return NeedMore;
+    ResetReceiveState();
+    int result = waiting > 0 && ReadUsbBytes(device->handle, waiting) ? CheckUsbReply() : int(NoReply);
+    if (result == Sent) {
+        DecryptPacket(device->keyIndex);
+        // Enciphered with another key: a broken reply.
+        if (!RxMarkersRight())
+            result = NoReply;
+    }
+    // What is left answers no request out.
+    if (result != Sent || waiting > bytesRead)
+        ftdi->Purge(device->handle, CFtdi::PurgeRx);
+    if (result == Sent) {
+        device->failureCount = 0;
+        device->silentSince = -1;
+        return Sent;
+    }
+    // Unanswered long enough: taken to be in its boot loader, as a reply
+    // time-out would; the handle stays.
+    if (!StillAnswering(device, device->replyOutAt)) {
+        device->inBootCode = true;
+        device->failureCount = -1;
+    }
+    return NoReply;
 }

@@ -89,6 +89,17 @@ public:
     // The chip's latency timer as read back at open (ms): the tick waits
     // longer for the replies of a chip that refused the short one.
     int latencyMs = 1;
+    // Such a chip's replies to the tick's requests are taken in a later
+    // tick: what is out (-1 nothing, 0 or 1 the read of that port,
+    // StatusOut the write with status), when it went, and the port whose
+    // read asked meanwhile, whose turn is next. The trigger inputs a status
+    // reply brought wait for the next write with status.
+    enum { StatusOut = 2 };
+    int replyOut = -1;
+    qint64 replyOutAt = -1;
+    int readNext = -1;
+    bool statusTaken = false;
+    unsigned char statusBytes[3] = {0, 0, 0};
     // The driver handle; null once closed.
     void* handle;
     unsigned long productId;

@@ -368,6 +368,98 @@ private slots:
         for (int i = 0; i < frames.size(); i++)
             QCOMPARE(frames[i], qMakePair(i % 2, i % 2 ? 0 : sent[i / 2]));
     }
+
+    // USB chips that keep their 16 ms latency timer: their replies come in
+    // a later tick, so the 25 ms timer (a tick falling due while the one
+    // before runs starts as soon as it ends) keeps every output, interfaces
+    // and Art-Net, at 40 frames a second; the inputs still arrive, and the
+    // stand-alone trigger inputs of port A's write with status too.
+    void slowChipsKeepTheTickRate_data()
+    {
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<bool>("standAlone");
+        QTest::newRow("one input port") << 1 << false;
+        QTest::newRow("input ports on two interfaces") << 2 << false;
+        QTest::newRow("two input ports on one interface") << 3 << false;
+        QTest::newRow("one input port, trigger inputs") << 1 << true;
+        QTest::newRow("input ports on two interfaces, trigger inputs") << 2 << true;
+    }
+    void slowChipsKeepTheTickRate()
+    {
+        QFETCH(int, inputs);
+        QFETCH(bool, standAlone);
+        UsbLoopFixture f;
+        // Port A out, port B in; the second interface the other way round,
+        // or both ports in.
+        const char* configs[2] = {"230000", inputs == 3 ? "240000" : "220000"};
+        for (int i = 0; i < 2; i++) {
+            CFakeUsbDevice& bus = f.PlugInterface(QByteArray("A000000") + char('1' + i), i);
+            bus.refuseLatency = true;
+            bus.sim->SetModelName(standAlone ? "VXSA 1024" : "Vextor 1024");
+            bus.sim->firmware = QByteArray::fromHex("01010500");
+            bus.sim->triggers = QByteArray::fromHex("000100");
+            bus.sim->defaultConfig = QByteArray::fromHex(configs[i]);
+            bus.sim->inputUniverse[0] = QByteArray(512, char(0x30 + i));
+            bus.sim->inputUniverse[1] = QByteArray(512, char(0x40 + i));
+            // As a real interface, it answers a little after the request.
+            bus.sim->faults.lateMs = 1;
+        }
+        f.OpenPass(CDeviceManager::UsbProductId);
+        QCOMPARE(f.m().devices.size(), 2);
+        for (CUsbDevice* d : f.m().usbDevices) {
+            QVERIFY(f.m().IdentifyInterface(d));
+            QCOMPARE(d->latencyMs, 16);
+        }
+        f.m().SortDevices();
+        f.m().SetDefaultUniverses(f.show.nbUniverses);
+        CUsbDevice* first = f.m().usbDevices[0];
+        CUsbDevice* second = f.m().usbDevices[1];
+        if (inputs == 1)
+            second->portModeA = PortNone;
+        QCOMPARE(first->portModeB, int(PortInput));
+        QCOMPARE(second->portModeB, inputs == 3 ? int(PortInput) : int(PortOutput));
+        QCOMPARE(first->saTriggers, standAlone);
+        PlayLevel(f.show, 0, 200);
+        ArtNetReceiver rx({0});
+        f.loop.artNetManager = rx.manager.get();
+        f.loop.artNet = true;
+        f.loop.artNetMode = CMainLoop::ArtNetAndDevices;
+        f.loop.dmxOn = true;
+        f.loop.StartClock();
+
+        const int frames0 = f.sims[0]->dmxFrames[0];
+        const int frames1 = f.sims[1]->dmxFrames[1];
+        QSet<int> inputsSeen;
+        const qint64 start = f.clock.now;
+        int ticks = 0;
+        for (qint64 due = start; qMax(f.clock.now, due) < start + 2000; ticks++) {
+            f.clock.now = qMax(f.clock.now, due);
+            due = f.clock.now + CMainLoop::TickMs;
+            f.loop.OnTimer();
+            for (int u = 0; u < 4; u++)
+                if (f.show.inputLevels[u][0])
+                    inputsSeen << u * 256 + f.show.inputLevels[u][0];
+        }
+        qInfo("%d ticks in 2 s", ticks);
+        // 80 at 40 a second; 78 or fewer when a reply holds the tick.
+        QVERIFY2(ticks >= 79, qPrintable(QString::number(ticks)));
+        QCOMPARE(f.sims[0]->dmxFrames[0] - frames0, ticks);
+        if (inputs != 3)
+            QCOMPARE(f.sims[1]->dmxFrames[1] - frames1, ticks);
+        QCOMPARE(rx.Received().size(), ticks);
+        // Each input port's universe got its levels.
+        QSet<int> expected{first->universeB * 256 + 0x40};
+        if (inputs == 2)
+            expected << second->universeA * 256 + 0x31;
+        if (inputs == 3)
+            expected << second->universeA * 256 + 0x31 << second->universeB * 256 + 0x41;
+        QCOMPARE(inputsSeen, expected);
+        for (CUsbDevice* d : f.m().usbDevices) {
+            QCOMPARE(d->failureCount, 0);
+            QVERIFY(!d->inBootCode);
+        }
+        QCOMPARE(f.host.log.filter("satrig"), standAlone ? QStringList({"satrig 0 1 0"}) : QStringList());
+    }
 };
 TAVREX_TEST(TestMainLoop)
 #include "tst_mainloop.moc"

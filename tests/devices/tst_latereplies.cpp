@@ -230,11 +230,13 @@ private slots:
     }
 
     // A real chip sends a reply's last partial USB packet when its latency
-    // timer runs out (16 ms until set). The program sets it short at open,
-    // and waits longer for a chip that refuses it (told once in the status
-    // note): an interface answering 1 ms after each read, read every tick
-    // (and written, with an output port), answers within the tick's wait,
-    // keeps its output, and is never taken to be in its boot loader.
+    // timer runs out (16 ms until set). The program sets it short at open;
+    // a chip that refuses it (told once in the status note) has its replies
+    // taken in a later tick. An interface answering 1 ms after each read,
+    // read every tick (and written, with an output port), never holds the
+    // tick past its short wait, keeps its output, gives its changing input
+    // (at most two ticks old from a slow chip), and is never taken to be in
+    // its boot loader.
     void usbInputPortAtChipTimer_data()
     {
         QTest::addColumn<bool>("output");
@@ -259,16 +261,22 @@ private slots:
         f.sim.SetModelName("Vextor 1024");
         f.Open();
         f.sim.faults.lateMs = 1;
-        f.sim.inputUniverse[0] = QByteArray(512, char(0x5A));
         QByteArray in(512, '\0');
         QByteArray out(512, char(9));
         const int ticks = 6 * 40;
         const int written = f.sim.dmxFrames[1];
         int answered = 0;
+        int oldest = 0;
         qint64 longest = 0, total = 0;
         for (int tick = 0; tick < ticks; ++tick) {
+            // The input changes every tick: its first level tells the tick.
+            f.sim.inputUniverse[0] = QByteArray(512, char(tick + 1));
             const qint64 before = f.clock.now;
-            answered += f.m().ReadDmxUniverse(f.device, 0, Data(in));
+            if (f.m().ReadDmxUniverse(f.device, 0, Data(in))) {
+                ++answered;
+                oldest = qMax(oldest, tick + 1 - int(quint8(in[0])));
+                QCOMPARE(in, QByteArray(512, in[0]));
+            }
             const qint64 took = f.clock.now - before;
             longest = qMax(longest, took);
             total += took;
@@ -276,25 +284,93 @@ private slots:
                 f.m().WriteDmxUniverse(f.device, 1, false, Data(out));
             f.clock.Advance(25 - qMin<qint64>(took, 25));
         }
-        qInfo("chip timer %lu ms: %d of %d reads answered, %.1f ms a read on average, %lld ms at most%s",
-            f.bus.latencyMs, answered, ticks, double(total) / ticks, longest, f.device->inBootCode ? ", in boot loader" : "");
+        qInfo("chip timer %lu ms: %d of %d reads answered, %d ticks old at most, %.1f ms a read on average, %lld ms at most%s",
+            f.bus.latencyMs, answered, ticks, oldest, double(total) / ticks, longest,
+            f.device->inBootCode ? ", in boot loader" : "");
         QVERIFY(!f.device->inBootCode);
         QCOMPARE(f.device->failureCount, 0);
         QCOMPARE(f.sim.dmxFrames[1] - written, output ? ticks : 0);
-        QCOMPARE(answered, ticks);
-        QCOMPARE(in, f.sim.inputUniverse[0]);
         QCOMPARE(f.bus.latencyMs, refuse ? 16ul : static_cast<unsigned long>(CDeviceManager::UsbLatencyMs));
+        QVERIFY2(longest <= CDeviceManager::DmxReplyWaitMs, qPrintable(QString::number(longest)));
         if (!refuse) {
-            QVERIFY(longest <= CDeviceManager::DmxReplyWaitMs);
+            QCOMPARE(answered, ticks);
+            QCOMPARE(oldest, 0);
             QVERIFY(notes.isEmpty());
             return;
         }
+        // A reply every other tick, the levels of the tick that asked.
+        QVERIFY2(answered >= ticks / 2 - 1, qPrintable(QString::number(answered)));
+        QVERIFY2(oldest <= 2, qPrintable(QString::number(oldest)));
         QCOMPARE(notes.size(), 1);
         QVERIFY2(notes.first().contains("A0000001") && notes.first().contains("16 ms"), qPrintable(notes.first()));
         // Lost and opened again: not told twice.
         f.device->failureCount = -1;
         QVERIFY(f.m().OpenUsbDevice(0, 0, CDeviceManager::UsbProductId));
         QCOMPARE(notes.size(), 1);
+    }
+
+    // A slow chip's read request is out, its reply not come yet, when a
+    // command goes to the interface, when it is closed, when it is
+    // unplugged, or when its port is read no more: the command gets its own
+    // reply, the close sends its command and closes the handle once, the
+    // unplugged interface is lost after its failed writes and reads again
+    // once plugged back and opened, and the other port's reads go on.
+    void slowChipReadOutAtCommandCloseOrUnplug_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("command") << "command";
+        QTest::newRow("close") << "close";
+        QTest::newRow("unplug") << "unplug";
+        QTest::newRow("port read no more") << "other port";
+    }
+    void slowChipReadOutAtCommandCloseOrUnplug()
+    {
+        QFETCH(QString, event);
+        InterfaceFixture f;
+        f.bus.refuseLatency = true;
+        f.Open();
+        f.sim.faults.lateMs = 1;
+        f.sim.inputUniverse[0] = QByteArray(512, char(0x5A));
+        QByteArray in(512, '\0');
+        const auto read = [&f, &in](int ticks, int port = 0) {
+            int got = 0;
+            for (int t = 0; t < ticks; t++, f.clock.Advance(25))
+                got += f.m().ReadDmxUniverse(f.device, port, Data(in));
+            return got;
+        };
+        // The request goes; the command follows at once, before the answer.
+        QVERIFY(!f.m().ReadDmxUniverse(f.device, 0, Data(in)));
+        QCOMPARE(f.device->replyOut, 0);
+        if (event == "command") {
+            f.sim.speed = QByteArray::fromHex("01600304");
+            QVERIFY(f.m().ReadSpeedConfig(f.device));
+            QCOMPARE(f.Bytes(f.m().speedConfig, 4), f.sim.speed);
+            QCOMPARE(f.device->replyOut, -1);
+            QVERIFY(read(4) > 0);
+            QCOMPARE(in, f.sim.inputUniverse[0]);
+        } else if (event == "close") {
+            f.m().CloseUsbDevice(f.device);
+            QCOMPARE(f.Count(f.sim, CmdCloseInterface), 1);
+            QVERIFY(f.m().usbDevices.isEmpty());
+            QVERIFY(!f.bus.IsOpen());
+            QCOMPARE(f.bus.closes, 1);
+        } else if (event == "other port") {
+            f.sim.inputUniverse[1] = QByteArray(512, char(0x6B));
+            QVERIFY(read(8, 1) > 0);
+            QCOMPARE(in, f.sim.inputUniverse[1]);
+        } else {
+            f.bus.plugged = false;
+            QCOMPARE(read(12), 0);
+            QCOMPARE(f.device->failureCount, -1);
+            QVERIFY(!f.bus.IsOpen());
+            f.bus.plugged = true;
+            QVERIFY(f.m().OpenUsbDevice(0, 0, CDeviceManager::UsbProductId));
+            QCOMPARE(f.device->replyOut, -1);
+            QVERIFY(read(4) > 0);
+            QCOMPARE(in, f.sim.inputUniverse[0]);
+        }
+        QCOMPARE(f.ftdi.badHandleCalls, 0);
+        QCOMPARE(f.sim.badFrames, 0);
     }
 };
 

@@ -9,13 +9,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CFuzzInput in(data, size);
     CDeviceWorld world;
-    const unsigned long productId = in.Byte() & 1 ? CDeviceManager::UsbProductId2 : CDeviceManager::UsbProductId;
+    const uint8_t first = in.Byte();
+    const unsigned long productId = first & 1 ? CDeviceManager::UsbProductId2 : CDeviceManager::UsbProductId;
     CFakeFtdi ftdi;
     CFuzzInterface sim(world.ini.aesKeys[0], in);
     // The chip's strings: a serial number of up to 15 bytes, a
     // description of up to 63.
     const QByteArray serial = in.Bytes(std::size_t(in.Below(16)));
-    ftdi.AddDevice(serial, in.Bytes(std::size_t(in.Below(64))), productId, 0, &sim);
+    // A chip that keeps its long latency timer has its reads taken in a later tick.
+    ftdi.AddDevice(serial, in.Bytes(std::size_t(in.Below(64))), productId, 0, &sim).refuseLatency = first & 2;
     CDeviceManager m(&ftdi);
     m.SetPid(productId);
     const int count = m.GetNumberOfConnectedUsbDevices();
