@@ -9,7 +9,9 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -437,10 +439,12 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
         ok = UncompressBytes(raw, limits.bytes, bytes);
         break;
     }
-    QString parseError;
     QString text;
-    if (!ok || bytes.isEmpty() || !CheckDocument(bytes, text, &parseError).isEmpty()) {
-        error = parseError.isEmpty() ? BadFormat : parseError;
+    // The check's reason is what the user is told: the parser's, or which
+    // bound the document passes.
+    const QString refusal = ok && !bytes.isEmpty() ? CheckDocument(bytes, text, nullptr) : BadFormat;
+    if (!refusal.isEmpty()) {
+        error = refusal;
         return false;
     }
     bytes.clear();
@@ -593,11 +597,24 @@ bool SaveBytes(QString const& path, QByteArray const& bytes, QString& error)
         error = file.errorString();
         return false;
     }
-    // The explicit flush: a write that fits Qt's buffer fails only when the
-    // buffer reaches the disk, and commit() would still rename the file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    // Written past Qt's buffer, straight to the temporary file: a full disk
+    // is told in the system's own words ("No space left on device"), where
+    // the buffered write only knows "Unknown error".
+    const char* data = bytes.constData();
+    for (qint64 left = bytes.size(); left > 0;) {
+        const ssize_t written = ::write(file.handle(), data, size_t(std::min<qint64>(left, 1 << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = QString::fromLocal8Bit(strerror(written < 0 ? errno : ENOSPC));
+            return false; // the destructor drops the temporary file
+        }
+        data += written;
+        left -= written;
+    }
+    if (!file.commit()) {
         error = file.errorString();
-        return false; // the destructor drops the temporary file
+        return false;
     }
     return true;
 }

@@ -185,15 +185,17 @@ private slots:
         QTest::addColumn<Hostile>("kind");
         QTest::addColumn<Token>("token");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nested too deep") << Hostile::Deep << Token::None << "Bad file format.";
-        QTest::newRow("element bomb") << Hostile::Bomb << Token::None << "Bad file format.";
+        // The user is told which bound the file passes.
+        const QString deep = "Its elements would nest more than 64 levels deep, more than can be opened.";
+        const QString bomb = "It would hold more than 1000000 elements and attributes, more than can be opened.";
+        QTest::newRow("nested too deep") << Hostile::Deep << Token::None << deep;
+        QTest::newRow("element bomb") << Hostile::Bomb << Token::None << bomb;
         for (auto [name, token] : MalformedTokens()) {
             // Names are taken as they stand: a prefix is no error, and the
             // tail is refused by the bounds.
             const bool plainName = token == Token::UndeclaredPrefix || token == Token::EmptyNamespace;
-            const QString message = plainName ? "Bad file format." : "Parse error";
-            QTest::addRow("%s, nested too deep", name) << Hostile::Deep << token << message;
-            QTest::addRow("%s, element bomb", name) << Hostile::Bomb << token << message;
+            QTest::addRow("%s, nested too deep", name) << Hostile::Deep << token << (plainName ? deep : "Parse error");
+            QTest::addRow("%s, element bomb", name) << Hostile::Bomb << token << (plainName ? bomb : "Parse error");
         }
     }
     void hostileDocumentsRefusedByEveryReader()
