@@ -303,6 +303,13 @@ private slots:
         QTemporaryDir dir;
         QString error;
         QVERIFY2(out.Write(dir.filePath("a.kv3"), error), qPrintable(error));
+        // The reader makes '?' of them whatever the file holds: the written
+        // bytes show what the writer did.
+        QByteArray written;
+        QVERIFY(CVXFile::UncompressBytes(Slurp(dir.filePath("a.kv3")), CVXFile::MaxDocumentBytes, written));
+        for (char c : written)
+            QVERIFY2(uchar(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r', written.toHex().constData());
+        QVERIFY(!written.contains("\xef\xbf\xbe") && !written.contains("\xef\xbf\xbf"));
         const QByteArray older = "<VXFile VXName=\"" + name.toUtf8() + "\"/>";
         Spit(dir.filePath("older.kvp"), older.toHex());
         for (QString file : {"a.kv3", "older.kvp"}) {
