@@ -244,6 +244,12 @@ QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels)
     return Decode(bytes, maxPixels, QSize());
 }
 
+qint64 PicturePixels(QByteArray const& bytes)
+{
+    Measure m;
+    return MeasureBytes(bytes, 1, m) ? m.pixels : 0;
+}
+
 struct Animation::Decoder {
     QBuffer buffer;
     std::unique_ptr<QImageReader> reader;

@@ -38,6 +38,9 @@ constexpr qint64 MaxPicturePixels = 4096 * 4096;
 // or does not decode. A valid `scaled` gives the picture at that size.
 QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled = QSize());
 QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
+// The pixels one frame of the bytes takes as decoded, measured without
+// decoding; 0 for bytes that are no picture taken here.
+qint64 PicturePixels(QByteArray const& bytes);
 // The same as a pixmap, for icons and pictures shown as they are.
 QPixmap ReadPixmap(QString const& path, qint64 maxPixels = MaxPicturePixels);
 

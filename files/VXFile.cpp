@@ -702,10 +702,15 @@ void CVXFile::Uncompress(QString const& path)
 QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels)
 {
     // Four bytes a pixel, as the picture takes once converted for use.
-    const qint64 left = std::max<qint64>(limits.pictureBytes - pictureBytesRead, 0) / 4;
-    const QImage picture = UserFile::DecodePicture(bytes, std::min(maxPixels, left));
-    pictureBytesRead += 4 * qint64(picture.width()) * picture.height();
-    return picture;
+    const qint64 pixels = UserFile::PicturePixels(bytes);
+    if (pixels <= 0 || pixels > maxPixels || pictureBytesRead + 4 * pixels > limits.pictureBytes)
+        return QImage();
+    // Pictures are part of what the read builds: document, model and
+    // pictures together stay within one bound, and past it the read stops.
+    if (!Charge(4 * pixels))
+        return QImage();
+    pictureBytesRead += 4 * pixels;
+    return UserFile::DecodePicture(bytes, pixels);
 }
 
 bool CVXFile::Charge(qint64 bytes)

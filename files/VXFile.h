@@ -177,7 +177,8 @@ public:
 
     // A picture held in the document, decoded only when its header gives at
     // most maxPixels and it fits what is left of limits.pictureBytes for
-    // this read; a null picture otherwise.
+    // this read; a null picture otherwise. It is charged to the model's
+    // budget too (Charge): past that, the read is over budget.
     QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
 
     // The model a reader is about to build, charged to this read's budget

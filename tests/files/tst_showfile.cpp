@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "BlankPng.h"
 #include "HostileXml.h"
 #include "ShowFileHelpers.h"
 #include "TestRegistry.h"
@@ -317,6 +318,18 @@ private slots:
                                           + "</VXPlayingEffects></VXEffScene>" << qint64(2 << 20) << true;
         QTest::newRow("100 playing copies") << QByteArray("VXEffScenes") << curves + copy.repeated(100)
                                            + "</VXPlayingEffects></VXEffScene>" << qint64(2 << 20) << false;
+        // Decoded frames take the same budget as the model: 2 of 100 x 50
+        // (40 KB) fit beside the rest, 8 do not.
+        QString frameText;
+        CVXFile::WriteCompressedDmxBuffer(BlankPng(100, 50), frameText);
+        const QByteArray frame = "<VXEPixmap VXEData=\"" + frameText.toLatin1() + "\"/>";
+        for (int n : {2, 8})
+            QTest::addRow("%d media frames", n)
+                << QByteArray("VXEffScenes")
+                << "<VXEffScene VXName=\"E\"><VXEffect VXEType=\"12\" VXEMediaType=\"2\"><VXEParams>"
+                       + frame.repeated(n)
+                       + "</VXEParams></VXEffect></VXEffScene>"
+                << qint64(100 * 1024) << (n == 2);
         // Lists of small records: 100 fit the budget, 5,000 do not.
         const struct {
             const char* name;
