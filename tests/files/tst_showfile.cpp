@@ -318,6 +318,14 @@ private slots:
                                           + "</VXPlayingEffects></VXEffScene>" << qint64(2 << 20) << true;
         QTest::newRow("100 playing copies") << QByteArray("VXEffScenes") << curves + copy.repeated(100)
                                            + "</VXPlayingEffects></VXEffScene>" << qint64(2 << 20) << false;
+        // The levels an effect run keeps of its stored records, 512 a record.
+        const QByteArray run = "<VXStep><VXEffect VXEType=\"3\" VXELen=\"1000\"><VXEFixts><VXEFixt VXId=\"2\" VXESel=\"1\"/></VXEFixts>"
+                               "<VXEParams><VXECurveParam VXEActivChan=\"1\" VXEChanType=\"7\"/></VXEParams></VXEffect><VXStepFixts>";
+        const QByteArray kept = "<VXStepFixt VXId=\"2\" VXDmxBuffer=\"" + QByteArray("009").repeated(512) + "\"/>";
+        for (int n : {100, 1000})
+            QTest::addRow("effect run keeping %d records", n)
+                << QByteArray("VXSteps") << run + kept.repeated(n) + "</VXStepFixts></VXStep>" << qint64(2 << 20)
+                << (n == 100);
         // Decoded frames take the same budget as the model: 2 of 100 x 50
         // (40 KB) fit beside the rest, 8 do not.
         QString frameText;
