@@ -286,6 +286,8 @@ QString DecodeText(QByteArray const& xml, QString& text)
 } // namespace
 
 CVXFile::Limits CVXFile::limits;
+std::atomic<bool> CVXFile::quitting{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void CVXFile::Init()
 {

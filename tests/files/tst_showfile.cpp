@@ -415,6 +415,22 @@ private slots:
         QVERIFY(hooks.state.lines.isEmpty() && hooks.state.markers.isEmpty());
     }
 
+    // A quit by signal stops a read under way at its next element, and the
+    // open says nothing that would hold the quit on the splash screen.
+    void quitStopsRead()
+    {
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        const QByteArray xml = "<VXFile Version=\"2.0\"><VXGroups>" + QByteArray("<VXGroup/>").repeated(1000)
+            + "</VXGroups></VXFile>";
+        CVXFile::quitting = true;
+        const auto restore = qScopeGuard([] { CVXFile::quitting = false; });
+        QVERIFY(!OpenXml(*f.show, xml));
+        QVERIFY(hooks.messages.isEmpty());
+        VerifyEmptyShow(*f.show);
+    }
+
     // A save that Open would refuse fails and keeps the old file; at the very
     // limit the saved show opens again.
     void saveBeyondLimitsKeepsOldFile()
