@@ -239,9 +239,14 @@ QPixmap ReadPixmap(QString const& path, qint64 maxPixels)
     return QPixmap::fromImage(ReadPicture(path, maxPixels));
 }
 
-QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels)
+QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled)
 {
-    return Decode(bytes, maxPixels, QSize());
+    return Decode(bytes, maxPixels, scaled);
+}
+
+qint64 PictureFileBytes(qint64 maxPixels)
+{
+    return BytesFor(maxPixels);
 }
 
 qint64 PicturePixels(QByteArray const& bytes)

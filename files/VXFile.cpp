@@ -705,14 +705,21 @@ QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels)
 {
     // Four bytes a pixel, as the picture takes once converted for use.
     const qint64 pixels = UserFile::PicturePixels(bytes);
-    if (pixels <= 0 || pixels > maxPixels || pictureBytesRead + 4 * pixels > limits.pictureBytes)
+    if (pixels <= 0 || pixels > maxPixels || !TakePicturePixels(pixels))
         return QImage();
     // Pictures are part of what the read builds: document, model and
     // pictures together stay within one bound, and past it the read stops.
     if (!Charge(4 * pixels))
         return QImage();
-    pictureBytesRead += 4 * pixels;
     return UserFile::DecodePicture(bytes, pixels);
+}
+
+bool CVXFile::TakePicturePixels(qint64 pixels)
+{
+    if (pixels < 0 || pictureBytesRead + 4 * pixels > limits.pictureBytes)
+        return false;
+    pictureBytesRead += 4 * pixels;
+    return true;
 }
 
 bool CVXFile::Charge(qint64 bytes)

@@ -185,6 +185,9 @@ public:
     // this read; a null picture otherwise. It is charged to the model's
     // budget too (Charge): past that, the read is over budget.
     QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
+    // Pixels a reader is about to decode, taken from what is left of
+    // limits.pictureBytes for this read; false, and nothing taken, past it.
+    bool TakePicturePixels(qint64 pixels);
 
     // The model a reader is about to build, charged to this read's budget
     // (limits.modelBytes): false once the read has passed it, and from then
