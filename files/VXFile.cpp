@@ -1,5 +1,6 @@
 #include "VXFile.h"
 #include "base/UserFile.h"
+#include "base/VXTranslate.h"
 #include <QFile>
 #include <algorithm>
 #include <charconv>
@@ -17,6 +18,14 @@
 namespace {
 
 const QString BadFormat = QStringLiteral("Bad file format.");
+
+// A text of the tables, or its English where none is loaded (tools,
+// tests): a refusal is never empty.
+QString Said(int line, const char* english)
+{
+    const QString word = CVXTranslate::GetVXWord(line);
+    return word.isEmpty() ? QString::fromUtf8(english) : word;
+}
 
 // Storage type 1 adds this to every byte.
 const int ByteOffset = 77;
@@ -161,7 +170,7 @@ QString CheckTags(QString const& text, QString* parseError)
                     quote = *p;
                 } else if (*p == QLatin1Char('[')) {
                     return RealReason(text, p,
-                        QStringLiteral("It declares entities of its own, which cannot be opened."), parseError);
+                        Said(490, "It declares entities of its own, which cannot be opened."), parseError);
                 }
             }
         } else {
@@ -177,7 +186,7 @@ QString CheckTags(QString const& text, QString* parseError)
                 } else if (c == QLatin1Char('=')) {
                     if (++attributes > limits.attributes)
                         return RealReason(text, p,
-                            QStringLiteral("One of its elements has more than %1 attributes, more than can be opened.")
+                            Said(491, "One of its elements has more than %1 attributes, more than can be opened.")
                                 .arg(limits.attributes),
                             parseError);
                     name = 0;
@@ -185,7 +194,7 @@ QString CheckTags(QString const& text, QString* parseError)
                     name = 0;
                 } else if (++name > limits.nameLength) {
                     return RealReason(text, p,
-                        QStringLiteral("It holds a name longer than %1 characters, more than can be opened.")
+                        Said(492, "It holds a name longer than %1 characters, more than can be opened.")
                             .arg(limits.nameLength),
                         parseError);
                 }
@@ -268,7 +277,7 @@ QString DecodeText(QByteArray const& xml, QString& text)
             // "UTF-16" on bytes of UTF-16LE: the bytes tell the order.
         } else if (wideBytes || wideName || skip > 0 || !ascii) {
             text.clear();
-            return QStringLiteral("It declares the encoding %1, which it is not written in.").arg(name);
+            return Said(493, "It declares the encoding %1, which it is not written in.").arg(name);
         } else {
             // What follows the declaration, one byte a character, is in the declared encoding.
             QTextCodec::ConverterState rest(QTextCodec::IgnoreHeader);
@@ -334,7 +343,7 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* pa
 {
     text.clear();
     if (xml.size() > limits.bytes)
-        return QStringLiteral("It would take %1 bytes, more than the %2 that can be opened.")
+        return Said(489, "It would take %1 bytes, more than the %2 that can be opened.")
             .arg(xml.size())
             .arg(limits.bytes);
     QString refusal = DecodeText(xml, text);
@@ -354,7 +363,7 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* pa
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > limits.depth)
-                refusal = QStringLiteral("Its elements would nest more than %1 levels deep, more than can be opened.")
+                refusal = Said(494, "Its elements would nest more than %1 levels deep, more than can be opened.")
                     .arg(limits.depth);
             nodes += 1 + reader.attributes().size();
             break;
@@ -376,7 +385,7 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* pa
             break;
         }
         if (refusal.isEmpty() && nodes > limits.nodes)
-            refusal = QStringLiteral("It would hold more than %1 elements and attributes, more than can be opened.")
+            refusal = Said(495, "It would hold more than %1 elements and attributes, more than can be opened.")
                 .arg(limits.nodes);
         if (!refusal.isEmpty()) {
             text.clear();
@@ -740,7 +749,7 @@ bool CVXFile::SeekCharged(QString const& tag, int n, qint64 bytes)
 
 QString CVXFile::BudgetRefusal()
 {
-    return QStringLiteral("The show would take more than %1 MB, more than can be opened.").arg(limits.modelBytes >> 20);
+    return Said(496, "The show would take more than %1 MB, more than can be opened.").arg(limits.modelBytes >> 20);
 }
 
 QByteArray CVXFile::CompressBytes(QByteArray const& bytes, int level)
