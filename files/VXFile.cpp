@@ -1,7 +1,9 @@
 #include "VXFile.h"
 #include "base/UserFile.h"
 #include "base/VXTranslate.h"
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <charconv>
 #include <QFileInfo>
@@ -20,10 +22,12 @@ namespace {
 const QString BadFormat = QStringLiteral("Bad file format.");
 
 // A text of the tables, or its English where none is loaded (tools,
-// tests): a refusal is never empty.
+// tests): a refusal is never empty. The tables are the GUI thread's (a
+// change of language reloads them); a save's writer thread says English.
 QString Said(int line, const char* english)
 {
-    const QString word = CVXTranslate::GetVXWord(line);
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QString word = app && QThread::currentThread() == app->thread() ? CVXTranslate::GetVXWord(line) : QString();
     return word.isEmpty() ? QString::fromUtf8(english) : word;
 }
 

@@ -645,8 +645,10 @@ ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
         pics.highlighted.setMask(pics.normal.mask());
     }
     if (loaded.size() >= kept) {
+        // A failure is held by no scene.
+        const auto unused = [](QPixmap const& p) { return p.isNull() || p.isDetached(); };
         for (auto i = loaded.begin(); i != loaded.end();)
-            i = i->normal.isDetached() && i->highlighted.isDetached() ? loaded.erase(i) : std::next(i);
+            i = unused(i->normal) && unused(i->highlighted) ? loaded.erase(i) : std::next(i);
         kept = std::max(16, 2 * loaded.size());
     }
     loaded.insert(file, pics);
