@@ -1,4 +1,5 @@
 #include "QuitSignals.h"
+#include "files/VXFile.h"
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,8 @@ struct sigaction oldInt;
 void OnQuitSignal(int number)
 {
     const int savedErrno = errno;
+    // A long read under way stops at once, so that the loop gets to the byte.
+    CVXFile::quitting = true;
     const unsigned char byte = static_cast<unsigned char>(number);
     // Full or closed: a quit is already pending, nothing more to say.
     [[maybe_unused]] ssize_t n = ::write(quitPipe[0], &byte, 1);
@@ -57,6 +60,8 @@ void CQuitSignals::OnSignal()
     int last = 0;
     while (::read(quitPipe[1], &byte, 1) == 1)
         last = byte;
+    // Any read the signal stopped has ended by now; the quit goes on from here.
+    CVXFile::quitting = false;
     if (last)
         emit quitRequested(last);
 }

@@ -6,6 +6,9 @@
 #include <QMovie>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace UserFile {
@@ -21,15 +24,27 @@ Verdict Check(QString const& path, qint64 maxBytes)
 Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes)
 {
     bytes.clear();
-    Verdict verdict = Check(path, maxBytes);
-    if (verdict != Fits)
-        return verdict;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return Refused;
+    // One open, never blocking (a name swapped for a pipe after a look at it
+    // would wait for a writer for ever); what was opened is then looked at
+    // and read, whatever the name points to by then.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Refused;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Refused;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return Refused;
+    if (maxBytes >= 0 && info.st_size > maxBytes)
+        return TooLarge;
     // Sized by what the file holds; one byte more shows a file grown past
     // the bound since it was looked at.
-    bytes = maxBytes >= 0 ? file.read(std::min(file.size(), maxBytes) + 1) : file.readAll();
+    bytes = maxBytes >= 0 ? file.read(std::min<qint64>(info.st_size, maxBytes) + 1) : file.readAll();
     if (file.error() != QFileDevice::NoError) {
         bytes.clear();
         return Refused;
@@ -337,9 +352,20 @@ QPixmap ReadPixmap(QString const& path, qint64 maxPixels)
     return QPixmap::fromImage(ReadPicture(path, maxPixels));
 }
 
-QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels)
+QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled)
 {
-    return Decode(bytes, maxPixels, QSize());
+    return Decode(bytes, maxPixels, scaled);
+}
+
+qint64 PictureFileBytes(qint64 maxPixels)
+{
+    return BytesFor(maxPixels);
+}
+
+qint64 PicturePixels(QByteArray const& bytes)
+{
+    Measure m;
+    return MeasureBytes(bytes, 1, m) ? m.pixels : 0;
 }
 
 struct Animation::Decoder {

@@ -37,7 +37,12 @@ constexpr qint64 MaxPicturePixels = 4096 * 4096;
 // A null picture when the file is refused, larger than maxPixels as decoded,
 // or does not decode. A valid `scaled` gives the picture at that size.
 QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled = QSize());
-QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
+QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled = QSize());
+// The pixels one frame of the bytes takes as decoded, measured without
+// decoding; 0 for bytes that are no picture taken here.
+qint64 PicturePixels(QByteArray const& bytes);
+// What ReadPicture reads of a picture file of at most that many pixels.
+qint64 PictureFileBytes(qint64 maxPixels);
 // The same as a pixmap, for icons and pictures shown as they are.
 QPixmap ReadPixmap(QString const& path, qint64 maxPixels = MaxPicturePixels);
 

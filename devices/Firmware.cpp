@@ -1,6 +1,7 @@
 #include "DeviceManager.h"
 #include "ExchangeScope.h"
 #include "base/IniFile.h"
+#include "base/UserFile.h"
 #include "base/VXSleep.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -63,27 +64,15 @@ QString CDeviceManager::FirmwareFile(CVXDevice const* device, unsigned long* add
 bool CDeviceManager::ReadFirmwareImage(QString const& name, QByteArray& image, QString& error) const
 {
     image.clear();
-    const QFileInfo info(name);
-    if (!info.exists()) {
+    if (!QFileInfo::exists(name)) {
         error = QStringLiteral("Failed to open binary file");
         return false;
     }
     // An empty image would erase the interface and leave it nothing to run;
     // a device or pipe is never read.
     error = QStringLiteral("Bad firmware file");
-    if (!info.isFile() || info.size() <= 0 || info.size() > firmwareSizeLimit)
+    if (UserFile::Read(name, firmwareSizeLimit, image) != UserFile::Fits || image.isEmpty())
         return false;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Failed to open binary file");
-        return false;
-    }
-    // One byte beyond the limit tells a file that grew since.
-    image = file.read(firmwareSizeLimit + 1);
-    if (image.isEmpty() || image.size() > firmwareSizeLimit || image.size() != info.size()) {
-        image.clear();
-        return false;
-    }
     error.clear();
     return true;
 }

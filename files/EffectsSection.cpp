@@ -266,7 +266,7 @@ void CShow::ReadEffectSteps(CTavrexFile& file, CScene* scene, CEffect* effect, i
     // The stored levels to put back, per fixture in file order: (channel, level).
     QHash<CFixture*, QVector<QPair<int, char>>> keep;
     QByteArray stored;
-    for (int i = 0; file.Seek("VXStepFixt", i); i++) {
+    for (int i = 0; file.SeekCharged("VXStepFixt", i, ModelCost::Entry); i++) {
         int id = -1;
         QString text;
         CFixture* fixture = nullptr;
@@ -279,6 +279,9 @@ void CShow::ReadEffectSteps(CTavrexFile& file, CScene* scene, CEffect* effect, i
         CVXFile::ReadDmxBuffer(stored, text);
         unsigned char counters[vxChannelTypeCount] = {};
         const int n = std::min(stored.size(), mode->channels.size());
+        // The pairs kept are built beside the model: charged as if all were kept.
+        if (!file.Charge(qint64(sizeof(QPair<int, char>)) * n))
+            break;
         for (int k = 0; k < n; k++) {
             const int type = mode->channels[k]->type;
             bool driven = false;

@@ -275,7 +275,7 @@ void CShow::ReadScenes(CTavrexFile& file, CPage* page)
         }
 
         scene->UpdateLen();
-        scene->UpdateButtonPic();
+        scene->UpdateButtonPic(&file);
         page->scenes.append(scene);
         file.Seek("..", -1);
     }

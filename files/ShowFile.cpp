@@ -135,12 +135,14 @@ bool CShow::Open(QString const& path)
         overBudget = old.OverBudget();
     }
 
-    if (overBudget)
+    // A read stopped by a quit says nothing: the message would hold the quit.
+    if (overBudget && !CVXFile::quitting)
         pMainWnd->ShowSplashMessage(CVXFile::BudgetRefusal(), kErrorMessageMs);
     if (!parsed) {
         if (error.isEmpty())
             error = QString("Cannot open '%1'.").arg(info.fileName());
-        pMainWnd->ShowSplashMessage(error, kErrorMessageMs);
+        if (!CVXFile::quitting)
+            pMainWnd->ShowSplashMessage(error, kErrorMessageMs);
         New();
     }
     if (!read)

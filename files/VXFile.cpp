@@ -1,6 +1,9 @@
 #include "VXFile.h"
 #include "base/UserFile.h"
+#include "base/VXTranslate.h"
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <charconv>
 #include <QFileInfo>
@@ -9,12 +12,24 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
 
 const QString BadFormat = QStringLiteral("Bad file format.");
+
+// A text of the tables, or its English where none is loaded (tools,
+// tests): a refusal is never empty. The tables are the GUI thread's (a
+// change of language reloads them); a save's writer thread says English.
+QString Said(int line, const char* english)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QString word = app && QThread::currentThread() == app->thread() ? CVXTranslate::GetVXWord(line) : QString();
+    return word.isEmpty() ? QString::fromUtf8(english) : word;
+}
 
 // Storage type 1 adds this to every byte.
 const int ByteOffset = 77;
@@ -159,7 +174,7 @@ QString CheckTags(QString const& text, QString* parseError)
                     quote = *p;
                 } else if (*p == QLatin1Char('[')) {
                     return RealReason(text, p,
-                        QStringLiteral("It declares entities of its own, which cannot be opened."), parseError);
+                        Said(490, "It declares entities of its own, which cannot be opened."), parseError);
                 }
             }
         } else {
@@ -175,7 +190,7 @@ QString CheckTags(QString const& text, QString* parseError)
                 } else if (c == QLatin1Char('=')) {
                     if (++attributes > limits.attributes)
                         return RealReason(text, p,
-                            QStringLiteral("One of its elements has more than %1 attributes, more than can be opened.")
+                            Said(491, "One of its elements has more than %1 attributes, more than can be opened.")
                                 .arg(limits.attributes),
                             parseError);
                     name = 0;
@@ -183,7 +198,7 @@ QString CheckTags(QString const& text, QString* parseError)
                     name = 0;
                 } else if (++name > limits.nameLength) {
                     return RealReason(text, p,
-                        QStringLiteral("It holds a name longer than %1 characters, more than can be opened.")
+                        Said(492, "It holds a name longer than %1 characters, more than can be opened.")
                             .arg(limits.nameLength),
                         parseError);
                 }
@@ -266,7 +281,7 @@ QString DecodeText(QByteArray const& xml, QString& text)
             // "UTF-16" on bytes of UTF-16LE: the bytes tell the order.
         } else if (wideBytes || wideName || skip > 0 || !ascii) {
             text.clear();
-            return QStringLiteral("It declares the encoding %1, which it is not written in.").arg(name);
+            return Said(493, "It declares the encoding %1, which it is not written in.").arg(name);
         } else {
             // What follows the declaration, one byte a character, is in the declared encoding.
             QTextCodec::ConverterState rest(QTextCodec::IgnoreHeader);
@@ -284,6 +299,8 @@ QString DecodeText(QByteArray const& xml, QString& text)
 } // namespace
 
 CVXFile::Limits CVXFile::limits;
+std::atomic<bool> CVXFile::quitting{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void CVXFile::Init()
 {
@@ -330,7 +347,7 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* pa
 {
     text.clear();
     if (xml.size() > limits.bytes)
-        return QStringLiteral("It would take %1 bytes, more than the %2 that can be opened.")
+        return Said(489, "It would take %1 bytes, more than the %2 that can be opened.")
             .arg(xml.size())
             .arg(limits.bytes);
     QString refusal = DecodeText(xml, text);
@@ -350,7 +367,7 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* pa
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > limits.depth)
-                refusal = QStringLiteral("Its elements would nest more than %1 levels deep, more than can be opened.")
+                refusal = Said(494, "Its elements would nest more than %1 levels deep, more than can be opened.")
                     .arg(limits.depth);
             nodes += 1 + reader.attributes().size();
             break;
@@ -372,7 +389,7 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* pa
             break;
         }
         if (refusal.isEmpty() && nodes > limits.nodes)
-            refusal = QStringLiteral("It would hold more than %1 elements and attributes, more than can be opened.")
+            refusal = Said(495, "It would hold more than %1 elements and attributes, more than can be opened.")
                 .arg(limits.nodes);
         if (!refusal.isEmpty()) {
             text.clear();
@@ -437,10 +454,12 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
         ok = UncompressBytes(raw, limits.bytes, bytes);
         break;
     }
-    QString parseError;
     QString text;
-    if (!ok || bytes.isEmpty() || !CheckDocument(bytes, text, &parseError).isEmpty()) {
-        error = parseError.isEmpty() ? BadFormat : parseError;
+    // The check's reason is what the user is told: the parser's, or which
+    // bound the document passes.
+    const QString refusal = ok && !bytes.isEmpty() ? CheckDocument(bytes, text, nullptr) : BadFormat;
+    if (!refusal.isEmpty()) {
+        error = refusal;
         return false;
     }
     bytes.clear();
@@ -593,11 +612,24 @@ bool SaveBytes(QString const& path, QByteArray const& bytes, QString& error)
         error = file.errorString();
         return false;
     }
-    // The explicit flush: a write that fits Qt's buffer fails only when the
-    // buffer reaches the disk, and commit() would still rename the file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    // Written past Qt's buffer, straight to the temporary file: a full disk
+    // is told in the system's own words ("No space left on device"), where
+    // the buffered write only knows "Unknown error".
+    const char* data = bytes.constData();
+    for (qint64 left = bytes.size(); left > 0;) {
+        const ssize_t written = ::write(file.handle(), data, size_t(std::min<qint64>(left, 1 << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = QString::fromLocal8Bit(strerror(written < 0 ? errno : ENOSPC));
+            return false; // the destructor drops the temporary file
+        }
+        data += written;
+        left -= written;
+    }
+    if (!file.commit()) {
         error = file.errorString();
-        return false; // the destructor drops the temporary file
+        return false;
     }
     return true;
 }
@@ -685,10 +717,22 @@ void CVXFile::Uncompress(QString const& path)
 QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels)
 {
     // Four bytes a pixel, as the picture takes once converted for use.
-    const qint64 left = std::max<qint64>(limits.pictureBytes - pictureBytesRead, 0) / 4;
-    const QImage picture = UserFile::DecodePicture(bytes, std::min(maxPixels, left));
-    pictureBytesRead += 4 * qint64(picture.width()) * picture.height();
-    return picture;
+    const qint64 pixels = UserFile::PicturePixels(bytes);
+    if (pixels <= 0 || pixels > maxPixels || !TakePicturePixels(pixels))
+        return QImage();
+    // Pictures are part of what the read builds: document, model and
+    // pictures together stay within one bound, and past it the read stops.
+    if (!Charge(4 * pixels))
+        return QImage();
+    return UserFile::DecodePicture(bytes, pixels);
+}
+
+bool CVXFile::TakePicturePixels(qint64 pixels)
+{
+    if (pixels < 0 || pictureBytesRead + 4 * pixels > limits.pictureBytes)
+        return false;
+    pictureBytesRead += 4 * pixels;
+    return true;
 }
 
 bool CVXFile::Charge(qint64 bytes)
@@ -709,7 +753,7 @@ bool CVXFile::SeekCharged(QString const& tag, int n, qint64 bytes)
 
 QString CVXFile::BudgetRefusal()
 {
-    return QStringLiteral("The show would take more than %1 MB, more than can be opened.").arg(limits.modelBytes >> 20);
+    return Said(496, "The show would take more than %1 MB, more than can be opened.").arg(limits.modelBytes >> 20);
 }
 
 QByteArray CVXFile::CompressBytes(QByteArray const& bytes, int level)

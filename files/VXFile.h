@@ -9,6 +9,7 @@
 #include <QVector>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 
 class CVXChannel;
 class CVXPreset;
@@ -64,6 +65,10 @@ public:
         qint64 modelBytes = 512 * 1024 * 1024;
     };
     static Limits limits;
+    // Set by a quit signal's handler (lock-free, so safe there): a read
+    // under way stops as if past its budget, so that the quit is answered
+    // within moments, not when a long open ends.
+    static std::atomic<bool> quitting;
     // Why the XML cannot be opened, or empty when it can: the text decoded
     // once, its tags bounded, then one streaming pass over that text that
     // builds no tree and refuses what it cannot read to its end, the limits
@@ -177,14 +182,18 @@ public:
 
     // A picture held in the document, decoded only when its header gives at
     // most maxPixels and it fits what is left of limits.pictureBytes for
-    // this read; a null picture otherwise.
+    // this read; a null picture otherwise. It is charged to the model's
+    // budget too (Charge): past that, the read is over budget.
     QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
+    // Pixels a reader is about to decode, taken from what is left of
+    // limits.pictureBytes for this read; false, and nothing taken, past it.
+    bool TakePicturePixels(qint64 pixels);
 
     // The model a reader is about to build, charged to this read's budget
     // (limits.modelBytes): false once the read has passed it, and from then
     // on, so that a reader stops before it allocates.
     bool Charge(qint64 bytes);
-    bool OverBudget() const { return modelBytesBuilt > limits.modelBytes; }
+    bool OverBudget() const { return modelBytesBuilt > limits.modelBytes || quitting; }
     // Seek(tag, n) to an element the reader builds something of, which is
     // charged first; past the budget the cursor stays where it was.
     bool SeekCharged(QString const& tag, int n, qint64 bytes);

@@ -9,6 +9,7 @@
 #include "effects/Effect.h"
 #include "base/UserFile.h"
 #include "base/VXTranslate.h"
+#include "files/VXFile.h"
 #include <QBitmap>
 #include <QDateTime>
 #include <QFileInfo>
@@ -605,46 +606,62 @@ struct ButtonPictures {
     QPixmap highlighted;
 };
 
-// By path, while the file is unchanged; an entry no scene holds any more
-// goes when the table next grows.
-ButtonPictures LoadButtonPictures(QString const& path)
+// By the file, while it is unchanged, failures too: "x.png" and "./x.png"
+// decode once, and a picture that does not decode is not tried again for
+// every scene naming it. An entry no scene holds any more goes when the
+// table next grows.
+ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
 {
     static QHash<QString, ButtonPictures> loaded;
     static int kept = 16;
     const QFileInfo info(path);
-    auto it = loaded.constFind(path);
+    const QString file = info.canonicalFilePath();
+    if (file.isEmpty())
+        return ButtonPictures();
+    auto it = loaded.constFind(file);
     if (it != loaded.constEnd() && it->modified == info.lastModified() && it->bytes == info.size())
         return *it;
     ButtonPictures pics{info.lastModified(), info.size(), {}, {}};
-    pics.normal = QPixmap::fromImage(UserFile::ReadPicture(
-        path, UserFile::MaxPicturePixels, QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight)));
-    if (pics.normal.isNull())
-        return pics;
-    pics.highlighted = QPixmap(pics.normal.size());
-    pics.highlighted.fill(Qt::transparent);
-    {
-        QPainter painter(&pics.highlighted);
-        painter.drawPixmap(0, 0, pics.normal);
-        painter.setOpacity(0.5);
-        painter.fillRect(pics.highlighted.rect(), QColor(255, 190, 80));
+    QByteArray bytes;
+    if (UserFile::Read(file, UserFile::PictureFileBytes(UserFile::MaxPicturePixels), bytes) == UserFile::Fits) {
+        // A PNG decodes whole whatever the button's size: the whole is
+        // what a read is charged. Past its allowance nothing is kept, so
+        // that the picture is tried again outside the read.
+        const qint64 pixels = UserFile::PicturePixels(bytes);
+        if (read && pixels > 0 && pixels <= UserFile::MaxPicturePixels && !read->TakePicturePixels(pixels))
+            return pics;
+        pics.normal = QPixmap::fromImage(UserFile::DecodePicture(
+            bytes, UserFile::MaxPicturePixels, QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight)));
     }
-    pics.highlighted.setMask(pics.normal.mask());
+    if (!pics.normal.isNull()) {
+        pics.highlighted = QPixmap(pics.normal.size());
+        pics.highlighted.fill(Qt::transparent);
+        {
+            QPainter painter(&pics.highlighted);
+            painter.drawPixmap(0, 0, pics.normal);
+            painter.setOpacity(0.5);
+            painter.fillRect(pics.highlighted.rect(), QColor(255, 190, 80));
+        }
+        pics.highlighted.setMask(pics.normal.mask());
+    }
     if (loaded.size() >= kept) {
+        // A failure is held by no scene.
+        const auto unused = [](QPixmap const& p) { return p.isNull() || p.isDetached(); };
         for (auto i = loaded.begin(); i != loaded.end();)
-            i = i->normal.isDetached() && i->highlighted.isDetached() ? loaded.erase(i) : std::next(i);
+            i = unused(i->normal) && unused(i->highlighted) ? loaded.erase(i) : std::next(i);
         kept = std::max(16, 2 * loaded.size());
     }
-    loaded.insert(path, pics);
+    loaded.insert(file, pics);
     return pics;
 }
 
 } // namespace
 
-void CScene::UpdateButtonPic()
+void CScene::UpdateButtonPic(CVXFile* read)
 {
     // A file that is missing, no plain file, too large or not a picture
     // leaves the default look.
-    const ButtonPictures pics = defaultButPic ? ButtonPictures() : LoadButtonPictures(butPicPath);
+    const ButtonPictures pics = defaultButPic ? ButtonPictures() : LoadButtonPictures(butPicPath, read);
     if (!pics.normal.isNull()) {
         butPic = pics.normal;
         butPicHighlighted = pics.highlighted;

@@ -18,6 +18,7 @@ class CGroup;
 class QTime;
 
 // A scene: ordered timed steps plus how it plays and is released.
+class CVXFile;
 class CScene {
 public:
     // Derived lengths (UpdateLen): one pass without the first fade, one loop.
@@ -179,8 +180,11 @@ public:
     void RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels = true);
     void PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures);
     // Decoded at the size of the page window's button, once for all the
-    // scenes naming one file.
-    void UpdateButtonPic();
+    // scenes naming one file, however its path is spelled; a file that does
+    // not decode is tried once too, until it changes. During a read, the
+    // decoding takes from the read's picture allowance (CVXFile), and past
+    // it the button keeps the default look.
+    void UpdateButtonPic(CVXFile* read = nullptr);
     enum { ButtonPictureWidth = 140, ButtonPictureHeight = 60 };
 
     // Playback.

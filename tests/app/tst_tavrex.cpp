@@ -167,6 +167,27 @@ private slots:
         QVERIFY(f.SettingsText().contains("LastShow="));
     }
 
+    // SIGTERM during a long open: the read stops where it is, and the
+    // window closes as soon as the open returns.
+    void sigtermDuringOpenStopsIt()
+    {
+        WindowFixture f;
+        f.WriteSettings(false, QString());
+        f.SaveShow("show.kv3");
+        OwnedWindow window(new Tavrex);
+        QFile::remove(f.Path("Tavrex.ini"));
+        window->QWidget::show();
+        CQuitSignals quitSignals;
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
+        // Delivered at once, the handler runs before the open; the loop gets
+        // the quit only after it.
+        ::raise(SIGTERM);
+        QVERIFY(!window->show.Open(f.Path("show.kv3")));
+        QTRY_VERIFY(!window.get());
+        QVERIFY(f.SettingsText().contains("LastShow="));
+        QVERIFY(!CVXFile::quitting);
+    }
+
     // SIGTERM over unsaved work: the modified show goes to a free name beside
     // its file (untitled: in Projects/), the file and an older copy left as
     // they are; the patch dialog's changed library profile to Projects/; the

@@ -19,23 +19,42 @@ OpenWatch::~OpenWatch()
     watcher = nullptr;
 }
 
-// The program's own definition is found before the C library's, by the Qt
-// libraries too; the call then goes on to the next one.
-extern "C" int open64(const char* path, int flags, ...)
+namespace {
+using Open = int (*)(const char*, int, ...);
+
+int Watched(Open next, const char* path, int flags, va_list args)
 {
     mode_t mode = 0;
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE)
         mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
     if (watcher && !watching) {
         watching = true;
         (*watcher)(path, flags);
         watching = false;
     }
-    using Open = int (*)(const char*, int, ...);
-    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
     return next(path, flags, mode);
+}
+}
+
+// The program's own definitions are found before the C library's, by the Qt
+// libraries too; the call then goes on to the next one. Qt opens through
+// open64, plain code through open.
+extern "C" int open64(const char* path, int flags, ...)
+{
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
+    va_list args;
+    va_start(args, flags);
+    const int fd = Watched(next, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+    va_list args;
+    va_start(args, flags);
+    const int fd = Watched(next, path, flags, args);
+    va_end(args);
+    return fd;
 }

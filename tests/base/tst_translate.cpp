@@ -109,8 +109,8 @@ private slots:
             QCOMPARE(CVXTranslate::GetTitle(i), names[i]);
         CVXTranslate::SetLanguage(0);
         QCOMPARE(CVXTranslate::GetVXWord(351), QString("You must restart the software to apply the new configuration."));
-        QVERIFY(!CVXTranslate::GetVXWord(488).isEmpty());
-        QCOMPARE(CVXTranslate::GetVXWord(489), QString());
+        QVERIFY(!CVXTranslate::GetVXWord(496).isEmpty());
+        QCOMPARE(CVXTranslate::GetVXWord(497), QString());
         CVXTranslate::SetLanguage(1);
         QCOMPARE(CVXTranslate::GetVXWord(351), QString("Vous devez redémarrer le logiciel pour appliquer la nouvelle configuration."));
         QVERIFY(!CVXTranslate::GetVXWord(488).isEmpty());

@@ -1,10 +1,16 @@
 #include "HostilePictures.h"
+#include "OpenWatch.h"
 #include "TestRegistry.h"
 #include "base/UserFile.h"
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 class TestUserFile : public QObject {
     Q_OBJECT
@@ -47,6 +53,58 @@ private slots:
             QVERIFY(bytes.capacity() <= 16);
         }
         QCOMPARE(UserFile::ReadPicture(pipe, 100).isNull(), true);
+    }
+
+    // A plain file looked at, then swapped for a named pipe as it is opened:
+    // what was opened is refused, and the open does not wait for a writer.
+    // A writer comes all the same (through a second name of the pipe), so
+    // that a reader that does wait gets the pipe's bytes instead of hanging.
+    void nameSwappedForPipeAtTheOpen()
+    {
+        for (bool picture : {false, true}) {
+            QTemporaryDir dir;
+            const QString plain = WriteBytes(dir.filePath("plain.png"), BlankPng(4, 4));
+            QVERIFY(!plain.isEmpty());
+            const QByteArray pipe = QFile::encodeName(dir.filePath("pipe"));
+            const QByteArray writerName = QFile::encodeName(dir.filePath("writer"));
+            QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+            QCOMPARE(link(pipe.constData(), writerName.constData()), 0);
+            std::atomic<bool> swapped{false}, done{false};
+            std::thread writer;
+            const auto joined = qScopeGuard([&] {
+                done = true;
+                if (writer.joinable())
+                    writer.join();
+            });
+            {
+                const QByteArray plainName = QFile::encodeName(plain);
+                OpenWatch watch([&](const char* path, int) {
+                    if (plainName != path || swapped.exchange(true))
+                        return;
+                    QCOMPARE(rename(pipe.constData(), plainName.constData()), 0);
+                    writer = std::thread([&] {
+                        while (!done) {
+                            const int fd = open(writerName.constData(), O_WRONLY | O_NONBLOCK);
+                            if (fd >= 0) {
+                                const QByteArray bytes = BlankPng(4, 4);
+                                (void)!write(fd, bytes.constData(), size_t(bytes.size()));
+                                close(fd);
+                                return;
+                            }
+                            usleep(1000);
+                        }
+                    });
+                });
+                if (picture) {
+                    QVERIFY(UserFile::ReadPicture(plain, 100).isNull());
+                } else {
+                    QByteArray bytes;
+                    QCOMPARE(UserFile::Read(plain, -1, bytes), UserFile::Refused);
+                    QCOMPARE(bytes, QByteArray());
+                }
+            }
+            QVERIFY(swapped);
+        }
     }
 
     // What the decoder allocates decides before anything is decoded: the

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "BlankPng.h"
 #include "HostileXml.h"
 #include "ShowFileHelpers.h"
 #include "TestRegistry.h"
@@ -185,15 +186,17 @@ private slots:
         QTest::addColumn<Hostile>("kind");
         QTest::addColumn<Token>("token");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nested too deep") << Hostile::Deep << Token::None << "Bad file format.";
-        QTest::newRow("element bomb") << Hostile::Bomb << Token::None << "Bad file format.";
+        // The user is told which bound the file passes.
+        const QString deep = "Its elements would nest more than 64 levels deep, more than can be opened.";
+        const QString bomb = "It would hold more than 1000000 elements and attributes, more than can be opened.";
+        QTest::newRow("nested too deep") << Hostile::Deep << Token::None << deep;
+        QTest::newRow("element bomb") << Hostile::Bomb << Token::None << bomb;
         for (auto [name, token] : MalformedTokens()) {
             // Names are taken as they stand: a prefix is no error, and the
             // tail is refused by the bounds.
             const bool plainName = token == Token::UndeclaredPrefix || token == Token::EmptyNamespace;
-            const QString message = plainName ? "Bad file format." : "Parse error";
-            QTest::addRow("%s, nested too deep", name) << Hostile::Deep << token << message;
-            QTest::addRow("%s, element bomb", name) << Hostile::Bomb << token << message;
+            QTest::addRow("%s, nested too deep", name) << Hostile::Deep << token << (plainName ? deep : "Parse error");
+            QTest::addRow("%s, element bomb", name) << Hostile::Bomb << token << (plainName ? bomb : "Parse error");
         }
     }
     void hostileDocumentsRefusedByEveryReader()
@@ -315,6 +318,26 @@ private slots:
                                           + "</VXPlayingEffects></VXEffScene>" << qint64(2 << 20) << true;
         QTest::newRow("100 playing copies") << QByteArray("VXEffScenes") << curves + copy.repeated(100)
                                            + "</VXPlayingEffects></VXEffScene>" << qint64(2 << 20) << false;
+        // The levels an effect run keeps of its stored records, 512 a record.
+        const QByteArray run = "<VXStep><VXEffect VXEType=\"3\" VXELen=\"1000\"><VXEFixts><VXEFixt VXId=\"2\" VXESel=\"1\"/></VXEFixts>"
+                               "<VXEParams><VXECurveParam VXEActivChan=\"1\" VXEChanType=\"7\"/></VXEParams></VXEffect><VXStepFixts>";
+        const QByteArray kept = "<VXStepFixt VXId=\"2\" VXDmxBuffer=\"" + QByteArray("009").repeated(512) + "\"/>";
+        for (int n : {100, 1000})
+            QTest::addRow("effect run keeping %d records", n)
+                << QByteArray("VXSteps") << run + kept.repeated(n) + "</VXStepFixts></VXStep>" << qint64(2 << 20)
+                << (n == 100);
+        // Decoded frames take the same budget as the model: 2 of 100 x 50
+        // (40 KB) fit beside the rest, 8 do not.
+        QString frameText;
+        CVXFile::WriteCompressedDmxBuffer(BlankPng(100, 50), frameText);
+        const QByteArray frame = "<VXEPixmap VXEData=\"" + frameText.toLatin1() + "\"/>";
+        for (int n : {2, 8})
+            QTest::addRow("%d media frames", n)
+                << QByteArray("VXEffScenes")
+                << "<VXEffScene VXName=\"E\"><VXEffect VXEType=\"12\" VXEMediaType=\"2\"><VXEParams>"
+                       + frame.repeated(n)
+                       + "</VXEParams></VXEffect></VXEffScene>"
+                << qint64(100 * 1024) << (n == 2);
         // Lists of small records: 100 fit the budget, 5,000 do not.
         const struct {
             const char* name;
@@ -337,6 +360,10 @@ private slots:
             {"scenes of a fading button", "VXFadingButs", "<VXFadingBut VXName=\"B\"><VXFBScenesIn>",
              "<VXFBSceneIn VXFBScPage=\"0\" VXFBScScene=\"0\"/>", "</VXFBScenesIn></VXFadingBut>"},
             {"time lines", "VXTimeLines", "", "<VXTimeLine VXName=\"L\" Type=\"0\"/>", ""},
+            {"scene time blocks", "VXTimeLines", "<VXTimeLine VXName=\"L\" Type=\"0\"><VXTimeBlocks>",
+             "<VXTimeBlock VXTBPage=\"0\" VXTBScene=\"0\"/>", "</VXTimeBlocks></VXTimeLine>"},
+            {"music time blocks", "VXTimeLines", "<VXTimeLine VXName=\"L\" Type=\"1\"><VXTimeBlocks>",
+             "<VXTimeBlock VXTBFile=\"a.wav\"/>", "</VXTimeBlocks></VXTimeLine>"},
             {"time markers", "VXTimeLines", "<VXTimeMarkers>", "<VXTimeMarker VXTMTime=\"5\"/>", "</VXTimeMarkers>"},
             {"masks", "VXMasks", "", "<VXMask VXName=\"M\"/>", ""},
             {"mask levels", "VXMasks", "<VXMask VXName=\"M\">", "<VXMaskLevel VXUniverse=\"0\" VXChannel=\"1\" VXLevel=\"9\"/>",
@@ -386,6 +413,22 @@ private slots:
         QVERIFY2(hooks.messages[0].startsWith("The show would take more than"), qPrintable(hooks.messages[0]));
         VerifyEmptyShow(s);
         QVERIFY(hooks.state.lines.isEmpty() && hooks.state.markers.isEmpty());
+    }
+
+    // A quit by signal stops a read under way at its next element, and the
+    // open says nothing that would hold the quit on the splash screen.
+    void quitStopsRead()
+    {
+        ShowFixture f;
+        SplashHooks hooks;
+        pMainWnd = &hooks;
+        const QByteArray xml = "<VXFile Version=\"2.0\"><VXGroups>" + QByteArray("<VXGroup/>").repeated(1000)
+            + "</VXGroups></VXFile>";
+        CVXFile::quitting = true;
+        const auto restore = qScopeGuard([] { CVXFile::quitting = false; });
+        QVERIFY(!OpenXml(*f.show, xml));
+        QVERIFY(hooks.messages.isEmpty());
+        VerifyEmptyShow(*f.show);
     }
 
     // A save that Open would refuse fails and keeps the old file; at the very

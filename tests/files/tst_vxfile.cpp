@@ -8,6 +8,10 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <functional>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -156,6 +160,15 @@ private slots:
         QTest::newRow("odd hex") << "a.kvp" << xml.toHex().chopped(1) << bad;
         QTest::newRow("announced size over the ceiling") << "a.kv3"
                                                          << QByteArray::fromHex("04000001") + qCompress(xml).mid(4) << bad;
+        // Past a bound, the reason is the bound's.
+        QTest::newRow("UTF-8 declaring UTF-16")
+            << "a.kvp" << ("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + xml).toHex()
+            << "It declares the encoding UTF-16, which it is not written in.";
+        QByteArray manyAttributes = "<VXFile";
+        for (int i = 0; i < 65; i++)
+            manyAttributes += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("65 attributes") << "a.kvp" << (manyAttributes + "/>").toHex()
+                                       << "One of its elements has more than 64 attributes, more than can be opened.";
         // The length is only a hint: a wrong one still reads.
         QTest::newRow("wrong length, good stream") << "a.kv3" << lyingLength << QString();
         QTest::newRow("hex with line breaks") << "a.KVP" << xml.toHex().insert(10, "\r\n") << QString();
@@ -290,6 +303,13 @@ private slots:
         QTemporaryDir dir;
         QString error;
         QVERIFY2(out.Write(dir.filePath("a.kv3"), error), qPrintable(error));
+        // The reader makes '?' of them whatever the file holds: the written
+        // bytes show what the writer did.
+        QByteArray written;
+        QVERIFY(CVXFile::UncompressBytes(Slurp(dir.filePath("a.kv3")), CVXFile::MaxDocumentBytes, written));
+        for (char c : written)
+            QVERIFY2(uchar(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r', written.toHex().constData());
+        QVERIFY(!written.contains("\xef\xbf\xbe") && !written.contains("\xef\xbf\xbf"));
         const QByteArray older = "<VXFile VXName=\"" + name.toUtf8() + "\"/>";
         Spit(dir.filePath("older.kvp"), older.toHex());
         for (QString file : {"a.kv3", "older.kvp"}) {
@@ -406,9 +426,27 @@ private slots:
             FileSizeLimit limit(before.size() + 4096); // the disk "fills up" part-way
             QVERIFY(!big.Write(path, error));
         }
-        QVERIFY(!error.isEmpty());
+        // The system's own reason.
+        QCOMPARE(error, QString::fromLocal8Bit(strerror(EFBIG)));
         QCOMPARE(Slurp(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "show.kvp" });
+
+        // A disk that is full, where a file system of its own can be mounted.
+        const QByteArray disk = QFile::encodeName(dir.filePath("disk"));
+        QVERIFY(QDir().mkpath(dir.filePath("disk")));
+        if (mount("tavrex-test", disk.constData(), "tmpfs", 0, "size=64k") == 0) {
+            const auto unmount = qScopeGuard([&] { umount2(disk.constData(), MNT_DETACH); });
+            const QString onDisk = dir.filePath("disk/show.kvp");
+            QVERIFY(small.Write(onDisk));
+            QFile filler(dir.filePath("disk/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (filler.write(QByteArray(4096, 'x')) == 4096) {
+            }
+            error.clear();
+            QVERIFY(!big.Write(onDisk, error));
+            QCOMPARE(error, QString::fromLocal8Bit(strerror(ENOSPC)));
+            QCOMPARE(Slurp(onDisk), before);
+        }
 
         error.clear();
         QVERIFY(!big.Write(dir.path(), error)); // a folder is in the way

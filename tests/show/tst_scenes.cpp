@@ -1,10 +1,14 @@
 #include "HostilePictures.h"
+#include "OpenWatch.h"
 #include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
 #include "base/VXTranslate.h"
+#include "files/VXFile.h"
 #include "show/FixtureProfile.h"
 #include "show/Scene.h"
+#include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -72,6 +76,68 @@ private slots:
             QVERIFY(s.butPic.isNull());
         }
         QVERIFY(!releaser.Opened());
+    }
+
+    // A file is read once for all the scenes naming it, however its path is
+    // spelled, and a file that does not decode is not tried again by each.
+    void buttonPictureReadOnce()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const QByteArray png = BlankPng(300, 200);
+        QVERIFY(!WriteBytes(dir.filePath("x.png"), png).isEmpty());
+        QVERIFY(!WriteBytes(dir.filePath("cut.png"), png.left(png.size() / 2)).isEmpty());
+        const QString current = QDir::currentPath();
+        const auto back = qScopeGuard([current] { QDir::setCurrent(current); });
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QHash<QByteArray, int> opens;
+        OpenWatch watch([&](const char* path, int) { opens[QFileInfo(QFile::decodeName(path)).fileName().toUtf8()]++; });
+
+        std::vector<std::unique_ptr<CScene>> scenes;
+        for (QString path : {"x.png", "./x.png", ".//x.png"}) {
+            scenes.emplace_back(new CScene("S"));
+            scenes.back()->defaultButPic = false;
+            scenes.back()->butPicPath = path;
+            scenes.back()->UpdateButtonPic();
+            QVERIFY(!scenes.back()->useDefaultButPic);
+            QCOMPARE(scenes.back()->butPic.cacheKey(), scenes.front()->butPic.cacheKey());
+        }
+        for (int i = 0; i < 50; i++) {
+            CScene s("S");
+            s.defaultButPic = false;
+            s.butPicPath = "cut.png";
+            s.UpdateButtonPic();
+            QVERIFY(s.useDefaultButPic);
+        }
+        QCOMPARE(opens.value("x.png"), 1);
+        QCOMPARE(opens.value("cut.png"), 1);
+    }
+
+    // During a read, button pictures are decoded whole from the read's
+    // picture allowance: past it the buttons keep the default look, and
+    // the picture is not taken for a failing one afterwards.
+    void buttonPicturesWithinReadAllowance()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.pictureBytes = 2 * 4 * 300 * 200;
+        CVXFile read;
+        QList<bool> pictured;
+        for (int i = 0; i < 3; i++) {
+            CScene s("S");
+            s.defaultButPic = false;
+            s.butPicPath = WriteBytes(dir.filePath(QString("%1.png").arg(i)), BlankPng(300, 200));
+            s.UpdateButtonPic(&read);
+            pictured << !s.useDefaultButPic;
+        }
+        QCOMPARE(pictured, (QList<bool>{true, true, false}));
+        CScene later("S");
+        later.defaultButPic = false;
+        later.butPicPath = dir.filePath("2.png");
+        later.UpdateButtonPic();
+        QVERIFY(!later.useDefaultButPic);
     }
 
     void texts_data()

@@ -15,7 +15,7 @@ its source.
 import os
 import sys
 
-LINES = 489
+LINES = 497
 
 
 def read_numbered(path):
