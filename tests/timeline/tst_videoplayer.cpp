@@ -118,24 +118,7 @@ class TestVideoPlayer : public QObject {
         player.Settle();
     }
 
-    // Holds a thread in a hook while blocking is set, until released. After 3 s it lets go and
-    // says so: a test whose own thread was held fails instead of hanging.
-    struct Gate {
-        QSemaphore entered, release;
-        std::atomic<bool> blocking{false}, timedOut{false};
-        std::function<void()> Hook()
-        {
-            return [this] {
-                if (!blocking)
-                    return;
-                entered.release();
-                if (!release.tryAcquire(1, 3000)) {
-                    timedOut = true;
-                    blocking = false;
-                }
-            };
-        }
-    };
+    using Gate = MediaFixture::Gate;
 
     // The two-colour clip playing on the virtual clock, its first picture shown.
     void PlayTheClip(CVideoPlayer& player)
