@@ -142,6 +142,17 @@ struct MediaEditorFixture : ShowFixture {
     {
         CMediaEffectWnd::createVideo = [](QWidget* parent) -> CMediaVideo* { return new CMediaVideoPlayer(parent); };
     }
+    // A 64 x 32 clip at 25 frames a second: red for its first half second, then blue.
+    QString Clip(QString const& name, int frames)
+    {
+        MediaFixture::Video v;
+        v.width = 64;
+        v.height = 32;
+        v.frames = frames;
+        v.colour = [](int frame) { return frame < 13 ? kRed : kBlue; };
+        const QString path = dir.filePath(name);
+        return MediaFixture::Write(path, "matroska", &v, nullptr).isEmpty() ? path : QString();
+    }
     // A 16 x 8 picture, left half red and right half blue.
     QString Picture(QString const& name)
     {
@@ -522,13 +533,8 @@ private slots:
     {
         MediaEditorFixture f;
         f.UseRealPlayer();
-        MediaFixture::Video v;
-        v.width = 64;
-        v.height = 32;
-        v.frames = 25;
-        v.colour = [](int frame) { return frame < 13 ? kRed : kBlue; };
-        const QString clip = f.dir.filePath("clip.mkv");
-        QCOMPARE(MediaFixture::Write(clip, "matroska", &v, nullptr), QString());
+        const QString clip = f.Clip("clip.mkv", 25);
+        QVERIFY(!clip.isEmpty());
         CMediaEffectWnd w(nullptr, &f.gen, f.matrix, &f.time, false);
         f.Choose(w, clip);
         QVERIFY(dynamic_cast<CVideoPlayer*>(w.m_pVideo));
@@ -562,13 +568,8 @@ private slots:
     {
         MediaEditorFixture f;
         f.UseRealPlayer();
-        MediaFixture::Video v;
-        v.width = 64;
-        v.height = 32;
-        v.frames = 75;
-        v.colour = [](int) { return kRed; };
-        const QString clip = f.dir.filePath("held.mkv");
-        QCOMPARE(MediaFixture::Write(clip, "matroska", &v, nullptr), QString());
+        const QString clip = f.Clip("held.mkv", 75);
+        QVERIFY(!clip.isEmpty());
         MediaFixture::Gate gate;
         CVideoDecoder::hook = gate.Hook();
         struct Unhook {
