@@ -760,6 +760,15 @@ private slots:
             QCOMPARE(Number(player), tick);
             now += 40000000;
         }
+        // Jumps while playing, far enough that the pictures before are caught up with.
+        for (int ms : {3000, 2400}) {
+            player.seek(ms, now);
+            for (int tick = 0; tick < 10; tick++) {
+                Tick(player);
+                QCOMPARE(Number(player), ms / 40 + tick);
+                now += 40000000;
+            }
+        }
     }
 
     void selection()

@@ -529,8 +529,9 @@ int64_t CVideoDecoder::TimeOf(AVFrame const* frame)
 void CVideoDecoder::Step(uint64_t gen, int target)
 {
     // Far behind the play time (a jump deep into a group of pictures, a late open), pictures
-    // nothing refers to are not decoded at all; near it, every one is.
-    const bool far = m_lastMs != AV_NOPTS_VALUE && target - m_lastMs > kCatchUpMs;
+    // nothing refers to are not decoded at all; near it, every one is. Counted pictures are
+    // all decoded: one passed over would put every picture after it a period early.
+    const bool far = !m_counted && m_lastMs != AV_NOPTS_VALUE && target - m_lastMs > kCatchUpMs;
     m_dec->skip_frame = far ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     if (!m_pending) {
         if (!NextPicture()) {
