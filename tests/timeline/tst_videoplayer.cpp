@@ -2,6 +2,9 @@
 #include "TestRegistry.h"
 #include "ui/timeline/VideoPlayer.h"
 #include "ui/timeline/MediaFile.h"
+extern "C" {
+#include <libavutil/log.h>
+}
 #include <QApplication>
 #include <QAudioDeviceInfo>
 #include <QMouseEvent>
@@ -164,6 +167,7 @@ private slots:
         Numbered(QStringLiteral("mpeg2.vob"), AV_CODEC_ID_MPEG2VIDEO, 2, "vob", 12);
         Numbered(QStringLiteral("mpeg2.ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
         Numbered(QStringLiteral("mpeg2.m2ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
+        Numbered(QStringLiteral("h264.m2ts"), AV_CODEC_ID_H264, 2, "mpegts", 100);
         Numbered(QStringLiteral("raw.h264"), AV_CODEC_ID_H264, 2, "h264");
         Numbered(QStringLiteral("raw.m2v"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpeg2video", 12);
         QFile mpg(dir.filePath(QStringLiteral("mpeg2.mpg")));
@@ -769,6 +773,27 @@ private slots:
                 now += 40000000;
             }
         }
+    }
+
+    // H.264 in a transport stream, groups of 100 pictures: a jump lands on any packet, and the
+    // pictures before the next key picture cannot be decoded (their references are missing):
+    // they are read past, not decoded (the decoder complains of each), and the jump shows its
+    // picture.
+    void jumpIntoTransportStreamFromKeyPicture()
+    {
+        static std::atomic<int> complaints{0};
+        av_log_set_callback([](void*, int level, const char*, va_list) {
+            if (level <= AV_LOG_ERROR)
+                complaints++;
+        });
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(QStringLiteral("h264.m2ts")), false));
+        player.pause();
+        player.Settle();
+        complaints = 0;
+        JumpsShowTheirPictures(player, {3500, 1700, 2600, 3960});
+        av_log_set_callback(av_log_default_callback);
+        QCOMPARE(complaints.load(), 0);
     }
 
     void selection()

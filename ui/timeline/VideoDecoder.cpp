@@ -19,6 +19,8 @@ constexpr int64_t kCatchUpMs = 2000;
 const int kThreads = std::clamp(QThread::idealThreadCount(), 1, 4);
 // Byte samples taken over a file that may be joined.
 constexpr int kSamples = 64;
+// Packets read past at most, looking for a key picture after a seek.
+constexpr int kScanPackets = 20000;
 }
 
 CVideoDecoder::CVideoDecoder(std::function<void()> notify)
@@ -275,7 +277,7 @@ bool CVideoDecoder::OpenFile(QString const& path, Info& info)
 
 void CVideoDecoder::CloseFile()
 {
-    m_pending = m_hasHeld = false;
+    m_pending = m_hasHeld = m_keyFlags = false;
     m_stretches.clear();
     m_videoStream = -1;
     av_frame_free(&m_frame);
@@ -453,7 +455,8 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
             if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, ts, ts, 0) < 0)
                 return back ? Rewind() : false;
         }
-        avcodec_flush_buffers(m_dec);
+        if (!FromKeyPacket(ms))
+            continue;
         if (NextPicture()) {
             for (size_t k = 1; k < m_stretches.size() && m_frame->pkt_pos >= 0; k++)
                 if (m_frame->pkt_pos >= m_stretches[k].pos)
@@ -464,6 +467,37 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
                 return true;
         }
     }
+}
+
+// Where a seek lands on any packet (no index), the packets up to the next key picture would be
+// decoded for nothing: a long group of pictures took seconds so. They are read past instead,
+// and the decoder starts at the key picture; a file whose packets name no key picture is
+// decoded from where the seek landed.
+bool CVideoDecoder::FromKeyPacket(int64_t limitMs)
+{
+    avcodec_flush_buffers(m_dec);
+    if (!m_keyFlags)
+        return true;
+    for (int n = 0; n < kScanPackets && av_read_frame(m_fmt, m_packet) >= 0; n++) {
+        if (m_packet->stream_index != m_videoStream) {
+            av_packet_unref(m_packet);
+            continue;
+        }
+        const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
+        const int64_t at = PictureMs(key && m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts);
+        // No key picture up to the time looked for: the seek goes further back.
+        if (at != AV_NOPTS_VALUE && at + m_stampShift > limitMs) {
+            av_packet_unref(m_packet);
+            return false;
+        }
+        if (key) {
+            avcodec_send_packet(m_dec, m_packet);
+            av_packet_unref(m_packet);
+            return true;
+        }
+        av_packet_unref(m_packet);
+    }
+    return false;
 }
 
 bool CVideoDecoder::NextPicture()
@@ -481,8 +515,10 @@ bool CVideoDecoder::NextPicture()
             continue;
         }
         // A packet the decoder refuses is passed over: the pictures that decode are shown.
-        if (m_packet->stream_index == m_videoStream)
+        if (m_packet->stream_index == m_videoStream) {
+            m_keyFlags = m_keyFlags || (m_packet->flags & AV_PKT_FLAG_KEY);
             avcodec_send_packet(m_dec, m_packet);
+        }
         av_packet_unref(m_packet);
     }
 }
