@@ -791,7 +791,7 @@ private slots:
         player.pause();
         player.Settle();
         complaints = 0;
-        JumpsShowTheirPictures(player, {3500, 1700, 2600, 3960});
+        JumpsShowTheirPictures(player, {3500, 1700, 40, 2600, 3960, 80});
         av_log_set_callback(av_log_default_callback);
         QCOMPARE(complaints.load(), 0);
     }

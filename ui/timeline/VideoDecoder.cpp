@@ -21,6 +21,10 @@ const int kThreads = std::clamp(QThread::idealThreadCount(), 1, 4);
 constexpr int kSamples = 64;
 // Packets read past at most, looking for a key picture after a seek.
 constexpr int kScanPackets = 20000;
+// After a seek, the first picture comes within this many frames of the packets sent past the
+// time looked for (the decoder's own delay), or the seek landed where nothing before the next
+// key picture decodes: a whole group decoded for nothing.
+constexpr int kLandingFrames = 16;
 }
 
 CVideoDecoder::CVideoDecoder(std::function<void()> notify)
@@ -457,7 +461,7 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
         }
         if (!FromKeyPacket(ms))
             continue;
-        if (NextPicture()) {
+        if (NextPicture(ms + kLandingFrames * m_framePeriod)) {
             for (size_t k = 1; k < m_stretches.size() && m_frame->pkt_pos >= 0; k++)
                 if (m_frame->pkt_pos >= m_stretches[k].pos)
                     m_stampShift = m_stretches[k].shiftMs;
@@ -500,7 +504,7 @@ bool CVideoDecoder::FromKeyPacket(int64_t limitMs)
     return false;
 }
 
-bool CVideoDecoder::NextPicture()
+bool CVideoDecoder::NextPicture(int64_t limitMs)
 {
     for (;;) {
         const int ret = avcodec_receive_frame(m_dec, m_frame);
@@ -517,6 +521,11 @@ bool CVideoDecoder::NextPicture()
         // A packet the decoder refuses is passed over: the pictures that decode are shown.
         if (m_packet->stream_index == m_videoStream) {
             m_keyFlags = m_keyFlags || (m_packet->flags & AV_PKT_FLAG_KEY);
+            const int64_t at = limitMs == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : PictureMs(m_packet->dts);
+            if (at != AV_NOPTS_VALUE && at + m_stampShift > limitMs) {
+                av_packet_unref(m_packet);
+                return false;
+            }
             avcodec_send_packet(m_dec, m_packet);
         }
         av_packet_unref(m_packet);

@@ -82,7 +82,8 @@ private:
     void CloseFile();
     bool Rewind();
     bool SeekBefore(int ms, uint64_t gen);
-    bool NextPicture();
+    // False at the end, or when a packet past limitMs comes before any picture.
+    bool NextPicture(int64_t limitMs = AV_NOPTS_VALUE);
     // Flushes the decoder and hands it the next key picture's packet; false when none comes
     // before limitMs.
     bool FromKeyPacket(int64_t limitMs);
