@@ -3,7 +3,8 @@
 // to three markers deep inside its groups; prints the largest tick interval around each.
 // With "sound", a clip written has 6 channels of AC-3 and the video line plays its sound; with
 // no sound device, the sound is set up and decoded all the same, with no output.
-//   videostall [clip path: written there when missing; "" or none: a temporary one] [sound]
+//   videostall [clip path: written there when missing, in a transport stream for .m2ts and .ts,
+//               MP4 for .mp4, else Matroska; "" or none: a temporary one] [sound]
 #include "Clip720.h"
 #include "TimeLineRig.h"
 #include "ui/timeline/TimeLineCtrl.h"
@@ -45,7 +46,12 @@ int main(int argc, char** argv)
         a.samples = 48000LL * 20;
         a.codec = AV_CODEC_ID_AC3;
         a.value = [](int ch, long long i) { return 6000.0 * std::sin(i * (ch + 1) * 0.0627); };
-        const QString error = MediaFixture::Write(clip, "matroska", &v, sound ? &a : nullptr);
+        // The container by the name: .m2ts and .ts a transport stream, .mp4, else Matroska.
+        const QString suffix = QFileInfo(clip).suffix().toLower();
+        const char* container = suffix == QLatin1String("m2ts") || suffix == QLatin1String("ts") ? "mpegts"
+            : suffix == QLatin1String("mp4")                                                      ? "mp4"
+                                                                                                  : "matroska";
+        const QString error = MediaFixture::Write(clip, container, &v, sound ? &a : nullptr);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "clip: %s\n", qPrintable(error));
             return 1;

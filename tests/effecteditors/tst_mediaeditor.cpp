@@ -45,7 +45,10 @@ public:
     bool Open(QString const& path) override
     {
         *log << "open " + QFileInfo(path).fileName();
-        return size.width() > 0;
+        if (size.width() <= 0)
+            return false;
+        emit opened();
+        return true;
     }
     void Play() override { *log << "play"; }
     void Pause() override { *log << "pause"; }
@@ -61,6 +64,7 @@ public:
     int Position() const override { return position; }
 
 signals:
+    void opened();
     void finished();
 };
 
@@ -137,6 +141,17 @@ struct MediaEditorFixture : ShowFixture {
     void UseRealPlayer()
     {
         CMediaEffectWnd::createVideo = [](QWidget* parent) -> CMediaVideo* { return new CMediaVideoPlayer(parent); };
+    }
+    // A 64 x 32 clip at 25 frames a second: red for its first half second, then blue.
+    QString Clip(QString const& name, int frames)
+    {
+        MediaFixture::Video v;
+        v.width = 64;
+        v.height = 32;
+        v.frames = frames;
+        v.colour = [](int frame) { return frame < 13 ? kRed : kBlue; };
+        const QString path = dir.filePath(name);
+        return MediaFixture::Write(path, "matroska", &v, nullptr).isEmpty() ? path : QString();
     }
     // A 16 x 8 picture, left half red and right half blue.
     QString Picture(QString const& name)
@@ -518,17 +533,12 @@ private slots:
     {
         MediaEditorFixture f;
         f.UseRealPlayer();
-        MediaFixture::Video v;
-        v.width = 64;
-        v.height = 32;
-        v.frames = 25;
-        v.colour = [](int frame) { return frame < 13 ? kRed : kBlue; };
-        const QString clip = f.dir.filePath("clip.mkv");
-        QCOMPARE(MediaFixture::Write(clip, "matroska", &v, nullptr), QString());
+        const QString clip = f.Clip("clip.mkv", 25);
+        QVERIFY(!clip.isEmpty());
         CMediaEffectWnd w(nullptr, &f.gen, f.matrix, &f.time, false);
         f.Choose(w, clip);
         QVERIFY(dynamic_cast<CVideoPlayer*>(w.m_pVideo));
-        QCOMPARE(w.m_pVideo->VideoSize(), QSize(64, 32));
+        QTRY_COMPARE(w.m_pVideo->VideoSize(), QSize(64, 32));
         w.m_pRecordAct->trigger();
         QVERIFY(w.m_bRecording);
         // The recording ends with the clip; the bound only stops a player
@@ -549,6 +559,36 @@ private slots:
         QVERIFY(Near(f.Record(frames - 1, 40), kBlue));
         QVERIFY(Near(PreviewCell(w, 0, 2, 8), kRed));
         QVERIFY(Near(PreviewCell(w, frames - 1, 2, 8), kBlue));
+    }
+
+    // The player's thread held at the open: choosing the clip returns at once and the editor's
+    // ticks go on; a recording asked for before the size is known is refused. Once the thread
+    // runs, the size and the slider's length come.
+    void openNeverHoldsTheTick()
+    {
+        MediaEditorFixture f;
+        f.UseRealPlayer();
+        const QString clip = f.Clip("held.mkv", 75);
+        QVERIFY(!clip.isEmpty());
+        MediaFixture::Gate gate;
+        CVideoDecoder::hook = gate.Hook();
+        struct Unhook {
+            ~Unhook() { CVideoDecoder::hook = nullptr; }
+        } unhook;
+        gate.blocking = true;
+        CMediaEffectWnd w(nullptr, &f.gen, f.matrix, &f.time, false);
+        f.Choose(w, clip);
+        QVERIFY(gate.entered.tryAcquire(1, 10000));
+        for (int tick = 0; tick < 10; tick++)
+            w.OnTimer(25);
+        QCOMPARE(w.m_pVideo->VideoSize(), QSize(0, 0));
+        w.m_pRecordAct->trigger();
+        QVERIFY(!w.m_bRecording);
+        QVERIFY(!gate.timedOut);
+        gate.blocking = false;
+        gate.release.release();
+        QTRY_COMPARE(w.m_pVideo->VideoSize(), QSize(64, 32));
+        QCOMPARE(w.m_pVideoSlider->maximum(), 3000);
     }
 
     // Show files name media by path: an URL opens nothing and reaches no server.

@@ -2,7 +2,9 @@
 // Writes small media files with libavformat and libavcodec for the media tests and benchmarks.
 #include <QColor>
 #include <QImage>
+#include <QSemaphore>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 extern "C" {
@@ -56,5 +58,24 @@ inline std::function<double(int, long long)> Square(std::function<double(int cha
 void PaintNumber(int frame, AVFrame* yuv);
 // The number of a frame painted so, read from the picture as shown (any size); -1 for a null image.
 int ReadNumber(QImage const& image);
+
+// Holds a thread in a hook while blocking is set, until released. After 3 s it lets go and
+// says so: a test whose own thread was held fails instead of hanging.
+struct Gate {
+    QSemaphore entered, release;
+    std::atomic<bool> blocking{false}, timedOut{false};
+    std::function<void()> Hook()
+    {
+        return [this] {
+            if (!blocking)
+                return;
+            entered.release();
+            if (!release.tryAcquire(1, 3000)) {
+                timedOut = true;
+                blocking = false;
+            }
+        };
+    }
+};
 
 } // namespace MediaFixture

@@ -2,6 +2,9 @@
 #include "TestRegistry.h"
 #include "ui/timeline/VideoPlayer.h"
 #include "ui/timeline/MediaFile.h"
+extern "C" {
+#include <libavutil/log.h>
+}
 #include <QApplication>
 #include <QAudioDeviceInfo>
 #include <QMouseEvent>
@@ -118,24 +121,7 @@ class TestVideoPlayer : public QObject {
         player.Settle();
     }
 
-    // Holds a thread in a hook while blocking is set, until released. After 3 s it lets go and
-    // says so: a test whose own thread was held fails instead of hanging.
-    struct Gate {
-        QSemaphore entered, release;
-        std::atomic<bool> blocking{false}, timedOut{false};
-        std::function<void()> Hook()
-        {
-            return [this] {
-                if (!blocking)
-                    return;
-                entered.release();
-                if (!release.tryAcquire(1, 3000)) {
-                    timedOut = true;
-                    blocking = false;
-                }
-            };
-        }
-    };
+    using Gate = MediaFixture::Gate;
 
     // The two-colour clip playing on the virtual clock, its first picture shown.
     void PlayTheClip(CVideoPlayer& player)
@@ -181,6 +167,7 @@ private slots:
         Numbered(QStringLiteral("mpeg2.vob"), AV_CODEC_ID_MPEG2VIDEO, 2, "vob", 12);
         Numbered(QStringLiteral("mpeg2.ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
         Numbered(QStringLiteral("mpeg2.m2ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
+        Numbered(QStringLiteral("h264.m2ts"), AV_CODEC_ID_H264, 2, "mpegts", 100);
         Numbered(QStringLiteral("raw.h264"), AV_CODEC_ID_H264, 2, "h264");
         Numbered(QStringLiteral("raw.m2v"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpeg2video", 12);
         QFile mpg(dir.filePath(QStringLiteral("mpeg2.mpg")));
@@ -777,6 +764,36 @@ private slots:
             QCOMPARE(Number(player), tick);
             now += 40000000;
         }
+        // Jumps while playing, far enough that the pictures before are caught up with.
+        for (int ms : {3000, 2400}) {
+            player.seek(ms, now);
+            for (int tick = 0; tick < 10; tick++) {
+                Tick(player);
+                QCOMPARE(Number(player), ms / 40 + tick);
+                now += 40000000;
+            }
+        }
+    }
+
+    // H.264 in a transport stream, groups of 100 pictures: a jump lands on any packet, and the
+    // pictures before the next key picture cannot be decoded (their references are missing):
+    // they are read past, not decoded (the decoder complains of each), and the jump shows its
+    // picture.
+    void jumpIntoTransportStreamFromKeyPicture()
+    {
+        static std::atomic<int> complaints{0};
+        av_log_set_callback([](void*, int level, const char*, va_list) {
+            if (level <= AV_LOG_ERROR)
+                complaints++;
+        });
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(QStringLiteral("h264.m2ts")), false));
+        player.pause();
+        player.Settle();
+        complaints = 0;
+        JumpsShowTheirPictures(player, {3500, 1700, 40, 2600, 3960, 80});
+        av_log_set_callback(av_log_default_callback);
+        QCOMPARE(complaints.load(), 0);
     }
 
     void selection()

@@ -120,6 +120,9 @@ int Prepare(QString const& folder)
         block->loop = false;
         block->mediaLen = ClipSeconds * 1000;
         line->blocks << block;
+        // Shown, clear of the controls clicked: the player decodes nothing for a hidden line.
+        line->visible = true;
+        line->rcVideo = QRect(1440, 160, 448, 256);
         hooks.state.lines << line;
         hooks.state.videoLine = line;
         hooks.state.length = 120000;
@@ -375,6 +378,11 @@ int Run(QString const& folder, int repeats, QStringList ops)
     std::printf("%d universes seen after %.1f s\n", nodes.UniversesSeen(), waiting.elapsed() / 1000.0);
     Xdotool({"windowmove", id, "0", "0"});
     Xdotool({"windowsize", id, "1920", "1080"});
+    // Without a window manager the main window, mapped last, covers the video window.
+    const QString video = Xdotool({"search", "--onlyvisible", "--name", "^Video$"}).section('\n', 0, 0);
+    std::printf("video window %s\n", video.isEmpty() ? "not shown" : qPrintable(video));
+    if (!video.isEmpty())
+        Xdotool({"windowraise", video});
     Wait(5000); // settles
     Layout layout;
 

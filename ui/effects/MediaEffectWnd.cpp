@@ -207,6 +207,7 @@ void CMediaEffectWnd::Update()
         QWidget* video = m_pVideo->Widget();
         video->setFixedWidth(kMediaWidth);
         m_pMediaLayout->addWidget(video, 1);
+        connect(video, SIGNAL(opened()), this, SLOT(OnVideoOpened()));
         connect(video, SIGNAL(finished()), this, SLOT(Stop()));
         m_pVideoSlider = new CVXSlider(Qt::Horizontal);
         m_pVideoSlider->setEnabled(false);
@@ -220,7 +221,6 @@ void CMediaEffectWnd::Update()
         if (!file.isEmpty()) {
             Recompute(true);
             m_pVideo->Open(file);
-            m_pVideoSlider->setRange(0, m_pVideo->Duration() * 1000);
         }
     } else if (suffix == QLatin1String("gif")) {
         m_pEffect->mediaType = MediaGif;
@@ -321,6 +321,12 @@ void CMediaEffectWnd::OnVideoSliderMoved(int ms)
     m_pVideo->Seek(ms);
     // A recording goes on from there: the skipped video gives no frames.
     m_nCaptureFrom = ms;
+}
+
+void CMediaEffectWnd::OnVideoOpened()
+{
+    if (m_pVideoSlider)
+        m_pVideoSlider->setRange(0, m_pVideo->Duration() * 1000);
 }
 
 void CMediaEffectWnd::Stop()

@@ -33,12 +33,14 @@ protected:
 };
 
 // What the media editor drives of a video player: it decodes nothing itself.
-// Widget() is what the editor shows and emits finished() at the end of the media.
+// Widget() is what the editor shows; it emits opened() once the size and length are
+// known and finished() at the end of the media.
 class CMediaVideo {
 public:
     virtual ~CMediaVideo() = default;
     virtual QWidget* Widget() = 0;
-    // Without sound; false when the file does not open.
+    // Without sound; false when the file cannot be opened at all. What the file holds is
+    // read on the player's thread: a file that then fails to open keeps the size 0 x 0.
     virtual bool Open(QString const& path) = 0;
     virtual void Play() = 0;
     virtual void Pause() = 0;
@@ -46,7 +48,7 @@ public:
     virtual void Stop() = 0;
     virtual void Seek(int ms) = 0;
     virtual QImage ScreenShot() const = 0;
-    // 0 x 0 when nothing opened.
+    // 0 x 0 until opened.
     virtual QSize VideoSize() const = 0;
     // Whole seconds.
     virtual int Duration() const = 0;
@@ -60,14 +62,7 @@ public:
     using CVideoPlayer::CVideoPlayer;
 
     QWidget* Widget() override { return this; }
-    // The editor reads the size and length at once: it waits for the open.
-    bool Open(QString const& path) override
-    {
-        if (!open(path, false))
-            return false;
-        Settle();
-        return isSeekable();
-    }
+    bool Open(QString const& path) override { return open(path, false); }
     void Play() override { play(); }
     void Pause() override { pause(); }
     void Stop() override { stop(); }
@@ -130,6 +125,7 @@ public slots:
     void Record();
     void Stop();
     void OnVideoSliderMoved(int ms);
+    void OnVideoOpened();
 
 private:
     QAction* m_pSliderAct = nullptr;

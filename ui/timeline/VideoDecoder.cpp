@@ -19,6 +19,12 @@ constexpr int64_t kCatchUpMs = 2000;
 const int kThreads = std::clamp(QThread::idealThreadCount(), 1, 4);
 // Byte samples taken over a file that may be joined.
 constexpr int kSamples = 64;
+// Packets read past at most, looking for a key picture after a seek.
+constexpr int kScanPackets = 20000;
+// After a seek, the first picture comes within this many frames of the packets sent past the
+// time looked for (the decoder's own delay), or the seek landed where nothing before the next
+// key picture decodes: a whole group decoded for nothing.
+constexpr int kLandingFrames = 16;
 }
 
 CVideoDecoder::CVideoDecoder(std::function<void()> notify)
@@ -275,7 +281,7 @@ bool CVideoDecoder::OpenFile(QString const& path, Info& info)
 
 void CVideoDecoder::CloseFile()
 {
-    m_pending = m_hasHeld = false;
+    m_pending = m_hasHeld = m_keyFlags = false;
     m_stretches.clear();
     m_videoStream = -1;
     av_frame_free(&m_frame);
@@ -453,8 +459,9 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
             if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, ts, ts, 0) < 0)
                 return back ? Rewind() : false;
         }
-        avcodec_flush_buffers(m_dec);
-        if (NextPicture()) {
+        if (!FromKeyPacket(ms))
+            continue;
+        if (NextPicture(ms + kLandingFrames * m_framePeriod)) {
             for (size_t k = 1; k < m_stretches.size() && m_frame->pkt_pos >= 0; k++)
                 if (m_frame->pkt_pos >= m_stretches[k].pos)
                     m_stampShift = m_stretches[k].shiftMs;
@@ -466,7 +473,38 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
     }
 }
 
-bool CVideoDecoder::NextPicture()
+// Where a seek lands on any packet (no index), the packets up to the next key picture would be
+// decoded for nothing: a long group of pictures took seconds so. They are read past instead,
+// and the decoder starts at the key picture; a file whose packets name no key picture is
+// decoded from where the seek landed.
+bool CVideoDecoder::FromKeyPacket(int64_t limitMs)
+{
+    avcodec_flush_buffers(m_dec);
+    if (!m_keyFlags)
+        return true;
+    for (int n = 0; n < kScanPackets && av_read_frame(m_fmt, m_packet) >= 0; n++) {
+        if (m_packet->stream_index != m_videoStream) {
+            av_packet_unref(m_packet);
+            continue;
+        }
+        const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
+        const int64_t at = PictureMs(key && m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts);
+        // No key picture up to the time looked for: the seek goes further back.
+        if (at != AV_NOPTS_VALUE && at + m_stampShift > limitMs) {
+            av_packet_unref(m_packet);
+            return false;
+        }
+        if (key) {
+            avcodec_send_packet(m_dec, m_packet);
+            av_packet_unref(m_packet);
+            return true;
+        }
+        av_packet_unref(m_packet);
+    }
+    return false;
+}
+
+bool CVideoDecoder::NextPicture(int64_t limitMs)
 {
     for (;;) {
         const int ret = avcodec_receive_frame(m_dec, m_frame);
@@ -481,8 +519,15 @@ bool CVideoDecoder::NextPicture()
             continue;
         }
         // A packet the decoder refuses is passed over: the pictures that decode are shown.
-        if (m_packet->stream_index == m_videoStream)
+        if (m_packet->stream_index == m_videoStream) {
+            m_keyFlags = m_keyFlags || (m_packet->flags & AV_PKT_FLAG_KEY);
+            const int64_t at = limitMs == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : PictureMs(m_packet->dts);
+            if (at != AV_NOPTS_VALUE && at + m_stampShift > limitMs) {
+                av_packet_unref(m_packet);
+                return false;
+            }
             avcodec_send_packet(m_dec, m_packet);
+        }
         av_packet_unref(m_packet);
     }
 }
@@ -529,8 +574,9 @@ int64_t CVideoDecoder::TimeOf(AVFrame const* frame)
 void CVideoDecoder::Step(uint64_t gen, int target)
 {
     // Far behind the play time (a jump deep into a group of pictures, a late open), pictures
-    // nothing refers to are not decoded at all; near it, every one is.
-    const bool far = m_lastMs != AV_NOPTS_VALUE && target - m_lastMs > kCatchUpMs;
+    // nothing refers to are not decoded at all; near it, every one is. Counted pictures are
+    // all decoded: one passed over would put every picture after it a period early.
+    const bool far = !m_counted && m_lastMs != AV_NOPTS_VALUE && target - m_lastMs > kCatchUpMs;
     m_dec->skip_frame = far ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     if (!m_pending) {
         if (!NextPicture()) {

@@ -82,7 +82,11 @@ private:
     void CloseFile();
     bool Rewind();
     bool SeekBefore(int ms, uint64_t gen);
-    bool NextPicture();
+    // False at the end, or when a packet past limitMs comes before any picture.
+    bool NextPicture(int64_t limitMs = AV_NOPTS_VALUE);
+    // Flushes the decoder and hands it the next key picture's packet; false when none comes
+    // before limitMs.
+    bool FromKeyPacket(int64_t limitMs);
     void DropPictures();
     int64_t PictureMs(int64_t ts) const;
     int64_t TimeOf(AVFrame const* frame);
@@ -135,6 +139,8 @@ private:
     int m_framePeriod = 40;
     // No stamps of the file's own: a picture's time is its number times the period.
     bool m_counted = false;
+    // The file's packets tell key pictures (most do; seen once read).
+    bool m_keyFlags = false;
     int64_t m_counter = 0;
     double m_rate = 25.0;
     int m_placedMs = 0;

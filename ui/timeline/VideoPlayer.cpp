@@ -101,6 +101,7 @@ void CVideoPlayer::OnDecoded()
         targetFrame = TargetFrame(frameCount, duration, position);
         if (m_wantSound && info.sound)
             SetUpSound(info);
+        emit opened();
     }
     // Stopped, nothing is shown until a play or a pause asks for it.
     if (!m_bOpen)

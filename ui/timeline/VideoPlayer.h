@@ -91,6 +91,8 @@ public:
     CSoundThread* soundThread = nullptr;
 
 signals:
+    // The file opened: its size and length are known.
+    void opened();
     void finished();
 
 protected:
