@@ -351,6 +351,20 @@ bool CDeviceManager::RxForPort(int port) const
     return port == 0 || named == 0 || named == port;
 }
 
+unsigned char CDeviceManager::CommandByte(const unsigned char* frame)
+{
+    switch (frame[GroupOffset]) {
+    case GroupConfig: return frame[ConfigOffset];
+    case GroupFirmware: return frame[FirmwareOffset];
+    default: return 0;
+    }
+}
+
+bool CDeviceManager::RxForCommand(unsigned char group, unsigned char command) const
+{
+    return rxBuffer[GroupOffset] == group && CommandByte(rxBuffer) == command;
+}
+
 int CDeviceManager::RxLength() const
 {
     return rxBuffer[LengthOffset] | (rxBuffer[LengthOffset + 1] << 8);

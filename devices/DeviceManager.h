@@ -122,6 +122,13 @@ public:
     // of one taken already) never does. Nothing is told apart when either
     // byte is 0: a request naming no port, an interface that names none.
     bool RxForPort(int port) const;
+    // The deciphered frame in rxBuffer echoes the command bytes the request
+    // awaited carried (replyGroup, replyCommand): a late reply to another
+    // command, or a discovery answer, is not this one's.
+    bool RxForCommand(unsigned char group, unsigned char command) const;
+    // The sub-command byte of a frame's group (0 for the groups without one
+    // that replies echo).
+    static unsigned char CommandByte(const unsigned char* frame);
     // Payload length of the frame in rxBuffer, valid once its header was
     // found; commands check it before they copy a reply.
     int RxLength() const;
@@ -174,7 +181,9 @@ public:
     // the silence anew. A WiFi interface whose reply is late stays busy
     // until it comes (its request resent every TickResendMs): its other
     // port waits, and goes first after it within TurnKeptMs.
-    enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100, TickResendMs = 50 };
+    // A second reply to a request sent again is waited for LateQuietMs at
+    // most after the first.
+    enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100, TickResendMs = 50, LateQuietMs = 2 * TickResendMs };
     int SendReceiveDmx(CVXDevice* device, bool wantReply);
     bool TransmitBuffer(CVXDevice* device, bool useTimeout);
     bool ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader);
@@ -632,8 +641,12 @@ private:
     QList<CWifiDevice*> pendingWifiDeletes;
     // Sender whose frame is the reply to the request waiting; null: none.
     QHostAddress replyFrom;
-    // The port byte of that request.
+    // The port byte of that request, and its command bytes.
     int replyPort = 0;
+    unsigned char replyGroup = 0;
+    unsigned char replyCommand = 0;
+    // Notes the request in txBuffer (still plain) as the one awaited.
+    void ExpectReplyTo();
     // The datagram being read.
     unsigned char datagram[VXFrame::BufferSize];
 };

@@ -114,6 +114,8 @@ public:
     qint64 requestSentAt = -1;
     int requestSends = 0;
     int requestPort = -1;
+    // Its group byte, which a reply echoes.
+    unsigned char requestGroup = 0;
     // Until then, replies are still taken for requestPort: the second reply
     // to a request sent twice.
     qint64 quietUntil = -1;

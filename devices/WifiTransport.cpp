@@ -203,7 +203,7 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device, qint64 limitMs)
     {
         ExchangeScope scope{*this};
         InitTransmitBuffer(CmdOpenInterface, ConfigOffset, GroupConfig, 0);
-        replyPort = 0;
+        ExpectReplyTo();
         EncryptPacket(device->keyIndex);
         SetTxChecksum();
         DropWaitingDatagrams();
@@ -299,7 +299,7 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
     const int port = txBuffer[GroupOffset] == GroupDmx && txBuffer[DirectionOffset] == DirRead ? txBuffer[PortOffset] - 1 : -1;
     if (wantReply && tick && !TakeTurn(device, port))
         return NoReply;
-    replyPort = txBuffer[PortOffset];
+    ExpectReplyTo();
     EncryptPacket(device->keyIndex);
     SetTxChecksum();
     if (!wantReply)
@@ -363,11 +363,19 @@ bool CDeviceManager::TakeTurn(CWifiDevice* device, int port)
     return true;
 }
 
+void CDeviceManager::ExpectReplyTo()
+{
+    replyPort = txBuffer[PortOffset];
+    replyGroup = txBuffer[GroupOffset];
+    replyCommand = CommandByte(txBuffer);
+}
+
 void CDeviceManager::KeepRequest(CWifiDevice* device, int port, qint64 sentAt)
 {
     device->requestSince = device->requestSentAt = sentAt;
     device->requestSends = 1;
     device->requestPort = port;
+    device->requestGroup = replyGroup;
     device->requestSize = std::min(PayloadLength(txBuffer) + int(Overhead), int(sizeof device->request));
     std::memcpy(device->request, txBuffer, std::size_t(device->requestSize));
 }
@@ -431,12 +439,16 @@ bool CDeviceManager::TakeLateReply(CWifiDevice* device)
     const bool frame = CheckDatagram(bytesRead);
     if (frame) {
         DecryptPacket(WifiKeyIndex);
-        if (RxMarkersRight() && RxForPort(device->requestPort + 1)) {
+        if (RxMarkersRight() && RxForPort(device->requestPort + 1) && rxBuffer[GroupOffset] == device->requestGroup) {
             // A request sent again may bring a second reply, about as late
-            // as this one: it is taken for the same port meanwhile.
+            // as this one: it is taken for the same port meanwhile. Not
+            // for long though: after a silence this reply answers one of
+            // the latest sends, not the first, and the input would stay
+            // frozen about as long again.
             const qint64 now = VXElapsed();
             if (device->requestSince >= 0 && device->requestSends > 1)
-                device->quietUntil = device->requestSentAt + (now - device->requestSince) + TickResendMs;
+                device->quietUntil = std::min(device->requestSentAt + (now - device->requestSince) + TickResendMs,
+                    now + LateQuietMs);
             device->requestSince = -1;
             device->latePort = device->requestPort;
             device->lateCount = std::min(RxLength(), int(sizeof device->lateLevels));
@@ -484,8 +496,10 @@ void CDeviceManager::ReadWifiData()
                 } else {
                     DecryptPacket(WifiKeyIndex);
                     // Enciphered with another key: not a reply, however
-                    // right its checksum.
-                    if (RxMarkersRight() && RxForPort(replyPort)) {
+                    // right its checksum. Nor is the late second reply to
+                    // an earlier command that was sent again, or a late
+                    // discovery answer: replies echo their command bytes.
+                    if (RxMarkersRight() && RxForPort(replyPort) && RxForCommand(replyGroup, replyCommand)) {
                         replyFrom.clear();
                         replyReceived = true;
                     }

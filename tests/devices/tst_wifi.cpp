@@ -208,7 +208,9 @@ private slots:
         f.simA.faults.noReply = true;
         QVERIFY(!f.m().ReadDmxUniverse(device, 1, levels));
         f.simA.inputUniverse[1][7] = char(44);
+        // As the interface answers a read: the command's group echoed.
         QByteArray tail(16, 0);
+        tail[GroupOffset - SequenceOffset] = char(GroupDmx);
         tail[14] = char(Marker1);
         tail[15] = char(Marker2);
         f.peerA->Send(f.simA.BuildFrame(tail, f.simA.inputUniverse[1]), f.ManagerPort());
@@ -417,6 +419,65 @@ private slots:
         WifiFixture::Settle();
         QCOMPARE(f.peerA->resets, 1);
         QVERIFY(f.m().devices.isEmpty() && f.m().wifiDevices.isEmpty());
+    }
+
+    // An interface that answers every configuration command late, past
+    // the resend, answers it twice; discovery answers may come after the
+    // search, during the opening. Neither second answer is taken for the
+    // command that follows: every setting is the interface's own and it
+    // stays open.
+    void lateConfigReplies_data()
+    {
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<QList<qint64>>("discoveryLate");
+        QTest::newRow("450 ms late") << 450 << QList<qint64>{0};
+        QTest::newRow("520 ms late") << 520 << QList<qint64>{0};
+        QTest::newRow("600 ms late") << 600 << QList<qint64>{0};
+        QTest::newRow("700 ms late") << 700 << QList<qint64>{0};
+        QTest::newRow("800 ms late") << 800 << QList<qint64>{0};
+        // Each discovery request answered again and again for 4 s.
+        QList<qint64> repeated;
+        for (qint64 at = 0; at <= 4000; at += 50)
+            repeated << at;
+        QTest::newRow("discovery answers during the opening, 20 ms late") << 20 << repeated;
+        QTest::newRow("discovery answers during the opening, 520 ms late") << 520 << repeated;
+    }
+    void lateConfigReplies()
+    {
+        QFETCH(int, lateMs);
+        QFETCH(QList<qint64>, discoveryLate);
+        WifiFixtureT<CSimInterface> f;
+        QVERIFY(f.peerB);
+        f.simA.SetModelName("Vextor 1024");
+        f.simA.defaultConfig = QByteArray::fromHex("240000");
+        f.simA.firmware = QByteArray::fromHex("01020304");
+        f.simA.speed = QByteArray::fromHex("58605a03");
+        f.peerA->copies = [&](CSimRequest const& r) {
+            return r.group == GroupConfig && r.configCommand == CmdDiscovery ? discoveryLate : QList<qint64>{lateMs};
+        };
+        f.m().discoveryAddress = "127.0.0.1";
+        f.m().SearchWifiDevices();
+        QCOMPARE(f.m().GetNumberOfConnectedWifiDevices(), 1);
+        CWifiDevice* d = f.m().OpenWifiDevice(0);
+        QVERIFY(d);
+        QVERIFY(f.m().IdentifyInterface(d));
+        QCOMPARE(d->modelName, QString("Vextor 1024"));
+        QCOMPARE(int(d->configCode), 0x24);
+        QCOMPARE(d->portModeA, int(PortInput));
+        QCOMPARE(d->portModeB, int(PortInput));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(d->firmwareVersion), 4), f.simA.firmware);
+        QVERIFY(f.m().ReadSpeedConfig(d));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.m().speedConfig), 4), f.simA.speed);
+        QVERIFY(f.m().ReadFirmwareVersion(d));
+        QCOMPARE(f.m().firmwareText, QString("1.2.3.4"));
+        f.m().inOutByte = CDeviceManager::InOutByte(d->portModeA, d->portModeB);
+        QVERIFY(f.m().WriteInOutCommand(d));
+        QCOMPARE(int(f.simA.inOut), int('C'));
+        f.m().inOutByte = 0;
+        QVERIFY(f.m().ReadInOutCommand(d));
+        QCOMPARE(int(f.m().inOutByte), int('C'));
+        QVERIFY(f.m().devices.contains(d) && d->interfaceOpen);
+        f.peerA->copies = nullptr;
     }
 
     void addresses()
