@@ -227,11 +227,19 @@ bool CDeviceManager::BadInterface(CVXDevice* device)
     return false;
 }
 
+void CDeviceManager::Unlist(CVXDevice* device)
+{
+    devices.removeAll(device);
+    // One never identified had no settings of its own: its place goes.
+    if (device->family == DeviceUnknown)
+        placeKeys.removeAll(device->key);
+}
+
 void CDeviceManager::RemoveUsbDevice(CUsbDevice* device)
 {
     if (!usbDevices.removeOne(device))
         return;
-    devices.removeAll(device);
+    Unlist(device);
     DeleteRecord(device);
 }
 
@@ -239,13 +247,14 @@ void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
 {
     if (!wifiDevices.removeOne(device))
         return;
-    devices.removeAll(device);
+    Unlist(device);
     DeleteRecord(device);
 }
 
 void CDeviceManager::RemoveAllDevices()
 {
     devices.clear();
+    placeKeys.clear();
     for (CUsbDevice* device : std::exchange(usbDevices, {}))
         DeleteRecord(device);
     for (CWifiDevice* device : std::exchange(wifiDevices, {}))

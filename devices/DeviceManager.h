@@ -100,6 +100,8 @@ public:
     // record that is not listed is ignored.
     void RemoveUsbDevice(CUsbDevice* device);
     void RemoveWifiDevice(CWifiDevice* device);
+    // Out of the interface list; its place stays once it was identified.
+    void Unlist(CVXDevice* device);
     void Disconnect();
     // Places a new record in the interface list.
     void AddDevice(CVXDevice* device);
@@ -250,6 +252,13 @@ public:
     // at once.
     CVXDevice* FindDevice(quint64 key) const;
     QList<quint64> DeviceKeys() const;
+    // An interface's place for the run: its index in the list as the
+    // interfaces were opened, which the show's per-interface records follow.
+    // One that goes keeps its place once identified, so that no later
+    // interface takes its record. -1 for a record never listed.
+    int Place(CVXDevice const* device) const { return placeKeys.indexOf(device->key); }
+    // The keys by place; those of interfaces gone stay.
+    QList<quint64> placeKeys;
     int PendingDeletes() const { return int(pendingUsbDeletes.size() + pendingWifiDeletes.size()); }
 
     // ---- Configuration commands. Each is one exchange with reply and
