@@ -360,6 +360,12 @@ bool CDeviceManager::RxForPort(int port) const
     return port == 0 || named == 0 || named == port;
 }
 
+void CDeviceManager::TellDeviceNotes()
+{
+    if (statusNote)
+        statusNote((slowChipNotes + deviceNotes).join(QLatin1Char(' ')));
+}
+
 unsigned char CDeviceManager::CommandByte(const unsigned char* frame)
 {
     switch (frame[GroupOffset]) {

@@ -186,6 +186,8 @@ public:
     // A second reply to a request sent again is waited for LateQuietMs at
     // most after the first.
     enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100, TickResendMs = 50, LateQuietMs = 2 * TickResendMs };
+    // Replies naming no port an interface has, in a row, that stop a port's reads.
+    enum { StrayRepliesMuting = 3 };
     int SendReceiveDmx(CVXDevice* device, bool wantReply);
     bool TransmitBuffer(CVXDevice* device, bool useTimeout);
     bool ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader);
@@ -570,6 +572,16 @@ private:
     void NoteSlowChip(CUsbDevice const* device);
     QStringList slowChips;
     QStringList slowChipNotes;
+    // The interfaces' other notes for the status bar, each told once.
+    QStringList deviceNotes;
+    void TellDeviceNotes();
+    // A port byte naming no port an interface has (port B counts: a read
+    // of it may be asked of any). Once the reads of a port got
+    // StrayRepliesMuting replies naming none in a row (one may be a late
+    // reply to the other port's read), that port is no longer read, and
+    // the status bar says so.
+    static bool NoSuchPort(int named) { return named > 2; }
+    void StrayReply(CWifiDevice* device, int port);
     // Removes a listed record and closes its handle.
     void DropUsbDevice(CUsbDevice* device);
     void DeleteRecord(CUsbDevice* device);
@@ -650,8 +662,10 @@ private:
     QList<CWifiDevice*> pendingWifiDeletes;
     // Sender whose frame is the reply to the request waiting; null: none.
     QHostAddress replyFrom;
-    // The port byte of that request, and its command bytes.
+    // The port byte of that request, and its command bytes; strayPort: the
+    // port byte of a reply to it that named another port (0: none).
     int replyPort = 0;
+    int strayPort = 0;
     unsigned char replyGroup = 0;
     unsigned char replyCommand = 0;
     // Notes the request in txBuffer (still plain) as the one awaited.

@@ -129,6 +129,11 @@ public:
     // latePort -1: nothing.
     int latePort = -1;
     int lateCount = 0;
+    // Ports (bit 0 A, bit 1 B) no longer read: their replies named a port
+    // the interface does not have; strayReplies: such replies to the port's
+    // reads since it last got one of its own.
+    int mutedPorts = 0;
+    int strayReplies[2] = {0, 0};
     unsigned char lateLevels[512];
     QString ipAddress;
     // ipAddress parsed once, so that a send allocates nothing; ipv4 in host

@@ -297,7 +297,7 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
         return NotSent;
     ExchangeScope scope{*this};
     const int port = txBuffer[GroupOffset] == GroupDmx && txBuffer[DirectionOffset] == DirRead ? txBuffer[PortOffset] - 1 : -1;
-    if (wantReply && tick && !TakeTurn(device, port))
+    if (wantReply && tick && ((port >= 0 && (device->mutedPorts >> port & 1)) || !TakeTurn(device, port)))
         return NoReply;
     ExpectReplyTo();
     EncryptPacket(device->keyIndex);
@@ -312,7 +312,14 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
         return NotSent;
     const qint64 sentAt = VXElapsed();
     const int result = tick ? AwaitTickReply(device) : AwaitWifiReply(device, limitMs);
-    if (result == NoReply && tick) {
+    if (result == NoReply && tick && port >= 0 && NoSuchPort(strayPort))
+        StrayReply(device, port);
+    if (result == Sent && port >= 0)
+        device->strayReplies[port] = 0;
+    if (result == NoReply && tick && port >= 0 && (device->mutedPorts >> port & 1)) {
+        // Answered, but never for this port: waiting on would drop the
+        // interface, its other port with it.
+    } else if (result == NoReply && tick) {
         // Its reply may still come: nothing else is asked until then.
         KeepRequest(device, port, sentAt);
     } else if (result == NoReply) {
@@ -400,9 +407,23 @@ CWifiDevice* CDeviceManager::AwaitingFrom(QHostAddress const& sender) const
     return nullptr;
 }
 
+void CDeviceManager::StrayReply(CWifiDevice* device, int port)
+{
+    if (port < 0 || port > 1 || (device->mutedPorts >> port & 1) || ++device->strayReplies[port] < StrayRepliesMuting)
+        return;
+    device->mutedPorts |= 1 << port;
+    if (device->requestPort == port)
+        device->requestSince = -1;
+    deviceNotes << QStringLiteral("WiFi interface %1 answers the reads of port %2 for a port it does not have: "
+                                  "port %2's input is no longer read.")
+                       .arg(device->ipAddress, QChar('A' + port));
+    TellDeviceNotes();
+}
+
 int CDeviceManager::AwaitTickReply(CWifiDevice* device)
 {
     replyReceived = false;
+    strayPort = 0;
     replyFrom = device->hostAddress;
     const qint64 sentAt = VXElapsed();
     int result = NotSent;
@@ -439,7 +460,12 @@ bool CDeviceManager::TakeLateReply(CWifiDevice* device)
     const bool frame = CheckDatagram(bytesRead);
     if (frame) {
         DecryptPacket(WifiKeyIndex);
-        if (RxMarkersRight() && RxForPort(device->requestPort + 1) && rxBuffer[GroupOffset] == device->requestGroup) {
+        const bool answers = RxMarkersRight() && rxBuffer[GroupOffset] == device->requestGroup;
+        if (answers && device->requestPort >= 0 && device->requestSince >= 0 && NoSuchPort(rxBuffer[PortOffset])) {
+            StrayReply(device, device->requestPort);
+        } else if (answers && RxForPort(device->requestPort + 1)) {
+            if (device->requestPort >= 0)
+                device->strayReplies[device->requestPort] = 0;
             // A request sent again may bring a second reply, about as late
             // as this one: it is taken for the same port meanwhile. Not
             // for long though: after a silence this reply answers one of
@@ -499,9 +525,13 @@ void CDeviceManager::ReadWifiData()
                     // right its checksum. Nor is the late second reply to
                     // an earlier command that was sent again, or a late
                     // discovery answer: replies echo their command bytes.
-                    if (RxMarkersRight() && RxForPort(replyPort) && RxForCommand(replyGroup, replyCommand)) {
-                        replyFrom.clear();
-                        replyReceived = true;
+                    if (RxMarkersRight() && RxForCommand(replyGroup, replyCommand)) {
+                        if (RxForPort(replyPort)) {
+                            replyFrom.clear();
+                            replyReceived = true;
+                        } else {
+                            strayPort = rxBuffer[PortOffset];
+                        }
                     }
                 }
                 continue;

@@ -14,6 +14,23 @@
 
 namespace {
 using namespace VXFrame;
+
+// Its replies to the reads of one port name another port, `named`.
+class CStrayPortInterface : public CSimInterface {
+public:
+    using CSimInterface::CSimInterface;
+    int port = 2;
+    int named = 3;
+
+protected:
+    bool Answer(CSimRequest const& request, QByteArray& headerTail, QByteArray& payload) override
+    {
+        const bool answered = CSimInterface::Answer(request, headerTail, payload);
+        if (request.group == GroupDmx && request.direction == DirRead && request.port == port)
+            headerTail[PortOffset - SequenceOffset] = char(named);
+        return answered;
+    }
+};
 }
 
 class TestWifi : public QObject {
@@ -222,6 +239,69 @@ private slots:
         QVERIFY(!f.m().ReadDmxUniverse(device, 1, levels));
         QCOMPARE(int(levels[7]), 0);
         QCOMPARE(f.m().wifiDevices.size(), 1);
+    }
+
+    // An interface answering the reads of a port for a port it does not
+    // have: that port's input is no longer read, said once, and the
+    // interface stays with its other port, whose input goes on.
+    void replyNamingNoSuchPort_data()
+    {
+        QTest::addColumn<bool>("hasPortB");
+        QTest::addColumn<int>("port");    // the port whose replies name another
+        QTest::addColumn<int>("named");
+        QTest::addColumn<int>("lateMs");
+        QTest::newRow("two ports, B answered for port 3") << true << 2 << 3 << 0;
+        QTest::newRow("two ports, B answered for port 3, 60 ms late") << true << 2 << 3 << 60;
+        QTest::newRow("two ports, A answered for port 255") << true << 1 << 255 << 0;
+        QTest::newRow("one port, A answered for port 3") << false << 1 << 3 << 0;
+    }
+    void replyNamingNoSuchPort()
+    {
+        QFETCH(bool, hasPortB);
+        QFETCH(int, port);
+        QFETCH(int, named);
+        QFETCH(int, lateMs);
+        WifiFixtureT<CStrayPortInterface> f;
+        QVERIFY(f.peerB);
+        QStringList notes;
+        f.m().statusNote = [&notes](QString const& note) { notes << note; };
+        f.simA.port = port;
+        f.simA.named = named;
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(device);
+        device->hasPortB = hasPortB;
+        f.simA.faults.lateMs = lateMs;
+        f.simA.inputUniverse[0] = QByteArray(512, char(0x11));
+        f.simA.inputUniverse[1] = QByteArray(512, char(0x22));
+        const int ports = hasPortB ? 2 : 1;
+        int reads[2] = {0, 0};
+        const int ticks = 10 * 40;
+        for (int tick = 0; tick < ticks && f.m().devices.contains(device); ++tick) {
+            for (int p = 0; p < ports && f.m().devices.contains(device); ++p) {
+                QByteArray levels(512, '\0');
+                if (f.m().ReadDmxUniverse(device, p, reinterpret_cast<unsigned char*>(levels.data()))) {
+                    ++reads[p];
+                    QCOMPARE(levels, f.simA.inputUniverse[p]);
+                }
+            }
+            VXSleep(25);
+        }
+        QVERIFY(f.m().devices.contains(device) && device->interfaceOpen);
+        QCOMPARE(reads[port - 1], 0);
+        if (hasPortB)
+            QVERIFY2(reads[2 - port] >= ticks / (lateMs ? 8 : 2), qPrintable(QString::number(reads[2 - port])));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains("127.0.0.1") && notes.first().contains(QString("port %1").arg(QChar('A' + port - 1))),
+            qPrintable(notes.first()));
+        // A few replies tell, then no more reads of that port go out.
+        int asked = 0;
+        for (CSimRequest const& r : f.simA.requests)
+            asked += r.group == GroupDmx && r.port == port;
+        QVERIFY2(asked <= CDeviceManager::StrayRepliesMuting + 2, qPrintable(QString::number(asked)));
+        QByteArray levels(512, '\0');
+        f.m().WriteDmxUniverse(device, 0, false, reinterpret_cast<unsigned char*>(levels.data()));
+        WifiFixture::Settle();
+        QVERIFY(f.simA.dmxFrames[0] >= 1);
     }
 
     // A reply enciphered with another key has a right checksum but not the
