@@ -316,13 +316,13 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
         StrayReply(device, port);
     if (result == Sent && port >= 0)
         device->strayReplies[port] = 0;
-    if (result == NoReply && tick && port >= 0 && (device->mutedPorts >> port & 1)) {
-        // Answered, but never for this port: waiting on would drop the
-        // interface, its other port with it.
-    } else if (result == NoReply && tick) {
+    // A port answered only for one the interface does not have is waited
+    // for no more: that would drop the interface, its other port with it.
+    const bool muted = port >= 0 && (device->mutedPorts >> port & 1);
+    if (result == NoReply && tick && !muted) {
         // Its reply may still come: nothing else is asked until then.
         KeepRequest(device, port, sentAt);
-    } else if (result == NoReply) {
+    } else if (result == NoReply && !tick) {
         // Deleted once the outermost command returns.
         device->interfaceOpen = false;
         RemoveWifiDevice(device);
