@@ -560,6 +560,40 @@ private slots:
         f.peerA->copies = nullptr;
     }
 
+    // The show's records follow each interface's place as opened: one that
+    // goes keeps its place, one that never identified (no settings of its
+    // own) leaves none.
+    void placesOfInterfaces_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("placeOfB");
+        QTest::newRow("first identified, then gone") << true << 1;
+        QTest::newRow("first of an unknown model") << false << 0;
+    }
+    void placesOfInterfaces()
+    {
+        QFETCH(bool, known);
+        QFETCH(int, placeOfB);
+        WifiFixtureT<CSimInterface> f;
+        QVERIFY(f.peerB);
+        f.simA.SetModelName(known ? "Vextor 512" : "Nonesuch");
+        CWifiDevice* a = f.Open("127.0.0.1");
+        CWifiDevice* b = f.Open("127.0.0.2");
+        QVERIFY(a && b);
+        QCOMPARE(f.m().Place(a), 0);
+        QCOMPARE(f.m().Place(b), 1);
+        QCOMPARE(f.m().IdentifyInterface(a), known);
+        QVERIFY(f.m().IdentifyInterface(b));
+        if (known) {
+            f.peerA->SendReset(f.ManagerPort());
+            WifiFixture::Settle();
+        }
+        QCOMPARE(f.m().devices, QList<CVXDevice*>{b});
+        f.m().SortDevices();
+        QCOMPARE(f.m().Place(b), placeOfB);
+        QCOMPARE(f.m().placeKeys.size(), placeOfB + 1);
+    }
+
     void addresses()
     {
         WifiFixture f;
