@@ -470,13 +470,9 @@ private slots:
         QVERIFY(f.peerB);
         f.peerA.reset(new CSimWifiPeer(sim, "127.0.0.1"));
         QVERIFY(f.peerA->Bind(f.m().devicePort));
-        f.m().discoveryAddress = "127.0.0.1";
 
-        f.m().SearchWifiDevices();
-        QCOMPARE(f.m().GetNumberOfConnectedWifiDevices(), 1);
-        CWifiDevice* d = f.m().OpenWifiDevice(0);
+        CWifiDevice* d = f.FindOpenIdentify();
         QVERIFY(d);
-        QVERIFY(f.m().IdentifyInterface(d));
         QCOMPARE(d->modelName, QString("VXSA WIFI"));
         QCOMPARE(d->displayName, QString("VXSA WIFI 127.0.0.1"));
         QCOMPARE(int(d->family), int(DeviceGen2));
@@ -535,12 +531,8 @@ private slots:
         f.peerA->copies = [&](CSimRequest const& r) {
             return r.group == GroupConfig && r.configCommand == CmdDiscovery ? discoveryLate : QList<qint64>{lateMs};
         };
-        f.m().discoveryAddress = "127.0.0.1";
-        f.m().SearchWifiDevices();
-        QCOMPARE(f.m().GetNumberOfConnectedWifiDevices(), 1);
-        CWifiDevice* d = f.m().OpenWifiDevice(0);
+        CWifiDevice* d = f.FindOpenIdentify();
         QVERIFY(d);
-        QVERIFY(f.m().IdentifyInterface(d));
         QCOMPARE(d->modelName, QString("Vextor 1024"));
         QCOMPARE(int(d->configCode), 0x24);
         QCOMPARE(d->portModeA, int(PortInput));
