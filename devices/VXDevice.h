@@ -107,8 +107,8 @@ public:
     // The open-interface handshake succeeded.
     bool interfaceOpen = false;
     // The tick's request still awaiting its reply: nothing else that wants a
-    // reply goes to the interface meanwhile, since a reply names neither
-    // port nor request. Kept as sent, for the resends; requestSince: when
+    // reply goes to the interface meanwhile, since a reply tells only its
+    // command and maybe its port, not which request. Kept as sent, for the resends; requestSince: when
     // first sent, -1 for none; requestPort: the port a read asks, else -1.
     qint64 requestSince = -1;
     qint64 requestSentAt = -1;
