@@ -154,7 +154,7 @@ QString Tavrex::GetIp()
 
 void Tavrex::SetDmxConfig(CVXDevice* device)
 {
-    const int i = deviceManager.devices.indexOf(device);
+    const int i = deviceManager.Place(device);
     if (i >= 0 && i < show.dmxConfigs.size()) {
         // Mode 0 and universe -1 leave the interface's own setting.
         DeviceConfig const& c = show.dmxConfigs[i];
@@ -179,9 +179,15 @@ void Tavrex::SetDmxConfig(CVXDevice* device)
 
 void Tavrex::SaveDmxConfig()
 {
-    // Records beyond the open interfaces stay for interfaces gone meanwhile.
-    for (int i = 0; i < deviceManager.devices.size(); i++) {
-        CVXDevice* device = deviceManager.devices[i];
+    // Record i belongs to the interface placed i-th this run. Those of
+    // interfaces gone meanwhile stay, and so do the records beyond; a gone
+    // interface that never had one gets one that changes nothing.
+    for (int i = 0; i < deviceManager.placeKeys.size(); i++) {
+        CVXDevice* device = deviceManager.FindDevice(deviceManager.placeKeys[i]);
+        if (!device)
+            continue;
+        while (show.dmxConfigs.size() < i)
+            show.dmxConfigs.append(DeviceConfig());
         DeviceConfig c;
         c.portAMode = device->portModeA;
         c.portBMode = device->portModeB;

@@ -227,11 +227,19 @@ bool CDeviceManager::BadInterface(CVXDevice* device)
     return false;
 }
 
+void CDeviceManager::Unlist(CVXDevice* device)
+{
+    devices.removeAll(device);
+    // One never identified had no settings of its own: its place goes.
+    if (device->family == DeviceUnknown)
+        placeKeys.removeAll(device->key);
+}
+
 void CDeviceManager::RemoveUsbDevice(CUsbDevice* device)
 {
     if (!usbDevices.removeOne(device))
         return;
-    devices.removeAll(device);
+    Unlist(device);
     DeleteRecord(device);
 }
 
@@ -239,13 +247,14 @@ void CDeviceManager::RemoveWifiDevice(CWifiDevice* device)
 {
     if (!wifiDevices.removeOne(device))
         return;
-    devices.removeAll(device);
+    Unlist(device);
     DeleteRecord(device);
 }
 
 void CDeviceManager::RemoveAllDevices()
 {
     devices.clear();
+    placeKeys.clear();
     for (CUsbDevice* device : std::exchange(usbDevices, {}))
         DeleteRecord(device);
     for (CWifiDevice* device : std::exchange(wifiDevices, {}))
@@ -349,6 +358,26 @@ bool CDeviceManager::RxForPort(int port) const
 {
     const int named = rxBuffer[PortOffset];
     return port == 0 || named == 0 || named == port;
+}
+
+void CDeviceManager::TellDeviceNotes()
+{
+    if (statusNote)
+        statusNote((slowChipNotes + deviceNotes).join(QLatin1Char(' ')));
+}
+
+unsigned char CDeviceManager::CommandByte(const unsigned char* frame)
+{
+    switch (frame[GroupOffset]) {
+    case GroupConfig: return frame[ConfigOffset];
+    case GroupFirmware: return frame[FirmwareOffset];
+    default: return 0;
+    }
+}
+
+bool CDeviceManager::RxForCommand(unsigned char group, unsigned char command) const
+{
+    return rxBuffer[GroupOffset] == group && CommandByte(rxBuffer) == command;
 }
 
 int CDeviceManager::RxLength() const

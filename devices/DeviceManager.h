@@ -100,6 +100,8 @@ public:
     // record that is not listed is ignored.
     void RemoveUsbDevice(CUsbDevice* device);
     void RemoveWifiDevice(CWifiDevice* device);
+    // Out of the interface list; its place stays once it was identified.
+    void Unlist(CVXDevice* device);
     void Disconnect();
     // Places a new record in the interface list.
     void AddDevice(CVXDevice* device);
@@ -122,6 +124,13 @@ public:
     // of one taken already) never does. Nothing is told apart when either
     // byte is 0: a request naming no port, an interface that names none.
     bool RxForPort(int port) const;
+    // The deciphered frame in rxBuffer echoes the command bytes the request
+    // awaited carried (replyGroup, replyCommand): a late reply to another
+    // command, or a discovery answer, is not this one's.
+    bool RxForCommand(unsigned char group, unsigned char command) const;
+    // The sub-command byte of a frame's group (0 for the groups without one
+    // that replies echo).
+    static unsigned char CommandByte(const unsigned char* frame);
     // Payload length of the frame in rxBuffer, valid once its header was
     // found; commands check it before they copy a reply.
     int RxLength() const;
@@ -183,7 +192,11 @@ public:
     // the silence anew. A WiFi interface whose reply is late stays busy
     // until it comes (its request resent every TickResendMs): its other
     // port waits, and goes first after it within TurnKeptMs.
-    enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100, TickResendMs = 50 };
+    // A second reply to a request sent again is waited for LateQuietMs at
+    // most after the first.
+    enum { DmxReplyWaitMs = 4, SilenceGapMs = 1000, TurnKeptMs = 100, TickResendMs = 50, LateQuietMs = 2 * TickResendMs };
+    // Replies naming no port an interface has, in a row, that stop a port's reads.
+    enum { StrayRepliesMuting = 3 };
     int SendReceiveDmx(CVXDevice* device, bool wantReply);
     bool TransmitBuffer(CVXDevice* device, bool useTimeout);
     bool ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader);
@@ -250,6 +263,13 @@ public:
     // at once.
     CVXDevice* FindDevice(quint64 key) const;
     QList<quint64> DeviceKeys() const;
+    // An interface's place for the run: its index in the list as the
+    // interfaces were opened, which the show's per-interface records follow.
+    // One that goes keeps its place once identified, so that no later
+    // interface takes its record. -1 for a record never listed.
+    int Place(CVXDevice const* device) const { return placeKeys.indexOf(device->key); }
+    // The keys by place; those of interfaces gone stay.
+    QList<quint64> placeKeys;
     int PendingDeletes() const { return int(pendingUsbDeletes.size() + pendingWifiDeletes.size()); }
 
     // ---- Configuration commands. Each is one exchange with reply and
@@ -561,6 +581,16 @@ private:
     void NoteSlowChip(CUsbDevice const* device);
     QStringList slowChips;
     QStringList slowChipNotes;
+    // The interfaces' other notes for the status bar, each told once.
+    QStringList deviceNotes;
+    void TellDeviceNotes();
+    // A port byte naming no port an interface has (port B counts: a read
+    // of it may be asked of any). Once the reads of a port got
+    // StrayRepliesMuting replies naming none in a row (one may be a late
+    // reply to the other port's read), that port is no longer read, and
+    // the status bar says so.
+    static bool NoSuchPort(int named) { return named > 2; }
+    void StrayReply(CWifiDevice* device, int port);
     // Removes a listed record and closes its handle.
     void DropUsbDevice(CUsbDevice* device);
     void DeleteRecord(CUsbDevice* device);
@@ -655,8 +685,14 @@ private:
     QList<CWifiDevice*> pendingWifiDeletes;
     // Sender whose frame is the reply to the request waiting; null: none.
     QHostAddress replyFrom;
-    // The port byte of that request.
+    // The port byte of that request, and its command bytes; strayPort: the
+    // port byte of a reply to it that named another port (0: none).
     int replyPort = 0;
+    int strayPort = 0;
+    unsigned char replyGroup = 0;
+    unsigned char replyCommand = 0;
+    // Notes the request in txBuffer (still plain) as the one awaited.
+    void ExpectReplyTo();
     // The datagram being read.
     unsigned char datagram[VXFrame::BufferSize];
 };

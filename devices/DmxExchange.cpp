@@ -80,7 +80,15 @@ bool CDeviceManager::TakeLateLevels(CVXDevice* device, int port, unsigned char* 
 void CDeviceManager::AddDevice(CVXDevice* device)
 {
     const auto at = std::find_if(devices.begin(), devices.end(), [device](CVXDevice* other) { return Precedes(device, other); });
-    devices.insert(at, device);
+    const auto next = devices.insert(at, device) + 1;
+    if (placeKeys.contains(device->key))
+        return;
+    // Before the interface it precedes in the list, wherever that one is.
+    const int place = next == devices.end() ? -1 : placeKeys.indexOf((*next)->key);
+    if (place < 0)
+        placeKeys.append(device->key);
+    else
+        placeKeys.insert(place, device->key);
 }
 
 void CDeviceManager::SortDevices()
@@ -90,6 +98,14 @@ void CDeviceManager::SortDevices()
     const QList<CVXDevice*> list = std::exchange(devices, {});
     for (CVXDevice* device : list)
         AddDevice(device);
+    // The listed interfaces take their places in list order; those of the
+    // interfaces gone stay where they are.
+    QList<int> taken;
+    for (CVXDevice const* device : qAsConst(devices))
+        taken.append(Place(device));
+    std::sort(taken.begin(), taken.end());
+    for (int i = 0; i < devices.size(); i++)
+        placeKeys[taken[i]] = devices[i]->key;
 }
 
 void CDeviceManager::SetDefaultUniverses(int universeCount)

@@ -68,8 +68,7 @@ void CDeviceManager::NoteSlowChip(CUsbDevice const* device)
                          .arg(name)
                          .arg(device->latencyMs)
                          .arg(int(UsbLatencyMs));
-    if (statusNote)
-        statusNote(slowChipNotes.join(QLatin1Char(' ')));
+    TellDeviceNotes();
 }
 
 bool CDeviceManager::CloseUsbComPort(CFtdi::Handle& handle)

@@ -118,13 +118,15 @@ public:
     // The open-interface handshake succeeded.
     bool interfaceOpen = false;
     // The tick's request still awaiting its reply: nothing else that wants a
-    // reply goes to the interface meanwhile, since a reply names neither
-    // port nor request. Kept as sent, for the resends; requestSince: when
+    // reply goes to the interface meanwhile, since a reply tells only its
+    // command and maybe its port, not which request. Kept as sent, for the resends; requestSince: when
     // first sent, -1 for none; requestPort: the port a read asks, else -1.
     qint64 requestSince = -1;
     qint64 requestSentAt = -1;
     int requestSends = 0;
     int requestPort = -1;
+    // Its group byte, which a reply echoes.
+    unsigned char requestGroup = 0;
     // Until then, replies are still taken for requestPort: the second reply
     // to a request sent twice.
     qint64 quietUntil = -1;
@@ -138,6 +140,11 @@ public:
     // latePort -1: nothing.
     int latePort = -1;
     int lateCount = 0;
+    // Ports (bit 0 A, bit 1 B) no longer read: their replies named a port
+    // the interface does not have; strayReplies: such replies to the port's
+    // reads since it last got one of its own.
+    int mutedPorts = 0;
+    int strayReplies[2] = {0, 0};
     unsigned char lateLevels[512];
     QString ipAddress;
     // ipAddress parsed once, so that a send allocates nothing; ipv4 in host

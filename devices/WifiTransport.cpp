@@ -203,7 +203,7 @@ bool CDeviceManager::OpenWifiInterface(CWifiDevice* device, qint64 limitMs)
     {
         ExchangeScope scope{*this};
         InitTransmitBuffer(CmdOpenInterface, ConfigOffset, GroupConfig, 0);
-        replyPort = 0;
+        ExpectReplyTo();
         EncryptPacket(device->keyIndex);
         SetTxChecksum();
         DropWaitingDatagrams();
@@ -297,9 +297,9 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
         return NotSent;
     ExchangeScope scope{*this};
     const int port = txBuffer[GroupOffset] == GroupDmx && txBuffer[DirectionOffset] == DirRead ? txBuffer[PortOffset] - 1 : -1;
-    if (wantReply && tick && !TakeTurn(device, port))
+    if (wantReply && tick && ((port >= 0 && (device->mutedPorts >> port & 1)) || !TakeTurn(device, port)))
         return NoReply;
-    replyPort = txBuffer[PortOffset];
+    ExpectReplyTo();
     EncryptPacket(device->keyIndex);
     SetTxChecksum();
     if (!wantReply)
@@ -312,10 +312,17 @@ int CDeviceManager::ExchangeWifi(CWifiDevice* device, bool wantReply, bool tick,
         return NotSent;
     const qint64 sentAt = VXElapsed();
     const int result = tick ? AwaitTickReply(device) : AwaitWifiReply(device, limitMs);
-    if (result == NoReply && tick) {
+    if (result == NoReply && tick && port >= 0 && NoSuchPort(strayPort))
+        StrayReply(device, port);
+    if (result == Sent && port >= 0)
+        device->strayReplies[port] = 0;
+    // A port answered only for one the interface does not have is waited
+    // for no more: that would drop the interface, its other port with it.
+    const bool muted = port >= 0 && (device->mutedPorts >> port & 1);
+    if (result == NoReply && tick && !muted) {
         // Its reply may still come: nothing else is asked until then.
         KeepRequest(device, port, sentAt);
-    } else if (result == NoReply) {
+    } else if (result == NoReply && !tick) {
         // Deleted once the outermost command returns.
         device->interfaceOpen = false;
         RemoveWifiDevice(device);
@@ -363,11 +370,19 @@ bool CDeviceManager::TakeTurn(CWifiDevice* device, int port)
     return true;
 }
 
+void CDeviceManager::ExpectReplyTo()
+{
+    replyPort = txBuffer[PortOffset];
+    replyGroup = txBuffer[GroupOffset];
+    replyCommand = CommandByte(txBuffer);
+}
+
 void CDeviceManager::KeepRequest(CWifiDevice* device, int port, qint64 sentAt)
 {
     device->requestSince = device->requestSentAt = sentAt;
     device->requestSends = 1;
     device->requestPort = port;
+    device->requestGroup = replyGroup;
     device->requestSize = std::min(PayloadLength(txBuffer) + int(Overhead), int(sizeof device->request));
     std::memcpy(device->request, txBuffer, std::size_t(device->requestSize));
 }
@@ -392,9 +407,23 @@ CWifiDevice* CDeviceManager::AwaitingFrom(QHostAddress const& sender) const
     return nullptr;
 }
 
+void CDeviceManager::StrayReply(CWifiDevice* device, int port)
+{
+    if (port < 0 || port > 1 || (device->mutedPorts >> port & 1) || ++device->strayReplies[port] < StrayRepliesMuting)
+        return;
+    device->mutedPorts |= 1 << port;
+    if (device->requestPort == port)
+        device->requestSince = -1;
+    deviceNotes << QStringLiteral("WiFi interface %1 answers the reads of port %2 for a port it does not have: "
+                                  "port %2's input is no longer read.")
+                       .arg(device->ipAddress, QChar('A' + port));
+    TellDeviceNotes();
+}
+
 int CDeviceManager::AwaitTickReply(CWifiDevice* device)
 {
     replyReceived = false;
+    strayPort = 0;
     replyFrom = device->hostAddress;
     const qint64 sentAt = VXElapsed();
     int result = NotSent;
@@ -431,12 +460,21 @@ bool CDeviceManager::TakeLateReply(CWifiDevice* device)
     const bool frame = CheckDatagram(bytesRead);
     if (frame) {
         DecryptPacket(WifiKeyIndex);
-        if (RxMarkersRight() && RxForPort(device->requestPort + 1)) {
+        const bool answers = RxMarkersRight() && rxBuffer[GroupOffset] == device->requestGroup;
+        if (answers && device->requestPort >= 0 && device->requestSince >= 0 && NoSuchPort(rxBuffer[PortOffset])) {
+            StrayReply(device, device->requestPort);
+        } else if (answers && RxForPort(device->requestPort + 1)) {
+            if (device->requestPort >= 0)
+                device->strayReplies[device->requestPort] = 0;
             // A request sent again may bring a second reply, about as late
-            // as this one: it is taken for the same port meanwhile.
+            // as this one: it is taken for the same port meanwhile. Not
+            // for long though: after a silence this reply answers one of
+            // the latest sends, not the first, and the input would stay
+            // frozen about as long again.
             const qint64 now = VXElapsed();
             if (device->requestSince >= 0 && device->requestSends > 1)
-                device->quietUntil = device->requestSentAt + (now - device->requestSince) + TickResendMs;
+                device->quietUntil = std::min(device->requestSentAt + (now - device->requestSince) + TickResendMs,
+                    now + LateQuietMs);
             device->requestSince = -1;
             device->latePort = device->requestPort;
             device->lateCount = std::min(RxLength(), int(sizeof device->lateLevels));
@@ -484,10 +522,16 @@ void CDeviceManager::ReadWifiData()
                 } else {
                     DecryptPacket(WifiKeyIndex);
                     // Enciphered with another key: not a reply, however
-                    // right its checksum.
-                    if (RxMarkersRight() && RxForPort(replyPort)) {
-                        replyFrom.clear();
-                        replyReceived = true;
+                    // right its checksum. Nor is the late second reply to
+                    // an earlier command that was sent again, or a late
+                    // discovery answer: replies echo their command bytes.
+                    if (RxMarkersRight() && RxForCommand(replyGroup, replyCommand)) {
+                        if (RxForPort(replyPort)) {
+                            replyFrom.clear();
+                            replyReceived = true;
+                        } else {
+                            strayPort = rxBuffer[PortOffset];
+                        }
                     }
                 }
                 continue;

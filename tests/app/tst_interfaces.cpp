@@ -143,6 +143,61 @@ private slots:
         QCOMPARE(second->universeB, 3);
     }
 
+    // Two WiFi interfaces; the first goes ("RESET"), and a setting made on
+    // the second is saved. Opened again beside the first, the second gets
+    // it, and the first keeps its own.
+    void settingStaysWithItsInterface()
+    {
+        struct TwoWifi {
+            WifiDevice first;
+            CSimInterface secondSim{CIniFile().aesKeys[1]};
+            CSimWifiPeer secondPeer{secondSim, "127.0.0.2"};
+            CVXDevice* second = nullptr;
+            bool Open(Tavrex& w)
+            {
+                for (CSimInterface* sim : {&first.sim, &secondSim}) {
+                    sim->SetModelName("Vextor 1024");
+                    sim->defaultConfig[0] = char(0x20);
+                }
+                secondSim.wifiAddress = "127.0.0.2";
+                if (!first.Open(w) || !secondPeer.Bind(first.peer.Port()))
+                    return false;
+                CDeviceManager& m = w.deviceManager;
+                m.foundAddresses << "127.0.0.2";
+                m.foundReady << true;
+                QString report;
+                if (!w.OpenWifiDevice(m.foundAddresses.size() - 1, report) || m.devices.size() != 2)
+                    return false;
+                second = m.devices.last();
+                return m.devices.first() == first.device && static_cast<CWifiDevice*>(second)->ipAddress == "127.0.0.2";
+            }
+        };
+        WindowFixture f;
+        {
+            OwnedWindow window(new Tavrex);
+            CDeviceManager& m = window->deviceManager;
+            TwoWifi two;
+            QVERIFY(two.Open(*window));
+            two.first.peer.Send("RESET", m.udpSocket->localPort(), QHostAddress("127.0.0.3"));
+            QTRY_COMPARE(m.devices.size(), 1);
+            QCOMPARE(m.devices.first(), two.second);
+            // As the device page's DMX Apply does.
+            two.second->universeA = 2;
+            two.second->universeB = 3;
+            window->SaveDmxConfig();
+            QVERIFY(window->SaveFile(f.Path("two.kv3")));
+        }
+        OwnedWindow window(new Tavrex);
+        TwoWifi two;
+        QVERIFY(two.Open(*window));
+        window->LoadFile(f.Path("two.kv3"));
+        QCOMPARE(window->deviceManager.devices.size(), 2);
+        QCOMPARE(two.second->universeA, 2);
+        QCOMPARE(two.second->universeB, 3);
+        QCOMPARE(two.first.device->universeA, -1);
+        QCOMPARE(two.first.device->universeB, -1);
+    }
+
     // A USB chip that keeps its 16 ms latency timer: the interface opens,
     // and the status bar says so.
     void usbChipKeepingSlowTimer()

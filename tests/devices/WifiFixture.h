@@ -62,6 +62,15 @@ struct WifiFixtureT {
         m().foundReady << true;
         return m().OpenWifiDevice(m().foundAddresses.size() - 1);
     }
+    // As the main window does: the search, which finds only the interface
+    // at 127.0.0.1, its opening and its identification; null when any fails.
+    CWifiDevice* FindOpenIdentify()
+    {
+        m().discoveryAddress = "127.0.0.1";
+        m().SearchWifiDevices();
+        CWifiDevice* device = m().GetNumberOfConnectedWifiDevices() == 1 ? m().OpenWifiDevice(0) : nullptr;
+        return device && m().IdentifyInterface(device) ? device : nullptr;
+    }
     int Ask(CWifiDevice* device, QByteArray const& payload, bool useTimeout = true)
     {
         m().InitTransmitBuffer(0x11, VXFrame::ConfigOffset, VXFrame::GroupConfig, (unsigned short)payload.size());

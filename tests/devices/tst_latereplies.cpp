@@ -162,9 +162,10 @@ private slots:
         late.lateMin = 60;
         late.lateMax = 90;
         QTest::newRow("first send lost") << firstLost << 25 << QVector<int>{12, 11} << QVector<int>{6, 5};
-        QTest::newRow("first send lost, 10 ms ticks") << firstLost << 10 << QVector<int>{13, 12} << QVector<int>{6, 6};
-        QTest::newRow("silent 1 s, 10 ms ticks") << silent << 10 << QVector<int>{20, 0} << QVector<int>{1, 0};
-        QTest::newRow("60-90 ms late, 10 ms ticks") << late << 10 << QVector<int>{11, 10} << QVector<int>{10, 10};
+        QTest::newRow("first send lost, 10 ms ticks") << firstLost << 10 << QVector<int>{14, 12} << QVector<int>{7, 6};
+        // Both ports read again within 100 ms of the answers' return.
+        QTest::newRow("silent 1 s, 10 ms ticks") << silent << 10 << QVector<int>{104, 85} << QVector<int>{85, 85};
+        QTest::newRow("60-90 ms late, 10 ms ticks") << late << 10 << QVector<int>{12, 11} << QVector<int>{12, 10};
     }
     void resendOfLostReads()
     {
@@ -210,6 +211,45 @@ private slots:
         }
         QVERIFY(read);
         QCOMPARE(levels, f.simA.inputUniverse[0]);
+    }
+
+    // After a silence the interface answers again, in time: the read left
+    // waiting takes the first answer, and new reads follow at once, not
+    // after as long again.
+    void readsResumeAfterSilence()
+    {
+        WifiFixtureT<CSimInterface> f;
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(device);
+        const qint64 silentUntil = f.clock.now + 2000;
+        qint64 answeredAt = -1;
+        qint64 newReadAt = -1;
+        int silentSequence = -1;
+        f.peerA->copies = [&](CSimRequest const& r) {
+            if (r.group != GroupDmx)
+                return QList<qint64>{0};
+            if (f.clock.now < silentUntil) {
+                silentSequence = r.sequence;
+                return QList<qint64>();
+            }
+            if (answeredAt < 0)
+                answeredAt = f.clock.now;
+            else if (newReadAt < 0 && r.sequence != silentSequence)
+                newReadAt = f.clock.now;
+            return QList<qint64>{0};
+        };
+        f.simA.inputUniverse[0] = QByteArray(512, char(0x33));
+        QByteArray levels(512, '\0');
+        for (int tick = 0; tick < 6 * 40 && newReadAt < 0; ++tick) {
+            f.m().ReadDmxUniverse(device, 0, Data(levels));
+            QVERIFY(f.m().devices.contains(device));
+            VXSleep(25);
+        }
+        f.peerA->copies = nullptr;
+        QVERIFY(answeredAt >= silentUntil);
+        QVERIFY(newReadAt >= 0);
+        qInfo("the next new read %lld ms after the interface answered again", newReadAt - answeredAt);
+        QVERIFY(newReadAt - answeredAt < 150);
     }
 
     void staleSilenceUsb()

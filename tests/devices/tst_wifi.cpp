@@ -14,6 +14,23 @@
 
 namespace {
 using namespace VXFrame;
+
+// Its replies to the reads of one port name another port, `named`.
+class CStrayPortInterface : public CSimInterface {
+public:
+    using CSimInterface::CSimInterface;
+    int port = 2;
+    int named = 3;
+
+protected:
+    bool Answer(CSimRequest const& request, QByteArray& headerTail, QByteArray& payload) override
+    {
+        const bool answered = CSimInterface::Answer(request, headerTail, payload);
+        if (request.group == GroupDmx && request.direction == DirRead && request.port == port)
+            headerTail[PortOffset - SequenceOffset] = char(named);
+        return answered;
+    }
+};
 }
 
 class TestWifi : public QObject {
@@ -208,7 +225,9 @@ private slots:
         f.simA.faults.noReply = true;
         QVERIFY(!f.m().ReadDmxUniverse(device, 1, levels));
         f.simA.inputUniverse[1][7] = char(44);
+        // As the interface answers a read: the command's group echoed.
         QByteArray tail(16, 0);
+        tail[GroupOffset - SequenceOffset] = char(GroupDmx);
         tail[14] = char(Marker1);
         tail[15] = char(Marker2);
         f.peerA->Send(f.simA.BuildFrame(tail, f.simA.inputUniverse[1]), f.ManagerPort());
@@ -220,6 +239,69 @@ private slots:
         QVERIFY(!f.m().ReadDmxUniverse(device, 1, levels));
         QCOMPARE(int(levels[7]), 0);
         QCOMPARE(f.m().wifiDevices.size(), 1);
+    }
+
+    // An interface answering the reads of a port for a port it does not
+    // have: that port's input is no longer read, said once, and the
+    // interface stays with its other port, whose input goes on.
+    void replyNamingNoSuchPort_data()
+    {
+        QTest::addColumn<bool>("hasPortB");
+        QTest::addColumn<int>("port");    // the port whose replies name another
+        QTest::addColumn<int>("named");
+        QTest::addColumn<int>("lateMs");
+        QTest::newRow("two ports, B answered for port 3") << true << 2 << 3 << 0;
+        QTest::newRow("two ports, B answered for port 3, 60 ms late") << true << 2 << 3 << 60;
+        QTest::newRow("two ports, A answered for port 255") << true << 1 << 255 << 0;
+        QTest::newRow("one port, A answered for port 3") << false << 1 << 3 << 0;
+    }
+    void replyNamingNoSuchPort()
+    {
+        QFETCH(bool, hasPortB);
+        QFETCH(int, port);
+        QFETCH(int, named);
+        QFETCH(int, lateMs);
+        WifiFixtureT<CStrayPortInterface> f;
+        QVERIFY(f.peerB);
+        QStringList notes;
+        f.m().statusNote = [&notes](QString const& note) { notes << note; };
+        f.simA.port = port;
+        f.simA.named = named;
+        CWifiDevice* device = f.Open("127.0.0.1");
+        QVERIFY(device);
+        device->hasPortB = hasPortB;
+        f.simA.faults.lateMs = lateMs;
+        f.simA.inputUniverse[0] = QByteArray(512, char(0x11));
+        f.simA.inputUniverse[1] = QByteArray(512, char(0x22));
+        const int ports = hasPortB ? 2 : 1;
+        int reads[2] = {0, 0};
+        const int ticks = 10 * 40;
+        for (int tick = 0; tick < ticks && f.m().devices.contains(device); ++tick) {
+            for (int p = 0; p < ports && f.m().devices.contains(device); ++p) {
+                QByteArray levels(512, '\0');
+                if (f.m().ReadDmxUniverse(device, p, reinterpret_cast<unsigned char*>(levels.data()))) {
+                    ++reads[p];
+                    QCOMPARE(levels, f.simA.inputUniverse[p]);
+                }
+            }
+            VXSleep(25);
+        }
+        QVERIFY(f.m().devices.contains(device) && device->interfaceOpen);
+        QCOMPARE(reads[port - 1], 0);
+        if (hasPortB)
+            QVERIFY2(reads[2 - port] >= ticks / (lateMs ? 8 : 2), qPrintable(QString::number(reads[2 - port])));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains("127.0.0.1") && notes.first().contains(QString("port %1").arg(QChar('A' + port - 1))),
+            qPrintable(notes.first()));
+        // A few replies tell, then no more reads of that port go out.
+        int asked = 0;
+        for (CSimRequest const& r : f.simA.requests)
+            asked += r.group == GroupDmx && r.port == port;
+        QVERIFY2(asked <= CDeviceManager::StrayRepliesMuting + 2, qPrintable(QString::number(asked)));
+        QByteArray levels(512, '\0');
+        f.m().WriteDmxUniverse(device, 0, false, reinterpret_cast<unsigned char*>(levels.data()));
+        WifiFixture::Settle();
+        QVERIFY(f.simA.dmxFrames[0] >= 1);
     }
 
     // A reply enciphered with another key has a right checksum but not the
@@ -388,13 +470,9 @@ private slots:
         QVERIFY(f.peerB);
         f.peerA.reset(new CSimWifiPeer(sim, "127.0.0.1"));
         QVERIFY(f.peerA->Bind(f.m().devicePort));
-        f.m().discoveryAddress = "127.0.0.1";
 
-        f.m().SearchWifiDevices();
-        QCOMPARE(f.m().GetNumberOfConnectedWifiDevices(), 1);
-        CWifiDevice* d = f.m().OpenWifiDevice(0);
+        CWifiDevice* d = f.FindOpenIdentify();
         QVERIFY(d);
-        QVERIFY(f.m().IdentifyInterface(d));
         QCOMPARE(d->modelName, QString("VXSA WIFI"));
         QCOMPARE(d->displayName, QString("VXSA WIFI 127.0.0.1"));
         QCOMPARE(int(d->family), int(DeviceGen2));
@@ -417,6 +495,95 @@ private slots:
         WifiFixture::Settle();
         QCOMPARE(f.peerA->resets, 1);
         QVERIFY(f.m().devices.isEmpty() && f.m().wifiDevices.isEmpty());
+    }
+
+    // An interface that answers every configuration command late, past
+    // the resend, answers it twice; discovery answers may come after the
+    // search, during the opening. Neither second answer is taken for the
+    // command that follows: every setting is the interface's own and it
+    // stays open.
+    void lateConfigReplies_data()
+    {
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<QList<qint64>>("discoveryLate");
+        QTest::newRow("450 ms late") << 450 << QList<qint64>{0};
+        QTest::newRow("520 ms late") << 520 << QList<qint64>{0};
+        QTest::newRow("600 ms late") << 600 << QList<qint64>{0};
+        QTest::newRow("700 ms late") << 700 << QList<qint64>{0};
+        QTest::newRow("800 ms late") << 800 << QList<qint64>{0};
+        // Each discovery request answered again and again for 4 s.
+        QList<qint64> repeated;
+        for (qint64 at = 0; at <= 4000; at += 50)
+            repeated << at;
+        QTest::newRow("discovery answers during the opening, 20 ms late") << 20 << repeated;
+        QTest::newRow("discovery answers during the opening, 520 ms late") << 520 << repeated;
+    }
+    void lateConfigReplies()
+    {
+        QFETCH(int, lateMs);
+        QFETCH(QList<qint64>, discoveryLate);
+        WifiFixtureT<CSimInterface> f;
+        QVERIFY(f.peerB);
+        f.simA.SetModelName("Vextor 1024");
+        f.simA.defaultConfig = QByteArray::fromHex("240000");
+        f.simA.firmware = QByteArray::fromHex("01020304");
+        f.simA.speed = QByteArray::fromHex("58605a03");
+        f.peerA->copies = [&](CSimRequest const& r) {
+            return r.group == GroupConfig && r.configCommand == CmdDiscovery ? discoveryLate : QList<qint64>{lateMs};
+        };
+        CWifiDevice* d = f.FindOpenIdentify();
+        QVERIFY(d);
+        QCOMPARE(d->modelName, QString("Vextor 1024"));
+        QCOMPARE(int(d->configCode), 0x24);
+        QCOMPARE(d->portModeA, int(PortInput));
+        QCOMPARE(d->portModeB, int(PortInput));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(d->firmwareVersion), 4), f.simA.firmware);
+        QVERIFY(f.m().ReadSpeedConfig(d));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.m().speedConfig), 4), f.simA.speed);
+        QVERIFY(f.m().ReadFirmwareVersion(d));
+        QCOMPARE(f.m().firmwareText, QString("1.2.3.4"));
+        f.m().inOutByte = CDeviceManager::InOutByte(d->portModeA, d->portModeB);
+        QVERIFY(f.m().WriteInOutCommand(d));
+        QCOMPARE(int(f.simA.inOut), int('C'));
+        f.m().inOutByte = 0;
+        QVERIFY(f.m().ReadInOutCommand(d));
+        QCOMPARE(int(f.m().inOutByte), int('C'));
+        QVERIFY(f.m().devices.contains(d) && d->interfaceOpen);
+        f.peerA->copies = nullptr;
+    }
+
+    // The show's records follow each interface's place as opened: one that
+    // goes keeps its place, one that never identified (no settings of its
+    // own) leaves none.
+    void placesOfInterfaces_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("placeOfB");
+        QTest::newRow("first identified, then gone") << true << 1;
+        QTest::newRow("first of an unknown model") << false << 0;
+    }
+    void placesOfInterfaces()
+    {
+        QFETCH(bool, known);
+        QFETCH(int, placeOfB);
+        WifiFixtureT<CSimInterface> f;
+        QVERIFY(f.peerB);
+        f.simA.SetModelName(known ? "Vextor 512" : "Nonesuch");
+        CWifiDevice* a = f.Open("127.0.0.1");
+        CWifiDevice* b = f.Open("127.0.0.2");
+        QVERIFY(a && b);
+        QCOMPARE(f.m().Place(a), 0);
+        QCOMPARE(f.m().Place(b), 1);
+        QCOMPARE(f.m().IdentifyInterface(a), known);
+        QVERIFY(f.m().IdentifyInterface(b));
+        if (known) {
+            f.peerA->SendReset(f.ManagerPort());
+            WifiFixture::Settle();
+        }
+        QCOMPARE(f.m().devices, QList<CVXDevice*>{b});
+        f.m().SortDevices();
+        QCOMPARE(f.m().Place(b), placeOfB);
+        QCOMPARE(f.m().placeKeys.size(), placeOfB + 1);
     }
 
     void addresses()

@@ -15,6 +15,12 @@
 // reply's port byte 0 (nothing then tells the ports' replies apart). The
 // input may also send, before an answer, a frame with wrong fixed header
 // bytes carrying the other port's levels, which is never a reply.
+//
+// Last, from the same input again, an interface whose answers to the
+// configuration commands come as late and as often as the input says (a
+// command answered past its resend is answered twice) is opened,
+// identified and read: every value the program took must be the one the
+// interface holds for that command, never another command's reply.
 #include "FakeFtdi.h"
 #include "FuzzDevices.h"
 #include "SimWifiPeer.h"
@@ -22,6 +28,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,6 +60,16 @@ bool Connect(CDeviceManager& m, CSimWifiPeer& peer)
     m.discoveryAddress = QStringLiteral("127.0.0.1");
     return m.Connect(QStringLiteral("10.9.9.9"), false);
 }
+
+// One interface of our range on 127.0.0.1, and the manager talking to it.
+struct OneInterface {
+    CDeviceWorld world;
+    CFakeFtdi ftdi;
+    CDeviceManager m{&ftdi};
+    CSimInterface sim{world.ini.aesKeys[1]};
+    CSimWifiPeer peer{sim, QStringLiteral("127.0.0.1")};
+    const bool connected = Connect(m, peer);
+};
 
 void ServeFound(CFuzzInput& in, CDeviceWorld& world)
 {
@@ -121,12 +138,12 @@ void ServeFound(CFuzzInput& in, CDeviceWorld& world)
 void ReadTwoPorts(CFuzzInput& in)
 {
     enum { Ticks = 160, TickMs = 25 };
-    CDeviceWorld world;
-    CFakeFtdi ftdi;
-    CDeviceManager m(&ftdi);
-    CSimInterface sim(world.ini.aesKeys[1]);
-    CSimWifiPeer peer(sim, QStringLiteral("127.0.0.1"));
-    if (!Connect(m, peer))
+    OneInterface one;
+    CDeviceWorld& world = one.world;
+    CDeviceManager& m = one.m;
+    CSimInterface& sim = one.sim;
+    CSimWifiPeer& peer = one.peer;
+    if (!one.connected)
         return;
     const bool named = !(in.Byte() & 1);
     sim.faults.noPort = !named;
@@ -170,6 +187,83 @@ void ReadTwoPorts(CFuzzInput& in)
     peer.copies = nullptr;
     m.CloseAllDevices();
 }
+
+// A value the program read is either not read yet (all bytes `unread`) or
+// the interface's own.
+bool ReadRightly(const unsigned char* field, QByteArray const& own, unsigned char unread)
+{
+    if (std::memcmp(field, own.constData(), std::size_t(own.size())) == 0)
+        return true;
+    for (int i = 0; i < own.size(); i++)
+        if (field[i] != unread)
+            return false;
+    return true;
+}
+
+void LateConfigReplies(CFuzzInput& in)
+{
+    enum { Unread = 0xEE };
+    OneInterface one;
+    CDeviceManager& m = one.m;
+    CSimInterface& sim = one.sim;
+    CSimWifiPeer& peer = one.peer;
+    if (!one.connected)
+        return;
+    // Values that no other command's reply carries where they are read.
+    sim.SetModelName(QStringLiteral("Vextor 1024"));
+    sim.defaultConfig = QByteArray::fromHex("240000");
+    sim.firmware = QByteArray::fromHex("01020304");
+    sim.speed = QByteArray::fromHex("58605a03");
+    sim.inOut = 0x43;
+    std::memset(m.defaultConfig, Unread, sizeof m.defaultConfig);
+    std::memset(m.firmwareBytes, Unread, sizeof m.firmwareBytes);
+    std::memset(m.speedConfig, Unread, sizeof m.speedConfig);
+    std::memset(m.productRefBytes, Unread, sizeof m.productRefBytes);
+    m.inOutByte = Unread;
+    // Per answer: 0 to 3 copies, each up to 1020 ms late. Past the input,
+    // answers come in time.
+    peer.copies = [&in](CSimRequest const&) {
+        if (in.AtEnd())
+            return QList<qint64>{0};
+        QList<qint64> at;
+        for (int n = in.Byte() & 3; n > 0; n--)
+            at << qint64(in.Byte()) * 4;
+        return at;
+    };
+    const auto check = [&] {
+        const unsigned char inOut = m.inOutByte;
+        if (ReadRightly(m.defaultConfig, sim.defaultConfig, Unread) && ReadRightly(m.firmwareBytes, sim.firmware, Unread)
+            && ReadRightly(m.speedConfig, sim.speed, Unread) && ReadRightly(m.productRefBytes, sim.productRef, Unread)
+            && (inOut == Unread || inOut == sim.inOut))
+            return;
+        std::fprintf(stderr, "a configuration reply taken for another command\n");
+        std::abort();
+    };
+    m.foundAddresses << QStringLiteral("127.0.0.1");
+    m.foundReady << true;
+    CVXDevice* device = m.OpenWifiDevice(0);
+    if (device && m.IdentifyInterface(device)) {
+        check();
+        using Read = bool (CDeviceManager::*)(CVXDevice*);
+        const Read reads[] = {&CDeviceManager::ReadSpeedConfig, &CDeviceManager::ReadFirmwareVersion,
+                              &CDeviceManager::ReadInOutCommand, &CDeviceManager::ReadDefaultConfig};
+        QString name;
+        for (int round = 0; round < 2 && m.devices.contains(device); round++) {
+            for (Read read : reads) {
+                if (!m.devices.contains(device))
+                    break;
+                (m.*read)(device);
+                check();
+            }
+            if (m.devices.contains(device))
+                m.ReadProductRef(device, name);
+            check();
+        }
+    }
+    check();
+    peer.copies = nullptr;
+    m.CloseAllDevices();
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -181,5 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CFuzzInput again(data, size);
     ReadTwoPorts(again);
+    CFuzzInput late(data, size);
+    LateConfigReplies(late);
     return 0;
 }

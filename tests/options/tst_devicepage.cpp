@@ -444,7 +444,7 @@ private slots:
 class TestWifiNetwork : public QObject {
     Q_OBJECT
 private slots:
-    // The WiFi line shows the address until a DMX Apply rewrites it.
+    // The WiFi line shows the address, also after a DMX Apply rewrites it.
     void wifiLine()
     {
         DeviceFixture f;
@@ -457,7 +457,7 @@ private slots:
         QVERIFY(page.pNetworkApply->isEnabled());
         page.pUniverse[0]->setCurrentIndex(0);
         Press(page.pDmxApply);
-        QCOMPARE(page.pDeviceList->item(0)->text(), "Device #1 : Quorra Desk 512 | A Out | " + Universe(1));
+        QCOMPARE(page.pDeviceList->item(0)->text(), "Device #1 : 127.0.0.1 | Quorra Desk 512 | A Out | " + Universe(1));
     }
 
     // A WiFi interface in boot code is taken as second generation and

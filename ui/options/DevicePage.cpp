@@ -543,18 +543,13 @@ void CDevicePage::UpdateDmxConfig()
 
 void CDevicePage::UpdateCurrentDeviceText()
 {
-    CVXDevice const* device = CurrentDevice();
+    // The record holds the ports just written; a WiFi row keeps its address,
+    // which tells two interfaces of one model apart.
+    CVXDevice* device = CurrentDevice();
     if (!device)
         return;
-    const int directionB = pDirection[1]->currentIndex();
-    const int modeB = directionB == DirOut ? PortOutput : directionB == DirIn ? PortInput : PortNone;
-    const QString line = QString("Device #%1 : %2 | %3 | %4")
-                             .arg(nCurDevice + 1)
-                             .arg(displayNames.value(nCurDevice),
-                                 ModeText(device->hasPortB, pDirection[0]->currentIndex() == DirIn, modeB),
-                                 PortText(device));
     if (QListWidgetItem* item = pDeviceList->currentItem())
-        item->setText(line);
+        item->setText(DeviceLine(nCurDevice, device, device->transport == DeviceWifi));
 }
 
 void CDevicePage::UpdateFirmware()
