@@ -374,6 +374,31 @@ private slots:
         QCOMPARE(e->value, readBack);
     }
 
+    // A started copy joins on the next tick, taking its fixtures from the
+    // older copies then: until it joins, the fixtures it drives stay in the
+    // patch, and a removed fixture of its selection leaves it (the join
+    // reads every one of them).
+    void waitingCopyKeepsItsFixtures()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CFixture* pan = Patch(*f.show, MakeProfile({vxChannelPan}), 20, 0, 5);
+        CEffectScene* scene = GradientScene(f);
+        QVERIFY(PlayOn(f, scene, fx[0]));
+        SelectFixtures(f, {fx[1], pan});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        CEffectScene* waiting = f.show->PendingEffects().value(0);
+        QVERIFY(waiting);
+        QList<CFixture*> driven{fx[1]}, undriven{pan};
+        QVERIFY(!f.show->CanRemoveFixtures(driven));
+        QVERIFY(f.show->CanRemoveFixtures(undriven));
+        f.show->RemoveFixtures(undriven, false);
+        QVERIFY(!waiting->deletedFixtures.contains(pan)); // the address only, never read
+        Tick(f);
+        QCOMPARE(CopiesOf(f, scene).size(), 2);
+        QCOMPARE(StepFixtures(waiting), QList<CFixture*>({fx[1]}));
+    }
+
     void restartList_data()
     {
         QTest::addColumn<bool>("startScenes");
