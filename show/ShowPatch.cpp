@@ -131,8 +131,10 @@ void CShow::UpdateAddresses(QList<int>& oldUniverses, QList<int>& oldAddresses, 
             update(scene);
     for (CEffectScene* scene : effectScenes)
         update(scene);
-    for (CEffectScene* copy : playingEffects)
-        update(copy);
+    // A started copy joins on the next tick with the channels it has now.
+    for (QList<CEffectScene*> const& copies : {playingEffects, PendingEffects()})
+        for (CEffectScene* copy : copies)
+            update(copy);
 }
 
 QString CShow::GetFreeProfilePath() const

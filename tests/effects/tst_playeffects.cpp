@@ -399,6 +399,24 @@ private slots:
         QCOMPARE(StepFixtures(waiting), QList<CFixture*>({fx[1]}));
     }
 
+    // A fixture moved in the patch before a started copy joins: the copy
+    // plays it at its new address.
+    void waitingCopyFollowsAMove()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        SelectFixtures(f, {fx[1]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        QList<int> oldU{0}, oldA{fx[1]->address}, counts{4}, newU{0}, newA{40};
+        fx[1]->address = 40;
+        f.show->UpdateAddresses(oldU, oldA, newU, newA, counts);
+        f.show->UpdateShow(false, false);
+        Tick(f, 2);
+        QVERIFY(f.show->finalLevels[0][40] >= 10);
+        QCOMPARE(int(f.show->finalLevels[0][4]), 0);
+    }
+
     void restartList_data()
     {
         QTest::addColumn<bool>("startScenes");
