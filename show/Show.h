@@ -287,6 +287,8 @@ public:
     // (playingEffects), which all play in firstPage. A started copy waits in
     // firstPage's stopping list and joins on the next tick.
     CEffectScene* AddEffectScene();
+    // The started copies still waiting to join.
+    QList<CEffectScene*> PendingEffects() const;
     bool RemoveEffectScene(int index);
     void DeleteEffectScene(int index);
     bool GetEffectId(int id) const;

@@ -131,8 +131,10 @@ void CShow::UpdateAddresses(QList<int>& oldUniverses, QList<int>& oldAddresses, 
             update(scene);
     for (CEffectScene* scene : effectScenes)
         update(scene);
-    for (CEffectScene* copy : playingEffects)
-        update(copy);
+    // A started copy joins on the next tick with the channels it has now.
+    for (QList<CEffectScene*> const& copies : {playingEffects, PendingEffects()})
+        for (CEffectScene* copy : copies)
+            update(copy);
 }
 
 QString CShow::GetFreeProfilePath() const
@@ -242,10 +244,12 @@ bool CShow::CanRemoveFixtures(QList<CFixture*>& fixtures)
     for (CPage* page : pages)
         if (!page->CanRemoveFixtures(fixtures))
             return false;
-    // A playing effect copy counts as a playing scene.
-    for (CEffectScene* copy : playingEffects)
-        if (!copy->CanRemoveFixtures(fixtures))
-            return false;
+    // A playing effect copy counts as a playing scene, and so does a started
+    // one still waiting to join: it plays its records from the next tick.
+    for (QList<CEffectScene*> const& copies : {playingEffects, PendingEffects()})
+        for (CEffectScene* copy : copies)
+            if (!copy->CanRemoveFixtures(fixtures))
+                return false;
     return true;
 }
 
@@ -310,8 +314,9 @@ void CShow::RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix)
             for (CFixture* fixture : fixtures)
                 effect->RemoveFixture(fixture);
     }
-    for (QList<CEffectScene*> const* list : {&effectScenes, &playingEffects})
-        for (CEffectScene* scene : *list)
+    // A waiting copy's selection names fixtures it does not drive.
+    for (QList<CEffectScene*> const& list : {effectScenes, playingEffects, PendingEffects()})
+        for (CEffectScene* scene : list)
             for (CFixture* fixture : fixtures) {
                 scene->playFixtures.removeAll(fixture);
                 scene->deletedFixtures.removeAll(fixture);

@@ -31,6 +31,16 @@ CEffectScene* CShow::AddEffectScene()
     return scene;
 }
 
+QList<CEffectScene*> CShow::PendingEffects() const
+{
+    QList<CEffectScene*> pending;
+    if (firstPage)
+        for (CScene* listed : firstPage->stopScenes)
+            if (listed->IsEffect() && static_cast<CEffectScene*>(listed)->pending)
+                pending.append(static_cast<CEffectScene*>(listed));
+    return pending;
+}
+
 bool CShow::RemoveEffectScene(int index)
 {
     if (index < 0 || index >= effectScenes.size())

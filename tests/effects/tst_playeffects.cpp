@@ -374,6 +374,49 @@ private slots:
         QCOMPARE(e->value, readBack);
     }
 
+    // A started copy joins on the next tick, taking its fixtures from the
+    // older copies then: until it joins, the fixtures it drives stay in the
+    // patch, and a removed fixture of its selection leaves it (the join
+    // reads every one of them).
+    void waitingCopyKeepsItsFixtures()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CFixture* pan = Patch(*f.show, MakeProfile({vxChannelPan}), 20, 0, 5);
+        CEffectScene* scene = GradientScene(f);
+        QVERIFY(PlayOn(f, scene, fx[0]));
+        SelectFixtures(f, {fx[1], pan});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        CEffectScene* waiting = f.show->PendingEffects().value(0);
+        QVERIFY(waiting);
+        QList<CFixture*> driven{fx[1]}, undriven{pan};
+        QVERIFY(!f.show->CanRemoveFixtures(driven));
+        QVERIFY(f.show->CanRemoveFixtures(undriven));
+        f.show->RemoveFixtures(undriven, false);
+        QVERIFY(!waiting->deletedFixtures.contains(pan)); // the address only, never read
+        Tick(f);
+        QCOMPARE(CopiesOf(f, scene).size(), 2);
+        QCOMPARE(StepFixtures(waiting), QList<CFixture*>({fx[1]}));
+    }
+
+    // A fixture moved in the patch before a started copy joins: the copy
+    // plays it at its new address.
+    void waitingCopyFollowsAMove()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        SelectFixtures(f, {fx[1]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        QList<int> oldU{0}, oldA{fx[1]->address}, counts{4}, newU{0}, newA{40};
+        fx[1]->address = 40;
+        f.show->UpdateAddresses(oldU, oldA, newU, newA, counts);
+        f.show->UpdateShow(false, false);
+        Tick(f, 2);
+        QVERIFY(f.show->finalLevels[0][40] >= 10);
+        QCOMPARE(int(f.show->finalLevels[0][4]), 0);
+    }
+
     void restartList_data()
     {
         QTest::addColumn<bool>("startScenes");

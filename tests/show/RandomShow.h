@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace RandomShow {
@@ -99,6 +100,44 @@ inline CFixtureProfile* MakeRandomProfile(Rng& rng, ProfileShape* shape = nullpt
     return profile;
 }
 
+// Moves where the next objects land: blocks of random sizes taken from the
+// heap (some given back, leaving holes) and the record pool's free slots
+// handed back in a random order. What the engine computes must not depend on
+// it. The blocks are kept until the shaker goes.
+class AddressShaker {
+public:
+    explicit AddressShaker(uint64_t shake)
+    {
+        if (!shake)
+            return;
+        Rng rng(shake ^ 0x5A5A5A5Aull);
+        for (int i = rng.Int(1, 400); i > 0; i--)
+            blocks.push_back(std::malloc(size_t(rng.Int(1, 24) * (rng.Chance(10) ? 512 : 16))));
+        for (size_t i = 0; i < blocks.size(); i++)
+            if (rng.Chance(50)) {
+                std::free(blocks[i]);
+                blocks[i] = nullptr;
+            }
+        std::vector<void*> taken;
+        for (int i = rng.Int(1, 3000); i > 0; i--)
+            taken.push_back(CFixtureLevels::operator new(sizeof(CFixtureLevels)));
+        for (size_t i = taken.size(); i > 1; i--)
+            std::swap(taken[i - 1], taken[size_t(rng.Int(0, int(i) - 1))]);
+        for (void* slot : taken)
+            CFixtureLevels::operator delete(slot, sizeof(CFixtureLevels));
+    }
+    ~AddressShaker()
+    {
+        for (void* block : blocks)
+            std::free(block);
+    }
+    AddressShaker(AddressShaker const&) = delete;
+    AddressShaker& operator=(AddressShaker const&) = delete;
+
+private:
+    std::vector<void*> blocks;
+};
+
 // The scenes whose records the page dropped (stopped or deleted) during a tick.
 struct StopHooks : CMainHooks {
     QSet<CScene*> stopped;
@@ -107,7 +146,9 @@ struct StopHooks : CMainHooks {
 
 class Player {
 public:
-    Player(uint64_t seed, bool everyScene) : rng(seed), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
+    // A shake other than 0 moves the show's objects to other addresses.
+    Player(uint64_t seed, bool everyScene, uint64_t shake = 0)
+        : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
     {
         pMainWnd = &hooks;
         Build();
@@ -148,7 +189,10 @@ public:
     QString CountFault() const { return countFault; }
 
 private:
+    AddressShaker shaker; // before the show: it moves the show's objects
     Rng rng;
+    // Apart, so that the shows without an effect stay as they were.
+    Rng effectRng;
     StopHooks hooks; // outlives the show
     ShowFixture f;
     bool everyScene;
@@ -447,22 +491,27 @@ private:
             scene->UpdateLen();
             break;
         }
-        default: { // fixtures removed from the patch, when nothing playing uses them
-            QList<CFixture*> gone{rng.Pick(fixtures)};
-            if (fixtures.size() < 2 || !pShow->CanRemoveFixtures(gone))
-                break;
-            for (QList<CFixture*>& list : counted)
-                list.removeAll(gone.first());
-            fixtures.removeOne(gone.first());
-            pShow->RemoveFixtures(gone, false);
-            pShow->UpdateShow(false, false);
-            // A profile goes with its last fixture.
-            for (int i = profiles.size() - 1; i >= 0; i--)
-                if (!pShow->profiles.contains(profiles[i]))
-                    shapes.remove(profiles.takeAt(i));
+        default:
+            RemoveFixture(rng);
             break;
         }
-        }
+    }
+
+    // A fixture removed from the patch, when nothing playing uses it.
+    void RemoveFixture(Rng& from)
+    {
+        QList<CFixture*> gone{from.Pick(fixtures)};
+        if (fixtures.size() < 2 || !pShow->CanRemoveFixtures(gone))
+            return;
+        for (QList<CFixture*>& list : counted)
+            list.removeAll(gone.first());
+        fixtures.removeOne(gone.first());
+        pShow->RemoveFixtures(gone, false);
+        pShow->UpdateShow(false, false);
+        // A profile goes with its last fixture.
+        for (int i = profiles.size() - 1; i >= 0; i--)
+            if (!pShow->profiles.contains(profiles[i]))
+                shapes.remove(profiles.takeAt(i));
     }
 
     // The levels of a fixture in a playing step set in the scene editor (a
@@ -496,8 +545,8 @@ private:
         if (effect && t % 97 == 5) {
             if (pShow->IsPlaying(effect))
                 pShow->StopPlaying(effect, true);
-            else
-                pShow->StartPlaying(effect, -1, -1);
+            else if (pShow->StartPlaying(effect, -1, -1) && effectRng.Chance(50))
+                RemoveFixture(effectRng); // before the copy joins
         }
         if (scenes.isEmpty() || !rng.Chance(15))
             return;
@@ -583,14 +632,37 @@ private:
     }
 };
 
-// Where two runs of a seed first differ, or where a run's playing counts
-// first go wrong; an empty string when neither happens.
-inline QString Divergence(uint64_t seed, int ticks)
+// The first place where a tick's output differs from the plain run's, or an
+// empty string.
+inline QString FirstDifference(QByteArray const& merged, QByteArray const& plain, int universes)
 {
+    if (merged == plain)
+        return QString();
+    if (merged.size() != plain.size())
+        return QString("%1 bytes instead of %2").arg(merged.size()).arg(plain.size());
+    int c = 0;
+    while (merged[c] == plain[c])
+        c++;
+    const int block = c / 512;
+    return QString("%1 %2, channel %3: %4 instead of %5")
+        .arg(block < universes ? "universe" : "page block")
+        .arg(block < universes ? block : block - universes)
+        .arg(c % 512)
+        .arg(int((unsigned char)merged[c]))
+        .arg(int((unsigned char)plain[c]));
+}
+
+// Where the runs of a seed first differ, or where a run's playing counts
+// first go wrong; an empty string when neither happens. The run with every
+// scene's write is played once, the run with the writes left out `repeat`
+// times; shaken, each run's objects lie at other addresses.
+inline QString Divergence(uint64_t seed, int ticks, int repeat = 1, bool shake = false)
+{
+    auto shakeOf = [&](int run) { return shake ? seed * 1000003ull + uint64_t(run) + 1 : 0; };
     QList<QByteArray> plain;
     int universes = 0;
     {
-        Player player(seed, true);
+        Player player(seed, true, shakeOf(-1));
         universes = player.Universes();
         for (int t = 0; t < ticks; t++) {
             plain << player.Tick(t);
@@ -598,27 +670,17 @@ inline QString Divergence(uint64_t seed, int ticks)
                 return QString("seed %1, every scene, %2").arg(seed).arg(player.CountFault());
         }
     }
-    Player player(seed, false);
-    for (int t = 0; t < ticks; t++) {
-        const QByteArray merged = player.Tick(t);
-        if (!player.CountFault().isEmpty())
-            return QString("seed %1, merged, %2").arg(seed).arg(player.CountFault());
-        if (merged == plain[t])
-            continue;
-        if (merged.size() != plain[t].size())
-            return QString("seed %1, tick %2: %3 bytes instead of %4").arg(seed).arg(t).arg(merged.size()).arg(plain[t].size());
-        int c = 0;
-        while (merged[c] == plain[t][c])
-            c++;
-        const int block = c / 512;
-        return QString("seed %1, tick %2, %3 %4, channel %5: %6 instead of %7")
-            .arg(seed)
-            .arg(t)
-            .arg(block < universes ? "universe" : "page block")
-            .arg(block < universes ? block : block - universes)
-            .arg(c % 512)
-            .arg(int((unsigned char)merged[c]))
-            .arg(int((unsigned char)plain[t][c]));
+    for (int run = 0; run < repeat; run++) {
+        const QString where = repeat > 1 ? QString("seed %1, run %2").arg(seed).arg(run) : QString("seed %1").arg(seed);
+        Player player(seed, false, shakeOf(run));
+        for (int t = 0; t < ticks; t++) {
+            const QByteArray merged = player.Tick(t);
+            if (!player.CountFault().isEmpty())
+                return QString("%1, merged, %2").arg(where, player.CountFault());
+            const QString found = FirstDifference(merged, plain[t], universes);
+            if (!found.isEmpty())
+                return QString("%1, tick %2: %3").arg(where).arg(t).arg(found);
+        }
     }
     return QString();
 }

@@ -1,9 +1,14 @@
 // Plays random shows twice, with every scene's write and with the writes the
 // page leaves out, and prints each seed whose runs differ at some tick, with
 // the first place they differ. The exit status is 1 when any seed differs.
-//   enginediff [first seed=1] [seeds=1000] [ticks=400]
+//   enginediff [--repeat=N] [--shake] [first seed=1] [seeds=1000] [ticks=400]
+// --repeat plays the run with the left-out writes N times per seed; --shake
+// puts each run's objects at other addresses (heap blocks of random sizes
+// taken first, the record pool's free slots in a random order), so that a
+// result that hangs on where memory lands shows within one process.
 #include "RandomShow.h"
 #include <QGuiApplication>
+#include <QStringList>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,21 +33,36 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const unsigned long long first = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
-    const int seeds = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
-    const int ticks = argc > 3 ? std::max(1, atoi(argv[3])) : 400;
+    int repeat = 1;
+    bool shake = false;
+    QStringList numbers;
+    for (QString const& arg : app.arguments().mid(1)) {
+        if (arg.startsWith("--repeat="))
+            repeat = std::max(1, arg.mid(9).toInt());
+        else if (arg == "--shake")
+            shake = true;
+        else if (arg.startsWith("--")) {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(arg));
+            return 2;
+        } else
+            numbers << arg;
+    }
+    const unsigned long long first = numbers.size() > 0 ? numbers[0].toULongLong() : 1;
+    const int seeds = numbers.size() > 1 ? std::max(1, numbers[1].toInt()) : 1000;
+    const int ticks = numbers.size() > 2 ? std::max(1, numbers[2].toInt()) : 400;
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
         std::signal(sig, OnCrash);
     int diverged = 0;
     for (int i = 0; i < seeds; i++) {
         current = first + (unsigned long long)i;
-        const QString found = RandomShow::Divergence(current, ticks);
+        const QString found = RandomShow::Divergence(current, ticks, repeat, shake);
         if (!found.isEmpty()) {
             std::printf("%s\n", qPrintable(found));
             std::fflush(stdout);
             diverged++;
         }
     }
-    std::printf("%d of %d seeds from %llu diverged (%d ticks each)\n", diverged, seeds, first, ticks);
+    std::printf("%d of %d seeds from %llu diverged (%d ticks each, %d run(s) with left-out writes%s)\n", diverged,
+                seeds, first, ticks, repeat, shake ? ", addresses shaken" : "");
     return diverged ? 1 : 0;
 }
