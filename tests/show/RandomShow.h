@@ -8,10 +8,13 @@
 // the last channel of the one before), 2-12 scenes on two pages with fades,
 // loops, jumps, release modes, custom fades and effect scenes, some driving
 // only the coarse or only the fine channels of their pairs, and the
-// operations of a user while it plays: starts and stops of every kind, live
-// options, levels set, records added and removed, steps pasted and deleted,
-// scenes deleted, fixtures removed, patch moves and profile swaps. A profile
-// leaves the show only with its last fixture. Each tick also
+// operations of a user while it plays, up to three between two ticks of
+// 10 to 100 ms: starts and stops of every kind, live options of a scene and
+// of the show, Release Scenes, levels set, records added and removed, steps
+// pasted and deleted, scenes deleted, fixtures removed (one of a playing
+// scene's first step taken out of every step and the patch, then that scene
+// stopped), patch moves and profile swaps. A profile leaves the show only
+// with its last fixture. Each tick also
 // checks every fixture's count of playing scenes against what the starts of
 // the scenes that play counted.
 #include "PatchHelpers.h"
@@ -107,7 +110,8 @@ struct StopHooks : CMainHooks {
 
 class Player {
 public:
-    Player(uint64_t seed, bool everyScene) : rng(seed), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
+    Player(uint64_t seed, bool everyScene)
+        : rng(seed), more(seed ^ 0x5DEECE66Dull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
     {
         pMainWnd = &hooks;
         Build();
@@ -119,11 +123,24 @@ public:
     QByteArray Tick(int t)
     {
         hooks.stopped.clear();
-        Operate(t);
+        // The starts of each operation counted before the next one may edit
+        // a first step; the scenes it deleted dropped.
+        auto operation = [this](auto op) {
+            op();
+            TakeCounts();
+            Prune();
+        };
+        operation([&] { Operate(t); });
+        for (int n = more.Chance(10) ? more.Int(1, 2) : 0; n > 0; n--)
+            operation([&] { Operate(-1); });
+        if (more.Chance(4))
+            operation([&] { OperateShow(); });
+        if (more.Chance(1))
+            operation([&] { RemoveFromPlaying(); });
         MoveFader();
         for (CPage* page : pShow->pages)
             page->writeEveryScene = everyScene;
-        pShow->OnTimer(25);
+        pShow->OnTimer(more.Chance(85) ? 25 : more.Int(10, 100));
         pShow->WriteDmxLevels();
         Prune();
         CheckCounts(t);
@@ -149,6 +166,7 @@ public:
 
 private:
     Rng rng;
+    Rng more; // the operations added since: the older ones keep their draws
     StopHooks hooks; // outlives the show
     ShowFixture f;
     bool everyScene;
@@ -368,7 +386,8 @@ private:
                 }
     }
 
-    // The records of the first step of each scene that started since the last look.
+    // The records of the first step of each scene that started since the
+    // last look, taken after each operation: a later one may edit that step.
     void TakeCounts()
     {
         QSet<CScene*> playing;
@@ -388,6 +407,7 @@ private:
                     for (CFixtureLevels* rec : scene->steps[0]->fixtureLevels)
                         list << rec->fixture;
             }
+        hooks.stopped.clear();
     }
 
     CFixtureLevels* PickRecord(CScene* scene, CStep** in = nullptr)
@@ -447,21 +467,81 @@ private:
             scene->UpdateLen();
             break;
         }
-        default: { // fixtures removed from the patch, when nothing playing uses them
-            QList<CFixture*> gone{rng.Pick(fixtures)};
-            if (fixtures.size() < 2 || !pShow->CanRemoveFixtures(gone))
-                break;
-            for (QList<CFixture*>& list : counted)
-                list.removeAll(gone.first());
-            fixtures.removeOne(gone.first());
-            pShow->RemoveFixtures(gone, false);
-            pShow->UpdateShow(false, false);
-            // A profile goes with its last fixture.
-            for (int i = profiles.size() - 1; i >= 0; i--)
-                if (!pShow->profiles.contains(profiles[i]))
-                    shapes.remove(profiles.takeAt(i));
+        default: // fixtures removed from the patch, when nothing playing uses them
+            RemoveFromPatch(rng.Pick(fixtures));
             break;
         }
+    }
+
+    bool RemoveFromPatch(CFixture* fixture)
+    {
+        QList<CFixture*> gone{fixture};
+        if (fixtures.size() < 2 || !pShow->CanRemoveFixtures(gone))
+            return false;
+        for (QList<CFixture*>& list : counted)
+            list.removeAll(fixture);
+        fixtures.removeOne(fixture);
+        pShow->RemoveFixtures(gone, false);
+        pShow->UpdateShow(false, false);
+        // A profile goes with its last fixture.
+        for (int i = profiles.size() - 1; i >= 0; i--)
+            if (!pShow->profiles.contains(profiles[i]))
+                shapes.remove(profiles.takeAt(i));
+        return true;
+    }
+
+    // A fixture of a playing scene's first step (counted at its start) taken
+    // out of every step of the show and of the patch, then that scene stopped.
+    void RemoveFromPlaying()
+    {
+        QList<CScene*> playing;
+        for (CPage* page : pShow->pages)
+            for (CPlayScene* record : page->playScenes)
+                if (scenes.contains(record->scene) && !record->scene->steps.isEmpty()
+                    && !record->scene->steps[0]->fixtureLevels.isEmpty())
+                    playing << record->scene;
+        if (playing.isEmpty())
+            return;
+        CScene* scene = more.Pick(playing);
+        CFixture* fixture = more.Pick(scene->steps[0]->fixtureLevels)->fixture;
+        if (!fixtures.contains(fixture)) // a virtual channel stays
+            return;
+        for (CScene* other : scenes)
+            for (CStep* step : other->steps)
+                for (int i = step->fixtureLevels.size() - 1; i >= 0; i--)
+                    if (step->fixtureLevels[i]->fixture == fixture)
+                        delete step->fixtureLevels.takeAt(i);
+        if (RemoveFromPatch(fixture))
+            PageOf(scene)->StopPlaying(scene, false, false, more.Chance(50), more.Chance(50));
+    }
+
+    // The live options of the whole show and its Release Scenes.
+    void OperateShow()
+    {
+        switch (more.Int(0, 6)) {
+        case 0:
+            pShow->SetDimmer(more.Chance(40) ? 50 : more.Int(0, 100));
+            break;
+        case 1:
+            pShow->SetBlackOut(!pShow->blackOut);
+            break;
+        case 2:
+            pShow->SetBeamOn(!pShow->beamOn);
+            break;
+        case 3:
+            pShow->SetSpeed(more.Chance(50) ? 50 : more.Int(0, 100));
+            break;
+        case 4:
+            pShow->SetPause(!pShow->pause);
+            break;
+        case 5:
+            pShow->SetLiveColor(!pShow->liveColor);
+            pShow->SetColor((unsigned char)more.Int(0, 255), (unsigned char)more.Int(0, 255),
+                            (unsigned char)more.Int(0, 255));
+            break;
+        default:
+            pShow->ReleasePlayingScenes();
+            break;
         }
     }
 
@@ -493,7 +573,7 @@ private:
 
     void Operate(int t)
     {
-        if (effect && t % 97 == 5) {
+        if (effect && t >= 0 && t % 97 == 5) {
             if (pShow->IsPlaying(effect))
                 pShow->StopPlaying(effect, true);
             else

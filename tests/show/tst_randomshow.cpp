@@ -10,11 +10,13 @@
 #include <vector>
 
 namespace {
-// A model of scenes of plain steps (every step on all the scene's fixtures,
-// a set of the fixtures' channels driven), endless, speed 50, no live option,
-// on one or two pages, all started from their beginning before the first
-// tick; levels are set while they play. Loop lengths and 16-bit pairs come
-// from what the model was built with, not from the show's objects.
+// A model of scenes of plain steps (every step on all the scene's fixtures
+// and virtual channels, a set of the fixtures' channels driven, some held at
+// one level through every step), endless, speed 50, no live option, on one
+// or two pages, all started from their beginning before the first tick;
+// levels are set while they play, and scenes stop (the pages' last ones
+// among them) and start again from their beginning. Loop lengths and 16-bit
+// pairs come from what the model was built with, not from the show's objects.
 struct ModelFixture {
     int universe, address, count; // count: channels within the universe
     std::vector<int> fineOf;      // per channel: its fine channel's index, -1
@@ -36,9 +38,19 @@ struct ModelScene {
         std::vector<std::vector<int>> levels; // per fixture, per channel
     };
     std::vector<Step> steps;
-    CScene* scene = nullptr; // the show's scene, for the edits only
+    CScene* scene = nullptr; // the show's scene and page, for the edits and stops only
+    CPage* page = nullptr;
     int index = 0, curTime = 0, stepStart = 0, stepEnd = 0, loopLen = 0;
     std::vector<std::vector<unsigned char>> start;
+
+    // From the beginning: a start skips the first step's fade.
+    void Start()
+    {
+        index = 0;
+        stepStart = 0;
+        curTime = steps[0].fade;
+        stepEnd = steps[0].fade + steps[0].wait;
+    }
 
     int Target(size_t i, int k) const { return driven[i][size_t(k)] ? steps[size_t(index)].levels[i][size_t(k)] : 0; }
 
@@ -113,6 +125,7 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
     }
     pShow->profiles += profiles;
     QList<CFixture*> fixtures;
+    QSet<QPair<int, int>> patched; // (universe, channel)
     for (int u = 0; u < universes; u++) {
         int address = rng.Int(0, 10);
         while (fixtures.size() < 40) {
@@ -121,6 +134,8 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
             if (address >= 512 || (address + n > 512 && !rng.Chance(50)))
                 break;
             fixtures << Patch(*pShow, profile, address, u, fixtures.size() + 1);
+            for (int k = 0; k < n; k++)
+                patched.insert(qMakePair(u, address + k));
             address += n + rng.Int(0, 6);
         }
     }
@@ -132,20 +147,37 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
         scene->playMode = 1;
         ModelScene m;
         m.scene = scene;
+        m.page = page;
         QList<CFixture*> mine;
         for (CFixture* fixture : fixtures)
             if (rng.Chance(s % 2 ? 80 : 30))
                 mine << fixture;
+        // Virtual channels, apart from the patched ones.
+        if (rng.Chance(40))
+            for (int k = rng.Int(1, 3); k > 0; k--) {
+                const int u = rng.Int(0, universes - 1), c = rng.Int(0, 511);
+                CFixture* channel = pShow->GetVirtualFixture(u, c);
+                if (!patched.contains(qMakePair(u, c)) && !mine.contains(channel))
+                    mine << channel;
+            }
+        // Per fixture and channel the level every step holds, or -1.
+        std::vector<std::vector<int>> held;
         for (CFixture* fixture : mine) {
-            RandomShow::ProfileShape const& shape = shapes[fixture->profile];
+            const bool channel = !fixture->profile;
+            RandomShow::ProfileShape const& shape = channel ? RandomShow::ProfileShape{{-1}, {false}}
+                                                            : shapes[fixture->profile];
             const int n = int(shape.fineOf.size());
             ModelFixture x{fixture->universe, fixture->address, std::min(n, 512 - fixture->address), shape.fineOf,
                            shape.lsb};
             std::vector<bool> driven;
-            for (int k = 0; k < n; k++)
-                driven.push_back(!rng.Chance(15));
+            std::vector<int> hold;
+            for (int k = 0; k < n; k++) {
+                driven.push_back(channel || !rng.Chance(15));
+                hold.push_back(rng.Chance(25) ? rng.Int(0, 255) : -1);
+            }
             m.fixtures.push_back(x);
             m.driven.push_back(driven);
+            held.push_back(hold);
         }
         for (int n = rng.Int(1, 4); n > 0; n--) {
             auto* step = new CStep(scene, false, false);
@@ -156,7 +188,8 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
                 auto* rec = new CFixtureLevels(mine[i], scene, false, true);
                 std::vector<int> levels;
                 for (int k = 0; k < rec->nbChannels; k++) {
-                    levels.push_back(rng.Int(0, 255));
+                    const int hold = held[size_t(i)][size_t(k)];
+                    levels.push_back(hold >= 0 ? hold : rng.Int(0, 255));
                     if (m.driven[size_t(i)][size_t(k)])
                         rec->SetLevel(k, (unsigned char)levels.back(), true, false);
                 }
@@ -171,8 +204,7 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
             continue;
         for (ModelScene::Step const& step : m.steps)
             m.loopLen += step.fade + step.wait;
-        m.curTime = m.steps[0].fade;
-        m.stepEnd = m.steps[0].fade + m.steps[0].wait;
+        m.Start();
         m.start.assign(size_t(universes), std::vector<unsigned char>(512, 0));
         (page == pShow->firstPage ? model : later).push_back(m);
     }
@@ -251,8 +283,34 @@ private slots:
         for (ModelScene const& m : model)
             for (ModelFixture const& x : m.fixtures)
                 playing[qMakePair(x.universe, x.address)]++;
+        std::vector<ModelScene> stopped;
         for (int t = 0; t < 300; t++) {
             EditLevel(rng, model);
+            // A stopped scene started again from its beginning: it plays
+            // after the others of its page.
+            if (!stopped.empty() && rng.Chance(3)) {
+                const auto back = stopped.begin() + rng.Int(0, int(stopped.size()) - 1);
+                QVERIFY(back->page->StartPlaying(back->scene, -1, -1, false, false));
+                for (ModelFixture const& x : back->fixtures)
+                    playing[qMakePair(x.universe, x.address)]++;
+                back->Start();
+                auto at = model.end();
+                if (back->page == pShow->firstPage)
+                    while (at != model.begin() && (at - 1)->page != pShow->firstPage)
+                        --at;
+                model.insert(at, *back);
+                stopped.erase(back);
+            }
+            // A plain stop, now and then, of any scene but the last: the
+            // scenes of a page that stays playing play on without it.
+            if (model.size() > 1 && rng.Chance(3)) {
+                const auto gone = model.begin() + rng.Int(0, int(model.size()) - 1);
+                QVERIFY(gone->page->StopPlaying(gone->scene, false, false, false, false));
+                for (ModelFixture const& x : gone->fixtures)
+                    playing[qMakePair(x.universe, x.address)]--;
+                stopped.push_back(*gone);
+                model.erase(gone);
+            }
             pShow->OnTimer(25);
             pShow->WriteDmxLevels();
             std::vector<std::vector<unsigned char>> out(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
