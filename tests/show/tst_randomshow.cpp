@@ -12,10 +12,11 @@
 namespace {
 // A model of scenes of plain steps (every step on all the scene's fixtures
 // and virtual channels, a set of the fixtures' channels driven, some held at
-// one level through every step), endless, speed 50, no live option, on one
-// or two pages, all started from their beginning before the first tick;
-// levels are set while they play, and scenes stop (the pages' last ones
-// among them) and start again from their beginning. Loop lengths and 16-bit
+// one level through every step), endless, speed 50, some with a fade-in,
+// on one or two pages, all started from their beginning before the first
+// tick; levels are set while they play, scenes are paused and go on, and
+// they stop (the pages' last ones among them) and start again from their
+// beginning. Loop lengths and 16-bit
 // pairs come from what the model was built with, not from the show's objects.
 struct ModelFixture {
     int universe, address, count; // count: channels within the universe
@@ -41,15 +42,21 @@ struct ModelScene {
     CScene* scene = nullptr; // the show's scene and page, for the edits and stops only
     CPage* page = nullptr;
     int index = 0, curTime = 0, stepStart = 0, stepEnd = 0, loopLen = 0;
+    int fadeIn = 0, fadeInElapsed = 0; // the scene's fade-in from the levels at its start
+    bool fadingIn = false, paused = false;
     std::vector<std::vector<unsigned char>> start;
 
-    // From the beginning: a start skips the first step's fade.
-    void Start()
+    // From the beginning, given the output before: a start skips the first
+    // step's fade, a fade-in goes from that output to the first step.
+    void Start(std::vector<std::vector<unsigned char>> const& before)
     {
         index = 0;
         stepStart = 0;
         curTime = steps[0].fade;
         stepEnd = steps[0].fade + steps[0].wait;
+        start = before;
+        fadingIn = fadeIn > 0;
+        fadeInElapsed = 0;
     }
 
     int Target(size_t i, int k) const { return driven[i][size_t(k)] ? steps[size_t(index)].levels[i][size_t(k)] : 0; }
@@ -58,8 +65,10 @@ struct ModelScene {
     {
         Step const& step = steps[size_t(index)];
         const int inStep = curTime - stepStart;
-        const bool fading = inStep < step.fade;
-        const float f = fading ? std::min(1.0f, float(40 + inStep) / float(step.fade)) : 1.0f;
+        const bool fading = fadingIn || inStep < step.fade;
+        const float f = fadingIn ? std::min(1.0f, float(40 + fadeInElapsed) / float(fadeIn))
+                        : fading ? std::min(1.0f, float(40 + inStep) / float(step.fade))
+                                 : 1.0f;
         for (size_t i = 0; i < fixtures.size(); i++) {
             ModelFixture const& x = fixtures[i];
             std::vector<unsigned char>& dst = out[size_t(x.universe)];
@@ -90,6 +99,16 @@ struct ModelScene {
 
     void Advance(std::vector<std::vector<unsigned char>> const& out)
     {
+        if (paused)
+            return;
+        if (fadingIn) {
+            fadeInElapsed += 25;
+            if (fadeInElapsed >= fadeIn) {
+                start = out;
+                fadingIn = false;
+            }
+            return;
+        }
         Step const& step = steps[size_t(index)];
         curTime += 25;
         const int loopTime = curTime / 40 * 40;
@@ -200,12 +219,13 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
             m.steps.push_back(ms);
         }
         scene->UpdateLen();
+        if (rng.Chance(30))
+            scene->fadeInTime = m.fadeIn = rng.Int(1, 20) * 20;
         if (!page->StartPlaying(scene, -1, -1, false, false))
             continue;
         for (ModelScene::Step const& step : m.steps)
             m.loopLen += step.fade + step.wait;
-        m.Start();
-        m.start.assign(size_t(universes), std::vector<unsigned char>(512, 0));
+        m.Start(std::vector<std::vector<unsigned char>>(size_t(universes), std::vector<unsigned char>(512, 0)));
         (page == pShow->firstPage ? model : later).push_back(m);
     }
     model.insert(model.end(), later.begin(), later.end());
@@ -284,8 +304,14 @@ private slots:
             for (ModelFixture const& x : m.fixtures)
                 playing[qMakePair(x.universe, x.address)]++;
         std::vector<ModelScene> stopped;
+        // The output of the tick before.
+        std::vector<std::vector<unsigned char>> before(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
         for (int t = 0; t < 300; t++) {
             EditLevel(rng, model);
+            if (!model.empty() && rng.Chance(2)) {
+                ModelScene& m = model[size_t(rng.Int(0, int(model.size()) - 1))];
+                m.scene->pause = m.paused = !m.paused;
+            }
             // A stopped scene started again from its beginning: it plays
             // after the others of its page.
             if (!stopped.empty() && rng.Chance(3)) {
@@ -293,7 +319,7 @@ private slots:
                 QVERIFY(back->page->StartPlaying(back->scene, -1, -1, false, false));
                 for (ModelFixture const& x : back->fixtures)
                     playing[qMakePair(x.universe, x.address)]++;
-                back->Start();
+                back->Start(before);
                 auto at = model.end();
                 if (back->page == pShow->firstPage)
                     while (at != model.begin() && (at - 1)->page != pShow->firstPage)
@@ -318,6 +344,7 @@ private slots:
                 m.Write(out);
                 m.Advance(out);
             }
+            before = out;
             for (int u = 0; u < pShow->nbUniverses; u++)
                 for (int c = 0; c < 512; c++)
                     if (pShow->showLevels[u][c] != out[size_t(u)][size_t(c)]
