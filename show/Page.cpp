@@ -254,6 +254,11 @@ bool CPage::CanRemoveFixtures(QList<CFixture*>& fixtures)
     for (CPlayScene* record : playScenes)
         if (!record->scene->CanRemoveFixtures(fixtures))
             return false;
+    // An effect copy started since the last tick waits in the stop list to
+    // join the playing ones, with steps already built on its fixtures.
+    for (CScene* scene : stopScenes)
+        if (scene->IsEffect() && static_cast<CEffectScene*>(scene)->pending && !scene->CanRemoveFixtures(fixtures))
+            return false;
     return true;
 }
 

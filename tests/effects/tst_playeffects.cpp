@@ -117,6 +117,23 @@ private slots:
         QVERIFY(f.show->IsPlaying(scene) && f.show->IsEffectPlaying(scene));
     }
 
+    // A copy started since the last tick, still waiting to join the playing
+    // ones, holds its fixtures as a playing copy does: none of them may
+    // leave the patch under it.
+    void waitingCopyHoldsItsFixtures()
+    {
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = GradientScene(f);
+        SelectFixtures(f, {fx[0]});
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        QList<CFixture*> driven{fx[0]}, free{fx[1]};
+        QVERIFY(!f.show->CanRemoveFixtures(driven));
+        QVERIFY(f.show->CanRemoveFixtures(free));
+        Tick(f);
+        QVERIFY(!f.show->CanRemoveFixtures(driven));
+    }
+
     void copiesTakeFixturesOnJoin()
     {
         ShowFixture f;
