@@ -12,11 +12,11 @@
 namespace {
 // A model of scenes of plain steps (every step on all the scene's fixtures
 // and virtual channels, a set of the fixtures' channels driven, some held at
-// one level through every step), endless, speed 50, some with a fade-in,
-// on one or two pages, all started from their beginning before the first
-// tick; levels are set while they play, scenes are paused and go on, and
-// they stop (the pages' last ones among them) and start again from their
-// beginning. Loop lengths and 16-bit
+// one level through every step), endless, speed 50, some with a fade-in or
+// a fade-out, on one or two pages, all started from their beginning before
+// the first tick; levels are set while they play, scenes are paused and go
+// on, and they stop, at once or fading out (the pages' last ones among
+// them), and start again from their beginning. Loop lengths and 16-bit
 // pairs come from what the model was built with, not from the show's objects.
 struct ModelFixture {
     int universe, address, count; // count: channels within the universe
@@ -43,7 +43,8 @@ struct ModelScene {
     CPage* page = nullptr;
     int index = 0, curTime = 0, stepStart = 0, stepEnd = 0, loopLen = 0;
     int fadeIn = 0, fadeInElapsed = 0; // the scene's fade-in from the levels at its start
-    bool fadingIn = false, paused = false;
+    int fadeOut = 0, fadeOutElapsed = 0; // the fade-out of a stop, from the levels then to 0
+    bool fadingIn = false, paused = false, fadingOut = false, ended = false;
     std::vector<std::vector<unsigned char>> start;
 
     // From the beginning, given the output before: a start skips the first
@@ -59,16 +60,20 @@ struct ModelScene {
         fadeInElapsed = 0;
     }
 
-    int Target(size_t i, int k) const { return driven[i][size_t(k)] ? steps[size_t(index)].levels[i][size_t(k)] : 0; }
+    int Target(size_t i, int k) const
+    {
+        return driven[i][size_t(k)] && !fadingOut ? steps[size_t(index)].levels[i][size_t(k)] : 0;
+    }
 
     void Write(std::vector<std::vector<unsigned char>>& out) const
     {
         Step const& step = steps[size_t(index)];
         const int inStep = curTime - stepStart;
-        const bool fading = fadingIn || inStep < step.fade;
-        const float f = fadingIn ? std::min(1.0f, float(40 + fadeInElapsed) / float(fadeIn))
-                        : fading ? std::min(1.0f, float(40 + inStep) / float(step.fade))
-                                 : 1.0f;
+        const bool fading = fadingIn || fadingOut || inStep < step.fade;
+        const float f = fadingOut ? std::min(1.0f, float(40 + fadeOutElapsed) / float(fadeOut))
+                        : fadingIn ? std::min(1.0f, float(40 + fadeInElapsed) / float(fadeIn))
+                        : fading   ? std::min(1.0f, float(40 + inStep) / float(step.fade))
+                                   : 1.0f;
         for (size_t i = 0; i < fixtures.size(); i++) {
             ModelFixture const& x = fixtures[i];
             std::vector<unsigned char>& dst = out[size_t(x.universe)];
@@ -101,6 +106,11 @@ struct ModelScene {
     {
         if (paused)
             return;
+        if (fadingOut) {
+            fadeOutElapsed += 25;
+            ended = fadeOutElapsed >= fadeOut;
+            return;
+        }
         if (fadingIn) {
             fadeInElapsed += 25;
             if (fadeInElapsed >= fadeIn) {
@@ -221,6 +231,8 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
         scene->UpdateLen();
         if (rng.Chance(30))
             scene->fadeInTime = m.fadeIn = rng.Int(1, 20) * 20;
+        if (rng.Chance(30))
+            scene->fadeOutTime = m.fadeOut = rng.Int(1, 20) * 20;
         if (!page->StartPlaying(scene, -1, -1, false, false))
             continue;
         for (ModelScene::Step const& step : m.steps)
@@ -313,6 +325,17 @@ private slots:
                 ModelScene& m = model[size_t(rng.Int(0, int(model.size()) - 1))];
                 m.scene->pause = m.paused = !m.paused;
             }
+            // A fade-out ended: the scene goes at the next tick.
+            for (auto m = model.begin(); m != model.end();)
+                if (m->ended) {
+                    for (ModelFixture const& x : m->fixtures)
+                        playing[qMakePair(x.universe, x.address)]--;
+                    m->fadingOut = m->ended = false;
+                    stopped.push_back(*m);
+                    m = model.erase(m);
+                } else {
+                    ++m;
+                }
             // A stopped scene started again from its beginning: it plays
             // after the others of its page.
             if (!stopped.empty() && rng.Chance(3)) {
@@ -328,15 +351,26 @@ private slots:
                 model.insert(at, *back);
                 stopped.erase(back);
             }
-            // A plain stop, now and then, of any scene but the last: the
-            // scenes of a page that stays playing play on without it.
-            if (model.size() > 1 && rng.Chance(3)) {
+            // A stop, now and then, of any scene but the last not fading
+            // out: the scenes of a page that stays playing play on without
+            // it. A scene with a fade-out (not fading in) fades to 0 first.
+            const int going = int(std::count_if(model.begin(), model.end(), [](ModelScene const& m) { return m.fadingOut; }));
+            if (int(model.size()) - going > 1 && rng.Chance(3)) {
                 const auto gone = model.begin() + rng.Int(0, int(model.size()) - 1);
-                QVERIFY(gone->page->StopPlaying(gone->scene, false, false, false, false));
-                for (ModelFixture const& x : gone->fixtures)
-                    playing[qMakePair(x.universe, x.address)]--;
-                stopped.push_back(*gone);
-                model.erase(gone);
+                const bool fade = gone->fadeOut > 0 && !gone->fadingIn && rng.Chance(60);
+                if (!gone->fadingOut) {
+                    QVERIFY(gone->page->StopPlaying(gone->scene, false, false, false, fade));
+                    if (fade) {
+                        gone->fadingOut = true;
+                        gone->fadeOutElapsed = 0;
+                        gone->start = before;
+                    } else {
+                        for (ModelFixture const& x : gone->fixtures)
+                            playing[qMakePair(x.universe, x.address)]--;
+                        stopped.push_back(*gone);
+                        model.erase(gone);
+                    }
+                }
             }
             pShow->OnTimer(25);
             pShow->WriteDmxLevels();
