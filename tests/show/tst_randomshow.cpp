@@ -7,6 +7,7 @@
 #include "TestRegistry.h"
 #include <QHash>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // a fade-out, on one or two pages, all started from their beginning before
 // the first tick; levels are set while they play, scenes are paused and go
 // on, and they stop, at once or fading out (the pages' last ones among
-// them), and start again from their beginning. Loop lengths and 16-bit
+// them), start again from their beginning and jump to one another. Loop lengths and 16-bit
 // pairs come from what the model was built with, not from the show's objects.
 struct ModelFixture {
     int universe, address, count; // count: channels within the universe
@@ -244,6 +245,64 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
     return model;
 }
 
+// The model's scenes as they play, in the order the show writes them, and
+// stop; each fixture's count of playing scenes.
+struct ModelPlay {
+    std::vector<ModelScene> playing, stopped;
+    QHash<QPair<int, int>, int> counts;     // (universe, address)
+    std::vector<std::vector<unsigned char>> before; // the output of the tick before
+
+    void Count(ModelScene const& m, int d)
+    {
+        for (ModelFixture const& x : m.fixtures)
+            counts[qMakePair(x.universe, x.address)] += d;
+    }
+
+    // A scene's fade-out, not during its fade-in.
+    bool CanFadeOut(size_t i) const { return playing[i].fadeOut > 0 && !playing[i].fadingIn; }
+
+    // Playing scene i stopped, at once or fading out to 0 from the levels
+    // of the tick before.
+    void Stop(size_t i, bool fade)
+    {
+        ModelScene& m = playing[i];
+        if (fade) {
+            m.fadingOut = true;
+            m.fadeOutElapsed = 0;
+            m.start = before;
+            return;
+        }
+        Count(m, -1);
+        stopped.push_back(m);
+        playing.erase(playing.begin() + long(i));
+    }
+
+    // Stopped scene j started from its beginning: it plays after the others
+    // of its page.
+    void Start(size_t j)
+    {
+        ModelScene& m = stopped[j];
+        Count(m, 1);
+        m.Start(before);
+        auto at = playing.end();
+        if (m.page == pShow->firstPage)
+            while (at != playing.begin() && (at - 1)->page != pShow->firstPage)
+                --at;
+        playing.insert(at, m);
+        stopped.erase(stopped.begin() + long(j));
+    }
+
+    // The scenes whose fade-out ended on the tick before go now.
+    void DropEnded()
+    {
+        for (size_t i = playing.size(); i-- > 0;)
+            if (playing[i].ended) {
+                playing[i].fadingOut = playing[i].ended = false;
+                Stop(i, false);
+            }
+    }
+};
+
 // A level of the show and of the model set alike, now and then.
 void EditLevel(RandomShow::Rng& rng, std::vector<ModelScene>& model)
 {
@@ -307,71 +366,54 @@ private slots:
         QFETCH(bool, everyScene);
         RandomShow::Rng rng(seed);
         ShowFixture f(rng.Int(1, 4));
-        std::vector<ModelScene> model = BuildSimpleShow(rng);
+        const std::vector<std::vector<unsigned char>> dark(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
+        ModelPlay run{BuildSimpleShow(rng), {}, {}, dark};
         for (CPage* page : pShow->pages)
             page->writeEveryScene = everyScene;
         // Every scene plays from the start, endless: each fixture counts
         // the scenes that have it.
-        QHash<QPair<int, int>, int> playing;
-        for (ModelScene const& m : model)
-            for (ModelFixture const& x : m.fixtures)
-                playing[qMakePair(x.universe, x.address)]++;
-        std::vector<ModelScene> stopped;
-        // The output of the tick before.
-        std::vector<std::vector<unsigned char>> before(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
+        for (ModelScene const& m : run.playing)
+            run.Count(m, 1);
+        std::vector<ModelScene>& model = run.playing;
         for (int t = 0; t < 300; t++) {
             EditLevel(rng, model);
             if (!model.empty() && rng.Chance(2)) {
                 ModelScene& m = model[size_t(rng.Int(0, int(model.size()) - 1))];
                 m.scene->pause = m.paused = !m.paused;
             }
-            // A fade-out ended: the scene goes at the next tick.
-            for (auto m = model.begin(); m != model.end();)
-                if (m->ended) {
-                    for (ModelFixture const& x : m->fixtures)
-                        playing[qMakePair(x.universe, x.address)]--;
-                    m->fadingOut = m->ended = false;
-                    stopped.push_back(*m);
-                    m = model.erase(m);
-                } else {
-                    ++m;
-                }
-            // A stopped scene started again from its beginning: it plays
-            // after the others of its page.
-            if (!stopped.empty() && rng.Chance(3)) {
-                const auto back = stopped.begin() + rng.Int(0, int(stopped.size()) - 1);
-                QVERIFY(back->page->StartPlaying(back->scene, -1, -1, false, false));
-                for (ModelFixture const& x : back->fixtures)
-                    playing[qMakePair(x.universe, x.address)]++;
-                back->Start(before);
-                auto at = model.end();
-                if (back->page == pShow->firstPage)
-                    while (at != model.begin() && (at - 1)->page != pShow->firstPage)
-                        --at;
-                model.insert(at, *back);
-                stopped.erase(back);
+            // A stopped scene started again.
+            if (!run.stopped.empty() && rng.Chance(3)) {
+                const size_t j = size_t(rng.Int(0, int(run.stopped.size()) - 1));
+                QVERIFY(run.stopped[j].page->StartPlaying(run.stopped[j].scene, -1, -1, false, false));
+                run.Start(j);
             }
-            // A stop, now and then, of any scene but the last not fading
-            // out: the scenes of a page that stays playing play on without
-            // it. A scene with a fade-out (not fading in) fades to 0 first.
-            const int going = int(std::count_if(model.begin(), model.end(), [](ModelScene const& m) { return m.fadingOut; }));
+            // A jump from a playing scene to a stopped one of its page (not
+            // one stopped since the last tick: it still plays until then).
+            if (!model.empty() && rng.Chance(3)) {
+                const size_t i = size_t(rng.Int(0, int(model.size()) - 1));
+                int j = rng.Int(0, std::max(0, int(run.stopped.size()) - 1));
+                while (j >= 0 && (j >= int(run.stopped.size()) || run.stopped[size_t(j)].page != model[i].page))
+                    j--;
+                if (j >= 0 && !model[i].fadingOut && (model[i].fadeOut == 0 || !model[i].fadingIn)) {
+                    model[i].page->JumpScene(model[i].scene, run.stopped[size_t(j)].scene);
+                    run.Stop(i, run.CanFadeOut(i));
+                    run.Start(size_t(j));
+                }
+            }
+            // A stop of any scene but the last not fading out: the scenes of
+            // a page that stays playing play on without it.
+            const int going =
+                int(std::count_if(model.begin(), model.end(), [](ModelScene const& m) { return m.fadingOut; }));
             if (int(model.size()) - going > 1 && rng.Chance(3)) {
-                const auto gone = model.begin() + rng.Int(0, int(model.size()) - 1);
-                const bool fade = gone->fadeOut > 0 && !gone->fadingIn && rng.Chance(60);
-                if (!gone->fadingOut) {
-                    QVERIFY(gone->page->StopPlaying(gone->scene, false, false, false, fade));
-                    if (fade) {
-                        gone->fadingOut = true;
-                        gone->fadeOutElapsed = 0;
-                        gone->start = before;
-                    } else {
-                        for (ModelFixture const& x : gone->fixtures)
-                            playing[qMakePair(x.universe, x.address)]--;
-                        stopped.push_back(*gone);
-                        model.erase(gone);
-                    }
+                const size_t i = size_t(rng.Int(0, int(model.size()) - 1));
+                const bool fade = run.CanFadeOut(i) && rng.Chance(60);
+                if (!model[i].fadingOut) {
+                    QVERIFY(model[i].page->StopPlaying(model[i].scene, false, false, false, fade));
+                    run.Stop(i, fade);
                 }
             }
+            // Scenes whose fade-out ended on the tick before go at this one.
+            run.DropEnded();
             pShow->OnTimer(25);
             pShow->WriteDmxLevels();
             std::vector<std::vector<unsigned char>> out(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
@@ -379,7 +421,7 @@ private slots:
                 m.Write(out);
                 m.Advance(out);
             }
-            before = out;
+            run.before = out;
             for (int u = 0; u < pShow->nbUniverses; u++)
                 for (int c = 0; c < 512; c++)
                     if (pShow->showLevels[u][c] != out[size_t(u)][size_t(c)]
@@ -392,7 +434,7 @@ private slots:
                                              .arg(pShow->finalLevels[u][c])
                                              .arg(out[size_t(u)][size_t(c)])));
             for (CFixture* fixture : pShow->globalGroup->fixtures)
-                QCOMPARE(fixture->playingScenes, playing.value(qMakePair(fixture->universe, fixture->address)));
+                QCOMPARE(fixture->playingScenes, run.counts.value(qMakePair(fixture->universe, fixture->address)));
         }
     }
 };
