@@ -17,8 +17,9 @@ namespace {
 // a fade-out, on one or two pages, all started from their beginning before
 // the first tick; levels are set while they play, scenes are paused and go
 // on, and they stop, at once or fading out (the pages' last ones among
-// them), start again from their beginning and jump to one another. Loop lengths and 16-bit
-// pairs come from what the model was built with, not from the show's objects.
+// them), start again from their beginning and jump to one another. Loop
+// lengths and 16-bit pairs come from what the model was built with, not
+// from the show's objects.
 struct ModelFixture {
     int universe, address, count; // count: channels within the universe
     std::vector<int> fineOf;      // per channel: its fine channel's index, -1
