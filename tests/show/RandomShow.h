@@ -10,13 +10,13 @@
 // only the coarse or only the fine channels of their pairs, and the
 // operations of a user while it plays, up to three between two ticks of
 // 10 to 100 ms: starts and stops of every kind, live options of a scene and
-// of the show, Release Scenes, levels set, records added and removed, steps
-// pasted and deleted, scenes deleted, fixtures removed (one of a playing
-// scene's first step taken out of every step and the patch, then that scene
-// stopped), patch moves and profile swaps. A profile leaves the show only
-// with its last fixture. Each tick also
-// checks every fixture's count of playing scenes against what the starts of
-// the scenes that play counted.
+// of the show, Release Scenes, the fading window's slider, levels set,
+// records added and removed, steps pasted and deleted, scenes deleted,
+// fixtures removed (one of a playing scene's first step taken out of every
+// step and the patch, then that scene stopped), patch moves and profile
+// swaps. A profile leaves the show only with its last fixture. Each tick
+// also checks every fixture's count of playing scenes against what the
+// starts of the scenes that play counted.
 #include "PatchHelpers.h"
 #include "ShowFixture.h"
 #include "effects/EffectKinds.h"
@@ -137,6 +137,8 @@ public:
             operation([&] { OperateShow(); });
         if (more.Chance(1))
             operation([&] { RemoveFromPlaying(); });
+        if (more.Chance(5))
+            MoveFadingSlider();
         MoveFader();
         for (CPage* page : pShow->pages)
             page->writeEveryScene = everyScene;
@@ -513,6 +515,18 @@ private:
                         delete step->fixtureLevels.takeAt(i);
         if (RemoveFromPatch(fixture))
             PageOf(scene)->StopPlaying(scene, false, false, more.Chance(50), more.Chance(50));
+    }
+
+    // The fading window's slider: the custom fades playing put at one time.
+    void MoveFadingSlider()
+    {
+        const int t = more.Int(0, 1200);
+        for (CPage* page : pShow->pages)
+            for (CPlayScene* record : page->playScenes) {
+                CScene* scene = record->scene;
+                if (scene->customFade && (scene->fadingIn || scene->fadingOut))
+                    scene->SetCustomFadeTime(t, scene->fadingOut);
+            }
     }
 
     // The live options of the whole show and its Release Scenes.
