@@ -340,7 +340,7 @@ private slots:
         // fades; fine channels of left-out fades; a scene's turn changing the
         // scenes after it) or played a freed fixture (removed as an effect
         // copy started), then a plain run.
-        const QList<quint64> seeds = Seeds(1, 40, {499, 1273, 1385, 1390, 2205, 2506, 2686, 2715, 2774, 2836, 2943,
+        const QList<quint64> seeds = Seeds(1, 40, {368, 499, 1273, 1385, 1390, 2506, 2686, 2715, 2774, 2836, 2943,
                                                    2975, 3595, 6463, 8116, 8599, 9607});
         for (quint64 seed : seeds)
             QTest::newRow(qPrintable(QString::number(seed))) << seed;
