@@ -132,7 +132,7 @@ public:
         };
         operation([&] { Operate(t); });
         for (int n = more.Chance(10) ? more.Int(1, 2) : 0; n > 0; n--)
-            operation([&] { Operate(-1); });
+            operation([&] { Operate(-1); }); // -1: no effect start or stop
         if (more.Chance(4))
             operation([&] { OperateShow(); });
         if (more.Chance(1))
@@ -168,7 +168,7 @@ public:
 
 private:
     Rng rng;
-    Rng more; // the operations added since: the older ones keep their draws
+    Rng more; // draws of the later operations, so that the older ones keep theirs
     StopHooks hooks; // outlives the show
     ShowFixture f;
     bool everyScene;
