@@ -1,6 +1,7 @@
 #include "FrameStore.h"
 #include "EffectKinds.h"
 #include "EffectRandom.h"
+#include "show/FadeLevel.h"
 #include <climits>
 #include <cstring>
 
@@ -31,6 +32,12 @@ void FrameStore::FillComeBack(QVector<CVXColor>& frames, int frameSize, int& cur
 namespace {
 inline unsigned char MixChannel(unsigned char a, unsigned char b, float t)
 {
+    if (t >= 0.0f && t <= 1.0f)
+        return (unsigned char)FadeLevel(b, a, t);
+    // A file's gradient pegs can put a weight outside 0..1: the mix goes on
+    // past its ends there, held in the byte range, and equal ends stay.
+    if (a == b)
+        return a;
     const float v = float(b) * (1.0f - t) + float(a) * t;
     if (!(v > 0.0f))
         return 0;

@@ -21,8 +21,9 @@ bool Allocate(QVector<CVXColor>& frames, qint64 n, qint64 frameSize);
 // frame i = frame nbFrames - 1 - i. curFrame ends at nbFrames.
 void FillComeBack(QVector<CVXColor>& frames, int frameSize, int& curFrame, int nbFrames);
 
-// Per channel trunc(b x (1 - t) + a x t) in single precision, held in
-// 0..255 (a weight outside 0..1 would leave the byte range).
+// Per channel the show's fade level from b to a at t in 0..1 (held between
+// the two, so equal ends stay); outside 0..1 trunc(b x (1 - t) + a x t) in
+// single precision held in 0..255, equal ends still staying.
 CVXColor Mix(CVXColor const& a, CVXColor const& b, float t);
 
 // The colour of pattern position p: colour (trunc(p) mod number), or with

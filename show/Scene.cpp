@@ -807,6 +807,22 @@ void CScene::StartFadingOut(bool custom)
     stopping = true;
 }
 
+void CScene::SetCustomFadeTime(int t, bool out)
+{
+    const int delay = out ? delayOutTime : delayInTime;
+    int& delayElapsed = out ? delayOutElapsed : delayInElapsed;
+    int& fadeElapsed = out ? fadeOutElapsed : fadeInElapsed;
+    if (t < delay) {
+        delayElapsed = t;
+        fadeElapsed = 0;
+        if (out && !dynamicFadeOut)
+            UpdatePlayingTime(t);
+    } else {
+        delayElapsed = delay;
+        fadeElapsed = std::min(t - delay, std::max(0, (out ? customFadeOutTime : customFadeInTime) - 40));
+    }
+}
+
 bool CScene::IsFadingOutFinished() const
 {
     if (fadeOutElapsed < 0)

@@ -190,6 +190,9 @@ public:
     // Playback.
     void InitCurStep(int index, int t);
     void StartFadingOut(bool custom);
+    // Puts a custom fade-in or fade-out t ms from its start, as the fading
+    // window's slider does: in its delay, or on the fade short of its end.
+    void SetCustomFadeTime(int t, bool out);
     bool IsFadingOutFinished() const;
     void StopPlaying();
     void UpdateStepTime()

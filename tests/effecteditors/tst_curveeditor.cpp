@@ -401,12 +401,33 @@ private slots:
         QCOMPARE(rec->fine.size(), 200);
         f.host.OnTimer(30 + 50 * 3);
         const float frac = 30.0f / 50.0f;
-        auto at = [rec](int k) { return (StepAt(rec->coarse, k) << 8) | StepAt(rec->fine, k); };
-        const int v = Blend(at(w->m_nFromPoint), at(w->m_nToPoint), frac);
+        const int v = BlendSteps16(rec->coarse, rec->fine, w->m_nFromPoint, w->m_nToPoint, frac);
         QCOMPARE(w->m_nFromPoint, 3);
         QCOMPARE(int(f.Edit(10)), v >> 8);
         QCOMPARE(int(f.Edit(11)), v & 255);
         QCOMPARE(int(f.Flag(11)), 1);
+    }
+
+    // The previews' mix between two steps (the curve and pan/tilt editors
+    // write it to the fixtures) holds equal steps, 8-bit and 16-bit pairs at
+    // and beside the byte boundaries, and stays between unequal ones.
+    void previewHoldsEqualSteps()
+    {
+        for (int n : {7, 50, 64, 333})
+            for (int k = 0; k <= n; k++) {
+                const float f = float(k) / float(n);
+                for (int a = 0; a < 256; a++) {
+                    QCOMPARE(BlendSteps(QByteArray(2, char(a)), 0, 1, f), a);
+                    for (int fine : {0, 1, 255}) {
+                        const QByteArray coarse(2, char(a)), fines(2, char(fine));
+                        QCOMPARE(BlendSteps16(coarse, fines, 0, 1, f), a * 256 + fine);
+                    }
+                    QByteArray up(1, char(a));
+                    up.append(char(255 - a));
+                    const int v = BlendSteps(up, 0, 1, f);
+                    QVERIFY(v >= std::min(a, 255 - a) && v <= std::max(a, 255 - a));
+                }
+            }
     }
 
     // Bound to a matrix: the direction pad instead of the second offset, and

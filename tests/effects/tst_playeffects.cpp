@@ -117,6 +117,10 @@ private slots:
         QVERIFY(f.show->IsPlaying(scene) && f.show->IsEffectPlaying(scene));
     }
 
+    // A copy started since the last tick, still waiting to join the playing
+    // ones, holds its fixtures as a playing copy does: none of them may
+    // leave the patch under it.
+
     void copiesTakeFixturesOnJoin()
     {
         ShowFixture f;

@@ -1,6 +1,7 @@
 #include "SequenceHelpers.h"
 #include "TestRegistry.h"
 #include "effects/EffectRandom.h"
+#include "effects/FrameStore.h"
 #include <QTest>
 
 Q_DECLARE_METATYPE(eTrichroEffect)
@@ -33,6 +34,33 @@ private slots:
         for (int k = 0; k < 4; k++)
             QCOMPARE(RawAt(gen, k, 0), CVXColor(reds[k], reds[k], reds[k], 0));
         QCOMPARE(e->length, 1234);
+    }
+
+    // Equal colours mix to themselves at any weight, even one outside 0..1,
+    // as a fade between equal levels holds: a gradient between equal pegs and a faded colour cycle
+    // over one colour stay flat, on every channel.
+    void equalColoursHold()
+    {
+        for (int v = 0; v < 256; v++) {
+            const CVXColor c(v, 255 - v, v / 3, 30);
+            for (int n : {7, 64, 100, 333})
+                for (int k = 0; k <= n; k++) {
+                    const float t = float(k) / float(n);
+                    QCOMPARE(FrameStore::Mix(c, c, t), c);
+                    QCOMPARE(FrameStore::Mix(c, c, -t), c); // a file's pegs: past the ends
+                    QCOMPARE(FrameStore::Mix(c, c, 1.0f + t), c);
+                    QCOMPARE(FrameStore::Cycle({c, c}, 2, float(k) + t, true), c);
+                }
+        }
+        CEffectGenerator gen;
+        auto* e = new CGradientEffect(1000);
+        const CVXColor c(30, 13, 3, 255);
+        e->pegColors = {c, c, c};
+        e->pegPositions = {0.0, 0.4, 1.0};
+        BindBeams(gen, e, 100);
+        gen.ComputeEffect();
+        for (int k = 0; k < 100; k++)
+            QCOMPARE(RawAt(gen, k, 0), c);
     }
 
     void dynamicStepTimes_data()

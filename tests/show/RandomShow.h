@@ -8,12 +8,15 @@
 // the last channel of the one before), 2-12 scenes on two pages with fades,
 // loops, jumps, release modes, custom fades and effect scenes, some driving
 // only the coarse or only the fine channels of their pairs, and the
-// operations of a user while it plays: starts and stops of every kind, live
-// options, levels set, records added and removed, steps pasted and deleted,
-// scenes deleted, fixtures removed, patch moves and profile swaps. A profile
-// leaves the show only with its last fixture. Each tick also
-// checks every fixture's count of playing scenes against what the starts of
-// the scenes that play counted.
+// operations of a user while it plays, up to three between two ticks of
+// 10 to 100 ms: starts and stops of every kind, live options of a scene and
+// of the show, Release Scenes, the fading window's slider, levels set,
+// records added and removed, steps pasted and deleted, scenes deleted,
+// fixtures removed (one of a playing scene's first step taken out of every
+// step and the patch, then that scene stopped), patch moves and profile
+// swaps. A profile leaves the show only with its last fixture. Each tick
+// also checks every fixture's count of playing scenes against what the
+// starts of the scenes that play counted.
 #include "PatchHelpers.h"
 #include "ShowFixture.h"
 #include "effects/EffectKinds.h"
@@ -148,7 +151,8 @@ class Player {
 public:
     // A shake other than 0 moves the show's objects to other addresses.
     Player(uint64_t seed, bool everyScene, uint64_t shake = 0)
-        : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
+        : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), more(seed ^ 0x5DEECE66Dull),
+          f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
     {
         pMainWnd = &hooks;
         Build();
@@ -160,11 +164,26 @@ public:
     QByteArray Tick(int t)
     {
         hooks.stopped.clear();
-        Operate(t);
+        // The starts of each operation counted before the next one may edit
+        // a first step; the scenes it deleted dropped.
+        auto operation = [this](auto op) {
+            op();
+            TakeCounts();
+            Prune();
+        };
+        operation([&] { Operate(t); });
+        for (int n = more.Chance(10) ? more.Int(1, 2) : 0; n > 0; n--)
+            operation([&] { Operate(-1); }); // -1: no effect start or stop
+        if (more.Chance(4))
+            operation([&] { OperateShow(); });
+        if (more.Chance(1))
+            operation([&] { RemoveFromPlaying(); });
+        if (more.Chance(5))
+            MoveFadingSlider();
         MoveFader();
         for (CPage* page : pShow->pages)
             page->writeEveryScene = everyScene;
-        pShow->OnTimer(25);
+        pShow->OnTimer(more.Chance(85) ? 25 : more.Int(10, 100));
         pShow->WriteDmxLevels();
         Prune();
         CheckCounts(t);
@@ -193,6 +212,7 @@ private:
     Rng rng;
     // Apart, so that the shows without an effect stay as they were.
     Rng effectRng;
+    Rng more; // draws of the later operations, so that the older ones keep theirs
     StopHooks hooks; // outlives the show
     ShowFixture f;
     bool everyScene;
@@ -412,7 +432,8 @@ private:
                 }
     }
 
-    // The records of the first step of each scene that started since the last look.
+    // The records of the first step of each scene that started since the
+    // last look, taken after each operation: a later one may edit that step.
     void TakeCounts()
     {
         QSet<CScene*> playing;
@@ -432,6 +453,7 @@ private:
                     for (CFixtureLevels* rec : scene->steps[0]->fixtureLevels)
                         list << rec->fixture;
             }
+        hooks.stopped.clear();
     }
 
     CFixtureLevels* PickRecord(CScene* scene, CStep** in = nullptr)
@@ -491,27 +513,94 @@ private:
             scene->UpdateLen();
             break;
         }
-        default:
-            RemoveFixture(rng);
+        default: // fixtures removed from the patch, when nothing playing uses them
+            RemoveFromPatch(rng.Pick(fixtures));
             break;
         }
     }
 
-    // A fixture removed from the patch, when nothing playing uses it.
-    void RemoveFixture(Rng& from)
+    bool RemoveFromPatch(CFixture* fixture)
     {
-        QList<CFixture*> gone{from.Pick(fixtures)};
+        QList<CFixture*> gone{fixture};
         if (fixtures.size() < 2 || !pShow->CanRemoveFixtures(gone))
-            return;
+            return false;
         for (QList<CFixture*>& list : counted)
-            list.removeAll(gone.first());
-        fixtures.removeOne(gone.first());
+            list.removeAll(fixture);
+        fixtures.removeOne(fixture);
         pShow->RemoveFixtures(gone, false);
         pShow->UpdateShow(false, false);
         // A profile goes with its last fixture.
         for (int i = profiles.size() - 1; i >= 0; i--)
             if (!pShow->profiles.contains(profiles[i]))
                 shapes.remove(profiles.takeAt(i));
+        return true;
+    }
+
+    // A fixture of a playing scene's first step (counted at its start) taken
+    // out of every step of the show and of the patch, then that scene stopped.
+    void RemoveFromPlaying()
+    {
+        QList<CScene*> playing;
+        for (CPage* page : pShow->pages)
+            for (CPlayScene* record : page->playScenes)
+                if (scenes.contains(record->scene) && !record->scene->steps.isEmpty()
+                    && !record->scene->steps[0]->fixtureLevels.isEmpty())
+                    playing << record->scene;
+        if (playing.isEmpty())
+            return;
+        CScene* scene = more.Pick(playing);
+        CFixture* fixture = more.Pick(scene->steps[0]->fixtureLevels)->fixture;
+        if (!fixtures.contains(fixture)) // a virtual channel stays
+            return;
+        for (CScene* other : scenes)
+            for (CStep* step : other->steps)
+                for (int i = step->fixtureLevels.size() - 1; i >= 0; i--)
+                    if (step->fixtureLevels[i]->fixture == fixture)
+                        delete step->fixtureLevels.takeAt(i);
+        if (RemoveFromPatch(fixture))
+            PageOf(scene)->StopPlaying(scene, false, false, more.Chance(50), more.Chance(50));
+    }
+
+    // The fading window's slider: the custom fades playing put at one time.
+    void MoveFadingSlider()
+    {
+        const int t = more.Int(0, 1200);
+        for (CPage* page : pShow->pages)
+            for (CPlayScene* record : page->playScenes) {
+                CScene* scene = record->scene;
+                if (scene->customFade && (scene->fadingIn || scene->fadingOut))
+                    scene->SetCustomFadeTime(t, scene->fadingOut);
+            }
+    }
+
+    // The live options of the whole show and its Release Scenes.
+    void OperateShow()
+    {
+        switch (more.Int(0, 6)) {
+        case 0:
+            pShow->SetDimmer(more.Chance(40) ? 50 : more.Int(0, 100));
+            break;
+        case 1:
+            pShow->SetBlackOut(!pShow->blackOut);
+            break;
+        case 2:
+            pShow->SetBeamOn(!pShow->beamOn);
+            break;
+        case 3:
+            pShow->SetSpeed(more.Chance(50) ? 50 : more.Int(0, 100));
+            break;
+        case 4:
+            pShow->SetPause(!pShow->pause);
+            break;
+        case 5:
+            pShow->SetLiveColor(!pShow->liveColor);
+            pShow->SetColor((unsigned char)more.Int(0, 255), (unsigned char)more.Int(0, 255),
+                            (unsigned char)more.Int(0, 255));
+            break;
+        default:
+            pShow->ReleasePlayingScenes();
+            break;
+        }
     }
 
     // The levels of a fixture in a playing step set in the scene editor (a
@@ -542,11 +631,11 @@ private:
 
     void Operate(int t)
     {
-        if (effect && t % 97 == 5) {
+        if (effect && t >= 0 && t % 97 == 5) {
             if (pShow->IsPlaying(effect))
                 pShow->StopPlaying(effect, true);
             else if (pShow->StartPlaying(effect, -1, -1) && effectRng.Chance(50))
-                RemoveFixture(effectRng); // before the copy joins
+                RemoveFromPatch(effectRng.Pick(fixtures)); // before the copy joins
         }
         if (scenes.isEmpty() || !rng.Chance(15))
             return;

@@ -182,8 +182,8 @@ private slots:
         QCOMPARE(FadeLevel(0, 65535, 0.5f), 32767); // coarse 127, fine 255
     }
 
-    // Levels that two steps share hold through the fade between them, 8-bit
-    // and 16-bit, on every tick of several loops.
+    // Levels that two steps share hold through the fade between them, 8-bit,
+    // 16-bit and on a virtual channel, on every tick of several loops.
     void equalLevelsHoldThroughFades_data()
     {
         QTest::addColumn<int>("level");
@@ -204,7 +204,10 @@ private slots:
         CFixture* head = Patch(*pShow, profile, 20);
         CScene* s = pShow->firstPage->AddScene("A", false);
         for (int fade : {0, 120, 400, 440, 300, 360, 1000}) {
-            AddFixtureStep(s, head, {pair / 256, pair % 256, level});
+            CStep* step = AddFixtureStep(s, head, {pair / 256, pair % 256, level});
+            auto* channel = new CFixtureLevels(pShow->GetVirtualFixture(0, 40), s, false, true);
+            channel->SetLevel(0, (unsigned char)level, true, false);
+            step->fixtureLevels.append(channel);
             s->steps.last()->fade = fade;
             s->steps.last()->wait = 60;
         }
@@ -214,6 +217,7 @@ private slots:
             Tick();
             QCOMPARE(Show(20) * 256 + Show(21), pair);
             QCOMPARE(Show(22), level);
+            QCOMPARE(Show(40), level);
         }
     }
 
@@ -271,6 +275,27 @@ private slots:
             QCOMPARE(x->playingScenes, add ? 1 : 0); // B still plays on x when added
         QCOMPARE(y->playingScenes, 0);
         QCOMPARE(y->playingColor, QColor(Qt::black));
+    }
+
+    // A scene object that replaces a playing one (an edit applied) takes over
+    // its playing counts: its stop takes them away.
+    void replacingSceneTakesTheCounts()
+    {
+        ShowFixture f;
+        CFixture* x = Patch(*pShow, MakeProfile({vxChannelDimmer}), 0);
+        CPage* page = pShow->firstPage;
+        CScene* a = page->AddScene("A", false);
+        AddFixtureStep(a, x, {200});
+        QVERIFY(Start(a));
+        Tick();
+        QCOMPARE(x->playingScenes, 1);
+        auto* edited = new CScene(*a, true, true, true);
+        page->UpdateScene(a, edited);
+        delete a;
+        QVERIFY(page->StopPlaying(edited, false, false, false, false));
+        Tick();
+        QVERIFY(!pShow->IsPlaying(edited));
+        QCOMPARE(x->playingScenes, 0);
     }
 
     // The editor may delete the step a scene is playing: the scene then

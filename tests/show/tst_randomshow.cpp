@@ -7,14 +7,19 @@
 #include "TestRegistry.h"
 #include <QHash>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 namespace {
-// A model of scenes of plain steps (every step on all the scene's fixtures,
-// a set of the fixtures' channels driven), endless, speed 50, no live option,
-// on one or two pages, all started from their beginning before the first
-// tick; levels are set while they play. Loop lengths and 16-bit pairs come
-// from what the model was built with, not from the show's objects.
+// A model of scenes of plain steps (every step on all the scene's fixtures
+// and virtual channels, a set of the fixtures' channels driven, some held at
+// one level through every step), endless, speed 50, some with a fade-in or
+// a fade-out, on one or two pages, all started from their beginning before
+// the first tick; levels are set while they play, scenes are paused and go
+// on, and they stop, at once or fading out (the pages' last ones among
+// them), start again from their beginning and jump to one another. Loop
+// lengths and 16-bit pairs come from what the model was built with, not
+// from the show's objects.
 struct ModelFixture {
     int universe, address, count; // count: channels within the universe
     std::vector<int> fineOf;      // per channel: its fine channel's index, -1
@@ -36,18 +41,41 @@ struct ModelScene {
         std::vector<std::vector<int>> levels; // per fixture, per channel
     };
     std::vector<Step> steps;
-    CScene* scene = nullptr; // the show's scene, for the edits only
+    CScene* scene = nullptr; // the show's scene and page, for the edits and stops only
+    CPage* page = nullptr;
     int index = 0, curTime = 0, stepStart = 0, stepEnd = 0, loopLen = 0;
+    int fadeIn = 0, fadeInElapsed = 0; // the scene's fade-in from the levels at its start
+    int fadeOut = 0, fadeOutElapsed = 0; // the fade-out of a stop, from the levels then to 0
+    bool fadingIn = false, paused = false, fadingOut = false, ended = false;
     std::vector<std::vector<unsigned char>> start;
 
-    int Target(size_t i, int k) const { return driven[i][size_t(k)] ? steps[size_t(index)].levels[i][size_t(k)] : 0; }
+    // From the beginning, given the output before: a start skips the first
+    // step's fade, a fade-in goes from that output to the first step.
+    void Start(std::vector<std::vector<unsigned char>> const& before)
+    {
+        index = 0;
+        stepStart = 0;
+        curTime = steps[0].fade;
+        stepEnd = steps[0].fade + steps[0].wait;
+        start = before;
+        fadingIn = fadeIn > 0;
+        fadeInElapsed = 0;
+    }
+
+    int Target(size_t i, int k) const
+    {
+        return driven[i][size_t(k)] && !fadingOut ? steps[size_t(index)].levels[i][size_t(k)] : 0;
+    }
 
     void Write(std::vector<std::vector<unsigned char>>& out) const
     {
         Step const& step = steps[size_t(index)];
         const int inStep = curTime - stepStart;
-        const bool fading = inStep < step.fade;
-        const float f = fading ? std::min(1.0f, float(40 + inStep) / float(step.fade)) : 1.0f;
+        const bool fading = fadingIn || fadingOut || inStep < step.fade;
+        const float f = fadingOut ? std::min(1.0f, float(40 + fadeOutElapsed) / float(fadeOut))
+                        : fadingIn ? std::min(1.0f, float(40 + fadeInElapsed) / float(fadeIn))
+                        : fading   ? std::min(1.0f, float(40 + inStep) / float(step.fade))
+                                   : 1.0f;
         for (size_t i = 0; i < fixtures.size(); i++) {
             ModelFixture const& x = fixtures[i];
             std::vector<unsigned char>& dst = out[size_t(x.universe)];
@@ -78,6 +106,21 @@ struct ModelScene {
 
     void Advance(std::vector<std::vector<unsigned char>> const& out)
     {
+        if (paused)
+            return;
+        if (fadingOut) {
+            fadeOutElapsed += 25;
+            ended = fadeOutElapsed >= fadeOut;
+            return;
+        }
+        if (fadingIn) {
+            fadeInElapsed += 25;
+            if (fadeInElapsed >= fadeIn) {
+                start = out;
+                fadingIn = false;
+            }
+            return;
+        }
         Step const& step = steps[size_t(index)];
         curTime += 25;
         const int loopTime = curTime / 40 * 40;
@@ -113,6 +156,7 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
     }
     pShow->profiles += profiles;
     QList<CFixture*> fixtures;
+    QSet<QPair<int, int>> patched; // (universe, channel)
     for (int u = 0; u < universes; u++) {
         int address = rng.Int(0, 10);
         while (fixtures.size() < 40) {
@@ -121,6 +165,8 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
             if (address >= 512 || (address + n > 512 && !rng.Chance(50)))
                 break;
             fixtures << Patch(*pShow, profile, address, u, fixtures.size() + 1);
+            for (int k = 0; k < n; k++)
+                patched.insert(qMakePair(u, address + k));
             address += n + rng.Int(0, 6);
         }
     }
@@ -132,20 +178,37 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
         scene->playMode = 1;
         ModelScene m;
         m.scene = scene;
+        m.page = page;
         QList<CFixture*> mine;
         for (CFixture* fixture : fixtures)
             if (rng.Chance(s % 2 ? 80 : 30))
                 mine << fixture;
+        // Virtual channels, apart from the patched ones.
+        if (rng.Chance(40))
+            for (int k = rng.Int(1, 3); k > 0; k--) {
+                const int u = rng.Int(0, universes - 1), c = rng.Int(0, 511);
+                CFixture* channel = pShow->GetVirtualFixture(u, c);
+                if (!patched.contains(qMakePair(u, c)) && !mine.contains(channel))
+                    mine << channel;
+            }
+        // Per fixture and channel the level every step holds, or -1.
+        std::vector<std::vector<int>> held;
         for (CFixture* fixture : mine) {
-            RandomShow::ProfileShape const& shape = shapes[fixture->profile];
+            const bool channel = !fixture->profile;
+            RandomShow::ProfileShape const& shape = channel ? RandomShow::ProfileShape{{-1}, {false}}
+                                                            : shapes[fixture->profile];
             const int n = int(shape.fineOf.size());
             ModelFixture x{fixture->universe, fixture->address, std::min(n, 512 - fixture->address), shape.fineOf,
                            shape.lsb};
             std::vector<bool> driven;
-            for (int k = 0; k < n; k++)
-                driven.push_back(!rng.Chance(15));
+            std::vector<int> hold;
+            for (int k = 0; k < n; k++) {
+                driven.push_back(channel || !rng.Chance(15));
+                hold.push_back(rng.Chance(25) ? rng.Int(0, 255) : -1);
+            }
             m.fixtures.push_back(x);
             m.driven.push_back(driven);
+            held.push_back(hold);
         }
         for (int n = rng.Int(1, 4); n > 0; n--) {
             auto* step = new CStep(scene, false, false);
@@ -156,7 +219,8 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
                 auto* rec = new CFixtureLevels(mine[i], scene, false, true);
                 std::vector<int> levels;
                 for (int k = 0; k < rec->nbChannels; k++) {
-                    levels.push_back(rng.Int(0, 255));
+                    const int hold = held[size_t(i)][size_t(k)];
+                    levels.push_back(hold >= 0 ? hold : rng.Int(0, 255));
                     if (m.driven[size_t(i)][size_t(k)])
                         rec->SetLevel(k, (unsigned char)levels.back(), true, false);
                 }
@@ -167,18 +231,78 @@ std::vector<ModelScene> BuildSimpleShow(RandomShow::Rng& rng)
             m.steps.push_back(ms);
         }
         scene->UpdateLen();
+        if (rng.Chance(30))
+            scene->fadeInTime = m.fadeIn = rng.Int(1, 20) * 20;
+        if (rng.Chance(30))
+            scene->fadeOutTime = m.fadeOut = rng.Int(1, 20) * 20;
         if (!page->StartPlaying(scene, -1, -1, false, false))
             continue;
         for (ModelScene::Step const& step : m.steps)
             m.loopLen += step.fade + step.wait;
-        m.curTime = m.steps[0].fade;
-        m.stepEnd = m.steps[0].fade + m.steps[0].wait;
-        m.start.assign(size_t(universes), std::vector<unsigned char>(512, 0));
+        m.Start(std::vector<std::vector<unsigned char>>(size_t(universes), std::vector<unsigned char>(512, 0)));
         (page == pShow->firstPage ? model : later).push_back(m);
     }
     model.insert(model.end(), later.begin(), later.end());
     return model;
 }
+
+// The model's scenes as they play, in the order the show writes them, and
+// stop; each fixture's count of playing scenes.
+struct ModelPlay {
+    std::vector<ModelScene> playing, stopped;
+    QHash<QPair<int, int>, int> counts;     // (universe, address)
+    std::vector<std::vector<unsigned char>> before; // the output of the tick before
+
+    void Count(ModelScene const& m, int d)
+    {
+        for (ModelFixture const& x : m.fixtures)
+            counts[qMakePair(x.universe, x.address)] += d;
+    }
+
+    // A scene's fade-out, not during its fade-in.
+    bool CanFadeOut(size_t i) const { return playing[i].fadeOut > 0 && !playing[i].fadingIn; }
+
+    // Playing scene i stopped, at once or fading out to 0 from the levels
+    // of the tick before.
+    void Stop(size_t i, bool fade)
+    {
+        ModelScene& m = playing[i];
+        if (fade) {
+            m.fadingOut = true;
+            m.fadeOutElapsed = 0;
+            m.start = before;
+            return;
+        }
+        Count(m, -1);
+        stopped.push_back(m);
+        playing.erase(playing.begin() + long(i));
+    }
+
+    // Stopped scene j started from its beginning: it plays after the others
+    // of its page.
+    void Start(size_t j)
+    {
+        ModelScene& m = stopped[j];
+        Count(m, 1);
+        m.Start(before);
+        auto at = playing.end();
+        if (m.page == pShow->firstPage)
+            while (at != playing.begin() && (at - 1)->page != pShow->firstPage)
+                --at;
+        playing.insert(at, m);
+        stopped.erase(stopped.begin() + long(j));
+    }
+
+    // The scenes whose fade-out ended on the tick before go now.
+    void DropEnded()
+    {
+        for (size_t i = playing.size(); i-- > 0;)
+            if (playing[i].ended) {
+                playing[i].fadingOut = playing[i].ended = false;
+                Stop(i, false);
+            }
+    }
+};
 
 // A level of the show and of the model set alike, now and then.
 void EditLevel(RandomShow::Rng& rng, std::vector<ModelScene>& model)
@@ -214,9 +338,9 @@ private slots:
         QTest::addColumn<quint64>("seed");
         // Seeds that once diverged (custom dynamic fades after left-out
         // fades; fine channels of left-out fades; a scene's turn changing the
-        // scenes after it; a freed fixture read where memory landed), then a
-        // plain run.
-        const QList<quint64> seeds = Seeds(1, 40, {49, 349, 499, 1273, 1385, 1390, 2506, 2686, 2715, 2774, 2836, 2943,
+        // scenes after it) or played a freed fixture (removed as an effect
+        // copy started), then a plain run.
+        const QList<quint64> seeds = Seeds(1, 40, {49, 349, 368, 499, 1273, 1385, 1390, 2506, 2686, 2715, 2774, 2836, 2943,
                                                    2975, 3595, 6463, 8116, 8599, 9607});
         for (quint64 seed : seeds)
             QTest::newRow(qPrintable(QString::number(seed))) << seed;
@@ -244,17 +368,54 @@ private slots:
         QFETCH(bool, everyScene);
         RandomShow::Rng rng(seed);
         ShowFixture f(rng.Int(1, 4));
-        std::vector<ModelScene> model = BuildSimpleShow(rng);
+        const std::vector<std::vector<unsigned char>> dark(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
+        ModelPlay run{BuildSimpleShow(rng), {}, {}, dark};
         for (CPage* page : pShow->pages)
             page->writeEveryScene = everyScene;
         // Every scene plays from the start, endless: each fixture counts
         // the scenes that have it.
-        QHash<QPair<int, int>, int> playing;
-        for (ModelScene const& m : model)
-            for (ModelFixture const& x : m.fixtures)
-                playing[qMakePair(x.universe, x.address)]++;
+        for (ModelScene const& m : run.playing)
+            run.Count(m, 1);
+        std::vector<ModelScene>& model = run.playing;
         for (int t = 0; t < 300; t++) {
             EditLevel(rng, model);
+            if (!model.empty() && rng.Chance(2)) {
+                ModelScene& m = model[size_t(rng.Int(0, int(model.size()) - 1))];
+                m.scene->pause = m.paused = !m.paused;
+            }
+            // A stopped scene started again.
+            if (!run.stopped.empty() && rng.Chance(3)) {
+                const size_t j = size_t(rng.Int(0, int(run.stopped.size()) - 1));
+                QVERIFY(run.stopped[j].page->StartPlaying(run.stopped[j].scene, -1, -1, false, false));
+                run.Start(j);
+            }
+            // A jump from a playing scene to a stopped one of its page (not
+            // one stopped since the last tick: it still plays until then).
+            if (!model.empty() && rng.Chance(3)) {
+                const size_t i = size_t(rng.Int(0, int(model.size()) - 1));
+                int j = rng.Int(0, std::max(0, int(run.stopped.size()) - 1));
+                while (j >= 0 && (j >= int(run.stopped.size()) || run.stopped[size_t(j)].page != model[i].page))
+                    j--;
+                if (j >= 0 && !model[i].fadingOut && (model[i].fadeOut == 0 || !model[i].fadingIn)) {
+                    model[i].page->JumpScene(model[i].scene, run.stopped[size_t(j)].scene);
+                    run.Stop(i, run.CanFadeOut(i));
+                    run.Start(size_t(j));
+                }
+            }
+            // A stop of any scene but the last not fading out: the scenes of
+            // a page that stays playing play on without it.
+            const int going =
+                int(std::count_if(model.begin(), model.end(), [](ModelScene const& m) { return m.fadingOut; }));
+            if (int(model.size()) - going > 1 && rng.Chance(3)) {
+                const size_t i = size_t(rng.Int(0, int(model.size()) - 1));
+                const bool fade = run.CanFadeOut(i) && rng.Chance(60);
+                if (!model[i].fadingOut) {
+                    QVERIFY(model[i].page->StopPlaying(model[i].scene, false, false, false, fade));
+                    run.Stop(i, fade);
+                }
+            }
+            // Scenes whose fade-out ended on the tick before go at this one.
+            run.DropEnded();
             pShow->OnTimer(25);
             pShow->WriteDmxLevels();
             std::vector<std::vector<unsigned char>> out(size_t(pShow->nbUniverses), std::vector<unsigned char>(512, 0));
@@ -262,6 +423,7 @@ private slots:
                 m.Write(out);
                 m.Advance(out);
             }
+            run.before = out;
             for (int u = 0; u < pShow->nbUniverses; u++)
                 for (int c = 0; c < 512; c++)
                     if (pShow->showLevels[u][c] != out[size_t(u)][size_t(c)]
@@ -274,7 +436,7 @@ private slots:
                                              .arg(pShow->finalLevels[u][c])
                                              .arg(out[size_t(u)][size_t(c)])));
             for (CFixture* fixture : pShow->globalGroup->fixtures)
-                QCOMPARE(fixture->playingScenes, playing.value(qMakePair(fixture->universe, fixture->address)));
+                QCOMPARE(fixture->playingScenes, run.counts.value(qMakePair(fixture->universe, fixture->address)));
         }
     }
 };

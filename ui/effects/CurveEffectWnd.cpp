@@ -58,11 +58,6 @@ CVXChannel* FinePartner(CFixture* fixture, CVXChannel* channel)
     CVXMode* mode = fixture->profile ? fixture->profile->GetCurMode() : nullptr;
     return mode && channel->index16Bits >= 0 ? mode->GetChannel(channel->index16Bits) : nullptr;
 }
-
-int StepOf(QByteArray const& coarse, QByteArray const& fine, int k)
-{
-    return (StepAt(coarse, k) << 8) | StepAt(fine, k);
-}
 }
 
 CCurveEffectWnd::CCurveEffectWnd(CCurveEffect* effect, CEffectGenerator* generator, CMatrix* matrix,
@@ -702,8 +697,7 @@ void CCurveEffectWnd::SetDmxLevels(float frac, CEffectFixture* record, CVXChanne
         WriteEditLevel(fixture, channel, BlendSteps(record->coarse, m_nFromPoint, m_nToPoint, frac));
         return;
     }
-    const int v = Blend(StepOf(record->coarse, record->fine, m_nFromPoint),
-                        StepOf(record->coarse, record->fine, m_nToPoint), frac);
+    const int v = BlendSteps16(record->coarse, record->fine, m_nFromPoint, m_nToPoint, frac);
     WriteEditLevel(fixture, channel, v >> 8);
     WriteEditLevel(fixture, fine, v & 255);
 }

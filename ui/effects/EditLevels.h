@@ -1,4 +1,5 @@
 #pragma once
+#include "show/FadeLevel.h"
 #include <QByteArray>
 #include <QList>
 
@@ -39,13 +40,20 @@ inline int StepAt(QByteArray const& steps, int k)
     return k >= 0 && k < steps.size() ? (unsigned char)steps[k] : 0;
 }
 
-// The value f of the way from a to b, truncated.
-inline int Blend(int a, int b, float f)
+// A 16-bit pair's step k: coarse x 256 + fine.
+inline int StepAt16(QByteArray const& coarse, QByteArray const& fine, int k)
 {
-    return int(float(a) * (1.0f - f) + float(b) * f);
+    return StepAt(coarse, k) * 256 + StepAt(fine, k);
 }
 
+// The level f of the way from step cur to step next, as the show fades:
+// these levels reach the fixtures, so equal steps hold.
 inline int BlendSteps(QByteArray const& steps, int cur, int next, float f)
 {
-    return Blend(StepAt(steps, cur), StepAt(steps, next), f);
+    return FadeLevel(StepAt(steps, cur), StepAt(steps, next), f);
+}
+
+inline int BlendSteps16(QByteArray const& coarse, QByteArray const& fine, int cur, int next, float f)
+{
+    return FadeLevel(StepAt16(coarse, fine, cur), StepAt16(coarse, fine, next), f);
 }

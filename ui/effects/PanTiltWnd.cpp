@@ -16,11 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-inline int Blend16(QByteArray const& coarse, QByteArray const& fine, int cur, int next, float f)
-{
-    return Blend(StepAt(coarse, cur) * 256 + StepAt(fine, cur), StepAt(coarse, next) * 256 + StepAt(fine, next), f);
-}
-
 CSliderCtrl* MakeByteControl(QString const& label, QWidget* parent)
 {
     return NewSlider(label, 0, 255, parent);
@@ -252,8 +247,8 @@ void CPanTiltWnd::WriteLevels(float f)
             WriteEditLevel(fixture, profile->tiltChannels[beam], BlendSteps(r->tilt, cur, next, f));
             continue;
         }
-        const int pan = Blend16(r->pan, r->panFine, cur, next, f);
-        const int tilt = Blend16(r->tilt, r->tiltFine, cur, next, f);
+        const int pan = BlendSteps16(r->pan, r->panFine, cur, next, f);
+        const int tilt = BlendSteps16(r->tilt, r->tiltFine, cur, next, f);
         WriteEditLevel(fixture, profile->panChannels[beam], pan / 256);
         WriteEditLevel(fixture, profile->panFineChannels.value(beam), pan % 256);
         WriteEditLevel(fixture, profile->tiltChannels[beam], tilt / 256);
@@ -264,8 +259,8 @@ void CPanTiltWnd::WriteLevels(float f)
 void CPanTiltWnd::MovePlayCursor(float f)
 {
     CEffectGenerator const& g = *m_pGenerator;
-    const int pan = Blend16(g.pan, g.panFine, m_nCurStep, m_nNextStep, f);
-    const int tilt = Blend16(g.tilt, g.tiltFine, m_nCurStep, m_nNextStep, f);
+    const int pan = BlendSteps16(g.pan, g.panFine, m_nCurStep, m_nNextStep, f);
+    const int tilt = BlendSteps16(g.tilt, g.tiltFine, m_nCurStep, m_nNextStep, f);
     m_pGrid->SetPlayCursor(QPoint(CPanTiltGrid::PixelX(pan), CPanTiltGrid::PixelY(tilt)));
 }
 

@@ -648,26 +648,10 @@ void CFadingWnd::OnSliderMoved(int value)
     }
     const int t = int(RefTotal() * (value < 1 ? 0 : value) / 100);
     clock->UpdateTime(t);
-    for (CScene* scene : fadingOutScenes) {
-        if (t < scene->delayOutTime) {
-            scene->delayOutElapsed = t;
-            scene->fadeOutElapsed = 0;
-            if (!scene->dynamicFadeOut)
-                scene->UpdatePlayingTime(t);
-        } else {
-            scene->delayOutElapsed = scene->delayOutTime;
-            scene->fadeOutElapsed = std::min(t - scene->delayOutTime, std::max(0, scene->customFadeOutTime - 40));
-        }
-    }
-    for (CScene* scene : fadingInScenes) {
-        if (t < scene->delayInTime) {
-            scene->delayInElapsed = t;
-            scene->fadeInElapsed = 0;
-        } else {
-            scene->delayInElapsed = scene->delayInTime;
-            scene->fadeInElapsed = std::min(t - scene->delayInTime, std::max(0, scene->customFadeInTime - 40));
-        }
-    }
+    for (CScene* scene : fadingOutScenes)
+        scene->SetCustomFadeTime(t, true);
+    for (CScene* scene : fadingInScenes)
+        scene->SetCustomFadeTime(t, false);
 }
 
 void CFadingWnd::OnSliderReleased()
