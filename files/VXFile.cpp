@@ -595,7 +595,13 @@ bool SaveBytes(QString const& path, QByteArray const& bytes, QString& error)
     }
     // The explicit flush: a write that fits Qt's buffer fails only when the
     // buffer reaches the disk, and commit() would still rename the file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        error = file.errorString();
+        return false; // the destructor drops the temporary file
+    }
+    if (CVXFile::beforeReplace)
+        CVXFile::beforeReplace(path);
+    if (!file.commit()) {
         error = file.errorString();
         return false; // the destructor drops the temporary file
     }
@@ -650,6 +656,8 @@ bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) 
     bytes = Encode(xml, GetTypeOfFile(path));
     return true;
 }
+
+std::function<void(QString const&)> CVXFile::beforeReplace;
 
 bool CVXFile::WriteDocumentBytes(QString const& path, QByteArray const& xml, QString& error)
 {
