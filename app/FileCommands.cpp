@@ -276,14 +276,14 @@ bool Tavrex::SaveFile(QString const& file)
     // No busy flag: a tick that falls due while the message is painted runs
     // (late, not skipped). The splash screen stays until the file is
     // written; a document past the file limits is refused by the writer,
-    // which keeps the old file.
-    ShowSplashScreen(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()));
-    // The tree of a large show takes longer than a tick: it is built in
-    // slices, and between them the tick and the output run while user input
-    // waits in the window system's queue, so nothing the user does changes
-    // the show halfway through.
-    CVXDocument document = show.ShowDocument(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, CShow::SaveSliceMs);
+    // which keeps the old file. The tree of a large show takes longer than
+    // a tick: it is built in slices, and between them the tick and the
+    // output run. User input waits in the window system's queue from the
+    // message on, so nothing the user does changes the show halfway through.
+    const auto events = QEventLoop::ExcludeUserInputEvents;
+    ShowSplashScreen(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()), events);
+    CVXDocument document
+        = show.ShowDocument([events] { QCoreApplication::processEvents(events); }, CShow::saveSliceMs);
     buildingSave = false;
     showWriter.Start(file, std::move(document));
     // A quit asked for meanwhile waits for this write (closeEvent).

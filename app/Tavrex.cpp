@@ -175,7 +175,7 @@ void Tavrex::SetNetworkIcon(int network, bool off)
     (network == 0 ? pDeviceNetworkAct : pArtNetNetworkAct)->setIcon(icons[network == 0 ? 0 : 1][off ? 1 : 0]);
 }
 
-void Tavrex::ShowSplashScreen(QString const& message)
+void Tavrex::ShowSplashScreen(QString const& message, QEventLoop::ProcessEventsFlags events)
 {
     static const QPixmap picture(":/Tavrex/Images/OEM/SplashVornhagel.png");
     if (!pSplash) {
@@ -183,7 +183,7 @@ void Tavrex::ShowSplashScreen(QString const& message)
                                       QRect(QPoint(190, 320), QPoint(309, 359)));
         pSplash->show();
     }
-    pSplash->ShowMessage(message);
+    pSplash->ShowMessage(message, events);
 }
 
 void Tavrex::RestoreSplashScreen()

@@ -13,6 +13,7 @@
 #include "show/VXTypes.h"
 #include "effects/EffectKinds.h"
 #include "effects/PanTiltEffect.h"
+#include <QEventLoop>
 #include <QMainWindow>
 #include <functional>
 
@@ -117,7 +118,7 @@ public:
 
     // Progress text of a long operation. A caller that finds no splash screen
     // (pSplash null) removes it again with RestoreSplashScreen when done.
-    void ShowSplashScreen(QString const& message);
+    void ShowSplashScreen(QString const& message, QEventLoop::ProcessEventsFlags events = QEventLoop::AllEvents);
     void RestoreSplashScreen() override;
     void ShowSplashMessage(QString const& text, int ms) override;
     CVXSplashScreen* pSplash = nullptr;

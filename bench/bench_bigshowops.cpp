@@ -201,7 +201,7 @@ void BM_BigShow_SaveDocument(benchmark::State& state)
                 sliceStart = Clock::now();
                 sliceAllocs = g_allocs.load();
             };
-        CVXDocument document = pShow->ShowDocument(pause, CShow::SaveSliceMs);
+        CVXDocument document = pShow->ShowDocument(pause, CShow::saveSliceMs);
         if (state.range(1) && !CVXFile::DocumentBytes(document, xml, error))
             state.SkipWithError("document refused");
         endSlice();

@@ -84,7 +84,7 @@ public:
     void SetPause(std::function<void()> pause, int ms);
     void Breathe()
     {
-        if (pause && sliceTimer.hasExpired(sliceMs)) {
+        if (pause && sliceTimer.elapsed() >= sliceMs) {
             pause();
             sliceTimer.start();
         }

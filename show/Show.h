@@ -341,8 +341,9 @@ public:
     // them (CTavrexFile::Breathe); the pause must change nothing the file
     // holds.
     CVXDocument ShowDocument(std::function<void()> pause = {}, int sliceMs = 0);
-    // A save's slice: a tick that falls due meanwhile is this much late at most.
-    static constexpr int SaveSliceMs = 4;
+    // A save's slice: a tick that falls due meanwhile is this much late at
+    // most. Settable, so that tests see the slices on small shows.
+    static inline int saveSliceMs = 4;
     // Replaces the show by a parsed show document, as Open does after
     // decoding; a refused document leaves the empty show.
     bool LoadShow(CTavrexFile& file);

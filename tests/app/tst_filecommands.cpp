@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 #include <atomic>
 #include <memory>
 
@@ -650,6 +652,52 @@ private slots:
             if (command == "open")
                 QCOMPARE(QFileInfo(window->strCurFile).fileName(), QString("other.kv3"));
         }
+    }
+
+    // A save's tree is built in slices: between them timers (the tick) run,
+    // while user input waits until the tree is whole.
+    void saveBuildsInSlices()
+    {
+        FileFixture f;
+        const int slice = CShow::saveSliceMs;
+        const auto restore = qScopeGuard([slice] { CShow::saveSliceMs = slice; });
+        CShow::saveSliceMs = 0;
+        for (int i = 0; i < 4; i++)
+            f.window->show.firstPage->AddScene(QString("Scene %1").arg(i), true);
+        QLineEdit field;
+        field.show();
+        QApplication::setActiveWindow(&field);
+        field.setFocus();
+        QTRY_VERIFY(field.hasFocus());
+        int typed = 0;
+        bool typedWhileBuilding = false;
+        connect(&field, &QLineEdit::textChanged, [&] {
+            ++typed;
+            typedWhileBuilding = typedWhileBuilding || f.window->buildingSave;
+        });
+        int passes = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            // Past the passes of the message, inside the build.
+            if (!f.window->buildingSave || ++passes != 3)
+                return;
+            QWindow* handle = field.windowHandle();
+            QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+            QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+        });
+        // Shown before: showing a window runs every pending event.
+        f.window->ShowSplashScreen("Held");
+        timer.start();
+        QVERIFY(f.window->SaveFile(f.Path("sliced.kv3")));
+        timer.stop();
+        f.window->RestoreSplashScreen();
+        QVERIFY2(passes >= 4, qPrintable(QString::number(passes)));
+        QTRY_COMPARE(typed, 1);
+        QVERIFY(!typedWhileBuilding);
+        QCOMPARE(field.text(), QString("x"));
+        QVERIFY(f.window->FinishShowWrite());
+        QVERIFY(f.Bytes("sliced.kv3").size() > 0);
     }
 
     // The save's message is painted with the events of that moment: a tick
