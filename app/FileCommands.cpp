@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 const int kWifiSettleMs = 500;
@@ -46,25 +47,73 @@ void Tavrex::SetCurrentFile(QString const& name)
     SyncCurrentFile();
 }
 
-bool Tavrex::MaybeSave()
+int Tavrex::AskSave()
 {
-    // Whether the show is saved is known once its write in flight is over.
-    FinishShowWrite();
-    if (!showModified)
-        return true;
-    const int button = VXWarningButtons(this, tr("Marlo DMX 1024"),
+    return VXWarningButtons(this, tr("Marlo DMX 1024"),
         QString("%1 %2").arg(CVXTranslate::GetVXWord(79), CVXTranslate::GetVXWord(80)),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    // What follows replaces or closes the show: the file must be written.
+}
+
+bool Tavrex::MaybeSave()
+{
+    // Whether the show is saved is known once its write in flight is over;
+    // a quit may wait for it.
+    FinishShowWrite(true);
+    if (!showModified)
+        return true;
+    const int button = AskSave();
+    // What follows closes the show: the file must be written.
     if (button == QMessageBox::Save)
-        return Save() && FinishShowWrite();
+        return Save() && FinishShowWrite(true);
     return button == QMessageBox::Discard;
+}
+
+void Tavrex::MaybeSaveThen(std::function<void()> next)
+{
+    if (!showModified) {
+        next();
+        return;
+    }
+    const int button = AskSave();
+    if (button == QMessageBox::Discard)
+        next();
+    // What follows replaces the show: only once the file is written.
+    else if (button == QMessageBox::Save && Save())
+        WhenWritten(false, [this, next] {
+            if (lastWriteOk)
+                next();
+        });
+}
+
+bool Tavrex::MustWait() const
+{
+    return showWriter.InFlight() || buildingSave || (!waitingCommands.isEmpty() && !runningWaiting);
+}
+
+void Tavrex::WhenWritten(bool save, std::function<void()> command)
+{
+    if (MustWait())
+        waitingCommands.append({save, std::move(command)});
+    else
+        command();
+}
+
+void Tavrex::RunWaitingCommands()
+{
+    // A command's dialog runs an event loop of its own: the ones after it
+    // wait for it here, not from a report inside that loop.
+    if (runningWaiting)
+        return;
+    runningWaiting = true;
+    while (!waitingCommands.isEmpty() && !showWriter.InFlight() && !buildingSave)
+        waitingCommands.takeFirst().run();
+    runningWaiting = false;
 }
 
 void Tavrex::WriteRecoveryCopies()
 {
     // A write in flight that fails leaves the show modified.
-    FinishShowWrite();
+    FinishShowWrite(true);
     QStringList written;
     QStringList notKept;
     auto note = [&](QString const& path, QString const& work, QString const& error) {
@@ -101,14 +150,18 @@ void Tavrex::WriteRecoveryCopies()
 
 void Tavrex::New()
 {
-    if (loop.editMode || !MaybeSave())
+    if (loop.editMode)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    // New takes the next untitled number itself.
-    show.New();
-    QApplication::restoreOverrideCursor();
-    SyncCurrentFile();
+    WhenWritten(false, [this] {
+        MaybeSaveThen([this] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QCoreApplication::processEvents();
+            // New takes the next untitled number itself.
+            show.New();
+            QApplication::restoreOverrideCursor();
+            SyncCurrentFile();
+        });
+    });
 }
 
 void Tavrex::Open()
@@ -124,8 +177,7 @@ void Tavrex::Open()
         window->activateWindow();
         return;
     }
-    if (MaybeSave())
-        LoadFile(file);
+    WhenWritten(false, [this, file] { MaybeSaveThen([this, file] { LoadFile(file); }); });
 }
 
 Tavrex* Tavrex::FindMainWindow(QString const& file)
@@ -144,7 +196,10 @@ Tavrex* Tavrex::FindMainWindow(QString const& file)
 void Tavrex::LoadFile(QString const& file)
 {
     // The file may be the one being written.
-    FinishShowWrite();
+    if (MustWait()) {
+        waitingCommands.append({false, [this, file] { LoadFile(file); }});
+        return;
+    }
     const bool hadSplash = BeginBusy(QString("Opening project '%1'...").arg(QFileInfo(file).fileName()));
     // A show that was read is named after its file (under the current suffix
     // when it came from another); one that was not stays the untitled empty
@@ -175,7 +230,10 @@ void Tavrex::Import()
 
 void Tavrex::ImportFile(QString const& file)
 {
-    FinishShowWrite();
+    if (MustWait()) {
+        waitingCommands.append({false, [this, file] { ImportFile(file); }});
+        return;
+    }
     const bool hadSplash = BeginBusy(QString("Importing project '%1'...").arg(QFileInfo(file).fileName()));
     show.Import(file);
     EndBusy(hadSplash);
@@ -184,7 +242,10 @@ void Tavrex::ImportFile(QString const& file)
 bool Tavrex::Save()
 {
     // An untitled show whose first save is being written has its name then.
-    FinishShowWrite();
+    if (MustWait()) {
+        waitingCommands.append({true, [this] { Save(); }});
+        return true;
+    }
     return show.untitled ? SaveAs() : SaveFile(strCurFile);
 }
 
@@ -199,33 +260,65 @@ bool Tavrex::SaveAs()
 
 bool Tavrex::SaveFile(QString const& file)
 {
-    // One write at a time, in the order of the saves.
-    FinishShowWrite();
-    // No busy flag: a tick that falls due while the message is painted runs
-    // (late, not skipped), and the tree below is built in one stretch with no
-    // event in between. The splash screen stays until the file is written;
-    // a document past the file limits is refused by the writer, which keeps
-    // the old file.
+    // One write at a time, in the order of the saves: a save asked for while
+    // another is built or written starts once that one is over, and the GUI
+    // thread goes on meanwhile.
+    if (MustWait()) {
+        waitingCommands.append({true, [this, file] { SaveFile(file); }});
+        return true;
+    }
+    buildingSave = true;
     const bool hadSplash = pSplash != nullptr;
-    ShowSplashScreen(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()));
-    CVXDocument document = show.ShowDocument();
     writeHadSplash = hadSplash;
     modifiedBeforeWrite = showModified;
-    // The show as written; a change during the write marks it again.
+    // The show as written; a change from here on marks it again.
     showModified = false;
+    // No busy flag: a tick that falls due while the message is painted runs
+    // (late, not skipped). The splash screen stays until the file is
+    // written; a document past the file limits is refused by the writer,
+    // which keeps the old file. The tree of a large show takes longer than
+    // a tick: it is built in slices, and between them the tick and the
+    // output run. User input waits in the window system's queue from the
+    // message on, so nothing the user does changes the show halfway through.
+    const auto events = QEventLoop::ExcludeUserInputEvents;
+    ShowSplashScreen(QString("Saving project '%1'...").arg(QFileInfo(file).fileName()), events);
+    CVXDocument document
+        = show.ShowDocument([events] { QCoreApplication::processEvents(events); }, CShow::saveSliceMs);
+    buildingSave = false;
     showWriter.Start(file, std::move(document));
+    // A quit asked for meanwhile waits for this write (closeEvent).
+    if (quitAfterSave) {
+        quitAfterSave = false;
+        QTimer::singleShot(0, this, &Tavrex::QuitNow);
+    }
     return true;
 }
 
-bool Tavrex::FinishShowWrite()
+bool Tavrex::FinishShowWrite(bool quitting)
 {
-    return showWriter.Finish();
+    bool ok = showWriter.Finish();
+    // What waited for that write runs now, each save waited for in turn; a
+    // quit keeps only the saves.
+    runningWaiting = true;
+    while (!waitingCommands.isEmpty()) {
+        const WaitingCommand next = waitingCommands.takeFirst();
+        if (quitting && !next.save)
+            continue;
+        next.run();
+        ok = showWriter.Finish() && ok;
+    }
+    runningWaiting = false;
+    return ok;
 }
 
 void Tavrex::OnShowWritten(QString const& file, bool ok, QString const& reason)
 {
     if (!writeHadSplash)
         RestoreSplashScreen();
+    lastWriteOk = ok;
+    // What waited for this write runs from the event loop: this report may
+    // come from inside a quit, which runs nothing more.
+    QMetaObject::invokeMethod(this, &Tavrex::RunWaitingCommands, Qt::QueuedConnection);
     if (!ok) {
         // The old file, the name and the modified flag stay.
         showModified = showModified || modifiedBeforeWrite;

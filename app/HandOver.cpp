@@ -6,10 +6,14 @@ void Tavrex::handleMessage(QString const& message)
 {
     if (loop.editMode || message.isEmpty())
         return;
-    if (!QFileInfo(message).isFile() || !MaybeSave())
+    if (!QFileInfo(message).isFile())
         return;
-    LoadFile(message);
-    QWidget::show();
-    raise();
-    activateWindow();
+    WhenWritten(false, [this, message] {
+        MaybeSaveThen([this, message] {
+            LoadFile(message);
+            QWidget::show();
+            raise();
+            activateWindow();
+        });
+    });
 }

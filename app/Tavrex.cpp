@@ -56,8 +56,10 @@ Tavrex::Tavrex(QString const& file, QWidget* parent)
 Tavrex::~Tavrex()
 {
     pTimer->stop();
-    // The name kept for the next start is the written one.
-    FinishShowWrite();
+    // The name kept for the next start is the written one. The close ran
+    // the saves that waited; nothing more is built while the window goes.
+    showWriter.Finish();
+    waitingCommands.clear();
     midiManager.Release();
     loop.artNetManager = nullptr;
     delete pArtNetManager;
@@ -173,7 +175,7 @@ void Tavrex::SetNetworkIcon(int network, bool off)
     (network == 0 ? pDeviceNetworkAct : pArtNetNetworkAct)->setIcon(icons[network == 0 ? 0 : 1][off ? 1 : 0]);
 }
 
-void Tavrex::ShowSplashScreen(QString const& message)
+void Tavrex::ShowSplashScreen(QString const& message, QEventLoop::ProcessEventsFlags events)
 {
     static const QPixmap picture(":/Tavrex/Images/OEM/SplashVornhagel.png");
     if (!pSplash) {
@@ -181,7 +183,7 @@ void Tavrex::ShowSplashScreen(QString const& message)
                                       QRect(QPoint(190, 320), QPoint(309, 359)));
         pSplash->show();
     }
-    pSplash->ShowMessage(message);
+    pSplash->ShowMessage(message, events);
 }
 
 void Tavrex::RestoreSplashScreen()
@@ -252,6 +254,12 @@ void Tavrex::ShowMediaStatus(QString const& media)
 void Tavrex::QuitNow()
 {
     quitBySignal = true;
+    // Half a tree is no save, and the recovery copy would build another
+    // over the same show state: the quit comes once the write has started.
+    if (buildingSave) {
+        quitAfterSave = true;
+        return;
+    }
     // A modal dialog or a menu runs an event loop of its own inside code of
     // this window, which must outlive it: each is closed as cancelled, and
     // the window closes once those loops have returned, that is when a later

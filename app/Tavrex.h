@@ -13,6 +13,7 @@
 #include "show/VXTypes.h"
 #include "effects/EffectKinds.h"
 #include "effects/PanTiltEffect.h"
+#include <QEventLoop>
 #include <QMainWindow>
 #include <functional>
 
@@ -117,7 +118,7 @@ public:
 
     // Progress text of a long operation. A caller that finds no splash screen
     // (pSplash null) removes it again with RestoreSplashScreen when done.
-    void ShowSplashScreen(QString const& message);
+    void ShowSplashScreen(QString const& message, QEventLoop::ProcessEventsFlags events = QEventLoop::AllEvents);
     void RestoreSplashScreen() override;
     void ShowSplashMessage(QString const& text, int ms) override;
     CVXSplashScreen* pSplash = nullptr;
@@ -200,19 +201,31 @@ public:
     void InitMidi();
 
     // File commands. The three that return a flag give false when nothing
-    // was saved (cancelled, or the show past the file limits). A save makes
-    // the show's document here and writes it beside the tick: the name, the
-    // title and the modified flag follow once the file is written, and a
-    // failed write warns then (FinishShowWrite waits for it).
+    // was saved (cancelled). A save makes the show's document here and
+    // writes it beside the tick: the name, the title and the modified flag
+    // follow once the file is written, and a failed write (also a show past
+    // the file limits) warns then. A command given while a save is built or
+    // written waits for it in waitingCommands, without holding the GUI
+    // thread, and runs once that write is over.
     void LoadFile(QString const& file);
     void ImportFile(QString const& file);
     bool SaveFile(QString const& file);
-    // Waits for the show's write in flight and settles it; false when it failed.
-    bool FinishShowWrite();
+    // Waits for the show's write in flight and settles it, then runs what
+    // waited for it, each save waited for in turn (quitting: the saves
+    // alone); false when one of those writes failed.
+    bool FinishShowWrite(bool quitting = false);
     void SetCurrentFile(QString const& name);
     // Save, Discard or Cancel while the show is modified; false when the
-    // command that asked must stop (cancelled, or the save did not happen).
+    // close that asked must stop (cancelled, or the save did not happen).
+    // It waits for the writes: a quit may.
     bool MaybeSave();
+    // The same for a command that replaces the show: next runs at once, or
+    // once the save it asked for is written, or never.
+    void MaybeSaveThen(std::function<void()> next);
+    // A command runs now, or after the save built or written and the
+    // commands that wait already.
+    void WhenWritten(bool save, std::function<void()> command);
+    bool MustWait() const;
     // On a quit by signal: the modified show and the patch dialog's edited
     // profile written to free names beside their files, kept in the settings
     // for the next start to tell.
@@ -316,6 +329,19 @@ public:
     CDocumentWriter showWriter;
     bool writeHadSplash = false;
     bool modifiedBeforeWrite = false;
+    bool lastWriteOk = true;
+    // A save's tree is being built, in slices; a quit asked for meanwhile
+    // comes once the write has started.
+    bool buildingSave = false;
+    bool quitAfterSave = false;
+    // File commands that wait for the save in flight, in order; save: the
+    // command writes the show (it survives a quit).
+    struct WaitingCommand {
+        bool save;
+        std::function<void()> run;
+    };
+    QList<WaitingCommand> waitingCommands;
+    bool runningWaiting = false;
     // The output flag held by an output pause of the device options page,
     // and whether one runs.
     bool savedDmxOn = false;
@@ -521,6 +547,8 @@ private:
     bool BeginBusy(QString const& message);
     void EndBusy(bool hadSplash);
     void SaveFailed(QString const& file, QString const& reason);
+    int AskSave();
+    void RunWaitingCommands();
     // A frame dialog run modally between LockOnTopWnds and RestoreOnTopWnds.
     int RunFrameDialog(QDialog& dialog);
 

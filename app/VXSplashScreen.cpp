@@ -17,11 +17,11 @@ CVXSplashScreen::CVXSplashScreen(QPixmap const& pixmap, int alignment, QColor te
         setMask(pixmap.mask());
 }
 
-void CVXSplashScreen::ShowMessage(QString const& text)
+void CVXSplashScreen::ShowMessage(QString const& text, QEventLoop::ProcessEventsFlags events)
 {
     message = text;
     repaint();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(events);
 }
 
 QFont CVXSplashScreen::TextFont()

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Product.h"
 #include <QColor>
+#include <QEventLoop>
 #include <QRect>
 #include <QSplashScreen>
 
@@ -12,9 +13,9 @@ public:
     // An invalid messageRect gives the whole picture less a 5-pixel border.
     CVXSplashScreen(QPixmap const& pixmap, int alignment, QColor textColor, QRect messageRect, QRect titleRect);
 
-    // Repaints at once and lets pending events run, so the text shows while
-    // the caller keeps the GUI thread busy.
-    void ShowMessage(QString const& text);
+    // Repaints at once and lets pending events of the kinds given run, so
+    // the text shows while the caller keeps the GUI thread busy.
+    void ShowMessage(QString const& text, QEventLoop::ProcessEventsFlags events = QEventLoop::AllEvents);
 
     QString Message() const { return message; }
     QString Title() const { return title; }

@@ -4,6 +4,7 @@
 // Each reports the operation's own time and, for the scene operations, the
 // slowest tick until the show has settled: the output's longest gap is the
 // sum of the two.
+#include "AllocCount.h"
 #include "BigShow.h"
 #include "effects/EffectRandom.h"
 #include "files/VXFile.h"
@@ -15,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -162,22 +165,57 @@ void BM_BigShow_Save(benchmark::State& state)
 
 // The part of Ctrl+S left in the GUI thread: the document tree of the big
 // show (1: its mixed rig), which the file writer then serialises, packs,
-// checks, encodes and writes (2: that part, for comparison).
+// checks, encodes and writes (2: that part, for comparison). With slices (3),
+// the tree is built as the save builds it, giving way to the event loop
+// every few milliseconds: the GUI thread's longest stretch is then the
+// longest slice. Each iteration is one save; the counters give the median
+// and the largest stretch of the saves with the allocations of a save and
+// of its longest stretch.
 void BM_BigShow_SaveDocument(benchmark::State& state)
 {
     EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
     BigShowBench big(false, state.range(0) != 0);
+    const bool sliced = state.range(2) != 0;
     Warm();
     QByteArray xml;
     QString error;
+    std::vector<double> stretches;
+    long long allocs = 0, largestAllocs = 0;
     for (auto _ : state) {
-        CVXDocument document = pShow->ShowDocument();
+        double longest = 0;
+        long long longestAllocs = 0;
+        auto sliceStart = Clock::now();
+        const long long before = g_allocs.load();
+        long long sliceAllocs = before;
+        auto endSlice = [&] {
+            const double slice = Since(sliceStart);
+            if (slice > longest) {
+                longest = slice;
+                longestAllocs = g_allocs.load() - sliceAllocs;
+            }
+        };
+        std::function<void()> pause;
+        if (sliced)
+            pause = [&] {
+                endSlice();
+                sliceStart = Clock::now();
+                sliceAllocs = g_allocs.load();
+            };
+        CVXDocument document = pShow->ShowDocument(pause, CShow::saveSliceMs);
         if (state.range(1) && !CVXFile::DocumentBytes(document, xml, error))
             state.SkipWithError("document refused");
-        state.PauseTiming(); // the writer thread frees the tree
-        document = CVXDocument();
-        state.ResumeTiming();
+        endSlice();
+        allocs += g_allocs.load() - before;
+        largestAllocs = std::max(largestAllocs, longestAllocs);
+        state.SetIterationTime(longest);
+        stretches.push_back(longest);
+        document = CVXDocument(); // the writer thread frees the tree
     }
+    std::sort(stretches.begin(), stretches.end());
+    state.counters["median_ms"] = 1000 * stretches[stretches.size() / 2];
+    state.counters["largest_ms"] = 1000 * stretches.back();
+    state.counters["allocs"] = double(allocs) / double(state.iterations());
+    state.counters["allocs_longest"] = double(largestAllocs);
     state.counters["xml_bytes"] = double(xml.size());
 }
 }
@@ -186,6 +224,8 @@ BENCHMARK(BM_BigShow_ReleaseScenes)->UseManualTime()->Unit(benchmark::kMilliseco
 BENCHMARK(BM_BigShow_Start99Scenes)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_CrossFade99Scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_Save)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BigShow_SaveDocument)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_SaveDocument)
+    ->Args({0, 0, 0})->Args({1, 0, 0})->Args({0, 1, 0})->Args({1, 1, 0})->Args({0, 0, 1})->Args({1, 0, 1})
+    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 TAVREX_BENCHMARK_MAIN(QGuiApplication)

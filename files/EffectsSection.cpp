@@ -377,7 +377,10 @@ void CShow::ReadStaticEffectLevels(CTavrexFile& file, CEffectScene* scene)
 void CShow::WriteEffects(CTavrexFile& file)
 {
     file.InsertEffectScenes(effectScenes.size());
-    for (CEffectScene* scene : effectScenes) {
+    // By index: the file breathes between effect scenes.
+    for (int e = 0; e < effectScenes.size(); e++) {
+        CEffectScene* scene = effectScenes[e];
+        file.Breathe();
         file.InsertEffectScene(scene->name);
         EffectSceneParams(file, true, scene);
         if (!scene->effects.isEmpty()) {

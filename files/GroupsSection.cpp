@@ -357,6 +357,7 @@ void CShow::WriteGroups(CTavrexFile& file)
         if (group != globalGroup)
             ordered << group;
     for (CGroup* group : ordered) {
+        file.Breathe();
         if (group == globalGroup) {
             file.InsertGlobalGroup(group->name);
         } else {

@@ -123,7 +123,10 @@ void CShow::WriteScenes(CTavrexFile& file, CPage* page)
     // VXJump must follow the jump scene as it is now.
     page->UpdateScenesIndexes();
     file.InsertScenes(page->scenes.size());
-    for (CScene* scene : page->scenes) {
+    // By index: the file breathes between steps.
+    for (int s = 0; s < page->scenes.size(); s++) {
+        CScene* scene = page->scenes[s];
+        file.Breathe();
         file.InsertScene(scene->name);
         SceneIo io{file, true};
         SceneParams(io, scene);
@@ -146,6 +149,7 @@ void CShow::WriteScenes(CTavrexFile& file, CPage* page)
             if (!step->effect) {
                 WriteStep(file, step, firstStep);
                 i++;
+                file.Breathe();
                 continue;
             }
             // One element for all consecutive steps of one effect object.

@@ -211,6 +211,7 @@ void CShow::WritePatch(CTavrexFile& file)
             if (matrix)
                 f->SetIniPos(0, matrix->GetFixturePos(f));
             WriteFixture(file, f);
+            file.Breathe();
         }
     }
 }

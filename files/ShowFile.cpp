@@ -237,12 +237,14 @@ bool CShow::ShowBytes(QByteArray& xml, QString& error)
     return CVXFile::DocumentBytes(ShowDocument(), xml, error);
 }
 
-CVXDocument CShow::ShowDocument()
+CVXDocument CShow::ShowDocument(std::function<void()> pause, int sliceMs)
 {
     // The file and its cursors into the tree end here: the caller alone
     // holds the tree and may hand it to another thread.
     CTavrexFile file;
     file.Init();
+    if (pause)
+        file.SetPause(std::move(pause), sliceMs);
     WriteShow(file);
     return file.TakeDocument();
 }

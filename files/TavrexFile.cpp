@@ -27,6 +27,13 @@ void CTavrexFile::AppendScenePlace(QString const& tag, int page, int scene)
     AddParam("VXFBScScene", scene);
 }
 
+void CTavrexFile::SetPause(std::function<void()> pauseNow, int ms)
+{
+    pause = std::move(pauseNow);
+    sliceMs = ms;
+    sliceTimer.start();
+}
+
 bool CTavrexFile::SeekNode(QDomElement const& node)
 {
     if (node.isNull())

@@ -2,8 +2,10 @@
 #include "VXFile.h"
 #include <QByteArray>
 #include <QDomElement>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The show file: a document that knows the element tree of a show.
 // Writers call one builder per element; each builder appends its element
@@ -75,6 +77,19 @@ public:
     void InsertMask(QString const& name);
     void InsertMaskLevel(int universe, int channel, unsigned char level);
 
+    // A long write gives way: once ms of work have passed since the last
+    // pause, Breathe runs the pause (a save lets the tick run there). The
+    // writers breathe only between elements, where nothing they hold can
+    // change meanwhile.
+    void SetPause(std::function<void()> pause, int ms);
+    void Breathe()
+    {
+        if (pause && sliceTimer.elapsed() >= sliceMs) {
+            pause();
+            sliceTimer.start();
+        }
+    }
+
     // Reading: locate the sections under the root, then jump to one of them.
     // A Seek of a missing section returns false and leaves the cursor.
     void InitShowNodes();
@@ -89,6 +104,10 @@ public:
     bool SeekMasks() { return SeekNode(masksNode); }
 
 private:
+    std::function<void()> pause;
+    QElapsedTimer sliceTimer;
+    int sliceMs = 0;
+
     bool SeekNode(QDomElement const& node);
     // Appends an element under parent and returns it; it is then current.
     QDomElement Append(QDomElement& parent, QString const& tag);

@@ -627,6 +627,8 @@ bool SaveBytes(QString const& path, QByteArray const& bytes, QString& error)
         data += written;
         left -= written;
     }
+    if (CVXFile::beforeReplace)
+        CVXFile::beforeReplace(path);
     if (!file.commit()) {
         error = file.errorString();
         return false;
@@ -682,6 +684,8 @@ bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) 
     bytes = Encode(xml, GetTypeOfFile(path));
     return true;
 }
+
+std::function<void(QString const&)> CVXFile::beforeReplace;
 
 bool CVXFile::WriteDocumentBytes(QString const& path, QByteArray const& xml, QString& error)
 {

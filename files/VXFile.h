@@ -10,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 class CVXChannel;
 class CVXPreset;
@@ -123,6 +124,9 @@ public:
     bool DocumentBytes(QByteArray& xml, QString& error) const;
     static bool DocumentBytes(Document const& document, QByteArray& xml, QString& error);
     static bool WriteDocumentBytes(QString const& path, QByteArray const& xml, QString& error);
+    // Tests: runs once the bytes are on their way to disk, before they
+    // replace the old file.
+    static std::function<void(QString const& path)> beforeReplace;
 
     // File tools: write a compressed ("_cp") or expanded ("_ucp") copy next to
     // the file, without decoding its storage. Nothing happens on failure.

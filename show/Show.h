@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QString>
+#include <functional>
 
 class CPage;
 class CGroup;
@@ -337,8 +338,14 @@ public:
     // (CVXFile::WriteDocumentBytes); false, with why, past the file limits.
     bool ShowBytes(QByteArray& xml, QString& error);
     // The part of it that reads the show: the tree, its level buffers not
-    // yet packed. The rest (CVXFile::DocumentBytes) needs no show.
-    CVXDocument ShowDocument();
+    // yet packed. The rest (CVXFile::DocumentBytes) needs no show. With a
+    // pause, the tree is built in slices of sliceMs with the pause between
+    // them (CTavrexFile::Breathe); the pause must change nothing the file
+    // holds.
+    CVXDocument ShowDocument(std::function<void()> pause = {}, int sliceMs = 0);
+    // A save's slice: a tick that falls due meanwhile is this much late at
+    // most. Settable, so that tests see the slices on small shows.
+    static inline int saveSliceMs = 4;
     // Replaces the show by a parsed show document, as Open does after
     // decoding; a refused document leaves the empty show.
     bool LoadShow(CTavrexFile& file);

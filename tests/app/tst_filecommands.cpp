@@ -31,6 +31,9 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -115,11 +118,14 @@ struct EffectsShow {
 struct HeldWrites {
     QSemaphore entered;
     QSemaphore release;
+    // A write went on unreleased: something waited for it longer than the hold.
+    std::atomic<bool> timedOut{false};
     explicit HeldWrites(int ms = 5000)
     {
         CDocumentWriter::beforeWrite = [this, ms](QString const&) {
             entered.release();
-            release.tryAcquire(1, ms);
+            if (!release.tryAcquire(1, ms))
+                timedOut = true;
         };
     }
     ~HeldWrites() { CDocumentWriter::beforeWrite = nullptr; }
@@ -429,6 +435,8 @@ private slots:
         f.window->ShowSplashScreen("Held");
         QVERIFY(f.window->SaveFile(f.Path("a.kv3")));
         QCOMPARE(f.window->pSplash->Message(), QString("Saving project 'a.kv3'..."));
+        // An import waits for the write.
+        QVERIFY(f.window->FinishShowWrite());
         f.window->ImportFile(f.Path("a.kv3"));
         QCOMPARE(f.window->pSplash->Message(), QString("Importing project 'a.kv3'..."));
         f.window->LoadFile(f.Path("a.kv3"));
@@ -562,6 +570,134 @@ private slots:
             QVERIFY(dialogs.boxes[0].startsWith("Error: The project could not be saved to '"));
         if (pastLimits)
             QVERIFY2(dialogs.boxes[0].contains("more than can be opened"), qPrintable(dialogs.boxes[0]));
+    }
+
+    // A file command given while a save is written waits for that write
+    // without holding the GUI thread: it returns at once, the output goes
+    // on, and the command runs once the write is over, from the event loop;
+    // a second save's content lands after the first's.
+    void commandsWaitForTheWrite_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("save") << "save";
+        QTest::newRow("save as") << "save as";
+        QTest::newRow("open") << "open";
+        QTest::newRow("new") << "new";
+    }
+    void commandsWaitForTheWrite()
+    {
+        QFETCH(QString, command);
+        NodeFixture f;
+        DialogRecorder dialogs;
+        f.SaveShow("show.kv3");
+        f.SaveShow("other.kv3");
+        f.WriteSettings(false, QString(), "127.0.0.2");
+        OwnedWindow window(new Tavrex(f.Path("show.kv3")));
+        f.ShowWindow(window.get());
+        auto content = [&f](QString const& name) {
+            QFile file(f.Path(name));
+            return file.open(QIODevice::ReadOnly) ? qUncompress(file.readAll()) : QByteArray();
+        };
+        const QString first = QFileInfo(window->strCurFile).fileName();
+
+        HeldWrites held(3000);
+        window->show.firstPage->AddScene("First", true);
+        window->showModified = true;
+        window->pSaveAct->trigger();
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        window->show.firstPage->AddScene("Second", true);
+        window->showModified = true;
+        if (command == "save") {
+            window->pSaveAct->trigger();
+        } else if (command == "save as") {
+            dialogs.answers << f.Path("as.kv3");
+            window->pSaveAsAct->trigger();
+        } else if (command == "open") {
+            dialogs.answers << f.Path("other.kv3");
+            window->pOpenAct->trigger();
+        } else {
+            window->pNewAct->trigger();
+        }
+        // The show's question, if any, comes once the write is over.
+        dialogs.button = QMessageBox::Discard;
+        QVERIFY(dialogs.boxes.isEmpty());
+        QVERIFY(!held.timedOut);
+        for (int i = 0; i < 3; i++)
+            QCOMPARE(f.NextLevels(window.get()).size(), 512);
+        QVERIFY(!held.timedOut);
+        QVERIFY(!content(first).contains("\"First\""));
+        held.release.release();
+
+        const bool saves = command.startsWith("save");
+        // The first write is over when the second starts.
+        if (saves)
+            QTRY_COMPARE(held.entered.available(), 1);
+        else
+            QTRY_VERIFY(!window->show.firstPage->GetScene("Second"));
+        QVERIFY(content(first).contains("\"First\""));
+        QVERIFY(!content(first).contains("\"Second\""));
+        held.release.release();
+        QTRY_VERIFY(!window->showWriter.InFlight());
+        QVERIFY(!held.timedOut);
+        QCOMPARE(dialogs.boxes.size(), saves ? 0 : 1);
+        const QString second = command == "save" ? first : command == "save as" ? QString("as.kv3") : QString();
+        if (saves) {
+            QVERIFY(content(second).contains("\"Second\""));
+            QCOMPARE(QFileInfo(window->strCurFile).fileName(), second);
+            QVERIFY(!window->showModified);
+        } else {
+            // Replaced once the show was written.
+            QVERIFY(!window->show.firstPage->GetScene("Second"));
+            QCOMPARE(window->show.untitled, command == "new");
+            if (command == "open")
+                QCOMPARE(QFileInfo(window->strCurFile).fileName(), QString("other.kv3"));
+        }
+    }
+
+    // A save's tree is built in slices: between them timers (the tick) run,
+    // while user input waits until the tree is whole.
+    void saveBuildsInSlices()
+    {
+        FileFixture f;
+        const int slice = CShow::saveSliceMs;
+        const auto restore = qScopeGuard([slice] { CShow::saveSliceMs = slice; });
+        CShow::saveSliceMs = 0;
+        for (int i = 0; i < 4; i++)
+            f.window->show.firstPage->AddScene(QString("Scene %1").arg(i), true);
+        QLineEdit field;
+        field.show();
+        QApplication::setActiveWindow(&field);
+        field.setFocus();
+        QTRY_VERIFY(field.hasFocus());
+        int typed = 0;
+        bool typedWhileBuilding = false;
+        connect(&field, &QLineEdit::textChanged, [&] {
+            ++typed;
+            typedWhileBuilding = typedWhileBuilding || f.window->buildingSave;
+        });
+        int passes = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            // Past the passes of the message, inside the build.
+            if (!f.window->buildingSave || ++passes != 3)
+                return;
+            QWindow* handle = field.windowHandle();
+            QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+            QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+        });
+        // Shown before: showing a window runs every pending event.
+        f.window->ShowSplashScreen("Held");
+        timer.start();
+        QVERIFY(f.window->SaveFile(f.Path("sliced.kv3")));
+        timer.stop();
+        f.window->RestoreSplashScreen();
+        QVERIFY2(passes >= 4, qPrintable(QString::number(passes)));
+        QTRY_COMPARE(typed, 1);
+        QVERIFY(!typedWhileBuilding);
+        QCOMPARE(field.text(), QString("x"));
+        QVERIFY(f.window->FinishShowWrite());
+        QVERIFY(f.Bytes("sliced.kv3").size() > 0);
     }
 
     // The save's message is painted with the events of that moment: a tick

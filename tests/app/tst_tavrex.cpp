@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThread>
 #include <QStyleOptionSlider>
 #include <QSplashScreen>
 #include <QTemporaryDir>
@@ -333,6 +336,64 @@ private slots:
         QVERIFY2(said, qPrintable(notes->text()));
         window.reset();
         QVERIFY(!f.SettingsText().contains("NotKept") && !f.SettingsText().contains("Recovered"));
+    }
+
+    // SIGTERM at each moment of a save (Ctrl+S): while the save is made,
+    // while its file is written, as the written file replaces the old one.
+    // The quit waits for the write: the file is the new show whole, the
+    // window closes and no recovery copy is left beside it.
+    void sigtermDuringASave_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("before the write") << "before";
+        QTest::newRow("during the write") << "during";
+        QTest::newRow("at the rename") << "rename";
+    }
+    void sigtermDuringASave()
+    {
+        QFETCH(QString, moment);
+        WindowFixture f;
+        f.SaveShow("show.kv3");
+        OwnedWindow window(new Tavrex(f.Path("show.kv3")));
+        window->show.firstPage->AddScene("Unsaved", false);
+        window->showModified = true;
+        window->QWidget::show();
+        CQuitSignals quitSignals;
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
+        // The write held on its thread a while, as a slow disk would: the
+        // signal comes meanwhile, and the quit waits for the write.
+        QSemaphore reached;
+        auto hold = [&](QString const&) {
+            reached.release();
+            QThread::msleep(300);
+        };
+        const auto unhook = qScopeGuard([] {
+            CDocumentWriter::beforeWrite = nullptr;
+            CVXFile::beforeReplace = nullptr;
+        });
+        if (moment == "during")
+            CDocumentWriter::beforeWrite = hold;
+        else if (moment == "rename")
+            CVXFile::beforeReplace = hold;
+        else
+            ::raise(SIGTERM); // handled by the save's first events
+        window->pSaveAct->trigger();
+        if (moment != "before") {
+            QVERIFY(reached.tryAcquire(1, 5000));
+            ::raise(SIGTERM);
+        }
+        QTRY_VERIFY(!window.get());
+
+        // Whole: it reads.
+        CVXFile read;
+        QString error;
+        QVERIFY2(read.Read(f.Path("show.kv3"), error), qPrintable(error));
+        QVERIFY(read.doc.toString().contains("VXName=\"Unsaved\""));
+        QStringList copies = QDir(f.dir.path()).entryList({"*recovered*"}, QDir::Files);
+        copies << QDir(f.Path("Projects")).entryList({"*recovered*"}, QDir::Files);
+        QCOMPARE(copies, QStringList());
+        QVERIFY(f.SettingsText().contains("LastShow="));
+        QVERIFY(!f.SettingsText().contains("Recovered"));
     }
 
     // A profile is kept only when it changed since it was opened, and never
