@@ -6,21 +6,31 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
-// A node on 127.0.0.1 at the Art-Net port, for a window bound to 127.0.0.2;
-// both addresses are on the loopback network, so nothing leaves the machine.
+// A node at the Art-Net port, for a window bound beside it; both addresses
+// are on the loopback network, so nothing leaves the machine. The test
+// programs run side by side and a shared port hands each datagram to one
+// socket only, so each process has its own pair of addresses.
 struct NodeFixture : WindowFixture {
     QUdpSocket node;
 
+    static QString LoopbackAddress(int host)
+    {
+        const int net = 16 + int(QCoreApplication::applicationPid() % 200);
+        return QStringLiteral("127.0.%1.%2").arg(net).arg(host);
+    }
+    static QString NodeAddress() { return LoopbackAddress(1); }
+    static QString WindowAddress() { return LoopbackAddress(2); }
+
     NodeFixture()
     {
-        WriteSettings(false, QString(), "127.0.0.2");
-        node.bind(QHostAddress("127.0.0.1"), CArtNetManager::DefaultPort,
+        WriteSettings(false, QString(), WindowAddress());
+        node.bind(QHostAddress(NodeAddress()), CArtNetManager::DefaultPort,
             QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
     }
     // One port outputting universe 0, as a node answers a poll.
     void Reply()
     {
-        node.writeDatagram(PollReply(0, 1, {0}), QHostAddress("127.0.0.2"), CArtNetManager::DefaultPort);
+        node.writeDatagram(PollReply(0, 1, {0}), QHostAddress(WindowAddress()), CArtNetManager::DefaultPort);
     }
     // Lets the reply reach the window's socket.
     static void WaitNodes(Tavrex* window, int count)

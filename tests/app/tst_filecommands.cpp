@@ -513,7 +513,7 @@ private slots:
         NodeFixture f;
         DialogRecorder dialogs;
         f.SaveShow("show.kv3");
-        f.WriteSettings(false, QString(), "127.0.0.2");
+        f.WriteSettings(false, QString(), f.WindowAddress());
         OwnedWindow window(new Tavrex(f.Path("show.kv3")));
         f.ShowWindow(window.get());
         const QString name = window->strCurFile;
@@ -591,7 +591,7 @@ private slots:
         DialogRecorder dialogs;
         f.SaveShow("show.kv3");
         f.SaveShow("other.kv3");
-        f.WriteSettings(false, QString(), "127.0.0.2");
+        f.WriteSettings(false, QString(), f.WindowAddress());
         OwnedWindow window(new Tavrex(f.Path("show.kv3")));
         f.ShowWindow(window.get());
         auto content = [&f](QString const& name) {
@@ -706,7 +706,7 @@ private slots:
     {
         NodeFixture f;
         f.SaveShow("show.kv3");
-        f.WriteSettings(false, QString(), "127.0.0.2");
+        f.WriteSettings(false, QString(), f.WindowAddress());
         OwnedWindow window(new Tavrex(f.Path("show.kv3")));
         f.ShowWindow(window.get());
         QCOMPARE(f.NextLevels(window.get()).size(), 512);
