@@ -1,4 +1,7 @@
 #pragma once
+#include <QByteArray>
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 
 // Every open of a path by this test program (Qt's files, lock files and
@@ -13,4 +16,23 @@ public:
     ~OpenWatch();
     OpenWatch(OpenWatch const&) = delete;
     OpenWatch& operator=(OpenWatch const&) = delete;
+};
+
+// Counts the opens for reading of a path ending in `name` that may wait (no
+// O_NONBLOCK): a named pipe opened so waits for a writer. Make it before any
+// thread that opens the path, and end that thread first.
+class WaitingOpens {
+public:
+    explicit WaitingOpens(QByteArray const& name)
+        : watch([this, name](const char* path, int flags) {
+              if (QByteArray(path).endsWith(name) && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_NONBLOCK))
+                  count++;
+          })
+    {
+    }
+    int Count() const { return count; }
+
+private:
+    std::atomic<int> count{0};
+    OpenWatch watch;
 };

@@ -82,8 +82,7 @@ inline QByteArray WrittenJpeg(int side, bool progressive, int repeats = 0, int c
 }
 
 // Lets a reader that opened a named pipe go on: a writer opens the pipe the
-// moment a reader has, and closes it, so the read ends. Opened() tells
-// whether any reader ever did.
+// moment a reader has, and closes it, so the read ends.
 class PipeReleaser {
 public:
     explicit PipeReleaser(QString const& pipe) : path(QFile::encodeName(pipe))
@@ -91,10 +90,8 @@ public:
         thread = QThread::create([this] {
             while (!stop) {
                 const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) {
-                    opened = true;
+                if (fd >= 0)
                     ::close(fd);
-                }
                 QThread::usleep(500);
             }
         });
@@ -106,11 +103,8 @@ public:
         thread->wait();
         delete thread;
     }
-    bool Opened() const { return opened; }
-
 private:
     QByteArray path;
     std::atomic<bool> stop{false};
-    std::atomic<bool> opened{false};
     QThread* thread;
 };

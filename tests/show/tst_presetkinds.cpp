@@ -1,4 +1,5 @@
 #include "HostilePictures.h"
+#include "OpenWatch.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
 #include "show/PresetColors.h"
@@ -190,15 +191,17 @@ private slots:
         QCOMPARE(s.presetPixmaps.size(), 1);
         s.GetPresetPixmap(nullptr);
 
-        // So does a named pipe, never opened: its open waits for a writer.
+        // So does a named pipe, never opened in a way that waits for a
+        // writer (the releaser only keeps such an open from hanging the test).
         const QString pipe = "System/Presets/Gobos/Pipe.png";
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        WaitingOpens waiting("Pipe.png");
         PipeReleaser releaser(pipe);
         gobo.icon = other.icon = pipe;
         QCOMPARE(s.GetPresetPixmap(&gobo).size(), QSize(28, 28));
         s.GetPresetPixmap(&other);
         QCOMPARE(s.presetPixmaps.size(), 1);
-        QVERIFY(!releaser.Opened());
+        QCOMPARE(waiting.Count(), 0);
     }
 };
 

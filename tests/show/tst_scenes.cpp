@@ -66,6 +66,9 @@ private slots:
         QCOMPARE(b.butPic.cacheKey(), a.butPic.cacheKey());
         QCOMPARE(b.butPicHighlighted.cacheKey(), a.butPicHighlighted.cacheKey());
 
+        // The pipe may be opened, never in a way that waits for its writer;
+        // the releaser only keeps a waiting open from hanging the test.
+        WaitingOpens waiting("pipe.png");
         PipeReleaser releaser(pipe);
         for (QString const& path : {huge, texts, scans, pipe}) {
             CScene s("C");
@@ -75,7 +78,7 @@ private slots:
             QVERIFY2(s.useDefaultButPic, qPrintable(path));
             QVERIFY(s.butPic.isNull());
         }
-        QVERIFY(!releaser.Opened());
+        QCOMPARE(waiting.Count(), 0);
     }
 
     // A file is read once for all the scenes naming it, however its path is
