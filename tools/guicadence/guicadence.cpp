@@ -10,8 +10,10 @@
 //                                      settings and the clip, into FOLDER
 //   guicadence shot FILE               a PNG of the X screen
 //   guicadence run FOLDER [repeats=3] [operations...]
-// Operations: save, release, start99, crossfade, patch, video (a block entry
-// and a click into the clip); all of them when none is named.
+// Operations: save, save2 (Ctrl+S twice in a row), release, start99,
+// crossfade, patch, video (a block entry and a click into the MP4 clip), m2ts
+// (a click into the transport stream clip, while playing); all of them when
+// none is named.
 #include "bench/BigShow.h"
 #include "MediaFixtures.h"
 #include "bench/Clip720.h"
@@ -52,9 +54,11 @@ constexpr int PortsPerNode = 4;
 // The program binds here (the settings written by prepare).
 const char* const ProgramAddress = "127.0.0.2";
 const char* const NodeAddress = "127.0.0.1";
-// The video block starts this far into the time line; the click lands this
-// far into the clip, 7 s into its second group of 250 pictures.
+// The video block starts this far into the time line, the transport stream
+// one at the second; the click lands this far into the clip, 7 s into its
+// second group of 250 pictures.
 constexpr int BlockStartMs = 2000;
+constexpr int TsBlockStartMs = 34000;
 constexpr int ClickIntoClipMs = 17000;
 constexpr int ClipSeconds = 30;
 constexpr int Universes = 32;
@@ -113,13 +117,23 @@ int Prepare(QString const& folder)
     video.paint = Paint720;
     av_log_set_level(AV_LOG_ERROR);
     const QString error = MediaFixture::Write(clip, "mp4", &video, nullptr);
+    // The same pictures in a transport stream.
+    const QString tsClip = QDir(folder).absoluteFilePath("Media/clip1080.m2ts");
+    const QString tsError = MediaFixture::Write(tsClip, "mpegts", &video, nullptr);
+    if (!tsError.isEmpty())
+        std::printf("no transport stream clip (%s): its row is left out\n", qPrintable(tsError));
     if (error.isEmpty()) {
         auto* line = new CMediaTimeLine(QStringLiteral("Video"), videoLine);
-        auto* block = new CMediaTimeBlock(clip);
-        block->start = BlockStartMs;
-        block->loop = false;
-        block->mediaLen = ClipSeconds * 1000;
-        line->blocks << block;
+        auto addBlock = [&](QString const& path, int start) {
+            auto* block = new CMediaTimeBlock(path);
+            block->start = start;
+            block->loop = false;
+            block->mediaLen = ClipSeconds * 1000;
+            line->blocks << block;
+        };
+        addBlock(clip, BlockStartMs);
+        if (tsError.isEmpty())
+            addBlock(tsClip, TsBlockStartMs);
         // Shown, clear of the controls clicked: the player decodes nothing for a hidden line.
         line->visible = true;
         line->rcVideo = QRect(1440, 160, 448, 256);
@@ -346,7 +360,7 @@ struct Row {
 int Run(QString const& folder, int repeats, QStringList ops)
 {
     if (ops.isEmpty())
-        ops = QStringList{"save", "release", "start99", "crossfade", "patch", "video"};
+        ops = QStringList{"save", "save2", "release", "start99", "crossfade", "patch", "video", "m2ts"};
     QElapsedTimer clock;
     clock.start();
     Nodes_ nodes;
@@ -408,6 +422,12 @@ int Run(QString const& folder, int repeats, QStringList ops)
         control(3000);
         if (ops.contains("save"))
             timed("Ctrl+S", 3000, [&] { key("ctrl+s"); });
+        // The second while the first is built or written.
+        if (ops.contains("save2"))
+            timed("Ctrl+S twice in a row", 3000, [&] {
+                key("ctrl+s");
+                Xdotool({"key", "ctrl+s"});
+            });
         if (ops.contains("release"))
             timed("Release Scenes (100 playing)", 3000, [&] { click(layout.releaseScenes); });
         if (ops.contains("start99") || ops.contains("crossfade")) {
@@ -420,11 +440,16 @@ int Run(QString const& folder, int repeats, QStringList ops)
             click(layout.fadingButton[0]);
             Wait(4000);
         }
-        if (ops.contains("video")) {
+        if (ops.contains("video") || ops.contains("m2ts")) {
             click(layout.timeLineTab);
             Wait(1000);
             timed("video: block entry (1080p H.264)", 6000, [&] { click(layout.timeLinePlay); });
-            timed("video: click into the clip", 6000, [&] { click(layout.RulerAt(BlockStartMs + ClickIntoClipMs)); });
+            if (ops.contains("video"))
+                timed("video: click into the clip", 6000,
+                      [&] { click(layout.RulerAt(BlockStartMs + ClickIntoClipMs)); });
+            if (ops.contains("m2ts"))
+                timed("video: click into the .m2ts clip", 6000,
+                      [&] { click(layout.RulerAt(TsBlockStartMs + ClickIntoClipMs)); });
             click(layout.timeLineStop);
             Wait(1000);
         }
@@ -457,6 +482,13 @@ int Run(QString const& folder, int repeats, QStringList ops)
                     Percentile(row.intervals, 0.99));
     std::printf("(largest: the longest time between two frames of one universe after the operation, over all "
                 "universes and runs; median: of the runs' largest; p99: of all frame intervals)\n");
+    std::printf("\nlargest per run (ms), in order:\n");
+    for (Row const& row : rows) {
+        std::printf("%s:", qPrintable(row.name));
+        for (double ms : row.largest)
+            std::printf(" %.0f", ms);
+        std::printf("\n");
+    }
     return 0;
 }
 }
