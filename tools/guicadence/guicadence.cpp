@@ -31,6 +31,7 @@ extern "C" {
 #include <QFile>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -43,6 +44,7 @@ extern "C" {
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -355,6 +357,48 @@ struct Row {
     QString name;
     std::vector<double> largest;
     std::vector<double> intervals;
+    std::vector<int> writes;
+};
+
+// The times (ns) the show file was replaced: a save writes beside it and
+// renames, so each save changes its modification time.
+class FileWatch {
+public:
+    std::vector<qint64> changes;
+    std::mutex mutex;
+    void Start(QString const& path, QElapsedTimer const* clock)
+    {
+        thread = std::thread([this, path = path.toLocal8Bit(), clock] {
+            struct stat last {};
+            ::stat(path.constData(), &last);
+            while (!stop) {
+                struct stat now {};
+                if (::stat(path.constData(), &now) == 0
+                    && (now.st_mtim.tv_sec != last.st_mtim.tv_sec || now.st_mtim.tv_nsec != last.st_mtim.tv_nsec
+                        || now.st_ino != last.st_ino)) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    changes.push_back(clock->nsecsElapsed());
+                    last = now;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    void Stop()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    int Count(Window w)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(std::count_if(changes.begin(), changes.end(), [&](qint64 t) { return t >= w.from && t <= w.to; }));
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
 };
 
 int Run(QString const& folder, int repeats, QStringList ops)
@@ -364,6 +408,8 @@ int Run(QString const& folder, int repeats, QStringList ops)
     QElapsedTimer clock;
     clock.start();
     Nodes_ nodes;
+    FileWatch showFile;
+    showFile.Start(folder + "/big.kv3", &clock);
     nodes.clock = &clock;
     nodes.universes = Universes;
     if (!nodes.Start()) {
@@ -415,6 +461,13 @@ int Run(QString const& folder, int repeats, QStringList ops)
         act();
         Wait(ms);
         windows.push_back({name, {from, clock.nsecsElapsed()}});
+        // A picture of the screen at the end of each, to see where a click landed.
+        const QString shots = qEnvironmentVariable("GUICADENCE_SHOTS");
+        if (!shots.isEmpty()) {
+            QString file = QStringLiteral("%1-%2.png").arg(windows.size(), 3, 10, QLatin1Char('0')).arg(name);
+            file.replace(QRegularExpression("[^A-Za-z0-9.-]+"), "_");
+            QProcess::execute(QCoreApplication::applicationFilePath(), {"shot", shots + "/" + file});
+        }
     };
     auto control = [&](int ms) { timed(QStringLiteral("control (nothing done)"), ms, [] {}); };
 
@@ -464,15 +517,17 @@ int Run(QString const& folder, int repeats, QStringList ops)
     program.terminate();
     program.waitForFinished(30000);
     nodes.Stop();
+    showFile.Stop();
     std::lock_guard<std::mutex> lock(nodes.mutex);
     for (auto const& [name, w] : windows) {
         auto it = std::find_if(rows.begin(), rows.end(), [&](Row const& row) { return row.name == name; });
         if (it == rows.end()) {
-            rows.push_back({name, {}, {}});
+            rows.push_back({name, {}, {}, {}});
             it = rows.end() - 1;
         }
         const Stats s = Measure(nodes.frames, w);
         it->largest.push_back(s.largest);
+        it->writes.push_back(showFile.Count(w));
         it->intervals.insert(it->intervals.end(), s.intervals.begin(), s.intervals.end());
     }
     std::printf("\n%-36s %5s %14s %14s %10s\n", "operation", "runs", "largest (ms)", "median (ms)", "p99 (ms)");
@@ -487,6 +542,13 @@ int Run(QString const& folder, int repeats, QStringList ops)
         std::printf("%s:", qPrintable(row.name));
         for (double ms : row.largest)
             std::printf(" %.0f", ms);
+        std::printf("\n");
+    }
+    std::printf("\ntimes the show file was replaced, per run:\n");
+    for (Row const& row : rows) {
+        std::printf("%s:", qPrintable(row.name));
+        for (int n : row.writes)
+            std::printf(" %d", n);
         std::printf("\n");
     }
     return 0;
