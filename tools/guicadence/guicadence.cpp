@@ -10,8 +10,10 @@
 //                                      settings and the clip, into FOLDER
 //   guicadence shot FILE               a PNG of the X screen
 //   guicadence run FOLDER [repeats=3] [operations...]
-// Operations: save, release, start99, crossfade, patch, video (a block entry
-// and a click into the clip); all of them when none is named.
+// Operations: save, save2 (Ctrl+S twice in a row), release, start99,
+// crossfade, patch, video (a block entry and a click into the MP4 clip), m2ts
+// (a click into the transport stream clip, while playing); all of them when
+// none is named.
 #include "bench/BigShow.h"
 #include "MediaFixtures.h"
 #include "bench/Clip720.h"
@@ -29,6 +31,7 @@ extern "C" {
 #include <QFile>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -41,6 +44,7 @@ extern "C" {
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -52,9 +56,11 @@ constexpr int PortsPerNode = 4;
 // The program binds here (the settings written by prepare).
 const char* const ProgramAddress = "127.0.0.2";
 const char* const NodeAddress = "127.0.0.1";
-// The video block starts this far into the time line; the click lands this
-// far into the clip, 7 s into its second group of 250 pictures.
+// The video block starts this far into the time line, the transport stream
+// one at the second; the click lands this far into the clip, 7 s into its
+// second group of 250 pictures.
 constexpr int BlockStartMs = 2000;
+constexpr int TsBlockStartMs = 34000;
 constexpr int ClickIntoClipMs = 17000;
 constexpr int ClipSeconds = 30;
 constexpr int Universes = 32;
@@ -113,13 +119,23 @@ int Prepare(QString const& folder)
     video.paint = Paint720;
     av_log_set_level(AV_LOG_ERROR);
     const QString error = MediaFixture::Write(clip, "mp4", &video, nullptr);
+    // The same pictures in a transport stream.
+    const QString tsClip = QDir(folder).absoluteFilePath("Media/clip1080.m2ts");
+    const QString tsError = MediaFixture::Write(tsClip, "mpegts", &video, nullptr);
+    if (!tsError.isEmpty())
+        std::printf("no transport stream clip (%s): its row is left out\n", qPrintable(tsError));
     if (error.isEmpty()) {
         auto* line = new CMediaTimeLine(QStringLiteral("Video"), videoLine);
-        auto* block = new CMediaTimeBlock(clip);
-        block->start = BlockStartMs;
-        block->loop = false;
-        block->mediaLen = ClipSeconds * 1000;
-        line->blocks << block;
+        auto addBlock = [&](QString const& path, int start) {
+            auto* block = new CMediaTimeBlock(path);
+            block->start = start;
+            block->loop = false;
+            block->mediaLen = ClipSeconds * 1000;
+            line->blocks << block;
+        };
+        addBlock(clip, BlockStartMs);
+        if (tsError.isEmpty())
+            addBlock(tsClip, TsBlockStartMs);
         // Shown, clear of the controls clicked: the player decodes nothing for a hidden line.
         line->visible = true;
         line->rcVideo = QRect(1440, 160, 448, 256);
@@ -341,15 +357,59 @@ struct Row {
     QString name;
     std::vector<double> largest;
     std::vector<double> intervals;
+    std::vector<int> writes;
+};
+
+// The times (ns) the show file was replaced: a save writes beside it and
+// renames, so each save changes its modification time.
+class FileWatch {
+public:
+    std::vector<qint64> changes;
+    std::mutex mutex;
+    void Start(QString const& path, QElapsedTimer const* clock)
+    {
+        thread = std::thread([this, path = path.toLocal8Bit(), clock] {
+            struct stat last {};
+            ::stat(path.constData(), &last);
+            while (!stop) {
+                struct stat now {};
+                if (::stat(path.constData(), &now) == 0
+                    && (now.st_mtim.tv_sec != last.st_mtim.tv_sec || now.st_mtim.tv_nsec != last.st_mtim.tv_nsec
+                        || now.st_ino != last.st_ino)) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    changes.push_back(clock->nsecsElapsed());
+                    last = now;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    void Stop()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    int Count(Window w)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(std::count_if(changes.begin(), changes.end(), [&](qint64 t) { return t >= w.from && t <= w.to; }));
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
 };
 
 int Run(QString const& folder, int repeats, QStringList ops)
 {
     if (ops.isEmpty())
-        ops = QStringList{"save", "release", "start99", "crossfade", "patch", "video"};
+        ops = QStringList{"save", "save2", "release", "start99", "crossfade", "patch", "video", "m2ts"};
     QElapsedTimer clock;
     clock.start();
     Nodes_ nodes;
+    FileWatch showFile;
+    showFile.Start(folder + "/big.kv3", &clock);
     nodes.clock = &clock;
     nodes.universes = Universes;
     if (!nodes.Start()) {
@@ -401,6 +461,13 @@ int Run(QString const& folder, int repeats, QStringList ops)
         act();
         Wait(ms);
         windows.push_back({name, {from, clock.nsecsElapsed()}});
+        // A picture of the screen at the end of each, to see where a click landed.
+        const QString shots = qEnvironmentVariable("GUICADENCE_SHOTS");
+        if (!shots.isEmpty()) {
+            QString file = QStringLiteral("%1-%2.png").arg(windows.size(), 3, 10, QLatin1Char('0')).arg(name);
+            file.replace(QRegularExpression("[^A-Za-z0-9.-]+"), "_");
+            QProcess::execute(QCoreApplication::applicationFilePath(), {"shot", shots + "/" + file});
+        }
     };
     auto control = [&](int ms) { timed(QStringLiteral("control (nothing done)"), ms, [] {}); };
 
@@ -408,6 +475,12 @@ int Run(QString const& folder, int repeats, QStringList ops)
         control(3000);
         if (ops.contains("save"))
             timed("Ctrl+S", 3000, [&] { key("ctrl+s"); });
+        // The second while the first is built or written.
+        if (ops.contains("save2"))
+            timed("Ctrl+S twice in a row", 3000, [&] {
+                key("ctrl+s");
+                Xdotool({"key", "ctrl+s"});
+            });
         if (ops.contains("release"))
             timed("Release Scenes (100 playing)", 3000, [&] { click(layout.releaseScenes); });
         if (ops.contains("start99") || ops.contains("crossfade")) {
@@ -420,11 +493,16 @@ int Run(QString const& folder, int repeats, QStringList ops)
             click(layout.fadingButton[0]);
             Wait(4000);
         }
-        if (ops.contains("video")) {
+        if (ops.contains("video") || ops.contains("m2ts")) {
             click(layout.timeLineTab);
             Wait(1000);
             timed("video: block entry (1080p H.264)", 6000, [&] { click(layout.timeLinePlay); });
-            timed("video: click into the clip", 6000, [&] { click(layout.RulerAt(BlockStartMs + ClickIntoClipMs)); });
+            if (ops.contains("video"))
+                timed("video: click into the clip", 6000,
+                      [&] { click(layout.RulerAt(BlockStartMs + ClickIntoClipMs)); });
+            if (ops.contains("m2ts"))
+                timed("video: click into the .m2ts clip", 6000,
+                      [&] { click(layout.RulerAt(TsBlockStartMs + ClickIntoClipMs)); });
             click(layout.timeLineStop);
             Wait(1000);
         }
@@ -439,15 +517,17 @@ int Run(QString const& folder, int repeats, QStringList ops)
     program.terminate();
     program.waitForFinished(30000);
     nodes.Stop();
+    showFile.Stop();
     std::lock_guard<std::mutex> lock(nodes.mutex);
     for (auto const& [name, w] : windows) {
         auto it = std::find_if(rows.begin(), rows.end(), [&](Row const& row) { return row.name == name; });
         if (it == rows.end()) {
-            rows.push_back({name, {}, {}});
+            rows.push_back({name, {}, {}, {}});
             it = rows.end() - 1;
         }
         const Stats s = Measure(nodes.frames, w);
         it->largest.push_back(s.largest);
+        it->writes.push_back(showFile.Count(w));
         it->intervals.insert(it->intervals.end(), s.intervals.begin(), s.intervals.end());
     }
     std::printf("\n%-36s %5s %14s %14s %10s\n", "operation", "runs", "largest (ms)", "median (ms)", "p99 (ms)");
@@ -457,6 +537,20 @@ int Run(QString const& folder, int repeats, QStringList ops)
                     Percentile(row.intervals, 0.99));
     std::printf("(largest: the longest time between two frames of one universe after the operation, over all "
                 "universes and runs; median: of the runs' largest; p99: of all frame intervals)\n");
+    std::printf("\nlargest per run (ms), in order:\n");
+    for (Row const& row : rows) {
+        std::printf("%s:", qPrintable(row.name));
+        for (double ms : row.largest)
+            std::printf(" %.0f", ms);
+        std::printf("\n");
+    }
+    std::printf("\ntimes the show file was replaced, per run:\n");
+    for (Row const& row : rows) {
+        std::printf("%s:", qPrintable(row.name));
+        for (int n : row.writes)
+            std::printf(" %d", n);
+        std::printf("\n");
+    }
     return 0;
 }
 }

@@ -2,7 +2,7 @@
 # The Art-Net output of the real program driven in an X server, as an operator
 # sees it: installs what is missing (Xvfb and xdotool too), builds, writes the
 # mixed rig's show into a folder of its own and prints the table.
-#   tools/guicadence/guicadence.sh [repeats=3] [save release start99 crossfade patch video]
+#   tools/guicadence/guicadence.sh [repeats=3] [save save2 release start99 crossfade patch video m2ts]
 set -euo pipefail
 EXTRA_PACKAGES=(xvfb xdotool)
 source "$(dirname "${BASH_SOURCE[0]}")/../setup.sh"
