@@ -40,6 +40,7 @@ class TestVideoPlayer : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString clip; // 2 s at 25 fps, 160 x 120, one colour per second, stereo s16
+    int falseKey = -1; // the picture of falsekey.m2ts taken for a key picture
 
     QString Make(QString const& name, double seconds, MediaFixture::Audio const* audio)
     {
@@ -66,7 +67,8 @@ class TestVideoPlayer : public QObject {
 
     // 4 s of numbered 64 x 64 pictures at 25 fps, a key frame a second unless gop says otherwise.
     QString Numbered(QString const& name, AVCodecID codec, int bFrames, const char* container = "matroska",
-                     int gop = 25, int firstNumber = 0, MediaFixture::Audio const* audio = nullptr)
+                     int gop = 25, int firstNumber = 0, MediaFixture::Audio const* audio = nullptr,
+                     int frames = 100)
     {
         MediaFixture::Video v;
         v.width = v.height = 64;
@@ -76,7 +78,7 @@ class TestVideoPlayer : public QObject {
             v.width = 320;
             v.height = 240;
         }
-        v.frames = 100;
+        v.frames = frames;
         v.gop = gop;
         v.codec = codec;
         v.bFrames = bFrames;
@@ -87,6 +89,45 @@ class TestVideoPlayer : public QObject {
             qWarning() << error;
         return path;
     }
+
+    // Marks a picture in the middle of a group of an H.264 transport stream as a key picture
+    // that does not decode: the first B picture from frame on that no other refers to gets the
+    // kind of an IDR slice. The parser takes it for a key picture; the decoder refuses it, and
+    // after a seek shows nothing until the next real key picture. Returns its frame.
+    static int FalseKeyPicture(QString const& path, int frame)
+    {
+        AVFormatContext* fmt = nullptr;
+        if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0)
+            return -1;
+        avformat_find_stream_info(fmt, nullptr);
+        AVStream const* st = fmt->streams[0];
+        const QByteArray slice("\x00\x00\x01\x01", 4);
+        AVPacket* packet = av_packet_alloc();
+        int64_t pos = -1;
+        while (pos < 0 && av_read_frame(fmt, packet) >= 0) {
+            const int64_t at = av_rescale_q(packet->pts - st->start_time, st->time_base, AVRational{1, 25});
+            const QByteArray data = QByteArray::fromRawData((const char*)packet->data, packet->size);
+            if (packet->stream_index == 0 && at >= frame && data.contains(slice)) {
+                pos = packet->pos;
+                frame = int(at);
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&fmt);
+        QFile file(path);
+        if (pos < 0 || !file.open(QIODevice::ReadWrite) || !file.seek(pos))
+            return -1;
+        // The slice follows the access unit delimiter within the first transport packet.
+        const int at = file.read(188).indexOf(slice);
+        if (at < 0 || !file.seek(pos + at + 3) || file.write("\x05", 1) != 1)
+            return -1;
+        return frame;
+    }
+
+    // Packets handed to the decoder after those of a jump's picture: the pictures made ready
+    // after it and the decoder's delay (B-pictures and up to four threads).
+    static constexpr int kAfterJump = 12;
 
     static int Number(CVideoPlayer const& player) { return MediaFixture::ReadNumber(player.screenShot()); }
 
@@ -147,6 +188,7 @@ class TestVideoPlayer : public QObject {
 private slots:
     void cleanup()
     {
+        CVideoDecoder::indexKeys = true;
         CVideoPlayer::clock = nullptr;
         CVideoDecoder::hook = nullptr;
         CVideoSound::hook = nullptr;
@@ -168,6 +210,8 @@ private slots:
         Numbered(QStringLiteral("mpeg2.ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
         Numbered(QStringLiteral("mpeg2.m2ts"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpegts", 12);
         Numbered(QStringLiteral("h264.m2ts"), AV_CODEC_ID_H264, 2, "mpegts", 100);
+        Numbered(QStringLiteral("groups.m2ts"), AV_CODEC_ID_H264, 2, "mpegts", 25);
+        falseKey = FalseKeyPicture(Numbered(QStringLiteral("falsekey.m2ts"), AV_CODEC_ID_H264, 2, "mpegts", 100, 0, nullptr, 200), 110);
         Numbered(QStringLiteral("raw.h264"), AV_CODEC_ID_H264, 2, "h264");
         Numbered(QStringLiteral("raw.m2v"), AV_CODEC_ID_MPEG2VIDEO, 2, "mpeg2video", 12);
         QFile mpg(dir.filePath(QStringLiteral("mpeg2.mpg")));
@@ -775,25 +819,76 @@ private slots:
         }
     }
 
-    // H.264 in a transport stream, groups of 100 pictures: a jump lands on any packet, and the
-    // pictures before the next key picture cannot be decoded (their references are missing):
-    // they are read past, not decoded (the decoder complains of each), and the jump shows its
-    // picture.
+    // H.264 in a transport stream: a jump by time lands on any packet, and the pictures before
+    // the next key picture cannot be decoded (their references are missing). Once the key
+    // pictures are gathered, a jump starts at the one before its time; by time, the packets
+    // before a key picture are read past, not decoded (the decoder complains of each). Either
+    // way the jump shows its picture, and the decoder is handed no more than the pictures from
+    // that key picture on, the few made ready after the jump and its own delay.
+    void jumpIntoTransportStreamFromKeyPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("gop");
+        QTest::addColumn<bool>("indexed");
+        QTest::newRow("one group") << QStringLiteral("h264.m2ts") << 100 << true;
+        QTest::newRow("one group, by time") << QStringLiteral("h264.m2ts") << 100 << false;
+        QTest::newRow("groups of a second") << QStringLiteral("groups.m2ts") << 25 << true;
+    }
     void jumpIntoTransportStreamFromKeyPicture()
     {
+        QFETCH(QString, name);
+        QFETCH(int, gop);
+        QFETCH(bool, indexed);
         static std::atomic<int> complaints{0};
         av_log_set_callback([](void*, int level, const char*, va_list) {
             if (level <= AV_LOG_ERROR)
                 complaints++;
         });
+        CVideoDecoder::indexKeys = indexed;
         CVideoPlayer player;
-        QVERIFY(player.open(dir.filePath(QStringLiteral("h264.m2ts")), false));
+        QVERIFY(player.open(dir.filePath(name), false));
         player.pause();
         player.Settle();
         complaints = 0;
-        JumpsShowTheirPictures(player, {3500, 1700, 40, 2600, 3960, 80});
+        for (int ms : {3500, 1700, 40, 2600, 3960, 80, 1960, 990, 1000, 2040}) {
+            const int64_t sent = CVideoDecoder::packetsSent;
+            JumpsShowTheirPictures(player, {ms});
+            const int frame = ms / 40;
+            QVERIFY2(CVideoDecoder::packetsSent - sent <= frame % gop + 1 + kAfterJump,
+                     qPrintable(QStringLiteral("%1 ms: %2 packets").arg(ms).arg(CVideoDecoder::packetsSent - sent)));
+        }
         av_log_set_callback(av_log_default_callback);
         QCOMPARE(complaints.load(), 0);
+    }
+
+    // A jump lands on a picture taken for a key picture that gives nothing until the next real
+    // one, 90 pictures on: the decoder gives up 16 pictures past the time looked for and the
+    // jump goes further back, to the real key picture before (the pictures after the false one
+    // show what the decoder makes of it, so only the cost is checked).
+    void falseKeyPictureGivesUpPastTheTarget_data()
+    {
+        QTest::addColumn<bool>("indexed");
+        QTest::newRow("by time") << false;
+        QTest::newRow("from the gathered key pictures") << true;
+    }
+    void falseKeyPictureGivesUpPastTheTarget()
+    {
+        QFETCH(bool, indexed);
+        QVERIFY(falseKey > 100 && falseKey < 114);
+        CVideoDecoder::indexKeys = indexed;
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(QStringLiteral("falsekey.m2ts")), false));
+        player.pause();
+        player.Settle();
+        const int64_t sent = CVideoDecoder::packetsSent;
+        player.seek(115 * 40);
+        player.Settle();
+        const int shown = Number(player);
+        QVERIFY2(shown >= 100 && shown <= 115, qPrintable(QString::number(shown)));
+        // From the false key picture to 16 past the time, then from the real one to the time.
+        const int64_t most = (115 - falseKey + 1 + 16) + (115 - 100 + 1) + kAfterJump;
+        QVERIFY2(CVideoDecoder::packetsSent - sent <= most,
+                 qPrintable(QStringLiteral("%1 packets").arg(CVideoDecoder::packetsSent - sent)));
     }
 
     void selection()

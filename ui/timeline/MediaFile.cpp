@@ -5,7 +5,7 @@
 
 namespace Media {
 
-OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
+OpenResult OpenInput(QString const& path, AVFormatContext** ctx, AVInputFormat const* format)
 {
     *ctx = nullptr;
     // A named pipe would block the open for ever.
@@ -15,12 +15,19 @@ OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
     const QByteArray url = "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int ret = avformat_open_input(ctx, url.constData(), nullptr, &options);
+    const int ret = avformat_open_input(ctx, url.constData(), format, &options);
     av_dict_free(&options);
     if (ret < 0) {
         *ctx = nullptr;
         return OpenFailed;
     }
+    return Opened;
+}
+
+OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
+{
+    if (OpenInput(path, ctx, nullptr) != Opened)
+        return OpenFailed;
     if (avformat_find_stream_info(*ctx, nullptr) < 0) {
         avformat_close_input(ctx);
         return NoStreamInfo;

@@ -18,6 +18,9 @@ enum OpenResult { Opened, OpenFailed, NoStreamInfo };
 // only the file protocol is allowed: a path like "http:" or "concat:" never reaches the
 // network or other files. On failure *ctx is null.
 OpenResult OpenInput(QString const& path, AVFormatContext** ctx);
+// The same open in a format known already, without reading the stream information (a second
+// reader of a file open).
+OpenResult OpenInput(QString const& path, AVFormatContext** ctx, AVInputFormat const* format);
 
 enum Content { Unreadable, SoundOnly, Picture };
 

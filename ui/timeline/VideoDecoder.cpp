@@ -8,6 +8,8 @@ extern "C" {
 }
 
 std::function<void()> CVideoDecoder::hook;
+std::atomic<int64_t> CVideoDecoder::packetsSent{0};
+std::atomic<bool> CVideoDecoder::indexKeys{true};
 
 namespace {
 // Stamps this far back are a join, not pictures out of order.
@@ -25,6 +27,13 @@ constexpr int kScanPackets = 20000;
 // time looked for (the decoder's own delay), or the seek landed where nothing before the next
 // key picture decodes: a whole group decoded for nothing.
 constexpr int kLandingFrames = 16;
+// Packets read into the index of key pictures at a time, between the decoder's own work.
+constexpr int kScanSlice = 64;
+// Entries of the index at most: past that every other one goes, so a jump decodes at most two
+// groups of pictures.
+constexpr size_t kMaxKeys = 4096;
+// Key pictures of the index tried, each from the one before, before seeking by time.
+constexpr int kKeyTries = 3;
 }
 
 CVideoDecoder::CVideoDecoder(std::function<void()> notify)
@@ -163,6 +172,11 @@ void CVideoDecoder::WaitIdle()
 
 bool CVideoDecoder::HasWork() const
 {
+    return HasDecodeWork() || (m_open && m_scanWanted);
+}
+
+bool CVideoDecoder::HasDecodeWork() const
+{
     if (m_quit || m_wantOpen || m_wantClose || (m_wantPlace && m_open))
         return true;
     if (!m_open || m_placedGen != m_gen || m_endGen == m_gen)
@@ -192,7 +206,7 @@ void CVideoDecoder::Run()
             const bool open = m_wantOpen;
             const QString path = m_path;
             m_wantOpen = m_wantClose = false;
-            m_open = false;
+            m_open = m_scanWanted = false;
             lock.unlock();
             CloseFile();
             Info info;
@@ -206,6 +220,7 @@ void CVideoDecoder::Run()
             }
             lock.lock();
             m_open = opened;
+            m_scanWanted = opened && m_scanPlanned;
             if (open && !m_wantOpen && !m_wantClose) {
                 m_info = info;
                 m_infoReady = true;
@@ -229,6 +244,13 @@ void CVideoDecoder::Run()
                 if (!placed)
                     m_endGen = gen;
             }
+            continue;
+        }
+        if (!HasDecodeWork()) {
+            lock.unlock();
+            const bool more = ScanKeys();
+            lock.lock();
+            m_scanWanted = m_scanWanted && more;
             continue;
         }
         lock.unlock();
@@ -267,6 +289,12 @@ bool CVideoDecoder::OpenFile(QString const& path, Info& info)
     if (!m_frame || !m_held || !m_packet)
         return false;
     MapStretches();
+    // Without an index a seek lands on any packet near the time; with the key pictures
+    // gathered, by bytes on the right one.
+    m_scanPath = path;
+    m_scanPlanned = indexKeys && !m_counted && m_fmt->pb && (m_fmt->pb->seekable & AVIO_SEEKABLE_NORMAL)
+        && (m_fmt->iformat->flags & AVFMT_TS_DISCONT) && !(m_fmt->iformat->flags & AVFMT_NO_BYTE_SEEK)
+        && avformat_index_get_entries_count(video) == 0;
     const int audio = Media::FirstStream(m_fmt, AVMEDIA_TYPE_AUDIO);
     if (audio >= 0 && avcodec_find_decoder(m_fmt->streams[audio]->codecpar->codec_id)) {
         AVCodecParameters const* par = m_fmt->streams[audio]->codecpar;
@@ -281,8 +309,13 @@ bool CVideoDecoder::OpenFile(QString const& path, Info& info)
 
 void CVideoDecoder::CloseFile()
 {
-    m_pending = m_hasHeld = m_keyFlags = false;
+    m_pending = m_hasHeld = m_keyFlags = m_scanPlanned = false;
     m_stretches.clear();
+    avformat_close_input(&m_scanFmt);
+    m_keys.clear();
+    m_keys.shrink_to_fit();
+    m_keysReachMs = AV_NOPTS_VALUE;
+    m_keyGapMs = 0;
     m_videoStream = -1;
     av_frame_free(&m_frame);
     av_frame_free(&m_held);
@@ -427,6 +460,8 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
     // Counted pictures are found from the start; the steps after decode on to the time.
     if (m_counted)
         return Rewind();
+    if (IndexedSeek(ms))
+        return true;
     for (int64_t back = 0;; back = back ? back * 2 : 500) {
         if (ms - back <= 0)
             return Rewind();
@@ -459,18 +494,96 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
             if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, ts, ts, 0) < 0)
                 return back ? Rewind() : false;
         }
-        if (!FromKeyPacket(ms))
-            continue;
-        if (NextPicture(ms + kLandingFrames * m_framePeriod)) {
-            for (size_t k = 1; k < m_stretches.size() && m_frame->pkt_pos >= 0; k++)
-                if (m_frame->pkt_pos >= m_stretches[k].pos)
-                    m_stampShift = m_stretches[k].shiftMs;
-            m_pending = true;
-            m_frameMs = TimeOf(m_frame);
-            if (m_frameMs <= ms)
-                return true;
-        }
+        if (FromKeyPacket(ms) && NextPicture(ms + kLandingFrames * m_framePeriod) && Landed(ms))
+            return true;
     }
+}
+
+bool CVideoDecoder::Landed(int ms)
+{
+    for (size_t k = 1; k < m_stretches.size() && m_frame->pkt_pos >= 0; k++)
+        if (m_frame->pkt_pos >= m_stretches[k].pos)
+            m_stampShift = m_stretches[k].shiftMs;
+    m_pending = true;
+    m_frameMs = TimeOf(m_frame);
+    return m_frameMs <= ms;
+}
+
+int64_t CVideoDecoder::ShiftAt(int64_t pos) const
+{
+    int64_t shift = 0;
+    for (Stretch const& s : m_stretches)
+        if (pos >= s.pos)
+            shift = s.shiftMs;
+    return shift;
+}
+
+bool CVideoDecoder::IndexedSeek(int ms)
+{
+    if (m_keys.empty() || m_keysReachMs == AV_NOPTS_VALUE || ms >= m_keysReachMs)
+        return false;
+    auto key = std::upper_bound(m_keys.begin(), m_keys.end(), int64_t(ms),
+                                [](int64_t at, KeyPoint const& k) { return at < k.ms; });
+    // A key picture that gives nothing (a damaged one) is passed for the one before.
+    for (int tries = 0; tries < kKeyTries && key != m_keys.begin(); tries++) {
+        --key;
+        DropPictures();
+        if (avformat_seek_file(m_fmt, -1, INT64_MIN, key->pos, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        m_stampShift = ShiftAt(key->pos);
+        if (FromKeyPacket(ms) && NextPicture(ms + kLandingFrames * m_framePeriod) && Landed(ms))
+            return true;
+    }
+    return false;
+}
+
+// A second reader of the file, so that the decoder's own position stays; its packets are only
+// parsed (the parser tells key pictures), never decoded.
+bool CVideoDecoder::ScanKeys()
+{
+    AVStream const* video = m_fmt->streams[m_videoStream];
+    if (!m_scanFmt && Media::OpenInput(m_scanPath, &m_scanFmt, m_fmt->iformat) != Media::Opened)
+        return false;
+    for (int n = 0; n < kScanSlice; n++) {
+        if (av_read_frame(m_scanFmt, m_packet) < 0) {
+            m_keysReachMs = INT64_MAX;
+            avformat_close_input(&m_scanFmt);
+            return false;
+        }
+        AVStream const* st = m_scanFmt->streams[m_packet->stream_index];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && st->id == video->id) {
+            auto lineMs = [&](int64_t ts) {
+                return ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
+                                            : PictureMs(av_rescale_q(ts, st->time_base, video->time_base))
+                        + ShiftAt(m_packet->pos);
+            };
+            const int64_t dts = lineMs(m_packet->dts), pts = lineMs(m_packet->pts);
+            // Every key picture is shown at or after its decode time: those before the latest
+            // decode time read are all in.
+            if (dts != AV_NOPTS_VALUE && (m_keysReachMs == AV_NOPTS_VALUE || dts > m_keysReachMs))
+                m_keysReachMs = dts;
+            if ((m_packet->flags & AV_PKT_FLAG_KEY) && m_packet->pos >= 0 && pts != AV_NOPTS_VALUE)
+                AddKey(m_packet->pos, pts);
+        }
+        av_packet_unref(m_packet);
+    }
+    return true;
+}
+
+void CVideoDecoder::AddKey(int64_t pos, int64_t ms)
+{
+    if (!m_keys.empty() && ms < m_keys.back().ms + std::max<int64_t>(1, m_keyGapMs))
+        return;
+    if (m_keys.size() >= kMaxKeys) {
+        size_t kept = 0;
+        for (size_t i = 0; i < m_keys.size(); i += 2)
+            m_keys[kept++] = m_keys[i];
+        m_keys.resize(kept);
+        m_keyGapMs = (m_keys.back().ms - m_keys.front().ms) / int64_t(kept);
+        if (ms < m_keys.back().ms + m_keyGapMs)
+            return;
+    }
+    m_keys.push_back(KeyPoint{pos, ms});
 }
 
 // Where a seek lands on any packet (no index), the packets up to the next key picture would be
@@ -495,6 +608,7 @@ bool CVideoDecoder::FromKeyPacket(int64_t limitMs)
             return false;
         }
         if (key) {
+            packetsSent++;
             avcodec_send_packet(m_dec, m_packet);
             av_packet_unref(m_packet);
             return true;
@@ -526,6 +640,7 @@ bool CVideoDecoder::NextPicture(int64_t limitMs)
                 av_packet_unref(m_packet);
                 return false;
             }
+            packetsSent++;
             avcodec_send_packet(m_dec, m_packet);
         }
         av_packet_unref(m_packet);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -57,6 +58,11 @@ public:
 
     // Runs on the decoder's thread before each open, positioning and picture; tests block it.
     static std::function<void()> hook;
+    // Video packets handed to the decoders of every instance (for tests and tools).
+    static std::atomic<int64_t> packetsSent;
+    // Off: no index of key pictures is gathered for files without one (tests of the seeks
+    // that land on any packet).
+    static std::atomic<bool> indexKeys;
 
 private:
     enum { Slots = 4 };
@@ -74,14 +80,31 @@ private:
         int64_t firstMs = 0;
     };
 
+    // A key picture of a file without an index: where its packet starts, and its time on the
+    // line.
+    struct KeyPoint {
+        int64_t pos = 0;
+        int64_t ms = 0;
+    };
+
     void Run();
     bool HasWork() const;
+    bool HasDecodeWork() const;
     void ClearReady();
     // Decoder's thread only, without the lock.
     bool OpenFile(QString const& path, Info& info);
     void CloseFile();
     bool Rewind();
     bool SeekBefore(int ms, uint64_t gen);
+    // Starts at the last key picture of the index at or before ms; false when the index does
+    // not reach ms or the picture is not found there.
+    bool IndexedSeek(int ms);
+    // Reads a slice of packets, without decoding them, into the index; false once it is done.
+    bool ScanKeys();
+    void AddKey(int64_t pos, int64_t ms);
+    // The first picture decoded since a seek is pending: true when it is due by ms.
+    bool Landed(int ms);
+    int64_t ShiftAt(int64_t pos) const;
     // False at the end, or when a packet past limitMs comes before any picture.
     bool NextPicture(int64_t limitMs = AV_NOPTS_VALUE);
     // Flushes the decoder and hands it the next key picture's packet; false when none comes
@@ -114,6 +137,8 @@ private:
     bool m_idle = false;
     bool m_infoReady = false;
     bool m_notified = false;
+    // The key pictures are still being gathered.
+    bool m_scanWanted = false;
     Info m_info;
     uint64_t m_gen = 1;
     uint64_t m_placedGen = 0;
@@ -147,4 +172,12 @@ private:
     int64_t m_lastMs = AV_NOPTS_VALUE;
     int64_t m_stampShift = 0;
     std::vector<Stretch> m_stretches;
+    // Key pictures, gathered by a second reader of the file while the decoder is idle; every
+    // key picture before m_keysReachMs is in (thinned out past kMaxKeys).
+    QString m_scanPath;
+    bool m_scanPlanned = false;
+    AVFormatContext* m_scanFmt = nullptr;
+    std::vector<KeyPoint> m_keys;
+    int64_t m_keysReachMs = AV_NOPTS_VALUE;
+    int64_t m_keyGapMs = 0;
 };
