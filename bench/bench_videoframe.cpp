@@ -1,10 +1,12 @@
 // Times one frame display of the video player (decode, scale to RGB, image to pixmap) on a
 // 1280 x 720, 25 fps mpeg4 clip made in the set-up, and a jump deep into a group of pictures,
-// paused, until its picture and those after it are ready, in files with and without an index.
+// paused, until its picture and those after it are ready, in files with and without an index,
+// at 720p and 1080p.
 #include "Clip720.h"
 #include "MediaFixtures.h"
 #include "ui/timeline/VideoPlayer.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "BenchMain.h"
@@ -51,21 +53,24 @@ const JumpClip kJumpClips[] = {
 };
 QTemporaryDir* g_dir = nullptr;
 
-// 9.5 s into the clip: 237 pictures past a key picture with groups of 250.
-void BM_JumpPaused_720p(benchmark::State& state)
+// 9.5 s into the clip: 237 pictures past a key picture with groups of 250 (at 1080p also 5 s,
+// the middle of a group, where a seek by time without an index reads the most). "open" is the open
+// until the decoder is idle: in a file without an index that includes gathering its key
+// pictures, on the decoder's thread.
+void JumpPaused(benchmark::State& state, int height, int ms)
 {
     JumpClip const& clip = kJumpClips[state.range(0)];
     state.SetLabel(clip.name);
-    const QString path = g_dir->filePath(QLatin1String(clip.name));
+    const QString path = g_dir->filePath(QStringLiteral("%1-%2").arg(height).arg(QLatin1String(clip.name)));
     if (!QFileInfo::exists(path)) {
         MediaFixture::Video v;
-        v.width = 1280;
-        v.height = 720;
+        v.width = height * 16 / 9;
+        v.height = height;
         v.frames = 300;
         v.gop = clip.gop;
         v.codec = clip.codec;
         v.bFrames = 2;
-        v.bitRate = 4000000;
+        v.bitRate = 4000000LL * height / 720;
         v.paint = Paint720;
         const QString error = MediaFixture::Write(path, clip.container, &v, nullptr);
         if (!error.isEmpty()) {
@@ -74,22 +79,39 @@ void BM_JumpPaused_720p(benchmark::State& state)
         }
     }
     CVideoPlayer player;
+    QElapsedTimer opening;
+    opening.start();
     if (!player.open(path, false)) {
         state.SkipWithError("the clip does not open");
         return;
     }
     player.pause();
     player.Settle();
+    state.counters["open_ms"] = opening.nsecsElapsed() / 1e6;
     for (auto _ : state) {
-        player.seek(9500);
+        player.seek(ms);
         player.Settle();
     }
     state.counters["frame"] = player.frameCounter;
+}
+
+void BM_JumpPaused_720p(benchmark::State& state)
+{
+    JumpPaused(state, 720, 9500);
+}
+
+void BM_JumpPaused_1080p(benchmark::State& state)
+{
+    JumpPaused(state, 1080, int(state.range(1)));
 }
 }
 
 BENCHMARK(BM_DisplayCurrentFrame_720p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpPaused_720p)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JumpPaused_1080p)
+    ->ArgsProduct({{0, 1, 2}, {9500, 5000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char** argv)
 {
