@@ -43,6 +43,8 @@ struct JumpClip {
     const char* container;
     AVCodecID codec;
     int gop;
+    // Seeks by time only, without the key pictures gathered.
+    bool byTime = false;
 };
 const JumpClip kJumpClips[] = {
     {"h264.mkv", "matroska", AV_CODEC_ID_H264, 250},
@@ -50,6 +52,7 @@ const JumpClip kJumpClips[] = {
     {"h264.m2ts", "mpegts", AV_CODEC_ID_H264, 250},
     {"mpeg2.m2ts", "mpegts", AV_CODEC_ID_MPEG2VIDEO, 12},
     {"mpeg2.mpg", "mpeg", AV_CODEC_ID_MPEG2VIDEO, 12},
+    {"h264.m2ts", "mpegts", AV_CODEC_ID_H264, 250, true},
 };
 QTemporaryDir* g_dir = nullptr;
 
@@ -60,7 +63,7 @@ QTemporaryDir* g_dir = nullptr;
 void JumpPaused(benchmark::State& state, int height, int ms)
 {
     JumpClip const& clip = kJumpClips[state.range(0)];
-    state.SetLabel(clip.name);
+    state.SetLabel(std::string(clip.name) + (clip.byTime ? " by time" : ""));
     const QString path = g_dir->filePath(QStringLiteral("%1-%2").arg(height).arg(QLatin1String(clip.name)));
     if (!QFileInfo::exists(path)) {
         MediaFixture::Video v;
@@ -78,6 +81,7 @@ void JumpPaused(benchmark::State& state, int height, int ms)
             return;
         }
     }
+    CVideoDecoder::indexKeys = !clip.byTime;
     CVideoPlayer player;
     QElapsedTimer opening;
     opening.start();
@@ -88,11 +92,15 @@ void JumpPaused(benchmark::State& state, int height, int ms)
     player.pause();
     player.Settle();
     state.counters["open_ms"] = opening.nsecsElapsed() / 1e6;
+    const int64_t sent = CVideoDecoder::packetsSent;
     for (auto _ : state) {
         player.seek(ms);
         player.Settle();
     }
     state.counters["frame"] = player.frameCounter;
+    // Video packets handed to the decoder per jump.
+    state.counters["packets"] = double(CVideoDecoder::packetsSent - sent) / double(state.iterations());
+    CVideoDecoder::indexKeys = true;
 }
 
 void BM_JumpPaused_720p(benchmark::State& state)
@@ -107,9 +115,9 @@ void BM_JumpPaused_1080p(benchmark::State& state)
 }
 
 BENCHMARK(BM_DisplayCurrentFrame_720p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JumpPaused_720p)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JumpPaused_720p)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_JumpPaused_1080p)
-    ->ArgsProduct({{0, 1, 2}, {9500, 5000}})
+    ->ArgsProduct({{0, 1, 2, 5}, {9500, 5000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
