@@ -808,6 +808,29 @@ private slots:
             QCOMPARE(Number(player), tick);
             now += 40000000;
         }
+        // Played through from a block's start whose open came late (a loaded machine): the
+        // clock ran on meanwhile, and the pictures decoded to catch up are counted all the same.
+        Gate gate;
+        CVideoDecoder::hook = gate.Hook();
+        gate.blocking = true;
+        CVideoPlayer late;
+        QVERIFY(late.open(path, false));
+        late.seek(0, now);
+        late.play(now);
+        QVERIFY(gate.entered.tryAcquire(1, 10000));
+        const qint64 start = now;
+        now += 2600000000LL;
+        QMetaObject::invokeMethod(&late, "OnTimer");
+        late.frameTimer->stop();
+        gate.blocking = false;
+        gate.release.release();
+        QVERIFY(!gate.timedOut);
+        for (int tick = 0; tick < 30; tick++) {
+            Tick(late);
+            QCOMPARE(Number(late), int((now - start) / 1000000) / 40);
+            now += 40000000;
+        }
+
         // Jumps while playing, far enough that the pictures before are caught up with.
         for (int ms : {3000, 2400}) {
             player.seek(ms, now);

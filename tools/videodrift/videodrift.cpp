@@ -16,12 +16,15 @@
 // figures; prints a line a minute and each part's figures.
 //   videodrift [seconds=600] [h264|mpeg4 = h264] [pauses=40] [seeks=10]
 // h264 is encoded with two B-frames, as filmed clips are.
-//   videodrift line [seconds per block=20]
+//   videodrift line [seconds per block=20] [raw [play from ms]]
 // plays a line of clips back to back from 0, each block entered by playing
 // through (23.976 to 60 fps, H.264 with B-frames, MPEG-2 in program streams,
 // MPEG-4; each of its own size), and reports per block at each display: the
 // share of pictures more than one frame off the play time, and the lateness
 // (play time - shown picture's time; 0 up to a frame period is the right one).
+// With raw, the line is raw H.264 and MPEG-2 streams at 1080p and 720p, each beside an
+// ordinary clip of its size, with detail in every block; play from ms starts inside the line.
+// VIDEODRIFT_LATE_OPEN=ms holds the player's thread that long as each block is entered.
 #include "MediaFixtures.h"
 #include "bench/TimeLineRig.h"
 #include "show/TimeLine.h"
@@ -42,6 +45,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <atomic>
+#include <QThread>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -109,9 +115,18 @@ QString LoadAverage()
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString("?");
 }
 
-int PlayLine(QApplication& app, int seconds)
+int PlayLine(QApplication& app, int seconds, bool raw, int fromMs)
 {
-    static const LineClip clips[] = {
+    // Raw elementary streams, each beside an ordinary clip of its size.
+    static const LineClip rawClips[] = {
+        {"1080.mp4", "mp4", AV_CODEC_ID_H264, 2, 25, 1, 1920, 1080, 250},
+        {"1080.h264", "h264", AV_CODEC_ID_H264, 2, 25, 1, 1920, 1080, 250},
+        {"1080.m2v", "mpeg2video", AV_CODEC_ID_MPEG2VIDEO, 2, 25, 1, 1920, 1080, 12},
+        {"720.mp4", "mp4", AV_CODEC_ID_H264, 2, 25, 1, 1280, 720, 250},
+        {"720.h264", "h264", AV_CODEC_ID_H264, 2, 25, 1, 1280, 720, 250},
+        {"720.m2v", "mpeg2video", AV_CODEC_ID_MPEG2VIDEO, 2, 25, 1, 1280, 720, 12},
+    };
+    static const LineClip lineClips[] = {
         {"23.976.mkv", "matroska", AV_CODEC_ID_H264, 2, 24000, 1001, 1920, 1080, 48},
         {"25.mpg", "mpeg", AV_CODEC_ID_MPEG2VIDEO, 2, 25, 1, 720, 576, 12},
         {"29.97.mp4", "mp4", AV_CODEC_ID_H264, 2, 30000, 1001, 1280, 720, 60},
@@ -120,10 +135,11 @@ int PlayLine(QApplication& app, int seconds)
         {"60.mkv", "matroska", AV_CODEC_ID_H264, 2, 60, 1, 1920, 1080, 120},
         {"59.94.vob", "vob", AV_CODEC_ID_MPEG2VIDEO, 2, 60000, 1001, 720, 480, 12},
     };
-    const int count = int(sizeof clips / sizeof clips[0]);
+    LineClip const* clips = raw ? rawClips : lineClips;
+    const int count = raw ? int(sizeof rawClips / sizeof rawClips[0]) : int(sizeof lineClips / sizeof lineClips[0]);
     TimeLineRig tl;
     CTimeLineWnd& wnd = tl.wnd;
-    for (LineClip const& c : clips) {
+    for (LineClip const& c : std::vector<LineClip>(clips, clips + count)) {
         MediaFixture::Video video;
         video.codec = c.codec;
         video.bFrames = c.bFrames;
@@ -134,6 +150,20 @@ int PlayLine(QApplication& app, int seconds)
         video.gop = c.gop;
         video.frames = int(std::llround(double(seconds) * c.fps / c.fpsBase));
         video.paint = MediaFixture::PaintNumber;
+        if (raw) {
+            // Detail in every block, as filmed: the decoder works as for a real clip.
+            video.bitRate = c.height >= 1080 ? 8000000 : 4000000;
+            video.paint = [](int frame, AVFrame* f) {
+                MediaFixture::PaintNumber(frame, f);
+                for (int y = 0; y < f->height; y++) {
+                    uint8_t* row = f->data[0] + y * f->linesize[0];
+                    for (int x = 0; x < f->width; x++)
+                        row[x] = uint8_t(std::clamp(
+                            row[x] + int((unsigned(x * 7919 + y * 104729 + frame * 31337) * 2654435761u) >> 26) - 32, 0,
+                            255));
+                }
+            };
+        }
         const QString path = tl.WriteMedia(c.name, c.container, &video, nullptr);
         if (path.isEmpty() || !wnd.pCtrl->AddVideoLine(path, false))
             return 1;
@@ -146,11 +176,13 @@ int PlayLine(QApplication& app, int seconds)
     QList<CTimeBlock*> const& blocks = state.videoLine->blocks;
     std::printf("a line of %d clips of %d s, played through from 0; load average %s\n", count, seconds,
                 qPrintable(LoadAverage()));
+    for (int i = 0; i < count; i++)
+        std::printf("  %-12s block %d-%d ms\n", clips[i].name, blocks[i]->start, blocks[i]->stop);
 
     // Per block at each display: lateness in ms and frames off (behind: above zero).
     std::vector<Part> parts;
-    for (LineClip const& c : clips)
-        parts.emplace_back(c.name);
+    for (int i = 0; i < count; i++)
+        parts.emplace_back(clips[i].name);
     std::vector<int> entry(size_t(count), INT_MIN);
     PaintWatch watch;
     watch.onPaint = [&] {
@@ -179,17 +211,42 @@ int PlayLine(QApplication& app, int seconds)
             app.quit();
     });
     done.start(100);
+    // VIDEODRIFT_LATE_OPEN=ms: the player's thread is held that long as each block is entered,
+    // as on a loaded machine.
+    const int lateOpenMs = qEnvironmentVariableIntValue("VIDEODRIFT_LATE_OPEN");
+    static std::atomic<int> holdMs{0};
+    int nextBlock = 0;
+    QTimer entering;
+    if (lateOpenMs > 0) {
+        CVideoDecoder::hook = [] {
+            if (const int ms = holdMs.exchange(0))
+                QThread::msleep(ulong(ms));
+        };
+        QObject::connect(&entering, &QTimer::timeout, [&] {
+            if (nextBlock < count && PlayNow(wnd) >= blocks[nextBlock]->start - 30) {
+                holdMs = lateOpenMs;
+                nextBlock++;
+            }
+        });
+        entering.start(5);
+    }
+    if (fromMs > 0) {
+        state.playFromCursor = true;
+        wnd.pRuler->SetCurTime(fromMs);
+    }
     tl.Play();
     app.exec();
     std::printf("load average at the end %s\n", qPrintable(LoadAverage()));
-    std::printf("block            displays  more than a frame off  lateness median  p99  max (ms)  first display\n");
+    std::printf("block            displays  more than a frame off  lateness median  p99  max (ms)  first display  frames behind (mean)\n");
     for (int i = 0; i < count; i++) {
         Part& part = parts[size_t(i)];
         const auto off = std::count_if(part.behind.begin(), part.behind.end(), [](int f) { return std::abs(f) > 1; });
-        std::printf("%-14s %10zu  %20.2f%%  %15d  %3d  %4d       %+d ms\n", part.name, part.late.size(),
+        const double mean = part.behind.empty() ? 0.0
+            : double(std::accumulate(part.behind.begin(), part.behind.end(), 0LL)) / double(part.behind.size());
+        std::printf("%-14s %10zu  %20.2f%%  %15d  %3d  %4d       %+6d ms  %+.1f\n", part.name, part.late.size(),
                     part.late.empty() ? 0.0 : 100.0 * double(off) / double(part.late.size()),
                     Part::Rank(part.late, 0.5), Part::Rank(part.late, 0.99), Part::Rank(part.late, 1),
-                    entry[size_t(i)] == INT_MIN ? 0 : entry[size_t(i)]);
+                    entry[size_t(i)] == INT_MIN ? 0 : entry[size_t(i)], mean);
     }
     return 0;
 }
@@ -199,7 +256,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "line") == 0)
-        return PlayLine(app, argc > 2 ? std::max(2, atoi(argv[2])) : 20);
+        return PlayLine(app, argc > 2 ? std::max(2, atoi(argv[2])) : 20, argc > 3 && std::strcmp(argv[3], "raw") == 0,
+                        argc > 4 ? atoi(argv[4]) : 0);
     const int seconds = argc > 1 ? std::max(15, atoi(argv[1])) : 600;
     const bool h264 = argc <= 2 || std::strcmp(argv[2], "mpeg4") != 0;
     const int pauses = argc > 3 ? std::max(0, atoi(argv[3])) : 40;
