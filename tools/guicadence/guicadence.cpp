@@ -10,10 +10,14 @@
 //                                      settings and the clip, into FOLDER
 //   guicadence shot FILE               a PNG of the X screen
 //   guicadence run FOLDER [repeats=3] [operations...]
-// Operations: save, save2 (Ctrl+S twice in a row), release, start99,
+// Operations: save, save2 (Ctrl+S twice in a row), editsave, editsave2 (the
+// same, each after renaming a scene in the scene editor), release, start99,
 // crossfade, patch, video (a block entry and a click into the MP4 clip), m2ts
-// (a click into the transport stream clip, while playing); all of them when
-// none is named.
+// (a click into the transport stream clip, while playing), stopclick (a click
+// into each clip on a stopped time line, with the time until its picture
+// stands in the video window), mediaopen (the matrix media editor choosing the
+// MP4 clip while the scenes play); all but editsave, editsave2, stopclick and
+// mediaopen when none is named.
 #include "bench/BigShow.h"
 #include "MediaFixtures.h"
 #include "bench/Clip720.h"
@@ -349,6 +353,20 @@ struct Layout {
     QPoint addFixtures{976, 98};
     QPoint timeLinePlay{59, 732};
     QPoint timeLineStop{128, 732};
+    // The scene editor, opened from the first scene's context menu.
+    QPoint scenesTab{76, 67};
+    QPoint firstScene{72, 100};
+    QPoint editEntry{108, 111};
+    QPoint sceneName{857, 69};
+    QPoint editorPlay{112, 66};
+    QPoint editorOk{831, 698};
+    QPoint editorCancel{917, 698};
+    // A cell of the matrix in the fixture view, the media effect in the
+    // editor's effect list (shown while the matrix alone is selected) and the
+    // media editor's Open.
+    QPoint matrixCell{1100, 200};
+    QPoint mediaEffect{202, 684};
+    QPoint mediaOpen{20, 99};
     // The ruler at its first zoom: 0 at x 244, 13.98 pixels a second.
     QPoint RulerAt(int ms) const { return {244 + int(ms * 0.01398), 808}; }
 };
@@ -358,7 +376,43 @@ struct Row {
     std::vector<double> largest;
     std::vector<double> intervals;
     std::vector<int> writes;
+    std::vector<double> picture; // ms from the click to the last change of the video window
 };
+
+QString WaitForWindow(QString const& name, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    QString id;
+    while (id.isEmpty() && t.elapsed() < ms) {
+        id = Xdotool({"search", "--onlyvisible", "--name", name}).section('\n', 0, 0);
+        if (id.isEmpty())
+            Wait(100);
+    }
+    return id;
+}
+
+// The time (ms after `act`'s start) of the video window's last change in the
+// `ms` after it: on a stopped time line the picture a click asks for is the
+// last to land. -1 when nothing changed.
+double LastPictureChange(WId window, std::function<void()> const& act, int ms)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QImage last = screen->grabWindow(window).toImage();
+    QElapsedTimer since;
+    since.start();
+    act();
+    double changed = -1;
+    while (since.elapsed() < ms) {
+        QThread::msleep(10);
+        QImage now = screen->grabWindow(window).toImage();
+        if (now != last) {
+            changed = since.nsecsElapsed() / 1e6;
+            last = std::move(now);
+        }
+    }
+    return changed;
+}
 
 // The times (ns) the show file was replaced: a save writes beside it and
 // renames, so each save changes its modification time.
@@ -446,9 +500,9 @@ int Run(QString const& folder, int repeats, QStringList ops)
     Wait(5000); // settles
     Layout layout;
 
-    auto click = [&](QPoint p) {
+    auto click = [&](QPoint p, char const* button = "1") {
         Xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-        Xdotool({"click", "1"});
+        Xdotool({"click", button});
     };
     auto key = [&](QString const& k) {
         Xdotool({"windowfocus", "--sync", id});
@@ -456,6 +510,8 @@ int Run(QString const& folder, int repeats, QStringList ops)
     };
     std::vector<Row> rows;
     std::vector<std::pair<QString, Window>> windows;
+    std::map<QString, std::vector<double>> pictures;
+    std::vector<double> loads;
     auto timed = [&](QString const& name, int ms, std::function<void()> act) {
         const qint64 from = clock.nsecsElapsed();
         act();
@@ -470,8 +526,65 @@ int Run(QString const& folder, int repeats, QStringList ops)
         }
     };
     auto control = [&](int ms) { timed(QStringLiteral("control (nothing done)"), ms, [] {}); };
+    // A question box of the program's own name: answered No.
+    auto answerNo = [&] {
+        const QString box = WaitForWindow("^Marlo DMX 1024$", 1000);
+        if (box.isEmpty())
+            return;
+        Xdotool({"windowfocus", "--sync", box});
+        Xdotool({"key", "alt+n"});
+        Wait(1000);
+    };
+    auto editScene = [&] {
+        click(layout.scenesTab);
+        Wait(500);
+        click(layout.firstScene, "3");
+        Wait(500);
+        click(layout.editEntry);
+        Wait(1500);
+    };
+    auto closeEditor = [&] {
+        click(layout.editorCancel);
+        Wait(1000);
+        answerNo();
+    };
+    // A new name for the first scene, so that each save writes a changed show.
+    int edits = 0;
+    auto renameScene = [&] {
+        editScene();
+        click(layout.sceneName);
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"type", QStringLiteral("Edit %1").arg(++edits)});
+        click(layout.editorOk);
+        Wait(1000);
+    };
+    // The editor offers no effect while its scene plays: the first scene is
+    // stopped once, before any repeat (the 99 others go on playing).
+    if (ops.contains("mediaopen")) {
+        editScene();
+        click(layout.editorPlay);
+        Wait(1000);
+        closeEditor();
+    }
+    const WId videoId = WId(video.toULongLong());
+    auto stoppedClick = [&](QString const& name, int ms) {
+        // Away from the clip first, so that the click changes the picture.
+        click(layout.RulerAt(BlockStartMs / 2));
+        Wait(2000);
+        timed(name, 0, [&] {
+            auto act = [&] { click(layout.RulerAt(ms)); };
+            pictures[name].push_back(videoId ? LastPictureChange(videoId, act, 6000) : (act(), Wait(6000), -1.0));
+        });
+    };
 
     for (int r = 0; r < repeats; r++) {
+        double load = 0;
+        if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+            if (std::fscanf(f, "%lf", &load) != 1)
+                load = -1;
+            std::fclose(f);
+        }
+        loads.push_back(load);
         control(3000);
         if (ops.contains("save"))
             timed("Ctrl+S", 3000, [&] { key("ctrl+s"); });
@@ -481,6 +594,36 @@ int Run(QString const& folder, int repeats, QStringList ops)
                 key("ctrl+s");
                 Xdotool({"key", "ctrl+s"});
             });
+        if (ops.contains("editsave")) {
+            renameScene();
+            timed("scene edit, Ctrl+S", 3000, [&] { key("ctrl+s"); });
+        }
+        if (ops.contains("editsave2")) {
+            renameScene();
+            timed("scene edit, Ctrl+S twice in a row", 3000, [&] {
+                key("ctrl+s");
+                Xdotool({"key", "ctrl+s"});
+            });
+        }
+        if (ops.contains("mediaopen")) {
+            editScene();
+            click(layout.matrixCell);
+            Wait(500);
+            click(layout.mediaEffect);
+            Wait(1500);
+            click(layout.mediaOpen);
+            const QString dialog = WaitForWindow("^Open media$", 5000);
+            if (dialog.isEmpty()) {
+                std::printf("run %d: no media file dialog; the media editor row is left out\n", r + 1);
+            } else {
+                Xdotool({"windowfocus", "--sync", dialog});
+                Xdotool({"type", folder + "/Media/clip1080.mp4"});
+                timed("media editor: choose the 1080p clip", 3000, [&] { Xdotool({"key", "Return"}); });
+            }
+            // The effect editor, then the scene editor, both left unsaved.
+            closeEditor();
+            closeEditor();
+        }
         if (ops.contains("release"))
             timed("Release Scenes (100 playing)", 3000, [&] { click(layout.releaseScenes); });
         if (ops.contains("start99") || ops.contains("crossfade")) {
@@ -506,6 +649,12 @@ int Run(QString const& folder, int repeats, QStringList ops)
             click(layout.timeLineStop);
             Wait(1000);
         }
+        if (ops.contains("stopclick")) {
+            click(layout.timeLineTab);
+            Wait(1000);
+            stoppedClick("stopped: click into the clip", BlockStartMs + ClickIntoClipMs);
+            stoppedClick("stopped: click into the .m2ts clip", TsBlockStartMs + ClickIntoClipMs);
+        }
         // Last: should its Escape not close the dialog, it stays above the rest.
         if (ops.contains("patch")) {
             timed("patch dialog opened", 3000, [&] { click(layout.addFixtures); });
@@ -522,12 +671,14 @@ int Run(QString const& folder, int repeats, QStringList ops)
     for (auto const& [name, w] : windows) {
         auto it = std::find_if(rows.begin(), rows.end(), [&](Row const& row) { return row.name == name; });
         if (it == rows.end()) {
-            rows.push_back({name, {}, {}, {}});
+            rows.push_back({name, {}, {}, {}, {}});
             it = rows.end() - 1;
         }
         const Stats s = Measure(nodes.frames, w);
         it->largest.push_back(s.largest);
         it->writes.push_back(showFile.Count(w));
+        if (pictures.count(name) && it->picture.size() < pictures[name].size())
+            it->picture.push_back(pictures[name][it->picture.size()]);
         it->intervals.insert(it->intervals.end(), s.intervals.begin(), s.intervals.end());
     }
     std::printf("\n%-36s %5s %14s %14s %10s\n", "operation", "runs", "largest (ms)", "median (ms)", "p99 (ms)");
@@ -551,6 +702,20 @@ int Run(QString const& folder, int repeats, QStringList ops)
             std::printf(" %d", n);
         std::printf("\n");
     }
+    std::printf("\nthe picture shown after a click on the stopped time line (ms from the click; -1: no change):\n");
+    for (Row const& row : rows) {
+        if (row.picture.empty())
+            continue;
+        std::printf("%s: median %.0f, largest %.0f:", qPrintable(row.name), Percentile(row.picture, 0.5),
+                    *std::max_element(row.picture.begin(), row.picture.end()));
+        for (double ms : row.picture)
+            std::printf(" %.0f", ms);
+        std::printf("\n");
+    }
+    std::printf("\nload (1 min) at each repeat's start:");
+    for (double load : loads)
+        std::printf(" %.1f", load);
+    std::printf("\n");
     return 0;
 }
 }
@@ -568,7 +733,8 @@ int main(int argc, char** argv)
         return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     if (mode == QLatin1String("run") && argc > 2) {
-        QCoreApplication app(argc, argv);
+        // A GUI application: it reads the video window's picture.
+        QGuiApplication app(argc, argv);
         QStringList ops;
         for (int i = 4; i < argc; i++)
             ops << QString::fromLocal8Bit(argv[i]);

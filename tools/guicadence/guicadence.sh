@@ -2,7 +2,10 @@
 # The Art-Net output of the real program driven in an X server, as an operator
 # sees it: installs what is missing (Xvfb and xdotool too), builds, writes the
 # mixed rig's show into a folder of its own and prints the table.
-#   tools/guicadence/guicadence.sh [repeats=3] [save save2 release start99 crossfade patch video m2ts]
+#   tools/guicadence/guicadence.sh [repeats=3] [save save2 editsave editsave2 release start99 crossfade patch
+#                                  video m2ts stopclick mediaopen]
+# GUICADENCE_DISPLAY (default 97): the X server's display number, so that two
+# runs can go side by side.
 set -euo pipefail
 EXTRA_PACKAGES=(xvfb xdotool)
 source "$(dirname "${BASH_SOURCE[0]}")/../setup.sh"
@@ -24,11 +27,16 @@ UNSHARE=(unshare -n)
 set -euo pipefail
 TOOL="$1"; RUN="$2"; shift 2
 ip link set lo up
-SCREEN=97
+SCREEN="${GUICADENCE_DISPLAY:-97}"
+if [ -e "/tmp/.X11-unix/X$SCREEN" ]; then
+  echo "display :$SCREEN is taken: set GUICADENCE_DISPLAY to a free one" >&2
+  exit 1
+fi
 Xvfb ":$SCREEN" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$SCREEN" ] && break; sleep 0.1; done
 uptime
 DISPLAY=":$SCREEN" "$TOOL" run "$RUN" "$@"
+uptime
 INNER
