@@ -1,4 +1,5 @@
 #include "Tavrex.h"
+#include "QuitSignals.h"
 #include "Common/ArtNet/ArtNetManager.h"
 #include "VXSplashScreen.h"
 #include "base/VXSleep.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -80,6 +82,20 @@ Tavrex::~Tavrex()
     pIniFile = oldIniFile;
     instance = nullptr;
     ResetMainHooks();
+}
+
+int Tavrex::RunProgram(QString const& file)
+{
+    QPointer<Tavrex> window = new Tavrex(file);
+    // From here on SIGTERM and Ctrl+C close the window as its close button
+    // does; before, nothing the settings would keep has changed yet.
+    CQuitSignals quitSignals;
+    QObject::connect(&quitSignals, SIGNAL(quitRequested(int)), window, SLOT(QuitNow()));
+    window->showMaximized();
+    const int result = QApplication::exec();
+    // Normally gone with its close; this writes the settings otherwise.
+    delete window;
+    return result;
 }
 
 void Tavrex::Init()

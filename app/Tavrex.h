@@ -98,6 +98,10 @@ public:
 
     // The one main window, null while there is none.
     static Tavrex* Instance() { return instance; }
+    // The program from its window's start to its end, in the application
+    // made by the caller: the window on the show given (empty: as the
+    // settings say), SIGTERM and Ctrl+C closing it; the exit code.
+    static int RunProgram(QString const& file);
 
     // Tests start the window on a folder of their own, which then holds the
     // settings file, and with a credential store of their own. Empty and

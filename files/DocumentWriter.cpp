@@ -2,6 +2,7 @@
 #include "VXFile.h"
 
 std::function<void(QString const&)> CDocumentWriter::beforeWrite;
+std::function<void()> CDocumentWriter::beforeWait;
 
 struct CDocumentWriter::Job {
     QString path;
@@ -41,8 +42,11 @@ bool CDocumentWriter::Finish()
     if (!job)
         return true;
     std::shared_ptr<Job> done = job;
-    if (thread.joinable())
+    if (thread.joinable()) {
+        if (beforeWait)
+            beforeWait();
         thread.join();
+    }
     Report(done);
     return done->ok;
 }

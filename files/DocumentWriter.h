@@ -31,6 +31,8 @@ public:
 
     // Tests: runs on the writing thread before each write.
     static std::function<void(QString const& path)> beforeWrite;
+    // Tests: runs on the thread that waits for a write in flight, before it waits.
+    static std::function<void()> beforeWait;
 
 signals:
     // In the thread that started the write, once it is over: the file is

@@ -5,6 +5,7 @@
 #include "app/QuitSignals.h"
 #include "app/Tavrex.h"
 #include "app/VXSplashScreen.h"
+#include "files/DocumentWriter.h"
 #include "files/VXFile.h"
 #include "show/FixtureProfile.h"
 #include "show/Page.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <cstdio>
 #include <sys/mount.h>
 
 namespace {
@@ -73,6 +76,78 @@ bool SplashShown()
         if (qobject_cast<QSplashScreen*>(w) && w->isVisible())
             return true;
     return false;
+}
+
+// The other process of sigtermInARealProcess: the program as main() runs it,
+// on the show of the test's folder, with one scene added and not saved. It
+// says on its output when it stands where the test's signal should come, at
+// TAVREX_CHILD_MOMENT of a save. A held write goes on once the quit waits for it.
+int SigtermChild()
+{
+    const QString folder = qEnvironmentVariable("TAVREX_CHILD_FOLDER");
+    const QString moment = qEnvironmentVariable("TAVREX_CHILD_MOMENT");
+    CFakeSecretStore secrets;
+    CFakeFtdi ftdi;
+    // The interfaces' search at the start does not wait its seconds.
+    CVirtualClock clock;
+    Tavrex::startFolder = folder;
+    Tavrex::startSecretStore = &secrets;
+    Tavrex::startFtdi = &ftdi;
+    Tavrex::execNiDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    auto say = [](const char* word) {
+        std::printf("%s\n", word);
+        std::fflush(stdout);
+    };
+    QSemaphore waited;
+    auto hold = [&](QString const&) {
+        say("held");
+        waited.acquire();
+    };
+    CDocumentWriter::beforeWait = [&] { waited.release(); };
+    if (moment == "writing")
+        CDocumentWriter::beforeWrite = hold;
+    else if (moment == "renaming")
+        CVXFile::beforeReplace = hold;
+    QTimer started;
+    QTimer saved;
+    QObject::connect(&started, &QTimer::timeout, [&] {
+        Tavrex* window = Tavrex::Instance();
+        if (!window || !window->isVisible())
+            return;
+        started.stop();
+        window->show.firstPage->AddScene("Unsaved", false);
+        window->showModified = true;
+        if (moment == "no save") {
+            say("ready");
+            return;
+        }
+        if (moment == "building") {
+            // The signal comes while the GUI thread is busy, as it is for a
+            // large show's save: the save's own events take it.
+            say("ready");
+            while (!CVXFile::quitting)
+                QThread::msleep(1);
+        }
+        window->pSaveAct->trigger();
+        if (moment == "saved")
+            saved.start(1);
+    });
+    // Written and reported; then changed again.
+    QObject::connect(&saved, &QTimer::timeout, [&] {
+        Tavrex* window = Tavrex::Instance();
+        if (window->MustWait())
+            return;
+        saved.stop();
+        window->show.firstPage->AddScene("After", false);
+        window->showModified = true;
+        say("ready");
+    });
+    started.start(1);
+    const int code = Tavrex::RunProgram(folder + "/show.kv3");
+    CDocumentWriter::beforeWait = nullptr;
+    CDocumentWriter::beforeWrite = nullptr;
+    CVXFile::beforeReplace = nullptr;
+    return code;
 }
 }
 
@@ -396,6 +471,68 @@ private slots:
         QVERIFY(!f.SettingsText().contains("Recovered"));
     }
 
+    // SIGTERM to the program in a process of its own, at each moment of a
+    // save (Ctrl+S): before it, while it is built, while its file is
+    // written, as the file replaces the old one, after it. The program ends
+    // with 0; the show file reads whole, the old show or the new; unsaved
+    // work is in a recovery copy, and only then is there one.
+    void sigtermInARealProcess_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("inCopy");
+        QTest::newRow("before the save") << "no save" << "" << "Unsaved";
+        QTest::newRow("while the save is built") << "building" << "Unsaved" << "";
+        QTest::newRow("during the write") << "writing" << "Unsaved" << "";
+        QTest::newRow("at the rename") << "renaming" << "Unsaved" << "";
+        QTest::newRow("after the save, changed again") << "saved" << "Unsaved" << "After";
+    }
+    void sigtermInARealProcess()
+    {
+        QFETCH(QString, moment);
+        QFETCH(QString, inFile);
+        QFETCH(QString, inCopy);
+        WindowFixture f;
+        f.SaveShow("show.kv3");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TAVREX_TEST_CHILD", "SigtermChild");
+        env.insert("TAVREX_CHILD_FOLDER", f.dir.path());
+        env.insert("TAVREX_CHILD_MOMENT", moment);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted());
+        const QByteArray marker = moment == "writing" || moment == "renaming" ? "held" : "ready";
+        QByteArray said;
+        while (!said.contains(marker) && child.waitForReadyRead(120000))
+            said += child.readAllStandardOutput();
+        QVERIFY2(said.contains(marker), said.constData());
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+
+        auto scenes = [](QString const& path) {
+            CVXFile read;
+            QString error;
+            if (!read.Read(path, error))
+                return QStringList{"unreadable: " + error};
+            QStringList found;
+            for (QString const& name : {QString("Unsaved"), QString("After")})
+                if (read.doc.toString().contains(QString("VXName=\"%1\"").arg(name)))
+                    found << name;
+            return found;
+        };
+        QCOMPARE(scenes(f.Path("show.kv3")), inFile.isEmpty() ? QStringList() : QStringList{inFile});
+        QStringList copies = QDir(f.dir.path()).entryList({"*recovered*"}, QDir::Files);
+        copies << QDir(f.Path("Projects")).entryList({"*recovered*"}, QDir::Files);
+        QCOMPARE(copies, inCopy.isEmpty() ? QStringList() : QStringList{"show-recovered.kv3"});
+        if (!inCopy.isEmpty())
+            QVERIFY(scenes(f.Path(copies[0])).contains(inCopy));
+        QVERIFY(f.SettingsText().contains("LastShow="));
+    }
+
     // A profile is kept only when it changed since it was opened, and never
     // where the library would list it.
     void sigtermKeepsOnlyChangedProfiles_data()
@@ -574,4 +711,5 @@ private slots:
     }
 };
 TAVREX_TEST(TestTavrex)
+TAVREX_TEST_CHILD(SigtermChild, SigtermChild)
 #include "tst_tavrex.moc"

@@ -16,6 +16,18 @@ int TestRegistry::add(const char* name, Factory f)
     return int(all().size());
 }
 
+std::vector<std::pair<const char*, TestRegistry::Child>>& TestRegistry::children()
+{
+    static std::vector<std::pair<const char*, Child>> list;
+    return list;
+}
+
+int TestRegistry::addChild(const char* name, Child f)
+{
+    children().emplace_back(name, std::move(f));
+    return int(children().size());
+}
+
 // Usage: tst_area [TestClass] [QtTest options...]. A first argument naming a
 // registered class runs only that class.
 int main(int argc, char** argv)
@@ -29,6 +41,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Windows are measured with the font the program runs with.
     VXSetApplicationFont();
+    const QByteArray child = qgetenv("TAVREX_TEST_CHILD");
+    if (!child.isEmpty()) {
+        for (auto& [name, run] : TestRegistry::children())
+            if (child == name)
+                return run();
+        return 2;
+    }
     QStringList args = app.arguments();
     QString only;
     if (args.size() > 1 && !args[1].startsWith('-')) {
