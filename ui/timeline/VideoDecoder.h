@@ -57,8 +57,12 @@ public:
 
     // Runs on the decoder's thread before each open, positioning and picture; tests block it.
     static std::function<void()> hook;
+    // Niceness of a thread (0: the calling one); the decoder's thread and the codec's threads
+    // run below the thread that made the decoder.
+    static int NiceOf(int tid = 0);
 
 private:
+    static void SetNice(int nice);
     enum { Slots = 4 };
     struct Slot {
         QImage image;
