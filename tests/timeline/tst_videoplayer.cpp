@@ -7,12 +7,14 @@ extern "C" {
 }
 #include <QApplication>
 #include <QAudioDeviceInfo>
+#include <QDir>
 #include <QMouseEvent>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <unistd.h>
 
 namespace {
 const QColor first(220, 30, 30);
@@ -912,6 +914,38 @@ private slots:
         const int64_t most = (115 - falseKey + 1 + 16) + (115 - 100 + 1) + kAfterJump;
         QVERIFY2(CVideoDecoder::packetsSent - sent <= most,
                  qPrintable(QStringLiteral("%1 packets").arg(CVideoDecoder::packetsSent - sent)));
+    }
+
+    // A jump deep into a long group of pictures decodes flat out on every codec thread: the
+    // decoder's thread and each thread the codec starts run below the thread that made the player
+    // (the tick's), whatever the file.
+    void decoderThreadsYieldToTheTick_data() { Clips(); }
+    void decoderThreadsYieldToTheTick()
+    {
+        QFETCH(QString, name);
+        auto tasks = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+        const QStringList before = tasks();
+        std::atomic<int> decoderThread{0};
+        CVideoDecoder::hook = [&] { decoderThread = int(gettid()); };
+        const int mine = CVideoDecoder::NiceOf();
+        if (mine >= 19)
+            QSKIP("already at the lowest priority");
+        CVideoPlayer player;
+        QVERIFY(player.open(dir.filePath(name), false));
+        player.pause();
+        player.seek(2600);
+        player.Settle();
+        QVERIFY(decoderThread != 0);
+        QVERIFY(CVideoDecoder::NiceOf(decoderThread) > mine);
+        int started = 0;
+        for (QString const& task : tasks()) {
+            if (before.contains(task))
+                continue;
+            started++;
+            QVERIFY2(CVideoDecoder::NiceOf(task.toInt()) > mine, qPrintable(task));
+        }
+        // The codec's own threads, where it has more than one.
+        QVERIFY(started >= (QThread::idealThreadCount() > 1 ? 2 : 1));
     }
 
     void selection()

@@ -18,6 +18,8 @@
 // stands in the video window), mediaopen (the matrix media editor choosing the
 // MP4 clip while the scenes play); all but editsave, editsave2, stopclick and
 // mediaopen when none is named.
+// With GUICADENCE_GAPS set, each run's largest gap is printed with the
+// time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run.
 #include "bench/BigShow.h"
 #include "MediaFixtures.h"
 #include "bench/Clip720.h"
@@ -295,6 +297,7 @@ struct Window {
 
 struct Stats {
     double largest = 0; // ms
+    qint64 largestEnd = 0; // ns, the frame that ended the largest gap
     std::vector<double> intervals;
 };
 
@@ -309,7 +312,10 @@ Stats Measure(std::vector<Frame> const& frames, Window w)
         if (it != last.end() && f.ns >= w.from) {
             const double ms = (f.ns - it->second) / 1e6;
             s.intervals.push_back(ms);
-            s.largest = std::max(s.largest, ms);
+            if (ms > s.largest) {
+                s.largest = ms;
+                s.largestEnd = f.ns;
+            }
         }
         last[f.universe] = f.ns;
     }
@@ -461,6 +467,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
         ops = QStringList{"save", "save2", "release", "start99", "crossfade", "patch", "video", "m2ts"};
     QElapsedTimer clock;
     clock.start();
+    const qint64 clockBase = clock.msecsSinceReference() * 1000000;
     Nodes_ nodes;
     FileWatch showFile;
     showFile.Start(folder + "/big.kv3", &clock);
@@ -675,6 +682,10 @@ int Run(QString const& folder, int repeats, QStringList ops)
             it = rows.end() - 1;
         }
         const Stats s = Measure(nodes.frames, w);
+        // On the monotonic clock (ms), to find a gap in a trace taken beside the run.
+        if (qEnvironmentVariableIsSet("GUICADENCE_GAPS"))
+            std::printf("gap %.1f ms ending at %.3f (%s)\n", s.largest, (clockBase + s.largestEnd) / 1e6,
+                        qPrintable(name));
         it->largest.push_back(s.largest);
         it->writes.push_back(showFile.Count(w));
         if (pictures.count(name) && it->picture.size() < pictures[name].size())
