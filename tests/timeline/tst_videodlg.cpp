@@ -387,6 +387,63 @@ private slots:
             f.wnd.Stop();
     }
 
+    // A show file's blocks come with the stops it stored: none at all from a file written
+    // without the time line, or stale ones. On load the ends follow from the starts and the
+    // media's lengths: a click on the stopped time line into the second clip shows its picture,
+    // not the first clip's last one under a block that never ends.
+    void loadedBlocksEndWithTheirMedia_data()
+    {
+        QTest::addColumn<int>("firstStop");
+        QTest::addColumn<int>("secondStop");
+        QTest::newRow("no stops stored") << -1 << -1;
+        QTest::newRow("stale stops") << 12000 << 4000;
+    }
+    void loadedBlocksEndWithTheirMedia()
+    {
+        QFETCH(int, firstStop);
+        QFETCH(int, secondStop);
+        VideoFixture f;
+        // The same 3 s of numbered pictures, H.264 with B-frames, in an MP4 and a transport stream.
+        MediaFixture::Video v;
+        v.codec = AV_CODEC_ID_H264;
+        v.bFrames = 2;
+        v.width = v.height = 64;
+        v.frames = 75;
+        v.paint = MediaFixture::PaintNumber;
+        const QString mp4 = f.dir.filePath("clip.mp4"), ts = f.dir.filePath("clip.m2ts");
+        QCOMPARE(MediaFixture::Write(mp4, "mp4", &v, nullptr), QString());
+        QCOMPARE(MediaFixture::Write(ts, "mpegts", &v, nullptr), QString());
+        auto* line = new CMediaTimeLine("Video", videoLine);
+        line->visible = true;
+        const std::pair<QString, int> clips[] = {{mp4, 200}, {ts, 3400}};
+        const int stops[] = {firstStop, secondStop};
+        for (int i = 0; i < 2; i++) {
+            auto* block = new CMediaTimeBlock(clips[i].first);
+            block->start = clips[i].second;
+            block->mediaLen = 3000;
+            block->loop = false;
+            block->stop = stops[i];
+            line->blocks << block;
+        }
+        f.tl.lines.insert(0, line);
+        f.tl.videoLine = line;
+        f.tl.length = 12000;
+        f.wnd.UpdateShow();
+        QCOMPARE(f.Video(0)->stop, 3200);
+        QCOMPARE(f.Video(1)->stop, 6400);
+        // Into the first clip, into the second, past its end.
+        for (auto [t, block, picture] : {std::tuple{1900, 0, 42}, {5100, 1, 42}, {3400, 1, 0}, {6399, 1, 74}}) {
+            f.wnd.pRuler->SetCurTime(t);
+            f.wnd.OnCurPosChanged();
+            QCOMPARE(f.ctrl->curVideoBlock, f.Video(block));
+            f.Player()->Settle();
+            QCOMPARE(MediaFixture::ReadNumber(f.Player()->screenShot()), picture);
+        }
+        f.wnd.pRuler->SetCurTime(7000);
+        f.wnd.OnCurPosChanged();
+        QVERIFY(!f.ctrl->curVideoBlock);
+    }
+
     // The window goes with its line and with the show.
     void lineRemovedAndRelease()
     {

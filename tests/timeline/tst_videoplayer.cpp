@@ -14,6 +14,7 @@ extern "C" {
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -849,35 +850,60 @@ private slots:
     // pictures are gathered, a jump starts at the one before its time; by time, the packets
     // before a key picture are read past, not decoded (the decoder complains of each). Either
     // way the jump shows its picture, and the decoder is handed no more than the pictures from
-    // that key picture on, the few made ready after the jump and its own delay.
+    // that key picture on, the few made ready after the jump and its own delay. So too for a jump
+    // that comes with the open (a click into another block), before any picture was read.
     void jumpIntoTransportStreamFromKeyPicture_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("gop");
         QTest::addColumn<bool>("indexed");
-        QTest::newRow("one group") << QStringLiteral("h264.m2ts") << 100 << true;
-        QTest::newRow("one group, by time") << QStringLiteral("h264.m2ts") << 100 << false;
-        QTest::newRow("groups of a second") << QStringLiteral("groups.m2ts") << 25 << true;
+        QTest::addColumn<bool>("withTheOpen");
+        QTest::newRow("one group") << QStringLiteral("h264.m2ts") << 100 << true << false;
+        QTest::newRow("one group, by time") << QStringLiteral("h264.m2ts") << 100 << false << false;
+        QTest::newRow("groups of a second") << QStringLiteral("groups.m2ts") << 25 << true << false;
+        QTest::newRow("groups of a second, with the open") << QStringLiteral("groups.m2ts") << 25 << true << true;
     }
     void jumpIntoTransportStreamFromKeyPicture()
     {
         QFETCH(QString, name);
         QFETCH(int, gop);
         QFETCH(bool, indexed);
+        QFETCH(bool, withTheOpen);
         static std::atomic<int> complaints{0};
         av_log_set_callback([](void*, int level, const char*, va_list) {
             if (level <= AV_LOG_ERROR)
                 complaints++;
         });
         CVideoDecoder::indexKeys = indexed;
-        CVideoPlayer player;
-        QVERIFY(player.open(dir.filePath(name), false));
-        player.pause();
-        player.Settle();
+        MediaFixture::Gate gate;
+        CVideoDecoder::hook = gate.Hook();
+        std::unique_ptr<CVideoPlayer> player;
+        // With the open, the decoder is held there until the jump is asked for.
+        auto open = [&](int ms) {
+            player = std::make_unique<CVideoPlayer>();
+            gate.blocking = withTheOpen;
+            QVERIFY(player->open(dir.filePath(name), false));
+            player->pause();
+            if (withTheOpen) {
+                QVERIFY(gate.entered.tryAcquire(1, 3000));
+                player->seek(ms);
+                gate.blocking = false;
+                gate.release.release();
+            }
+            player->Settle();
+        };
+        if (!withTheOpen)
+            open(0);
         complaints = 0;
         for (int ms : {3500, 1700, 40, 2600, 3960, 80, 1960, 990, 1000, 2040}) {
             const int64_t sent = CVideoDecoder::packetsSent;
-            JumpsShowTheirPictures(player, {ms});
+            if (withTheOpen) {
+                open(ms);
+                QVERIFY(!gate.timedOut);
+                QCOMPARE(Number(*player), ms / 40);
+            } else {
+                JumpsShowTheirPictures(*player, {ms});
+            }
             const int frame = ms / 40;
             QVERIFY2(CVideoDecoder::packetsSent - sent <= frame % gop + 1 + kAfterJump,
                      qPrintable(QStringLiteral("%1 ms: %2 packets").arg(ms).arg(CVideoDecoder::packetsSent - sent)));

@@ -63,6 +63,10 @@ void CTimeLineCtrl::UpdateShow()
     CheckMedia();
     UpdateMusicLine(-1, false);
     UpdateVideoLine(-1, false);
+    // A file's stops may be missing or stale: every block, and the block found under the
+    // cursor, ends where its length and the next block say.
+    for (CTimeLine* line : state.lines)
+        TimeLineModel::UpdateStops(line);
     UpdateLines();
     UpdateMarkers();
     if (state.videoLine && state.videoLine->visible)

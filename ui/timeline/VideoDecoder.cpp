@@ -390,6 +390,9 @@ int64_t CVideoDecoder::FirstStampAt(int64_t pos)
     for (int n = 0; n < 256 && av_read_frame(m_fmt, m_packet) >= 0; n++) {
         const bool found = m_packet->stream_index == m_videoStream && m_packet->dts != AV_NOPTS_VALUE;
         const int64_t ms = found ? PictureMs(m_packet->dts) : AV_NOPTS_VALUE;
+        // Whether the file marks key pictures is known from the open on: a jump that comes with
+        // the open starts at a key picture too.
+        m_keyFlags = m_keyFlags || (found && (m_packet->flags & AV_PKT_FLAG_KEY));
         av_packet_unref(m_packet);
         if (found)
             return ms;
@@ -526,7 +529,11 @@ bool CVideoDecoder::SeekBefore(int ms, uint64_t gen)
                 return back ? Rewind() : false;
             m_stampShift = m_stretches[k].shiftMs;
         } else {
-            const int64_t ts = start + av_rescale_q(at, AVRational{1, 1000}, video->time_base);
+            // The seek goes by decode stamps, which run ahead of the pictures' own by the
+            // pictures held back for reordering: a key picture shown at 'at' is decoded that
+            // much earlier, and a seek to 'at' would land just past it.
+            const int64_t reorderMs = int64_t(std::max(0, video->codecpar->video_delay)) * m_framePeriod;
+            const int64_t ts = start + av_rescale_q(at - reorderMs, AVRational{1, 1000}, video->time_base);
             if (avformat_seek_file(m_fmt, m_videoStream, INT64_MIN, ts, ts, 0) < 0)
                 return back ? Rewind() : false;
         }
