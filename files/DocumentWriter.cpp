@@ -1,5 +1,6 @@
 #include "DocumentWriter.h"
 #include "VXFile.h"
+#include "base/Niceness.h"
 
 std::function<void(QString const&)> CDocumentWriter::beforeWrite;
 std::function<void()> CDocumentWriter::beforeWait;
@@ -25,7 +26,9 @@ void CDocumentWriter::Start(QString const& path, CVXDocument document)
     next->document = std::move(document);
     job = next;
     // The job is the thread's alone until it is joined or has posted its report.
-    thread = std::thread([this, next, hook = beforeWrite] {
+    thread = std::thread([this, next, hook = beforeWrite, nice = Niceness::Of()] {
+        // Packing and compressing a large show take a core for a second: below the tick.
+        Niceness::Below(nice);
         if (hook)
             hook(next->path);
         QByteArray xml;

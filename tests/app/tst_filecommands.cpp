@@ -3,6 +3,7 @@
 #include "NodeFixture.h"
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
+#include "base/Niceness.h"
 #include "app/VXSplashScreen.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
@@ -120,9 +121,12 @@ struct HeldWrites {
     QSemaphore release;
     // A write went on unreleased: something waited for it longer than the hold.
     std::atomic<bool> timedOut{false};
+    // The writing thread's niceness.
+    std::atomic<int> nice{0};
     explicit HeldWrites(int ms = 5000)
     {
         CDocumentWriter::beforeWrite = [this, ms](QString const&) {
+            nice = Niceness::Of();
             entered.release();
             if (!release.tryAcquire(1, ms))
                 timedOut = true;
@@ -538,6 +542,8 @@ private slots:
         window->pSaveAct->trigger();
         QVERIFY(held.entered.tryAcquire(1, 5000));
         QVERIFY(!window->loop.busy);
+        // Packing and compressing run below the tick's thread.
+        QVERIFY(held.nice > Niceness::Of() || Niceness::Of() >= 19);
         for (int i = 0; i < 3; i++)
             QCOMPARE(f.NextLevels(window.get()).size(), 512);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 #include "ui/timeline/VideoPlayer.h"
 #include "ui/timeline/MediaFile.h"
+#include "base/Niceness.h"
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -953,7 +954,7 @@ private slots:
         const QStringList before = tasks();
         std::atomic<int> decoderThread{0};
         CVideoDecoder::hook = [&] { decoderThread = int(gettid()); };
-        const int mine = CVideoDecoder::NiceOf();
+        const int mine = Niceness::Of();
         if (mine >= 19)
             QSKIP("already at the lowest priority");
         CVideoPlayer player;
@@ -962,13 +963,13 @@ private slots:
         player.seek(2600);
         player.Settle();
         QVERIFY(decoderThread != 0);
-        QVERIFY(CVideoDecoder::NiceOf(decoderThread) > mine);
+        QVERIFY(Niceness::Of(decoderThread) > mine);
         int started = 0;
         for (QString const& task : tasks()) {
             if (before.contains(task))
                 continue;
             started++;
-            QVERIFY2(CVideoDecoder::NiceOf(task.toInt()) > mine, qPrintable(task));
+            QVERIFY2(Niceness::Of(task.toInt()) > mine, qPrintable(task));
         }
         // The codec's own threads, where it has more than one.
         QVERIFY(started >= (QThread::idealThreadCount() > 1 ? 2 : 1));

@@ -1,12 +1,8 @@
 #include "VideoDecoder.h"
+#include "base/Niceness.h"
 #include <QThread>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -24,10 +20,6 @@ constexpr int64_t kJumpMs = 1000;
 constexpr int64_t kCatchUpMs = 2000;
 // Decoder threads: a large picture decodes in time with a few; more only cost at each open.
 const int kThreads = std::clamp(QThread::idealThreadCount(), 1, 4);
-// Steps of niceness below the thread that made the decoder. A jump deep into a long group of
-// pictures decodes flat out on every codec thread; at the same priority they starve the tick and
-// the X server that the output and the windows wait on.
-constexpr int kNiceSteps = 10;
 // Byte samples taken over a file that may be joined.
 constexpr int kSamples = 64;
 // Packets read past at most, looking for a key picture after a seek.
@@ -48,34 +40,13 @@ constexpr int kKeyTries = 3;
 CVideoDecoder::CVideoDecoder(std::function<void()> notify)
     : m_notify(std::move(notify))
 {
-    const int nice = NiceOf(0);
+    const int nice = Niceness::Of();
     m_thread = std::thread([this, nice] {
-        // Linux gives each thread its own niceness; the codec's threads, started from this
-        // one as a file opens, inherit it.
-        SetNice(std::min(nice + kNiceSteps, 19));
+        // A jump deep into a long group of pictures decodes flat out on every codec thread;
+        // those, started from this one as a file opens, inherit its niceness.
+        Niceness::Below(nice);
         Run();
     });
-}
-
-int CVideoDecoder::NiceOf(int tid)
-{
-#ifdef __linux__
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, id_t(tid ? tid : gettid()));
-    return errno ? 0 : nice;
-#else
-    (void)tid;
-    return 0;
-#endif
-}
-
-void CVideoDecoder::SetNice(int nice)
-{
-#ifdef __linux__
-    setpriority(PRIO_PROCESS, id_t(gettid()), nice);
-#else
-    (void)nice;
-#endif
 }
 
 CVideoDecoder::~CVideoDecoder()

@@ -63,12 +63,8 @@ public:
     // Off: no index of key pictures is gathered for files without one (tests of the seeks
     // that land on any packet).
     static std::atomic<bool> indexKeys;
-    // Niceness of a thread (0: the calling one); the decoder's thread and the codec's threads
-    // run below the thread that made the decoder.
-    static int NiceOf(int tid = 0);
 
 private:
-    static void SetNice(int nice);
     enum { Slots = 4 };
     struct Slot {
         QImage image;
