@@ -246,12 +246,18 @@ void Tavrex::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void Tavrex::ShowPictureStatus(QString const& text)
+{
+    pictureStatus = text;
+    ShowMediaStatus(mediaStatus);
+}
+
 void Tavrex::ShowMediaStatus(QString const& media)
 {
     // One field holds both: the credential store's note stays beside the media's.
     mediaStatus = media;
     QStringList parts;
-    for (QString const& part : {recoveryStatus, storeStatus, deviceStatus, media})
+    for (QString const& part : {recoveryStatus, storeStatus, deviceStatus, pictureStatus, media})
         if (!part.isEmpty())
             parts << part;
     if (!notesLabel) {

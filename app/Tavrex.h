@@ -141,6 +141,7 @@ public:
     void SetTimeLineVolume(int volume) override;
     void SaveVideoPos() override;
     void ShowMediaStatus(QString const& text) override;
+    void ShowPictureStatus(QString const& text) override;
     void TimeLineTick(int ms) override;
     int GetDmxOutputMode() const override { return loop.artNetMode; }
     // The fixtures window: its group state, its lock, its live repaint.
@@ -569,6 +570,7 @@ private:
     QString deviceStatus;
     // The time line's last word, kept beside the device note.
     QString mediaStatus;
+    QString pictureStatus;
 public:
     // The lasting notes of the status bar (the credential store, the time line's media): a
     // field of their own, which a menu's status tip or a passing message leaves alone.

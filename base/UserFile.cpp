@@ -1,4 +1,5 @@
 #include "UserFile.h"
+#include "PictureCodecs.h"
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace UserFile {
 
@@ -63,6 +63,7 @@ struct Measure {
     QByteArray format; // the decoder the bytes are held to
     qint64 pixels = 0; // one frame, as decoded
     int frames = 0;
+    QByteArray inside = {}; // an icon's PNG, decoded as a PNG
 };
 
 unsigned Le16(QByteArray const& b, qint64 at)
@@ -92,117 +93,10 @@ const QByteArray& PngMagic()
     return magic;
 }
 
-// The size in a PNG's header, which its decoder allocates; 0 without one.
-// A side is at most 2^31 - 1, so that the product fits.
 qint64 PngPixels(QByteArray const& b, qint64 at)
 {
-    if (b.size() < at + 24 || b.mid(int(at), 8) != PngMagic() || b.mid(int(at + 12), 4) != "IHDR")
-        return 0;
-    const quint32 width = Be32(b, at + 16), height = Be32(b, at + 20);
-    if (width > 0x7fffffffu || height > 0x7fffffffu)
-        return 0;
-    return qint64(width) * height;
-}
-
-// Beside its pixels, what a picture carries costs its decoder work and
-// memory: the texts of a PNG, inflated each up to 8 MB and copied into the
-// picture, the comments of a JPEG, the scans of a progressive JPEG, each
-// decoded over the whole picture. Real pictures carry a few KB (a colour
-// profile, a metadata packet) and about ten scans.
-constexpr qint64 MaxSideBytes = 64 << 10;
-constexpr int MaxJpegScans = 32;
-
-// What a zlib stream inflates to, counted up to past `limit`.
-qint64 InflatedBytes(const char* data, qint64 size, qint64 limit)
-{
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return limit + 1;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    stream.avail_in = uInt(size);
-    Bytef out[16384];
-    int result = Z_OK;
-    while (result == Z_OK && qint64(stream.total_out) <= limit) {
-        stream.next_out = out;
-        stream.avail_out = sizeof out;
-        result = inflate(&stream, Z_NO_FLUSH);
-    }
-    const qint64 total = qint64(stream.total_out);
-    inflateEnd(&stream);
-    return total;
-}
-
-// The ancillary chunks of the PNG at `at`, up to `end`, fit in the side
-// bound: each counts its bytes, and what it inflates to where the decoder
-// inflates it (texts, the colour profile).
-bool PngSidesFit(QByteArray const& b, qint64 at, qint64 end)
-{
-    // The end of a text field: its zero byte, or `stop`.
-    const auto zeroAfter = [&](qint64 from, qint64 stop) {
-        const void* found = from < stop ? memchr(b.constData() + from, 0, size_t(stop - from)) : nullptr;
-        return found ? qint64(static_cast<const char*>(found) - b.constData()) : stop;
-    };
-    qint64 side = 0;
-    at += 8;
-    while (at + 8 <= end) {
-        const qint64 length = Be32(b, at);
-        const QByteArray type = QByteArray::fromRawData(b.constData() + at + 4, 4);
-        const qint64 data = at + 8;
-        const bool ancillary = type[0] & 0x20;
-        // The decoder allocates what the length says before reading; the
-        // chunk's frame counts too, so that empty chunks are not free.
-        if (ancillary && (side += 12 + length) > MaxSideBytes)
-            return false;
-        if (length > end - data - 4 || type == "IEND")
-            break; // where the decoder stops too
-        if (ancillary) {
-            const qint64 stop = data + length;
-            qint64 stream = -1; // where a compressed text or profile starts
-            if (type == "zTXt" || type == "iCCP") {
-                stream = zeroAfter(data, stop) + 2;
-            } else if (type == "iTXt") {
-                const qint64 flag = zeroAfter(data, stop) + 1;
-                if (flag < stop && b[int(flag)] != 0)
-                    stream = zeroAfter(zeroAfter(flag + 2, stop) + 1, stop) + 1;
-            }
-            if (stream >= 0 && stream < stop)
-                side += InflatedBytes(b.constData() + stream, stop - stream, MaxSideBytes - side);
-            if (side > MaxSideBytes)
-                return false;
-        }
-        at = data + length + 4;
-    }
-    return true;
-}
-
-// The JPEG decoder keeps comments as texts of the picture and decodes every
-// scan over the whole picture. Markers are found as the decoder finds them:
-// past any bytes that are no marker, scans' data included.
-bool JpegSidesFit(QByteArray const& b)
-{
-    const qint64 n = b.size();
-    qint64 comments = 0;
-    int scans = 0;
-    for (qint64 at = 2; at < n;) {
-        if (uchar(b[int(at++)]) != 0xff)
-            continue;
-        while (at < n && uchar(b[int(at)]) == 0xff)
-            at++;
-        if (at >= n)
-            break;
-        const uchar marker = uchar(b[int(at++)]);
-        if (marker == 0xd9)
-            break; // the end of the picture
-        if (marker == 0 || marker == 1 || (marker >= 0xd0 && marker <= 0xd7) || at + 2 > n)
-            continue; // no length: stuffed data, restarts
-        const qint64 length = Be16(b, at);
-        if (marker == 0xfe && (comments += length) > MaxSideBytes)
-            return false;
-        if (marker == 0xda && ++scans > MaxJpegScans)
-            return false;
-        at += length;
-    }
-    return true;
+    const QSize size = PictureCodecs::PngSize(at ? b.mid(int(at), 24) : b);
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
 }
 
 // The GIF decoder draws every frame on the whole logical screen of the
@@ -263,8 +157,10 @@ bool MeasureIco(QByteArray const& b, Measure& m)
     const qint64 offset = Le32(b, 18);
     const bool png = b.size() >= offset + 8 && b.mid(int(offset), 8) == PngMagic();
     m = {"ico", png ? PngPixels(b, offset) : 256 * 256, 1};
-    // The decoder reads the entry's bytes as the directory gives them.
-    return m.pixels > 0 && (!png || PngSidesFit(b, offset, std::min<qint64>(b.size(), offset + Le32(b, 14))));
+    // Decoded here, from the entry's bytes as the directory gives them.
+    if (png)
+        m.inside = b.mid(int(offset), int(std::min<qint64>(b.size() - offset, Le32(b, 14))));
+    return m.pixels > 0;
 }
 
 // The format the bytes are, by their first bytes: never by a file's suffix.
@@ -295,7 +191,70 @@ std::unique_ptr<QImageReader> NewReader(QBuffer& buffer, QByteArray const& forma
     return reader;
 }
 
-bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m)
+// A TIFF goes to Qt's plugin, which decodes it through libtiff; its first
+// directory, the one decoded, is looked at before: the size, no more strips
+// or tiles than the picture needs, and only compressions whose output stops
+// at each strip's size, so that the work follows the pixels and the file's
+// bytes.
+bool MeasureTiff(QByteArray const& b, Measure& m, QString& why)
+{
+    const bool le = b.startsWith("II");
+    const qint64 n = b.size();
+    const auto u16 = [&](qint64 at) { return at + 2 <= n ? (le ? Le16(b, at) : Be16(b, at)) : 0u; };
+    const auto u32 = [&](qint64 at) { return at + 4 <= n ? (le ? Le32(b, at) : Be32(b, at)) : 0u; };
+    const qint64 ifd = u32(4);
+    const qint64 entries = u16(ifd);
+    if (ifd < 8 || entries == 0 || ifd + 2 + 12 * entries > n)
+        return false;
+    quint32 width = 0, height = 0, compression = 1, samples = 1, bits = 1, rows = 0xffffffffu, tileWidth = 0,
+            tileHeight = 0, planar = 1;
+    qint64 pieces = 0;
+    for (qint64 i = 0; i < entries; i++) {
+        const qint64 at = ifd + 2 + 12 * i;
+        const unsigned tag = u16(at), type = u16(at + 2);
+        const quint32 count = u32(at + 4);
+        // The first value, where it is held in the entry itself.
+        const quint32 value = type == 3 ? u16(at + 8) : u32(at + 8);
+        switch (tag) {
+        case 256: width = value; break;
+        case 257: height = value; break;
+        case 258: bits = count * 2 <= 4 ? value : u16(u32(at + 8)); break;
+        case 259: compression = value; break;
+        case 277: samples = value; break;
+        case 278: rows = value; break;
+        case 284: planar = value; break;
+        case 322: tileWidth = value; break;
+        case 323: tileHeight = value; break;
+        case 273: // strip offsets
+        case 324: // tile offsets
+            pieces = std::max<qint64>(pieces, count);
+            break;
+        }
+    }
+    if (!width || !height || width > 0x7fffffffu || height > 0x7fffffffu)
+        return false;
+    // None, LZW, deflate (both codes), PackBits.
+    if (compression != 1 && compression != 5 && compression != 8 && compression != 32946 && compression != 32773) {
+        why = QStringLiteral("a TIFF compression this program does not read (%1)").arg(compression);
+        return false;
+    }
+    if (samples < 1 || samples > 4 || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)) {
+        why = QStringLiteral("a TIFF of %1 samples of %2 bits").arg(samples).arg(bits);
+        return false;
+    }
+    const auto over = [](qint64 a, qint64 b) { return b > 0 ? (a + b - 1) / b : 0; };
+    qint64 needed = tileWidth && tileHeight ? over(width, tileWidth) * over(height, tileHeight) : over(height, rows);
+    if (planar == 2)
+        needed *= samples;
+    if (pieces < 1 || pieces > needed) {
+        why = QStringLiteral("a TIFF of %1 strips or tiles for %2").arg(pieces).arg(needed);
+        return false;
+    }
+    m = {"tiff", qint64(width) * height, 1};
+    return true;
+}
+
+bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m, QString& why)
 {
     const QByteArray format = Sniff(bytes);
     if (format == "gif")
@@ -304,9 +263,16 @@ bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m)
         return MeasureIco(bytes, m);
     if (format == "png") {
         m = {format, PngPixels(bytes, 0), 1};
-        return m.pixels > 0 && PngSidesFit(bytes, 0, bytes.size());
+        return m.pixels > 0;
     }
-    if (format.isEmpty() || (format == "jpeg" && !JpegSidesFit(bytes)))
+    if (format == "tiff")
+        return MeasureTiff(bytes, m, why);
+    if (format == "jpeg") {
+        const QSize size = PictureCodecs::JpegSize(bytes);
+        m = {format, size.isValid() ? qint64(size.width()) * size.height() : 0, 1};
+        return m.pixels > 0;
+    }
+    if (format.isEmpty())
         return false;
     // These decode at the size of their header.
     QBuffer buffer;
@@ -323,28 +289,87 @@ qint64 BytesFor(qint64 pixels)
     return 4 * pixels + (1 << 20);
 }
 
-QImage Decode(QByteArray const& bytes, qint64 maxPixels, QSize scaled)
+QString NoPicture()
+{
+    return QStringLiteral("not a picture this program reads");
+}
+
+// Four bytes a pixel at most (a 16-bit TIFF comes at eight), as every
+// picture is charged.
+QImage AtMostFourBytes(QImage image)
+{
+    if (image.depth() > 32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return image;
+}
+
+// The one decoding path of every still: PNG (an icon's too) and JPEG by
+// their libraries, the rest through Qt's plugin of the measured format.
+QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixels, QSize scaled, QString& why)
+{
+    QImage image;
+    if (m.format == "png" || !m.inside.isEmpty()) {
+        image = PictureCodecs::DecodePng(m.inside.isEmpty() ? bytes : m.inside, maxPixels, why);
+    } else if (m.format == "jpeg") {
+        image = PictureCodecs::DecodeJpeg(bytes, maxPixels, scaled, why);
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const auto reader = NewReader(buffer, m.format);
+        if (scaled.isValid())
+            reader->setScaledSize(scaled);
+        image = reader->read();
+        if (image.isNull())
+            why = reader->errorString();
+    }
+    if (!image.isNull() && scaled.isValid() && image.size() != scaled)
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return AtMostFourBytes(image);
+}
+
+QImage Decode(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why)
 {
     Measure m;
-    if (!MeasureBytes(bytes, 1, m) || m.pixels > maxPixels)
+    if (!MeasureBytes(bytes, 1, m, why)) {
+        if (why.isEmpty())
+            why = NoPicture();
         return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const auto reader = NewReader(buffer, m.format);
-    if (scaled.isValid())
-        reader->setScaledSize(scaled);
-    return reader->read();
+    }
+    if (m.pixels > maxPixels) {
+        why = QStringLiteral("%1 pixels, more than the %2 allowed").arg(m.pixels).arg(maxPixels);
+        return QImage();
+    }
+    return DecodeMeasured(bytes, m, maxPixels, scaled, why);
+}
+
+// Where the caller asks for no reason.
+QString& Unasked()
+{
+    static thread_local QString why;
+    why.clear();
+    return why;
 }
 
 } // namespace
 
-QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled)
+QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled, QString* why)
 {
+    QString& reason = why ? *why : Unasked();
+    reason.clear();
     QByteArray bytes;
-    if (Read(path, BytesFor(maxPixels), bytes) != Fits)
+    const Verdict verdict = Read(path, BytesFor(maxPixels), bytes);
+    if (verdict != Fits) {
+        reason = WhyUnread(verdict);
         return QImage();
-    return Decode(bytes, maxPixels, scaled);
+    }
+    return Decode(bytes, maxPixels, scaled, reason);
+}
+
+QString WhyUnread(Verdict verdict)
+{
+    return verdict == TooLarge ? QStringLiteral("a file larger than its pixels allow")
+                               : QStringLiteral("missing, not a plain file, or unreadable");
 }
 
 QPixmap ReadPixmap(QString const& path, qint64 maxPixels)
@@ -352,9 +377,11 @@ QPixmap ReadPixmap(QString const& path, qint64 maxPixels)
     return QPixmap::fromImage(ReadPicture(path, maxPixels));
 }
 
-QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled)
+QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString* why)
 {
-    return Decode(bytes, maxPixels, scaled);
+    QString& reason = why ? *why : Unasked();
+    reason.clear();
+    return Decode(bytes, maxPixels, scaled, reason);
 }
 
 qint64 PictureFileBytes(qint64 maxPixels)
@@ -365,10 +392,12 @@ qint64 PictureFileBytes(qint64 maxPixels)
 qint64 PicturePixels(QByteArray const& bytes)
 {
     Measure m;
-    return MeasureBytes(bytes, 1, m) ? m.pixels : 0;
+    return MeasureBytes(bytes, 1, m, Unasked()) ? m.pixels : 0;
 }
 
 struct Animation::Decoder {
+    Measure measure;
+    qint64 framePixels = 0;
     QBuffer buffer;
     std::unique_ptr<QImageReader> reader;
     int next = 0;
@@ -384,13 +413,15 @@ bool Animation::Open(QString const& path, AnimationLimits const& limits)
     bytes.clear();
     QByteArray read;
     Measure m;
-    if (Read(path, BytesFor(limits.allPixels), read) != Fits || !MeasureBytes(read, limits.frames, m)
+    if (Read(path, BytesFor(limits.allPixels), read) != Fits || !MeasureBytes(read, limits.frames, m, Unasked())
         || m.pixels > limits.framePixels || m.frames > limits.frames || m.pixels * m.frames > limits.allPixels)
         return false;
     bytes = read;
     format = m.format;
     frames = m.frames;
     decoder = std::make_unique<Decoder>();
+    decoder->measure = m;
+    decoder->framePixels = limits.framePixels;
     decoder->buffer.setData(bytes);
     decoder->buffer.open(QIODevice::ReadOnly);
     decoder->reader = NewReader(decoder->buffer, format);
@@ -402,8 +433,10 @@ QImage Animation::Next(QSize scaled)
     if (!decoder || decoder->next >= frames)
         return QImage();
     decoder->next++;
+    if (format != "gif")
+        return DecodeMeasured(bytes, decoder->measure, decoder->framePixels, scaled, Unasked());
     decoder->reader->setScaledSize(scaled);
-    return decoder->reader->read();
+    return AtMostFourBytes(decoder->reader->read());
 }
 
 QMovie* Animation::NewMovie(QObject* parent) const
@@ -411,9 +444,19 @@ QMovie* Animation::NewMovie(QObject* parent) const
     if (!decoder)
         return new QMovie(parent);
     auto* buffer = new QBuffer;
-    buffer->setData(bytes);
+    QByteArray movieFormat = format;
+    if (format == "gif") {
+        buffer->setData(bytes);
+    } else {
+        // A still plays as the one picture decoded here, handed on in a
+        // format whose decoder does nothing beyond its pixels.
+        buffer->open(QIODevice::WriteOnly);
+        DecodeMeasured(bytes, decoder->measure, decoder->framePixels, QSize(), Unasked()).save(buffer, "BMP");
+        buffer->close();
+        movieFormat = "bmp";
+    }
     buffer->open(QIODevice::ReadOnly);
-    auto* movie = new QMovie(buffer, format, parent);
+    auto* movie = new QMovie(buffer, movieFormat, parent);
     buffer->setParent(movie);
     return movie;
 }

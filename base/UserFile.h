@@ -25,22 +25,27 @@ Verdict Check(QString const& path, qint64 maxBytes = -1);
 Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes);
 
 // Pictures. Every picture, icon, animation and media frame named by a show,
-// a profile or the user is decoded here, from bytes read once: the pixels
-// the decoder will allocate are worked out from those same bytes (the whole
-// screen of a GIF, the picture inside an ICO) and the decoder is held to the
-// format they were measured as. Only formats whose allocation is known are
-// taken: PNG, JPEG, BMP, GIF, ICO, PBM/PGM/PPM and TIFF.
+// a profile or the user is decoded here, from bytes read once, through one
+// path: PNG and JPEG by their libraries, held to the pixels (PictureCodecs),
+// GIF, ICO, BMP, PBM/PGM/PPM and TIFF through Qt's decoder of the format the
+// bytes were measured as, after the pixels it will allocate are worked out
+// from those same bytes (the whole screen of a GIF, the picture inside an
+// ICO, a TIFF's first directory). Every picture comes at four bytes a pixel
+// at most.
 
 // One picture a user names, at most.
 constexpr qint64 MaxPicturePixels = 4096 * 4096;
 
 // A null picture when the file is refused, larger than maxPixels as decoded,
-// or does not decode. A valid `scaled` gives the picture at that size.
-QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled = QSize());
-QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled = QSize());
+// or does not decode; then `why`, when given, says why in a few words. A
+// valid `scaled` gives the picture at that size.
+QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
+QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
 // The pixels one frame of the bytes takes as decoded, measured without
 // decoding; 0 for bytes that are no picture taken here.
 qint64 PicturePixels(QByteArray const& bytes);
+// Why ReadPicture refuses a file of that verdict.
+QString WhyUnread(Verdict verdict);
 // What ReadPicture reads of a picture file of at most that many pixels.
 qint64 PictureFileBytes(qint64 maxPixels);
 // The same as a pixmap, for icons and pictures shown as they are.

@@ -6,6 +6,7 @@
 #include "files/SectionParts.h"
 #include "files/TavrexFile.h"
 #include <QBuffer>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -399,7 +400,8 @@ void CMatrixMediaEffect::ReadEffect(CTavrexFile& file)
         file.ReadCompressedDmxBuffer(bytes, text, MaxFrameBytes);
         // A frame that does not decode, or would pass what the read may
         // decode, still holds its place, as a null picture.
-        videoFrames.append(file.DecodePicture(bytes, MaxFramePixels));
+        videoFrames.append(file.DecodePicture(bytes, MaxFramePixels,
+            QStringLiteral("frame %1 of %2").arg(videoFrames.size() + 1).arg(QFileInfo(this->file).fileName())));
     });
 }
 

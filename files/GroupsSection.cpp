@@ -198,6 +198,9 @@ void ReadGroupLook(CVXFile& file, CGroup* group)
     ExchangeLook(file, true, group);
     if (group->backImage.isEmpty())
         group->drawBackImage = false;
+    // Decoded as part of the show, within its picture allowance and budget.
+    if (group->drawBackImage)
+        group->BackPicture(&file);
 }
 
 QRect ReadSceneRect(CVXFile& file)

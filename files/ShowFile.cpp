@@ -123,9 +123,11 @@ bool CShow::Open(QString const& path)
     const bool current = parsed && HoldsCurrentShow(file.root, currentSuffix);
     bool read = false;
     bool overBudget = false;
+    QString pictures;
     if (current) {
         read = LoadShow(file);
         overBudget = file.OverBudget();
+        pictures = file.RefusedPictures();
     } else if (parsed) {
         CVextorFile old;
         old.ShareDocument(file);
@@ -133,7 +135,10 @@ bool CShow::Open(QString const& path)
         CreateFirstPage(*this);
         read = EndRead(*this, ReadVextorShow(old, false) && !old.OverBudget(), false);
         overBudget = old.OverBudget();
+        pictures = old.RefusedPictures();
     }
+    // The pictures this read did not show, told once (empty: none).
+    pMainWnd->ShowPictureStatus(read ? pictures : QString());
 
     // A read stopped by a quit says nothing: the message would hold the quit.
     if (overBudget && !CVXFile::quitting)

@@ -439,6 +439,8 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
     ForgetSeeks();
     pictureBytesRead = 0;
     modelBytesBuilt = 0;
+    firstRefusedPicture.clear();
+    refusedPictures = 0;
     QByteArray bytes;
     bool ok = true;
     switch (type) {
@@ -718,17 +720,65 @@ void CVXFile::Uncompress(QString const& path)
     });
 }
 
-QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels)
+QString CVXFile::PastAllowance()
 {
-    // Four bytes a pixel, as the picture takes once converted for use.
+    return QStringLiteral("past what one show may decode");
+}
+
+QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels, QString const& name)
+{
+    const QString shown = name.isEmpty() ? QStringLiteral("a media frame") : name;
     const qint64 pixels = UserFile::PicturePixels(bytes);
-    if (pixels <= 0 || pixels > maxPixels || !TakePicturePixels(pixels))
-        return QImage();
+    QString why;
+    if (pixels > 0 && pixels <= maxPixels && !TakePicturePixels(pixels))
+        why = PastAllowance();
     // Pictures are part of what the read builds: document, model and
     // pictures together stay within one bound, and past it the read stops.
-    if (!Charge(4 * pixels))
+    // Four bytes a pixel is the most a decoded picture holds.
+    else if (pixels > 0 && pixels <= maxPixels && !Charge(4 * pixels))
         return QImage();
-    return UserFile::DecodePicture(bytes, pixels);
+    QImage picture = why.isEmpty() ? UserFile::DecodePicture(bytes, maxPixels, QSize(), &why) : QImage();
+    if (picture.isNull())
+        TellRefusedPicture(shown, why);
+    return picture;
+}
+
+QImage CVXFile::ReadPictureFile(CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled, QString* why)
+{
+    QString reason;
+    QImage picture;
+    QByteArray bytes;
+    const UserFile::Verdict verdict = UserFile::Read(path, UserFile::PictureFileBytes(maxPixels), bytes);
+    if (verdict != UserFile::Fits) {
+        reason = UserFile::WhyUnread(verdict);
+    } else {
+        // Taken whole, whatever the scale: a PNG decodes whole.
+        const qint64 pixels = UserFile::PicturePixels(bytes);
+        if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicturePixels(pixels))
+            reason = PastAllowance();
+        else
+            picture = UserFile::DecodePicture(bytes, maxPixels, scaled, &reason);
+    }
+    if (read && !picture.isNull() && !read->Charge(picture.sizeInBytes()))
+        return QImage();
+    if (read && picture.isNull())
+        read->TellRefusedPicture(QFileInfo(path).fileName(), reason);
+    if (why)
+        *why = reason;
+    return picture;
+}
+
+void CVXFile::TellRefusedPicture(QString const& name, QString const& why)
+{
+    if (refusedPictures++ == 0)
+        firstRefusedPicture = QStringLiteral("Picture \"%1\" not shown: %2").arg(name, why);
+}
+
+QString CVXFile::RefusedPictures() const
+{
+    if (refusedPictures <= 1)
+        return firstRefusedPicture;
+    return QStringLiteral("%1 (and %2 more pictures)").arg(firstRefusedPicture).arg(refusedPictures - 1);
 }
 
 bool CVXFile::TakePicturePixels(qint64 pixels)

@@ -188,10 +188,23 @@ public:
     // most maxPixels and it fits what is left of limits.pictureBytes for
     // this read; a null picture otherwise. It is charged to the model's
     // budget too (Charge): past that, the read is over budget.
-    QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels);
+    QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QString const& name = QString());
     // Pixels a reader is about to decode, taken from what is left of
     // limits.pictureBytes for this read; false, and nothing taken, past it.
     bool TakePicturePixels(qint64 pixels);
+    // A picture file the show names, decoded within maxPixels (at `scaled`
+    // when valid). During a read (read not null) its pixels are taken from
+    // the read's picture allowance first, and what the decoded picture
+    // holds is charged to the model's budget; a refusal is told to the read.
+    static QImage ReadPictureFile(
+        CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
+    // Why a picture past the read's allowance is not shown.
+    static QString PastAllowance();
+    // A picture of this read that is not shown, and why: the first is kept
+    // and the others counted, for one note once the read is over.
+    void TellRefusedPicture(QString const& name, QString const& why);
+    // The note, or an empty text when every picture was shown.
+    QString RefusedPictures() const;
 
     // The model a reader is about to build, charged to this read's budget
     // (limits.modelBytes): false once the read has passed it, and from then
@@ -299,5 +312,7 @@ private:
     QSet<QString> packedKeys;
     qint64 pictureBytesRead = 0;
     qint64 modelBytesBuilt = 0;
+    QString firstRefusedPicture;
+    int refusedPictures = 0;
     void ForgetSeeks();
 };

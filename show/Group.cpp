@@ -2,6 +2,8 @@
 #include "Fixture.h"
 #include "FixtureProfile.h"
 #include "Matrix.h"
+#include "files/VXFile.h"
+#include <QFileInfo>
 #include <algorithm>
 #include <numeric>
 
@@ -289,4 +291,19 @@ void CGroup::SaveState(int groupIndex, int x, int y, QRect const& crop)
     for (CMatrix* matrix : matrices)
         if (matrix->item)
             matrix->SetIniPos(slot, matrix->GetPos());
+}
+
+QImage const& CGroup::BackPicture(CVXFile* read)
+{
+    const QFileInfo info(backImage);
+    if (backPictureOf != backImage || backPictureModified != info.lastModified() || backPictureBytes != info.size()) {
+        backPictureOf = backImage;
+        backPictureModified = info.lastModified();
+        backPictureBytes = info.size();
+        // The old picture goes before the next is decoded.
+        backPicture = QImage();
+        if (!backImage.isEmpty())
+            backPicture = CVXFile::ReadPictureFile(read, backImage, MaxBackPixels);
+    }
+    return backPicture;
 }

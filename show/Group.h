@@ -2,11 +2,14 @@
 #include "Fixture.h"
 #include "Trigger.h"
 #include <QColor>
+#include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
 
 class CFixture;
+class CVXFile;
 class CFixtureItem;
 class CFixtureProfile;
 class CMatrix;
@@ -51,6 +54,11 @@ public:
     bool commonPositions = false; // uses the global group's layout (slot 0)
     QColor backColor = Qt::white;
     QString backImage;
+    // The picture of backImage, decoded once while its file is unchanged:
+    // during a show's read (read not null) taken from the read's picture
+    // allowance and charged what it holds. Null when it cannot be shown.
+    QImage const& BackPicture(CVXFile* read = nullptr);
+    static constexpr qint64 MaxBackPixels = 8192 * 8192;
     int imageMode = 0; // 0 stretch, 1 adjust, 2 centre
     QRect sceneRect;   // global group only
     QRect cropRect;    // other groups
@@ -61,6 +69,11 @@ public:
     QList<CFixture*> selectedFixtures;
     QList<CMatrix*> selectedMatrices;
     QList<CSelectedBeam*> savedBeams; // parallel to fixtures; owned
+    // What BackPicture decoded, and of which file.
+    QImage backPicture;
+    QString backPictureOf;
+    QDateTime backPictureModified;
+    qint64 backPictureBytes = -1;
     QList<CSubGroup*> subGroups;      // owned
     QList<CFixtureProfile*> presetProfiles; // entry 0: null, the common layout
     QList<QList<CPresetConfig*>> presetConfigs; // parallel to presetProfiles; owned

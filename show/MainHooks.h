@@ -124,6 +124,8 @@ public:
     // The time line's word on its media (files not found, no sound output)
     // for the status bar; empty when there is nothing to say.
     virtual void ShowMediaStatus(QString const&) {}
+    // Which picture of the show just read is not shown, and why.
+    virtual void ShowPictureStatus(QString const&) {}
     // The fixture view stores its state of the shown group into the group.
     virtual void SaveCurGroupState() {}
     // The fixture view gives its paint tool up: the colour preset control

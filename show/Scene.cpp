@@ -604,6 +604,7 @@ struct ButtonPictures {
     qint64 bytes = 0;
     QPixmap normal;
     QPixmap highlighted;
+    QString why = {}; // when normal is null
 };
 
 // By the file, while it is unchanged, failures too: "x.png" and "./x.png"
@@ -616,23 +617,26 @@ ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
     static int kept = 16;
     const QFileInfo info(path);
     const QString file = info.canonicalFilePath();
-    if (file.isEmpty())
+    if (file.isEmpty()) {
+        if (read && !path.isEmpty())
+            read->TellRefusedPicture(info.fileName(), UserFile::WhyUnread(UserFile::Refused));
         return ButtonPictures();
-    auto it = loaded.constFind(file);
-    if (it != loaded.constEnd() && it->modified == info.lastModified() && it->bytes == info.size())
-        return *it;
-    ButtonPictures pics{info.lastModified(), info.size(), {}, {}};
-    QByteArray bytes;
-    if (UserFile::Read(file, UserFile::PictureFileBytes(UserFile::MaxPicturePixels), bytes) == UserFile::Fits) {
-        // A PNG decodes whole whatever the button's size: the whole is
-        // what a read is charged. Past its allowance nothing is kept, so
-        // that the picture is tried again outside the read.
-        const qint64 pixels = UserFile::PicturePixels(bytes);
-        if (read && pixels > 0 && pixels <= UserFile::MaxPicturePixels && !read->TakePicturePixels(pixels))
-            return pics;
-        pics.normal = QPixmap::fromImage(UserFile::DecodePicture(
-            bytes, UserFile::MaxPicturePixels, QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight)));
     }
+    auto it = loaded.constFind(file);
+    if (it != loaded.constEnd() && it->modified == info.lastModified() && it->bytes == info.size()) {
+        // A failure decoded once is told to each read all the same.
+        if (read && it->normal.isNull())
+            read->TellRefusedPicture(info.fileName(), it->why);
+        return *it;
+    }
+    ButtonPictures pics{info.lastModified(), info.size(), {}, {}};
+    // A PNG decodes whole whatever the button's size: the whole is what a
+    // read is charged. Past its allowance nothing is kept, so that the
+    // picture is tried again outside the read.
+    pics.normal = QPixmap::fromImage(CVXFile::ReadPictureFile(read, file, UserFile::MaxPicturePixels,
+        QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight), &pics.why));
+    if (pics.normal.isNull() && pics.why == CVXFile::PastAllowance())
+        return pics;
     if (!pics.normal.isNull()) {
         pics.highlighted = QPixmap(pics.normal.size());
         pics.highlighted.fill(Qt::transparent);
@@ -643,6 +647,8 @@ ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
             painter.fillRect(pics.highlighted.rect(), QColor(255, 190, 80));
         }
         pics.highlighted.setMask(pics.normal.mask());
+        if (read)
+            read->Charge(4 * qint64(pics.highlighted.width()) * pics.highlighted.height());
     }
     if (loaded.size() >= kept) {
         // A failure is held by no scene.

@@ -8,7 +8,9 @@ PACKAGES=(qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-p
   librtmidi-dev libmbedtls-dev libftdi1-dev qtkeychain-qt5-dev fonts-liberation2
   # Glyphs for the Chinese, Korean and Japanese texts and language names.
   fonts-wqy-zenhei
-  pkg-config cmake g++ ccache libbenchmark-dev zlib1g-dev qtbase5-private-dev)
+  pkg-config cmake g++ ccache libbenchmark-dev zlib1g-dev qtbase5-private-dev
+  # Pictures: PNG and JPEG decoded by the libraries directly; TIFF through Qt's plugin.
+  libpng-dev libjpeg62-turbo-dev qt5-image-formats-plugins)
 # Whoever sources this may ask for more (test.sh: tools only the tests use).
 PACKAGES+=(${EXTRA_PACKAGES[@]+"${EXTRA_PACKAGES[@]}"})
 

@@ -1,3 +1,4 @@
+#include "EncodedPictures.h"
 #include "HostilePictures.h"
 #include "OpenWatch.h"
 #include "TestRegistry.h"
@@ -109,7 +110,11 @@ private slots:
 
     // What the decoder allocates decides before anything is decoded: the
     // whole screen of a GIF whose frames are small, the PNG inside an icon
-    // whose directory says 16 x 16. From a file and from bytes alike.
+    // whose directory says 16 x 16. From a file and from bytes alike. What
+    // a picture carries beside its pixels is skipped, whatever its size,
+    // and costs the decoder no more than reading past it; the scans of a
+    // JPEG are bounded by the blocks they visit. Every picture comes at
+    // four bytes a pixel at most, what it is charged.
     void pictureBounds_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -127,19 +132,68 @@ private slots:
         QByteArray overflow = BlankPng(1, 1);
         overflow.replace(16, 8, QByteArray(8, '\xc0'));
         QTest::newRow("png sides past 2^31") << overflow << qint64(60000) << QSize();
-        // What a picture carries beside its pixels is refused past a few
-        // tens of KB, before the decoder inflates 8 MB for each text.
+        QTest::newRow("png, cut in its rows") << BlankPng(300, 200).left(70) << qint64(60000) << QSize();
+        // Texts are skipped unread, however much they inflate to.
         QTest::newRow("png, texts") << TextPng(4, 4000) << qint64(1) << QSize(1, 1);
-        QTest::newRow("png, texts past") << TextPng(20, 7999000) << qint64(1) << QSize();
-        QTest::newRow("icon's png, texts past") << IconHolding(TextPng(20, 7999000)) << qint64(1) << QSize();
+        QTest::newRow("png, texts of 8 MB") << TextPng(20, 7999000) << qint64(1) << QSize(1, 1);
+        QTest::newRow("icon's png, texts of 8 MB") << IconHolding(TextPng(20, 7999000)) << qint64(1) << QSize(1, 1);
+        // The decode ends at the last row, never inflating what follows.
+        QTest::newRow("png, a gigabyte packed past the last row")
+            << RgbaPng(1, 1, 8, qint64(1) << 30) << qint64(4096 * 4096) << QSize(1, 1);
+        QTest::newRow("png, 64 MB packed past the last row of 1024 x 1024")
+            << RgbaPng(1024, 1024, 8, 64 << 20) << qint64(1 << 20) << QSize(1024, 1024);
+        // 16-bit channels come at 8 bits.
+        QTest::newRow("png, 16-bit") << RgbaPng(1024, 1024, 16) << qint64(1 << 20) << QSize(1024, 1024);
+        // What real pictures carry, at the size editors and encoders write.
+        QTest::newRow("png, 228 KB metadata packet")
+            << PngWith(BlankPng(1920, 1440),
+                   PngChunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + QByteArray(228 << 10, ' ')))
+            << qint64(1920 * 1440) << QSize(1920, 1440);
+        QTest::newRow("png, animated, as its first picture")
+            << AnimatedPng(64, 10, 12 << 10) << qint64(4096) << QSize(64, 64);
+        QByteArray profile(187 << 10, '\0');
+        for (int i = 0; i < profile.size(); i++)
+            profile[i] = char((i * 7919) >> 3);
+        QTest::newRow("png, 187 KB colour profile")
+            << PngWith(BlankPng(64, 64), PngChunk("iCCP", QByteArray("icc\0\0", 5) + qCompress(profile, 0).mid(4)))
+            << qint64(4096) << QSize(64, 64);
+        QTest::newRow("png, 70 KB of EXIF")
+            << PngWith(BlankPng(64, 64), PngChunk("eXIf", "MM\0*" + QByteArray(70 << 10, '\0'))) << qint64(4096)
+            << QSize(64, 64);
         // Each scan of a progressive JPEG is decoded over the whole picture.
         QTest::newRow("jpeg") << WrittenJpeg(256, false) << qint64(65536) << QSize(256, 256);
         QTest::newRow("jpeg, progressive") << WrittenJpeg(256, true) << qint64(65536) << QSize(256, 256);
-        QTest::newRow("jpeg, a scan repeated") << WrittenJpeg(256, true, 20) << qint64(65536) << QSize(256, 256);
+        QTest::newRow("jpeg, a scan repeated") << WrittenJpeg(256, true, 3) << qint64(65536) << QSize(256, 256);
         QTest::newRow("jpeg, a scan repeated thousands of times")
             << WrittenJpeg(256, true, 5000) << qint64(65536) << QSize();
+        QTest::newRow("jpeg, arithmetic progressive")
+            << LibJpeg(256, LibJpegKind::ArithmeticProgressive) << qint64(65536) << QSize(256, 256);
+        QTest::newRow("jpeg, arithmetic progressive, 32 scans, 22 of them empty")
+            << LibJpeg(1024, LibJpegKind::ArithmeticProgressive, 22) << qint64(1 << 20) << QSize();
+        QTest::newRow("jpeg, progressive CMYK") << LibJpeg(256, LibJpegKind::ProgressiveCmyk) << qint64(65536)
+                                                << QSize(256, 256);
+        // Its coefficients, held whole, would take more than a 4096 x 4096
+        // picture's.
+        QTest::newRow("jpeg, progressive CMYK past the decoder's memory")
+            << LibJpeg(4200, LibJpegKind::ProgressiveCmyk) << qint64(8192 * 8192) << QSize();
+        // TIFF through Qt's decoder, after its first directory is looked at.
+        QTest::newRow("tiff") << WrittenTiff(64, QImage::Format_RGB32) << qint64(4096) << QSize(64, 64);
+        QTest::newRow("tiff, 16-bit") << WrittenTiff(64, QImage::Format_RGBA64) << qint64(4096) << QSize(64, 64);
+        QTest::newRow("tiff, by hand") << GreyTiff(64, 64, 1, 4, 16) << qint64(4096) << QSize(64, 64);
+        QTest::newRow("tiff, a pixel past") << GreyTiff(64, 64, 1, 4, 16) << qint64(4095) << QSize();
+        QTest::newRow("tiff, 100,000 strips for 64 rows") << GreyTiff(64, 64, 1, 100000, 16) << qint64(4096) << QSize();
+        QTest::newRow("tiff, JPEG-compressed") << GreyTiff(64, 64, 7, 1, 64) << qint64(4096) << QSize();
+        // Markers are skipped as they are read, none kept.
         QTest::newRow("jpeg, comments") << WrittenJpeg(16, false, 0, 1, 60000) << qint64(256) << QSize(16, 16);
-        QTest::newRow("jpeg, comments past") << WrittenJpeg(16, false, 0, 2, 40000) << qint64(256) << QSize();
+        QTest::newRow("jpeg, comments of 80 KB") << WrittenJpeg(16, false, 0, 2, 40000) << qint64(256) << QSize(16, 16);
+        QTest::newRow("jpeg, 32,000 empty comments")
+            << JpegWithMarkers(WrittenJpeg(64, false), 32000, 2, "\xfe") << qint64(4096) << QSize(64, 64);
+        QTest::newRow("jpeg, 32,000 empty APP1 and APP2 markers")
+            << JpegWithMarkers(WrittenJpeg(64, false), 32000) << qint64(4096) << QSize(64, 64);
+        QTest::newRow("jpeg, 20,000 APP1 and APP2 markers of 420 bytes")
+            << JpegWithMarkers(WrittenJpeg(256, false), 20000, 420) << qint64(4096 * 4096) << QSize(256, 256);
+        QTest::newRow("jpeg, 65 MB of APP1 and APP2 markers")
+            << JpegWithMarkers(WrittenJpeg(16, false), 1000, 65535) << qint64(4096 * 4096) << QSize(16, 16);
     }
 
     void pictureBounds()
@@ -150,8 +204,14 @@ private slots:
         QTemporaryDir dir;
         const QString path = WriteBytes(dir.filePath("picture"), bytes);
         QVERIFY(!path.isEmpty());
-        QCOMPARE(UserFile::ReadPicture(path, maxPixels).size(), decoded.isValid() ? decoded : QSize(0, 0));
-        QCOMPARE(UserFile::DecodePicture(bytes, maxPixels).size(), decoded.isValid() ? decoded : QSize(0, 0));
+        QString why;
+        for (const QImage& picture :
+            {UserFile::ReadPicture(path, maxPixels, QSize(), &why), UserFile::DecodePicture(bytes, maxPixels)}) {
+            QCOMPARE(picture.size(), decoded.isValid() ? decoded : QSize(0, 0));
+            QVERIFY(picture.sizeInBytes() <= 4 * qint64(picture.width()) * picture.height());
+        }
+        // A refusal says why.
+        QCOMPARE(why.isEmpty(), decoded.isValid());
     }
 
     // An animation's frames, each on the whole screen, are bounded one by

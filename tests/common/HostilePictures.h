@@ -1,5 +1,6 @@
 #pragma once
 #include "BlankPng.h"
+#include "EncodedPictures.h"
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -79,6 +80,121 @@ inline QByteArray WrittenJpeg(int side, bool progressive, int repeats = 0, int c
     // Scan data holds no 0xff 0xda: a 0xff there is followed by 0.
     const int last = bytes.lastIndexOf("\xff\xda"), end = bytes.size() - 2;
     return bytes.left(end) + bytes.mid(last, end - last).repeated(repeats) + bytes.mid(end);
+}
+
+// A width x height PNG of zero pixels, 8- or 16-bit RGBA, whose compressed
+// stream goes on for `past` zero bytes after its last row.
+inline QByteArray RgbaPng(int width, int height, int depth, qint64 past = 0)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(width), header.data());
+    qToBigEndian(quint32(height), header.data() + 4);
+    header[8] = char(depth);
+    header[9] = 6; // RGBA
+    const QByteArray rows(height * (1 + 4 * width * depth / 8), '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header)
+        + PngChunk("IDAT", ZlibWithZeros(rows, past)) + PngChunk("IEND", QByteArray());
+}
+
+// The PNG with chunks put before its pixels and after them.
+inline QByteArray PngWith(QByteArray const& png, QByteArray const& before, QByteArray const& after = {})
+{
+    const int pixels = png.indexOf("IDAT") - 4, end = png.indexOf("IEND") - 4;
+    return png.left(pixels) + before + png.mid(pixels, end - pixels) + after + png.mid(end);
+}
+
+// An animated PNG as encoders write it: its pictures past the first in
+// frame chunks of `frameBytes` each, after the first.
+inline QByteArray AnimatedPng(int side, int frames, int frameBytes)
+{
+    const auto be = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    const auto control = [&](quint32 sequence) {
+        return PngChunk("fcTL", be(sequence) + be(side) + be(side) + be(0) + be(0) + QByteArray(4, '\1'));
+    };
+    QByteArray after;
+    for (int f = 1; f < frames; f++)
+        after += control(2 * f - 1) + PngChunk("fdAT", be(2 * f) + QByteArray(frameBytes, '\x55'));
+    return PngWith(BlankPng(side, side), PngChunk("acTL", be(frames) + be(0)) + control(0), after);
+}
+
+// The JPEG with `count` markers of the given kinds by turns after its
+// start (APP1 and APP2 by default), each of `length` bytes after its marker
+// (2: empty).
+inline QByteArray JpegWithMarkers(QByteArray const& jpeg, int count, int length = 2, QByteArray const& kinds = "\xe1\xe2")
+{
+    QByteArray markers;
+    markers.reserve(count * (2 + length));
+    QByteArray body(length, 'x');
+    body[0] = char(length >> 8);
+    body[1] = char(length & 0xff);
+    for (int i = 0; i < count; i++)
+        markers += '\xff' + kinds.mid(i % kinds.size(), 1) + body;
+    return jpeg.left(2) + markers + jpeg.mid(2);
+}
+
+// A grey TIFF of zero pixels in `strips` strips of `rowsPerStrip` rows,
+// all reading the same bytes, under the given compression code.
+inline QByteArray GreyTiff(int width, int height, int compression, int strips, int rowsPerStrip)
+{
+    QByteArray t("II*\0", 4);
+    const auto le32 = [](QByteArray& b, quint32 v) {
+        for (int k = 0; k < 4; k++)
+            b.append(char(v >> (8 * k) & 0xff));
+    };
+    const auto le16 = [](QByteArray& b, unsigned v) {
+        b.append(char(v & 0xff));
+        b.append(char(v >> 8 & 0xff));
+    };
+    const int entries = 9;
+    const quint32 ifd = 8, lists = ifd + 2 + 12 * entries + 4, pixels = lists + 8 * quint32(strips);
+    le32(t, ifd);
+    le16(t, entries);
+    const auto entry = [&](unsigned tag, unsigned type, quint32 count, quint32 value) {
+        le16(t, tag);
+        le16(t, type);
+        le32(t, count);
+        if (type == 3 && count == 1) {
+            le16(t, value);
+            le16(t, 0);
+        } else {
+            le32(t, value);
+        }
+    };
+    entry(256, 4, 1, quint32(width));
+    entry(257, 4, 1, quint32(height));
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, quint32(compression));
+    entry(262, 3, 1, 1);
+    entry(273, 4, quint32(strips), strips > 1 ? lists : pixels);
+    entry(277, 3, 1, 1);
+    entry(278, 4, 1, quint32(rowsPerStrip));
+    entry(279, 4, quint32(strips), strips > 1 ? lists + 4 * quint32(strips) : quint32(width * rowsPerStrip));
+    le32(t, 0);
+    if (strips > 1) {
+        for (int i = 0; i < strips; i++)
+            le32(t, pixels);
+        for (int i = 0; i < strips; i++)
+            le32(t, quint32(width * rowsPerStrip));
+    }
+    return t + QByteArray(width * height, '\0');
+}
+
+// A TIFF by Qt's writer, LZW-compressed, of the picture's format.
+inline QByteArray WrittenTiff(int side, QImage::Format format)
+{
+    QImage image(side, side, format);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1);
+    writer.write(image);
+    return bytes;
 }
 
 // Lets a reader that opened a named pipe go on: a writer opens the pipe the

@@ -2,7 +2,8 @@
 // picture's bytes are written to a file in a folder that is the current one
 // while the show loads, so that a scene naming it ("b", "./b") reads it as
 // Open does, through the button-picture cache. The load is watched as the
-// budget target watches it, with room for the one picture: decoded whole
+// budget target watches it, with room for the one picture, its file read
+// once (nothing it carries beside its pixels is kept): decoded whole
 // where its format decodes only so, at an eighth of each side for a JPEG,
 // which is read at button size. The first byte picks how the XML text is
 // stored, the next three give the picture's length, then come the picture
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray xml = in.Rest();
     const QString current = QDir::currentPath();
     QDir::setCurrent(QFileInfo(path).path());
-    LoadWithinBudget(xml, storage, 2 * qint64(picture.size()) + PictureRoom(picture));
+    LoadWithinBudget(xml, storage, qint64(picture.size()) + PictureRoom(picture));
     QDir::setCurrent(current);
     FuzzShow().New();
     return 0;

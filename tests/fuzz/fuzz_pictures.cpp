@@ -4,8 +4,9 @@
 // reader: a still from bytes, a still from a file decoded at button size,
 // or the frames of an animation. Past the bound are aborts: a picture or
 // frame of more pixels, more frames or more pixels in all than allowed, a
-// heap peak above two pictures at the bound of eight bytes a pixel (16-bit
-// channels) and the decoders' tables, and a read that takes more CPU time
+// heap peak above the bytes once and two pictures at the bound of eight
+// bytes a pixel (a 16-bit TIFF as decoded) and the decoders' tables, and a
+// read that takes more CPU time
 // than a pixel's worth for every pixel it may decode (what a picture
 // carries beside its pixels, decoded at length, takes more).
 #include "FuzzInput.h"
@@ -108,8 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double allowed = SecondsPerPixel * double(MaxPixels + pixels);
     if (seconds > allowed)
         Fail("CPU microseconds while decoding", (long long)(1e6 * seconds), (long long)(1e6 * allowed));
-    // The file read whole, and what the decoder allocated.
-    const long long bound = 2 * (8 * MaxPixels) + 2 * qint64(size) + (2 << 20);
+    // The file read (bytes are decoded where they are), and what the
+    // decoder allocated: two pictures at
+    // the bound (one scaled or converted from the other) and its tables.
+    // Whatever a picture carries beside its pixels takes nothing more.
+    const long long bound = 2 * (8 * MaxPixels) + (reader != 0 ? qint64(size) : 0) + (1 << 20);
     if (HeapCount::Peak() - before > bound)
         Fail("heap bytes while decoding", HeapCount::Peak() - before, bound);
     return 0;

@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// PNG and JPEG decoded by their libraries, set up for files from anyone:
+// nothing beside the pixels is kept or decoded (texts, profiles, metadata
+// markers, animation chunks), the decode stops at the last row, and the
+// work and memory of a JPEG's scans are bounded by its pixels. Every
+// picture comes out at 8 bits a channel, four bytes a pixel.
+namespace PictureCodecs {
+
+// The size in the header, read without decoding; invalid when there is none.
+QSize PngSize(QByteArray const& bytes);
+QSize JpegSize(QByteArray const& bytes);
+
+// Null, with why set, when the picture is refused or broken. A JPEG read
+// at a valid `scaled` size is decoded at the smallest scale that covers it.
+QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why);
+QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why);
+
+// What a JPEG's decoder may hold beside the picture (the coefficients of a
+// progressive one): enough for a 4096 x 4096 picture of four channels.
+constexpr qint64 MaxJpegWorkBytes = 128 << 20;
+// The scans of one JPEG together may visit each block of the picture this
+// many times (an arithmetic-coded scan counts twice); a real progressive
+// picture visits each about five times.
+constexpr int MaxJpegPasses = 16;
+
+} // namespace PictureCodecs
