@@ -2,6 +2,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace PictureCodecs {
@@ -112,7 +113,10 @@ struct JpegErrors {
 void JpegExit(j_common_ptr info)
 {
     auto* e = reinterpret_cast<JpegErrors*>(info->err);
-    if (e->why.isEmpty()) {
+    if (e->why.isEmpty() && info->err->msg_code == JERR_NO_BACKING_STORE) {
+        // Past max_memory_to_use: the library would spill to a file.
+        e->why = QStringLiteral("more memory to decode than allowed");
+    } else if (e->why.isEmpty()) {
         char message[JMSG_LENGTH_MAX];
         (*info->err->format_message)(info, message);
         e->why = QString::fromLatin1(message);

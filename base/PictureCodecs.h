@@ -21,8 +21,9 @@ QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why);
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why);
 
 // What a JPEG's decoder may hold beside the picture (the coefficients of a
-// progressive one): enough for a 4096 x 4096 picture of four channels.
-constexpr qint64 MaxJpegWorkBytes = 128 << 20;
+// progressive one): enough for a 4096 x 4096 picture of four channels
+// (128 MB of coefficients) and the decoder's buffers.
+constexpr qint64 MaxJpegWorkBytes = 160 << 20;
 // The scans of one JPEG together may visit each block of the picture this
 // many times (an arithmetic-coded scan counts twice); a real progressive
 // picture visits each about five times.
