@@ -175,7 +175,7 @@ private slots:
         // Its coefficients, held whole, would take more than a 4096 x 4096
         // picture's.
         QTest::newRow("jpeg, progressive CMYK past the decoder's memory")
-            << LibJpeg(4200, LibJpegKind::ProgressiveCmyk) << qint64(8192 * 8192) << QSize();
+            << LibJpeg(4600, LibJpegKind::ProgressiveCmyk) << qint64(8192 * 8192) << QSize();
         // TIFF through Qt's decoder, after its first directory is looked at.
         QTest::newRow("tiff") << WrittenTiff(64, QImage::Format_RGB32) << qint64(4096) << QSize(64, 64);
         QTest::newRow("tiff, 16-bit") << WrittenTiff(64, QImage::Format_RGBA64) << qint64(4096) << QSize(64, 64);
