@@ -486,10 +486,11 @@ private slots:
         for (int i = 0; i < CMatrixMediaEffect::MaxVideoFrames; i++)
             kept << true;
         QTest::newRow("more frames than a recording keeps") << many << budget << kept;
-        // Refused before decoding: what they carry would stay in the model.
+        // Texts are skipped, decoded is only the pixel; scans past their
+        // work are refused.
         QTest::newRow("texts, scans repeated")
             << QList<QByteArray>{TextPng(20, 7999000), WrittenJpeg(256, true, 5000), small} << budget
-            << QList<bool>{false, false, true};
+            << QList<bool>{true, false, true};
         QTest::newRow("budget for two frames")
             << QList<QByteArray>{small, small, small, small} << qint64(2 * 4 * 100 * 50)
             << QList<bool>{true, true, false, false};

@@ -47,7 +47,8 @@ private slots:
         QVERIFY(image.save(photo));
         const QString huge = WriteBytes(dir.filePath("huge.png"), BlankPng(5000, 4000));
         QVERIFY(!huge.isEmpty());
-        // Refused for what they carry beside their pixels.
+        // What a picture carries beside its pixels is skipped; scans past
+        // their work are refused.
         const QString texts = WriteBytes(dir.filePath("texts.png"), TextPng(20, 7999000));
         const QString scans = WriteBytes(dir.filePath("scans.jpg"), WrittenJpeg(256, true, 5000));
         QVERIFY(!texts.isEmpty() && !scans.isEmpty());
@@ -70,7 +71,14 @@ private slots:
         // the releaser only keeps a waiting open from hanging the test.
         WaitingOpens waiting("pipe.png");
         PipeReleaser releaser(pipe);
-        for (QString const& path : {huge, texts, scans, pipe}) {
+        {
+            CScene s("T");
+            s.defaultButPic = false;
+            s.butPicPath = texts;
+            s.UpdateButtonPic();
+            QVERIFY(!s.useDefaultButPic);
+        }
+        for (QString const& path : {huge, scans, pipe}) {
             CScene s("C");
             s.defaultButPic = false;
             s.butPicPath = path;
@@ -136,6 +144,8 @@ private slots:
             pictured << !s.useDefaultButPic;
         }
         QCOMPARE(pictured, (QList<bool>{true, true, false}));
+        // The read names the picture it did not show, and why, once.
+        QCOMPARE(read.RefusedPictures(), QString("Picture \"2.png\" not shown: past what one show may decode"));
         CScene later("S");
         later.defaultButPic = false;
         later.butPicPath = dir.filePath("2.png");
