@@ -21,15 +21,28 @@ Verdict Check(QString const& path, qint64 maxBytes)
     return maxBytes >= 0 && info.size() > maxBytes ? TooLarge : Fits;
 }
 
+int Open(QString const& path)
+{
+    if (path.isEmpty())
+        return -1;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes)
 {
     bytes.clear();
-    if (path.isEmpty())
-        return Refused;
-    // One open, never blocking (a name swapped for a pipe after a look at it
-    // would wait for a writer for ever); what was opened is then looked at
-    // and read, whatever the name points to by then.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = Open(path);
     if (fd < 0)
         return Refused;
     QFile file;
@@ -38,7 +51,7 @@ Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes)
         return Refused;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd, &info) != 0)
         return Refused;
     if (maxBytes >= 0 && info.st_size > maxBytes)
         return TooLarge;

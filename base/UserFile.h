@@ -21,6 +21,13 @@ enum Verdict {
 
 // maxBytes < 0: any size.
 Verdict Check(QString const& path, qint64 maxBytes = -1);
+// The plain file at path opened for reading: its descriptor, which the
+// caller closes, or -1. A name that is no plain file is refused before any
+// open, since opening a device acts on it (a serial port's open raises its
+// modem lines). The open neither waits (a name swapped for a pipe since the
+// look) nor takes a terminal for the controlling one, and what it opened
+// is judged again by its descriptor.
+int Open(QString const& path);
 // The file's bytes, no more than it holds: Fits with bytes filled, else bytes empty.
 Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes);
 

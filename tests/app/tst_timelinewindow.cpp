@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "OpenWatch.h"
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
 #include "../show/SceneHelpers.h"
@@ -14,11 +15,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMutex>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 // 2 s of silence, with a red picture for a video.
@@ -170,6 +173,49 @@ private slots:
         QCOMPARE(ExecApplication(), 0);
         QVERIFY(!window.get());
         QVERIFY(f.SettingsText().contains("LastShow="));
+    }
+
+    // A show whose music and video are swapped for named pipes as they are
+    // opened, with no writer ever coming, and a SIGTERM at that moment: the
+    // start-up open checks them without waiting, tells them, and the program
+    // ends.
+    void sigtermWhileMediaSwappedForPipesAreChecked()
+    {
+        WindowFixture f;
+        SoundOutput sound(true);
+        const QString music = f.Path("song.wav");
+        const QString video = f.Path("clip.mkv");
+        QCOMPARE(WriteMedia(music, false), QString());
+        QCOMPARE(WriteMedia(video, true), QString());
+        OwnedWindow window(new Tavrex);
+        CTimeLineCtrl* ctrl = window->pTimeLineWnd->pCtrl;
+        QVERIFY(ctrl->AddMusicLine(music, true));
+        QVERIFY(ctrl->AddVideoLine(video, false));
+        QVERIFY(window->SaveFile(f.Path("media.kv3")));
+        window.reset();
+        for (QString const& name : {music, video})
+            QCOMPARE(mkfifo(QFile::encodeName(name + ".pipe").constData(), 0600), 0);
+        CQuitSignals quitSignals;
+        QMutex lock;
+        QStringList swapped;
+        {
+            OpenWatch watch([&](const char* path, int) {
+                const QString name = QFile::decodeName(path);
+                QMutexLocker locked(&lock);
+                if ((name != music && name != video) || swapped.contains(name))
+                    return;
+                swapped << name;
+                QCOMPARE(::rename(QFile::encodeName(name + ".pipe").constData(), path), 0);
+                if (swapped.size() == 1)
+                    ::raise(SIGTERM);
+            });
+            window.Renew(f.Path("media.kv3"));
+        }
+        QCOMPARE(swapped.size(), 2);
+        QCOMPARE(window->notesLabel->text(), QString("Media files not found, also not in Media: song.wav, clip.mkv."));
+        connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
+        QCOMPARE(ExecApplication(), 0);
+        QVERIFY(!window.get());
     }
 
     // Media files that cannot be found, also not in Media/, and a computer

@@ -9,7 +9,9 @@
 #include <QTest>
 #include <atomic>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -106,6 +108,64 @@ private slots:
             }
             QVERIFY(swapped);
         }
+    }
+
+    // A name that is no plain file is refused before any open: opening a
+    // device acts on it (a serial port's open raises its modem lines), and a
+    // pipe's could wait for a writer.
+    void noPlainFileIsOpened()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath("pipe");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString link = dir.filePath("link");
+        QVERIFY(QFile::link(pipe, link));
+        for (QString const& path : {pipe, link, QString("/dev/null"), dir.path()}) {
+            QStringList opened;
+            OpenWatch watch([&](const char* name, int) { opened << QFile::decodeName(name); });
+            QCOMPARE(UserFile::Open(path), -1);
+            QByteArray bytes;
+            QCOMPARE(UserFile::Read(path, -1, bytes), UserFile::Refused);
+            QCOMPARE(opened, QStringList());
+        }
+    }
+
+    // A terminal swapped in for a plain file's name as it is opened, in a
+    // process without a controlling terminal (a program started from the
+    // desktop): it is refused and does not become the controlling one.
+    void terminalSwappedInAtTheOpen()
+    {
+        QTemporaryDir dir;
+        const QByteArray plain = QFile::encodeName(WriteBytes(dir.filePath("plain"), "bytes"));
+        QVERIFY(!plain.isEmpty());
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        const auto closed = qScopeGuard([master] { close(master); });
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const QByteArray terminal = QFile::encodeName(dir.filePath("terminal"));
+        QCOMPARE(symlink(ptsname(master), terminal.constData()), 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            setsid();
+            int answer = 0;
+            {
+                OpenWatch watch([&](const char* path, int) {
+                    if (plain == path)
+                        rename(terminal.constData(), plain.constData());
+                });
+                QByteArray bytes;
+                answer |= UserFile::Read(QFile::decodeName(plain), -1, bytes) == UserFile::Refused ? 0 : 1;
+            }
+            const int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+            answer |= tty < 0 ? 0 : 2;
+            _exit(answer);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        // 1: the terminal was read; 2: it became the controlling one.
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     // What the decoder allocates decides before anything is decoded: the

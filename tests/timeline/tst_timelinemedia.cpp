@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "OpenWatch.h"
 #include "TestRegistry.h"
 #include "TimeLineHelpers.h"
 #include "base/VXTranslate.h"
@@ -11,9 +12,16 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 // Stands for the music player: logs what the block area asks of it.
@@ -292,6 +300,98 @@ private slots:
         f.ctrl->RemoveSelected();
         QCOMPARE(f.hooks.mediaStatus, QString());
         CTimeLineCtrl::soundOutput = nullptr;
+    }
+
+    // A music or video file swapped for a named pipe as it is opened: what was
+    // opened is refused, nothing is read through the pipe, and no open waits
+    // for a writer. A writer comes all the same (through a second name of the
+    // pipe) and hands the file's bytes to each reader, so that a reader
+    // that does wait is fed instead of hanging.
+    void nameSwappedForPipeAtTheOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("music") << "song.wav";
+        QTest::newRow("video") << "clip.mkv";
+    }
+    void nameSwappedForPipeAtTheOpen()
+    {
+        QFETCH(QString, name);
+        MediaFixtureWnd f;
+        CTimeLineCtrl::soundOutput = [] { return true; };
+        const QString path = f.dir.filePath(name);
+        const bool video = name.endsWith(".mkv");
+        MediaFixture::Video v;
+        v.frames = 5;
+        MediaFixture::Audio a;
+        a.rate = 8000;
+        a.samples = 8000;
+        a.value = [](int, long long) { return 0.0; };
+        QCOMPARE(MediaFixture::Write(path, video ? "matroska" : "wav", video ? &v : nullptr, &a), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const QByteArray pathName = QFile::encodeName(path);
+        const QByteArray pipe = QFile::encodeName(f.dir.filePath("pipe"));
+        const QByteArray writerName = QFile::encodeName(f.dir.filePath("writer"));
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        QCOMPARE(link(pipe.constData(), writerName.constData()), 0);
+        // A reader that goes before taking all is no end of the test.
+        const auto oldPipe = signal(SIGPIPE, SIG_IGN);
+        std::atomic<bool> swapped{false}, done{false};
+        std::atomic<int> waiting{0};
+        std::thread writer;
+        const auto ended = qScopeGuard([&] {
+            done = true;
+            if (writer.joinable())
+                writer.join();
+            signal(SIGPIPE, oldPipe);
+        });
+        {
+            OpenWatch watch([&](const char* opened, int flags) {
+                if (pathName != opened)
+                    return;
+                if (!(flags & O_NONBLOCK))
+                    waiting++;
+                if (swapped.exchange(true))
+                    return;
+                QCOMPARE(rename(pipe.constData(), pathName.constData()), 0);
+                writer = std::thread([&] {
+                    while (!done) {
+                        const int fd = open(writerName.constData(), O_WRONLY | O_NONBLOCK);
+                        if (fd >= 0) {
+                            fcntl(fd, F_SETFL, 0);
+                            (void)!write(fd, bytes.constData(), size_t(bytes.size()));
+                            close(fd);
+                        }
+                        usleep(1000);
+                    }
+                });
+            });
+            QVERIFY(video ? f.ctrl->AddVideoLine(path, false) : f.ctrl->AddMusicLine(path, false));
+        }
+        QVERIFY(swapped);
+        QCOMPARE(waiting.load(), 0);
+        CTimeLine* line = video ? static_cast<CTimeLine*>(f.tl.videoLine) : f.tl.musicLine;
+        // Nothing read through the pipe: not the file's length (1 s of sound, 0.2 s of video).
+        const int length = static_cast<CMediaTimeBlock*>(line->blocks.first())->mediaLen;
+        QVERIFY2(length != 1000 && length != 200, qPrintable(QString::number(length)));
+        // Told by the look at its name that comes after.
+        QCOMPARE(f.hooks.mediaStatus, QString("Media files not found, also not in Media: %1.").arg(name));
+        CTimeLineCtrl::soundOutput = nullptr;
+    }
+
+    // Files a media file names (a playlist's parts) are opened as the media
+    // file is: a part that is a named pipe is refused, not waited on.
+    void playlistNamingPipe()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("part.ts")).constData(), 0600), 0);
+        QFile list(dir.filePath("list.m3u8"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\npart.ts\n#EXT-X-ENDLIST\n");
+        list.close();
+        QCOMPARE(Media::Probe(list.fileName()), Media::Unreadable);
     }
 
     // A paste is one command: its media check probes each changed file once, whatever the

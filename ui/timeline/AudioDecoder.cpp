@@ -14,7 +14,7 @@ struct Closer {
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&dec);
-        avformat_close_input(&fmt);
+        Media::CloseInput(&fmt);
     }
 };
 

@@ -1,27 +1,136 @@
 #include "MediaFile.h"
 #include "base/UserFile.h"
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/avstring.h>
+}
 
 namespace Media {
+
+namespace {
+int Descriptor(void* opaque)
+{
+    return int(reinterpret_cast<intptr_t>(opaque));
+}
+
+int ReadFile(void* opaque, uint8_t* buffer, int size)
+{
+    for (;;) {
+        const ssize_t n = ::read(Descriptor(opaque), buffer, size_t(size));
+        if (n > 0)
+            return int(n);
+        if (n == 0)
+            return AVERROR_EOF;
+        if (errno != EINTR)
+            return AVERROR(errno);
+    }
+}
+
+int64_t SeekFile(void* opaque, int64_t offset, int whence)
+{
+    struct stat info;
+    if (whence & AVSEEK_SIZE)
+        return ::fstat(Descriptor(opaque), &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    const off_t at = ::lseek(Descriptor(opaque), off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+// The file opened once through UserFile, as FFmpeg reads it; null when refused.
+AVIOContext* OpenFile(QString const& path)
+{
+    const int fd = UserFile::Open(path);
+    if (fd < 0)
+        return nullptr;
+    constexpr int kBufferBytes = 32768;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferBytes));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, kBufferBytes, 0, reinterpret_cast<void*>(intptr_t(fd)),
+                                                  ReadFile, nullptr, SeekFile)
+                             : nullptr;
+    if (!io) {
+        av_free(buffer);
+        ::close(fd);
+    }
+    return io;
+}
+
+void CloseFile(AVIOContext** io)
+{
+    if (!*io)
+        return;
+    ::close(Descriptor((*io)->opaque));
+    av_freep(&(*io)->buffer);
+    avio_context_free(io);
+}
+
+// Files a container names (a playlist's entries, a reference to another
+// file) open as the file itself does; only local files, for reading.
+int OpenNamed(AVFormatContext*, AVIOContext** pb, const char* url, int flags, AVDictionary**)
+{
+    *pb = nullptr;
+    const char* path = url;
+    // As FFmpeg tells a protocol: scheme characters up to a colon.
+    const size_t scheme = strspn(url, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
+    if (url[scheme] == ':' && !av_strstart(url, "file:", &path))
+        return AVERROR(EPERM);
+    if (flags & AVIO_FLAG_WRITE)
+        return AVERROR(EPERM);
+    *pb = OpenFile(QString::fromUtf8(path));
+    return *pb ? 0 : AVERROR(EACCES);
+}
+
+int CloseNamed(AVFormatContext*, AVIOContext* pb)
+{
+    CloseFile(&pb);
+    return 0;
+}
+} // namespace
 
 OpenResult OpenInput(QString const& path, AVFormatContext** ctx, AVInputFormat const* format)
 {
     *ctx = nullptr;
-    // A named pipe would block the open for ever.
-    if (UserFile::Check(path) != UserFile::Fits)
+    // Opened once, never waiting (a named pipe would block the open for
+    // ever), and read by FFmpeg through that open only: the name is no
+    // longer looked at, whatever it points to by then.
+    AVIOContext* io = OpenFile(path);
+    if (!io)
         return OpenFailed;
-    // "file:" before the absolute path keeps a name with a colon from naming a protocol.
+    AVFormatContext* fmt = avformat_alloc_context();
+    if (!fmt) {
+        CloseFile(&io);
+        return OpenFailed;
+    }
+    fmt->pb = io;
+    fmt->opaque = io;
+    fmt->io_open = OpenNamed;
+    fmt->io_close2 = CloseNamed;
+    // The name still guides the format's guess by its suffix. "file:" before the absolute
+    // path keeps a name with a colon from naming a protocol.
     const QByteArray url = "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int ret = avformat_open_input(ctx, url.constData(), format, &options);
+    const int ret = avformat_open_input(&fmt, url.constData(), format, &options);
     av_dict_free(&options);
     if (ret < 0) {
-        *ctx = nullptr;
+        // FFmpeg freed the context, but never a reader it was given.
+        CloseFile(&io);
         return OpenFailed;
     }
+    *ctx = fmt;
     return Opened;
+}
+
+void CloseInput(AVFormatContext** ctx)
+{
+    if (!*ctx)
+        return;
+    auto* io = static_cast<AVIOContext*>((*ctx)->opaque);
+    avformat_close_input(ctx);
+    CloseFile(&io);
 }
 
 OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
@@ -29,7 +138,7 @@ OpenResult OpenInput(QString const& path, AVFormatContext** ctx)
     if (OpenInput(path, ctx, nullptr) != Opened)
         return OpenFailed;
     if (avformat_find_stream_info(*ctx, nullptr) < 0) {
-        avformat_close_input(ctx);
+        CloseInput(ctx);
         return NoStreamInfo;
     }
     return Opened;
@@ -80,7 +189,7 @@ Content Probe(QString const& path)
             break;
         }
     }
-    avformat_close_input(&fmt);
+    CloseInput(&fmt);
     return content;
 }
 

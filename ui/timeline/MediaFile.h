@@ -15,12 +15,14 @@ namespace Media {
 enum OpenResult { Opened, OpenFailed, NoStreamInfo };
 
 // Opens a local file and reads its stream information. Media paths come from show files, so
-// only the file protocol is allowed: a path like "http:" or "concat:" never reaches the
-// network or other files. On failure *ctx is null.
+// only plain local files are read: a path like "http:" or "concat:" never reaches the
+// network or other files, and a pipe or a device is refused. On failure *ctx is null.
 OpenResult OpenInput(QString const& path, AVFormatContext** ctx);
 // The same open in a format known already, without reading the stream information (a second
 // reader of a file open).
 OpenResult OpenInput(QString const& path, AVFormatContext** ctx, AVInputFormat const* format);
+// Closes what OpenInput opened, and sets *ctx to null; a null one is left.
+void CloseInput(AVFormatContext** ctx);
 
 enum Content { Unreadable, SoundOnly, Picture };
 

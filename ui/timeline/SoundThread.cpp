@@ -136,7 +136,7 @@ void CSoundThread::Release()
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     avcodec_free_context(&m_dec);
-    avformat_close_input(&m_fmt);
+    Media::CloseInput(&m_fmt);
 }
 
 void CSoundThread::End()

@@ -318,7 +318,7 @@ void CVideoDecoder::CloseFile()
 {
     m_pending = m_hasHeld = m_keyFlags = m_scanPlanned = false;
     m_stretches.clear();
-    avformat_close_input(&m_scanFmt);
+    Media::CloseInput(&m_scanFmt);
     m_keys.clear();
     m_keys.shrink_to_fit();
     m_keysReachMs = AV_NOPTS_VALUE;
@@ -330,7 +330,7 @@ void CVideoDecoder::CloseFile()
     avcodec_free_context(&m_dec);
     sws_freeContext(m_sws);
     m_sws = nullptr;
-    avformat_close_input(&m_fmt);
+    Media::CloseInput(&m_fmt);
 }
 
 bool CVideoDecoder::Rewind()
@@ -561,7 +561,7 @@ bool CVideoDecoder::ScanKeys()
     for (int n = 0; n < kScanSlice; n++) {
         if (av_read_frame(m_scanFmt, m_packet) < 0) {
             m_keysReachMs = INT64_MAX;
-            avformat_close_input(&m_scanFmt);
+            Media::CloseInput(&m_scanFmt);
             return false;
         }
         AVStream const* st = m_scanFmt->streams[m_packet->stream_index];
