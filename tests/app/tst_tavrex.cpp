@@ -80,6 +80,28 @@ bool SplashShown()
     return false;
 }
 
+// What a child process of the tests starts the program with: the test's
+// folder (TAVREX_CHILD_FOLDER), no real credential store or USB bus.
+struct ChildStart {
+    CFakeSecretStore secrets;
+    CFakeFtdi ftdi;
+    // The interfaces' search at the start does not wait its seconds.
+    CVirtualClock clock;
+    ChildStart()
+    {
+        Tavrex::startFolder = qEnvironmentVariable("TAVREX_CHILD_FOLDER");
+        Tavrex::startSecretStore = &secrets;
+        Tavrex::startFtdi = &ftdi;
+        Tavrex::execNiDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    }
+    // A line on the output, where the test waits for it.
+    static void Say(QByteArray const& word)
+    {
+        std::printf("%s\n", word.constData());
+        std::fflush(stdout);
+    }
+};
+
 // The other process of sigtermInARealProcess: the program as main() runs it,
 // on the show of the test's folder, with one scene added and not saved. It
 // says on its output when it stands where the test's signal should come, at
@@ -88,18 +110,8 @@ int SigtermChild()
 {
     const QString folder = qEnvironmentVariable("TAVREX_CHILD_FOLDER");
     const QString moment = qEnvironmentVariable("TAVREX_CHILD_MOMENT");
-    CFakeSecretStore secrets;
-    CFakeFtdi ftdi;
-    // The interfaces' search at the start does not wait its seconds.
-    CVirtualClock clock;
-    Tavrex::startFolder = folder;
-    Tavrex::startSecretStore = &secrets;
-    Tavrex::startFtdi = &ftdi;
-    Tavrex::execNiDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    auto say = [](const char* word) {
-        std::printf("%s\n", word);
-        std::fflush(stdout);
-    };
+    ChildStart start;
+    auto say = ChildStart::Say;
     QSemaphore waited;
     auto hold = [&](QString const&) {
         say("held");
@@ -160,21 +172,11 @@ int SigtermChild()
 // waits for the test's signal; at its end how far that build read.
 int OpenSigtermChild()
 {
-    const QString folder = qEnvironmentVariable("TAVREX_CHILD_FOLDER");
     const QString path = qEnvironmentVariable("TAVREX_CHILD_SHOW");
     const bool atStart = qEnvironmentVariable("TAVREX_CHILD_WHEN") == "start";
     const bool hold = qEnvironmentVariableIsSet("TAVREX_CHILD_HOLD");
-    CFakeSecretStore secrets;
-    CFakeFtdi ftdi;
-    CVirtualClock clock;
-    Tavrex::startFolder = folder;
-    Tavrex::startSecretStore = &secrets;
-    Tavrex::startFtdi = &ftdi;
-    Tavrex::execNiDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    auto say = [](QByteArray const& word) {
-        std::printf("%s\n", word.constData());
-        std::fflush(stdout);
-    };
+    ChildStart start;
+    auto say = ChildStart::Say;
     qint64 done = 0;
     qint64 whole = 0;
     CVXFile::piecesRead = [&](qint64 now, qint64 all) {
