@@ -38,7 +38,7 @@ const QString Stopped = QStringLiteral("Stopped by the quit.");
 // Whether a read that may be stopped should stop now.
 bool Stopping(bool stoppable)
 {
-    return stoppable && CVXFile::quitting.load(std::memory_order_relaxed);
+    return stoppable && CVXFile::quitting;
 }
 
 // Storage type 1 adds this to every byte.
@@ -319,7 +319,7 @@ public:
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        if (CVXFile::quitting.load(std::memory_order_relaxed))
+        if (CVXFile::quitting)
             return -1;
         if (used == piece.size()) {
             int n = std::min(PieceChars, int(text.size()) - at);
