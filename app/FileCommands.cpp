@@ -8,6 +8,7 @@
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include "files/TavrexFile.h"
+#include "files/VXFile.h"
 #include "show/FixtureProfile.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/patch/AddFixturesDlg.h"
@@ -204,7 +205,8 @@ void Tavrex::LoadFile(QString const& file)
     // A show that was read is named after its file (under the current suffix
     // when it came from another); one that was not stays the untitled empty
     // show, so a plain Save cannot write it over the file.
-    show.Open(file);
+    // An open a quit stopped is still the one asked for at the next start.
+    stoppedOpen = !show.Open(file) && CVXFile::quitting ? QFileInfo(file).absoluteFilePath() : QString();
     if (!hadSplash)
         RestoreSplashScreen();
     SyncCurrentFile();

@@ -3,6 +3,7 @@
 #include "Common/ArtNet/ArtNetManager.h"
 #include "VXSplashScreen.h"
 #include "base/VXSleep.h"
+#include "files/VXFile.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VextorImportDlg.h"
@@ -33,6 +34,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+
+namespace {
+// How often a held message looks for a quit.
+const int kQuitLookMs = 50;
+}
 
 Tavrex* Tavrex::instance = nullptr;
 QString Tavrex::startFolder;
@@ -68,7 +74,7 @@ Tavrex::~Tavrex()
     pArtNetManager = nullptr;
     StoreWindowParams();
     // An untitled show has no file: naming it would fail the next start.
-    iniFile.lastShow = show.untitled ? QString() : show.fileName;
+    iniFile.lastShow = show.untitled ? stoppedOpen : show.fileName;
     iniFile.Write();
     RestoreSplashScreen();
     // The child windows may read the show and the managers as they go, so
@@ -86,11 +92,27 @@ Tavrex::~Tavrex()
 
 int Tavrex::RunProgram(QString const& file)
 {
-    QPointer<Tavrex> window = new Tavrex(file);
-    // From here on SIGTERM and Ctrl+C close the window as its close button
-    // does; before, nothing the settings would keep has changed yet.
+    // SIGTERM and Ctrl+C close the window as its close button does, from
+    // the start: during the window's start (its open of the show) they stop
+    // what runs and cancel what asks, and the window closes once built.
     CQuitSignals quitSignals;
+    bool quitAtStart = false;
+    const QMetaObject::Connection atStart
+        = QObject::connect(&quitSignals, &CQuitSignals::quitRequested, [&quitAtStart] {
+              quitAtStart = true;
+              // What the start still reads after this event stops too.
+              CVXFile::quitting = true;
+              CloseMenusAndDialogs();
+          });
+    QPointer<Tavrex> window = new Tavrex(file);
+    QObject::disconnect(atStart);
     QObject::connect(&quitSignals, SIGNAL(quitRequested(int)), window, SLOT(QuitNow()));
+    if (quitAtStart) {
+        CVXFile::quitting = false;
+        window->QuitNow();
+        delete window;
+        return 0;
+    }
     window->showMaximized();
     const int result = QApplication::exec();
     // Normally gone with its close; this writes the settings otherwise.
@@ -220,7 +242,9 @@ void Tavrex::ShowSplashMessage(QString const& text, int ms)
 {
     const bool hadSplash = pSplash != nullptr;
     ShowSplashScreen(text);
-    VXSleep(ms);
+    // A quit by signal does not wait for the reader.
+    for (int left = ms; left > 0 && !CVXFile::quitting; left -= kQuitLookMs)
+        VXSleep(std::min(left, kQuitLookMs));
     if (!hadSplash)
         RestoreSplashScreen();
 }
@@ -286,6 +310,18 @@ void Tavrex::QuitNow()
     // this window, which must outlive it: each is closed as cancelled, and
     // the window closes once those loops have returned, that is when a later
     // call finds none open, at the loop level the call before it ran at.
+    const bool open = CloseMenusAndDialogs();
+    const int level = QThread::currentThread()->loopLevel();
+    if (open || (quitLevel >= 0 && level != quitLevel)) {
+        quitLevel = level;
+        QTimer::singleShot(0, this, &Tavrex::QuitNow);
+        return;
+    }
+    close();
+}
+
+bool Tavrex::CloseMenusAndDialogs()
+{
     bool open = false;
     while (QWidget* popup = QApplication::activePopupWidget()) {
         if (!popup->close())
@@ -301,13 +337,7 @@ void Tavrex::QuitNow()
         widget->hide();
         open = true;
     }
-    const int level = QThread::currentThread()->loopLevel();
-    if (open || (quitLevel >= 0 && level != quitLevel)) {
-        quitLevel = level;
-        QTimer::singleShot(0, this, &Tavrex::QuitNow);
-        return;
-    }
-    close();
+    return open;
 }
 
 void Tavrex::UpdateTitle()

@@ -558,7 +558,11 @@ private:
     int RunFrameDialog(QDialog& dialog);
 
     static Tavrex* instance;
+    // Closes the open menus and modal dialogs as cancelled; whether any was open.
+    static bool CloseMenusAndDialogs();
     bool quitBySignal = false;
+    // The file whose open a quit stopped: still the last show for the next start.
+    QString stoppedOpen;
     // The event loop level of the last quit call that had to wait; -1 before.
     int quitLevel = -1;
     // Said in the status bar from the start: the credential store is down.

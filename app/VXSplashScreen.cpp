@@ -3,6 +3,8 @@
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QTextOption>
+#include <algorithm>
 
 CVXSplashScreen::CVXSplashScreen(QPixmap const& pixmap, int alignment, QColor textColor, QRect messageRect,
                                  QRect titleRect)
@@ -29,11 +31,55 @@ QFont CVXSplashScreen::TextFont()
     return VXArial(12);
 }
 
+namespace {
+// Below it a text is no longer read at a glance.
+const int kSmallestPixels = 9;
+// Between a long message and the title.
+const int kTitleGap = 10;
+
+QTextOption MessageOption(int alignment)
+{
+    QTextOption option{Qt::Alignment(alignment)};
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+}
+
+CVXSplashScreen::Placed CVXSplashScreen::PlaceMessage(QPainter& painter) const
+{
+    const QFont old = painter.font();
+    const QTextOption option = MessageOption(alignment);
+    const QRect room(messageRect.topLeft(),
+                     QPoint(std::max(messageRect.right(), width() - 1 - messageRect.left()),
+                            std::max(messageRect.bottom(), titleRect.top() - kTitleGap)));
+    Placed placed;
+    for (QRect const& box : {messageRect, room}) {
+        for (int pixels = TextFont().pixelSize(); pixels >= kSmallestPixels; pixels--) {
+            // The box as given holds only the full size.
+            if (box == messageRect && pixels != TextFont().pixelSize())
+                break;
+            placed.box = box;
+            placed.font = TextFont();
+            placed.font.setPixelSize(pixels);
+            painter.setFont(placed.font);
+            placed.bounds = painter.boundingRect(QRectF(box), message, option);
+            if (placed.bounds.width() <= box.width() + 0.5 && placed.bounds.height() <= box.height() + 0.5) {
+                painter.setFont(old);
+                return placed;
+            }
+        }
+    }
+    painter.setFont(old);
+    return placed;
+}
+
 void CVXSplashScreen::drawContents(QPainter* painter)
 {
     painter->drawPixmap(0, 0, pixmap());
-    painter->setFont(TextFont());
     painter->setPen(textColor);
-    painter->drawText(messageRect, alignment, message);
+    const Placed placed = PlaceMessage(*painter);
+    painter->setFont(placed.font);
+    painter->drawText(QRectF(placed.box), message, MessageOption(alignment));
+    painter->setFont(TextFont());
     painter->drawText(titleRect, Qt::AlignHCenter | Qt::AlignBottom, title);
 }

@@ -23,6 +23,17 @@ public:
     QRect TitleRect() const { return titleRect; }
     // The font of both texts.
     static QFont TextFont();
+    // Where the message goes, in which font, and what it takes there: wrapped
+    // at word ends (within a word only where one word is wider than the
+    // box), in its box; a message that does not fit takes the picture's
+    // width and the height down to the title, then a smaller font, so that
+    // the whole of a reason stands on the screen.
+    struct Placed {
+        QRect box;
+        QFont font;
+        QRectF bounds;
+    };
+    Placed PlaceMessage(QPainter& painter) const;
 
 protected:
     void drawContents(QPainter* painter) override;

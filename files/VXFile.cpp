@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -29,6 +30,15 @@ QString Said(int line, const char* english)
     const QCoreApplication* app = QCoreApplication::instance();
     const QString word = app && QThread::currentThread() == app->thread() ? CVXTranslate::GetVXWord(line) : QString();
     return word.isEmpty() ? QString::fromUtf8(english) : word;
+}
+
+// A read that a quit stopped: nobody is told why, the text only has to be there.
+const QString Stopped = QStringLiteral("Stopped by the quit.");
+
+// Whether a read that may be stopped should stop now.
+bool Stopping(bool stoppable)
+{
+    return stoppable && CVXFile::quitting;
 }
 
 // Storage type 1 adds this to every byte.
@@ -149,12 +159,14 @@ QString RealReason(QString const& text, QChar const* at, QString const& refusal,
 // from the parser, the parser stops there first. A document type with its
 // own declarations is refused: an entity there could carry tags that no walk
 // of the text sees, and the program writes none.
-QString CheckTags(QString const& text, QString* parseError)
+QString CheckTags(QString const& text, QString* parseError, bool stoppable)
 {
     const CVXFile::Limits& limits = CVXFile::limits;
     QChar const* p = text.constData();
     QChar const* const end = p + text.size();
     while (p < end) {
+        if (Stopping(stoppable))
+            return Stopped;
         while (p < end && *p != QLatin1Char('<'))
             p++;
         if (p == end)
@@ -296,6 +308,45 @@ QString DecodeText(QByteArray const& xml, QString& text)
     return QString();
 }
 
+// The checked text handed to the tree's parser in pieces, as UTF-8: a quit
+// stops the build at the next piece, as a document cut short there, instead
+// of at the document's end.
+class CStoppableText : public QIODevice {
+public:
+    explicit CStoppableText(QString const& text) : text(text) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (CVXFile::quitting)
+            return -1;
+        if (used == piece.size()) {
+            int n = std::min(PieceChars, int(text.size()) - at);
+            // A surrogate pair stays whole.
+            if (n > 1 && n < int(text.size()) - at && text[at + n - 1].isHighSurrogate())
+                n--;
+            piece = text.midRef(at, n).toUtf8();
+            at += n;
+            used = 0;
+            if (CVXFile::piecesRead)
+                CVXFile::piecesRead(at, text.size());
+        }
+        const qint64 n = std::min(maxSize, qint64(piece.size() - used));
+        std::memcpy(data, piece.constData() + used, size_t(n));
+        used += int(n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr int PieceChars = 64 * 1024;
+    QString const& text;
+    int at = 0;
+    QByteArray piece;
+    int used = 0;
+};
+
 } // namespace
 
 CVXFile::Limits CVXFile::limits;
@@ -330,7 +381,9 @@ bool CVXFile::LoadRaw(QString const& path, QByteArray& raw, QString& error)
     case UserFile::Fits:
         return true;
     case UserFile::TooLarge:
-        error = BadFormat;
+        error = Said(489, "It would take %1 bytes, more than the %2 that can be opened.")
+                    .arg(QFileInfo(path).size())
+                    .arg(limits.bytes);
         return false;
     default:
         return false;
@@ -340,10 +393,10 @@ bool CVXFile::LoadRaw(QString const& path, QByteArray& raw, QString& error)
 QString CVXFile::CheckLimits(QByteArray const& xml, QString* parseError)
 {
     QString text;
-    return CheckDocument(xml, text, parseError);
+    return CheckDocument(xml, text, parseError, false);
 }
 
-QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* parseError)
+QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* parseError, bool stoppable)
 {
     text.clear();
     if (xml.size() > limits.bytes)
@@ -354,7 +407,7 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* pa
     // The parser checks each attribute of a tag against all before it: tags
     // are bounded before it sees them.
     if (refusal.isEmpty())
-        refusal = CheckTags(text, parseError);
+        refusal = CheckTags(text, parseError, stoppable);
     if (!refusal.isEmpty()) {
         text.clear();
         return refusal;
@@ -388,6 +441,8 @@ QString CVXFile::CheckDocument(QByteArray const& xml, QString& text, QString* pa
             nodes++;
             break;
         }
+        if (Stopping(stoppable))
+            refusal = Stopped;
         if (refusal.isEmpty() && nodes > limits.nodes)
             refusal = Said(495, "It would hold more than %1 elements and attributes, more than can be opened.")
                 .arg(limits.nodes);
@@ -442,7 +497,7 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
     firstRefusedPicture.clear();
     refusedPictures = 0;
     QByteArray bytes;
-    bool ok = true;
+    QString refusal;
     switch (type) {
     case StorageOffset:
         bytes = raw;
@@ -450,16 +505,32 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
             c = char(uchar(c) - ByteOffset);
         break;
     case StorageHex:
-        ok = FromHex(raw, bytes);
+        refusal = FromHex(raw, bytes) ? QString() : BadFormat;
         break;
     default:
-        ok = UncompressBytes(raw, limits.bytes, bytes);
+        switch (Inflate(raw, limits.bytes, bytes, true)) {
+        case Inflated::Whole:
+            break;
+        case Inflated::Damaged:
+            refusal = Said(497, "Its compressed content is damaged and cannot be read.");
+            break;
+        case Inflated::CutShort:
+            refusal = Said(498, "The file ends before its compressed content does: it is incomplete.");
+            break;
+        case Inflated::Stopped:
+            refusal = Stopped;
+            break;
+        default:
+            refusal = BadFormat;
+            break;
+        }
         break;
     }
     QString text;
     // The check's reason is what the user is told: the parser's, or which
     // bound the document passes.
-    const QString refusal = ok && !bytes.isEmpty() ? CheckDocument(bytes, text, nullptr) : BadFormat;
+    if (refusal.isEmpty())
+        refusal = bytes.isEmpty() ? BadFormat : CheckDocument(bytes, text, nullptr, true);
     if (!refusal.isEmpty()) {
         error = refusal;
         return false;
@@ -467,13 +538,26 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
     bytes.clear();
     // The tree is built by the same parser over the same text that the
     // check walked to the end: nothing reaches it that the check did not see.
-    QXmlStreamReader reader(text);
-    TakeNamesAsTheyStand(reader);
-    text.clear();
+    // Handed over in pieces, so that a quit stops it, unless a declaration
+    // names another encoding than the pieces' UTF-8 (no file the program
+    // writes): then whole.
+    int declarationLength = 0;
+    const QString declared = DeclaredEncoding(text, declarationLength);
+    const bool inPieces = declared.isEmpty() || declared.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+    CStoppableText pieces(text);
+    const auto reader = inPieces ? std::make_unique<QXmlStreamReader>(&pieces) : std::make_unique<QXmlStreamReader>(text);
+    TakeNamesAsTheyStand(*reader);
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(&reader, false, &message, &line, &column)) {
+    const bool parsed = doc.setContent(reader.get(), false, &message, &line, &column);
+    text.clear();
+    if (Stopping(true)) {
+        doc.clear();
+        error = Stopped;
+        return false;
+    }
+    if (!parsed) {
         error = ParseErrorText(line, column, message);
         return false;
     }
@@ -688,6 +772,7 @@ bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) 
 }
 
 std::function<void(QString const&)> CVXFile::beforeReplace;
+std::function<void(qint64, qint64)> CVXFile::piecesRead;
 
 bool CVXFile::WriteDocumentBytes(QString const& path, QByteArray const& xml, QString& error)
 {
@@ -828,47 +913,68 @@ QByteArray CVXFile::CompressBytes(QByteArray const& bytes, int level)
 
 bool CVXFile::UncompressBytes(QByteArray const& packed, int maxBytes, QByteArray& bytes)
 {
+    return Inflate(packed, maxBytes, bytes, false) == Inflated::Whole;
+}
+
+CVXFile::Inflated CVXFile::Inflate(QByteArray const& packed, int maxBytes, QByteArray& bytes, bool stoppable)
+{
     bytes.clear();
     if (packed.size() < 4)
-        return false;
+        return Inflated::NotPacked;
     const quint32 announced = qFromBigEndian<quint32>(packed.constData());
     if (announced > quint32(maxBytes))
-        return false;
+        return Inflated::NotPacked;
     if (packed.size() == 4)
-        return announced == 0;
+        return announced == 0 ? Inflated::Whole : Inflated::CutShort;
 
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
-        return false;
+        return Inflated::NotPacked;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData() + 4));
     zs.avail_in = uInt(packed.size() - 4);
     // The announced length is only a hint for the first allocation; the
     // output grows in chunks and stops at the ceiling whatever it said.
     const int chunk = 64 * 1024;
+    // Inflated a step at a time, so that a quit is seen between steps.
+    const int step = 4 * 1024 * 1024;
     bytes.resize(std::min(std::max(int(announced), chunk), maxBytes + 1));
     int produced = 0;
     int ret = Z_OK;
+    bool stopped = false;
+    bool cutShort = false;
     while (ret == Z_OK) {
+        if (Stopping(stoppable)) {
+            stopped = true;
+            break;
+        }
         if (produced == bytes.size()) {
             if (produced > maxBytes)
                 break;
             bytes.resize(int(std::min(qint64(produced) * 2, qint64(maxBytes) + 1)));
         }
+        const int room = std::min(bytes.size() - produced, step);
         zs.next_out = reinterpret_cast<Bytef*>(bytes.data() + produced);
-        zs.avail_out = uInt(bytes.size() - produced);
+        zs.avail_out = uInt(room);
         ret = inflate(&zs, Z_NO_FLUSH);
-        produced = bytes.size() - int(zs.avail_out);
+        produced += room - int(zs.avail_out);
         // Input used up before the stream ended: truncated data.
-        if (ret == Z_BUF_ERROR || (ret == Z_OK && zs.avail_in == 0 && zs.avail_out != 0))
+        cutShort = ret == Z_BUF_ERROR || (ret == Z_OK && zs.avail_in == 0 && zs.avail_out != 0);
+        if (cutShort)
             break;
     }
     inflateEnd(&zs);
-    if (ret != Z_STREAM_END || produced > maxBytes) {
-        bytes.clear();
-        return false;
+    if (ret == Z_STREAM_END && produced <= maxBytes) {
+        bytes.resize(produced);
+        return Inflated::Whole;
     }
-    bytes.resize(produced);
-    return true;
+    bytes.clear();
+    if (stopped)
+        return Inflated::Stopped;
+    if (cutShort)
+        return Inflated::CutShort;
+    if (ret == Z_DATA_ERROR || ret == Z_NEED_DICT)
+        return Inflated::Damaged;
+    return Inflated::NotPacked;
 }
 
 void CVXFile::AddNode(QDomElement& parent, QString const& tag)

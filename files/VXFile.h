@@ -127,6 +127,9 @@ public:
     // Tests: runs once the bytes are on their way to disk, before they
     // replace the old file.
     static std::function<void(QString const& path)> beforeReplace;
+    // Tests: called as each piece of a read's text goes to the tree's
+    // parser, with the characters handed over so far and the whole.
+    static std::function<void(qint64 done, qint64 whole)> piecesRead;
 
     // File tools: write a compressed ("_cp") or expanded ("_ucp") copy next to
     // the file, without decoding its storage. Nothing happens on failure.
@@ -266,8 +269,13 @@ public:
     qint64 seekSteps = 0;
 
 private:
-    // CheckLimits, leaving the decoded text that passed in text.
-    static QString CheckDocument(QByteArray const& xml, QString& text, QString* parseError);
+    // CheckLimits, leaving the decoded text that passed in text; a stoppable
+    // check (a read's, not a save's) stops at a quit.
+    static QString CheckDocument(QByteArray const& xml, QString& text, QString* parseError, bool stoppable);
+    enum class Inflated { Whole, NotPacked, Damaged, CutShort, Stopped };
+    // UncompressBytes telling why it failed; a stoppable one (a read's)
+    // stops at a quit.
+    static Inflated Inflate(QByteArray const& packed, int maxBytes, QByteArray& bytes, bool stoppable);
     void WriteProperties(CVXProfile* profile);
     void WriteChannels(CVXProfile* profile);
     // partner: the two-preset partner's position in the mode, -1 for none.

@@ -5,6 +5,7 @@
 #include "app/QuitSignals.h"
 #include "app/Tavrex.h"
 #include "app/VXSplashScreen.h"
+#include "base/widgets/VXFileDialog.h"
 #include "files/DocumentWriter.h"
 #include "files/VXFile.h"
 #include "show/FixtureProfile.h"
@@ -15,6 +16,7 @@
 #include "ui/patch/AddFixturesDlg.h"
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -78,6 +80,28 @@ bool SplashShown()
     return false;
 }
 
+// What a child process of the tests starts the program with: the test's
+// folder (TAVREX_CHILD_FOLDER), no real credential store or USB bus.
+struct ChildStart {
+    CFakeSecretStore secrets;
+    CFakeFtdi ftdi;
+    // The interfaces' search at the start does not wait its seconds.
+    CVirtualClock clock;
+    ChildStart()
+    {
+        Tavrex::startFolder = qEnvironmentVariable("TAVREX_CHILD_FOLDER");
+        Tavrex::startSecretStore = &secrets;
+        Tavrex::startFtdi = &ftdi;
+        Tavrex::execNiDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    }
+    // A line on the output, where the test waits for it.
+    static void Say(QByteArray const& word)
+    {
+        std::printf("%s\n", word.constData());
+        std::fflush(stdout);
+    }
+};
+
 // The other process of sigtermInARealProcess: the program as main() runs it,
 // on the show of the test's folder, with one scene added and not saved. It
 // says on its output when it stands where the test's signal should come, at
@@ -86,18 +110,8 @@ int SigtermChild()
 {
     const QString folder = qEnvironmentVariable("TAVREX_CHILD_FOLDER");
     const QString moment = qEnvironmentVariable("TAVREX_CHILD_MOMENT");
-    CFakeSecretStore secrets;
-    CFakeFtdi ftdi;
-    // The interfaces' search at the start does not wait its seconds.
-    CVirtualClock clock;
-    Tavrex::startFolder = folder;
-    Tavrex::startSecretStore = &secrets;
-    Tavrex::startFtdi = &ftdi;
-    Tavrex::execNiDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    auto say = [](const char* word) {
-        std::printf("%s\n", word);
-        std::fflush(stdout);
-    };
+    ChildStart start;
+    auto say = ChildStart::Say;
     QSemaphore waited;
     auto hold = [&](QString const&) {
         say("held");
@@ -151,6 +165,70 @@ int SigtermChild()
 }
 }
 
+// The other process of sigtermDuringOpenInARealProcess: the program as
+// main() runs it, opening TAVREX_CHILD_SHOW at the start or by File > Open
+// (TAVREX_CHILD_WHEN). It says "opening" as the open is asked for and
+// "reading" as the tree's build starts, where (TAVREX_CHILD_HOLD set) it
+// waits for the test's signal; at its end how far that build read.
+int OpenSigtermChild()
+{
+    const QString path = qEnvironmentVariable("TAVREX_CHILD_SHOW");
+    const bool atStart = qEnvironmentVariable("TAVREX_CHILD_WHEN") == "start";
+    const bool hold = qEnvironmentVariableIsSet("TAVREX_CHILD_HOLD");
+    ChildStart start;
+    auto say = ChildStart::Say;
+    qint64 done = 0;
+    qint64 whole = 0;
+    CVXFile::piecesRead = [&](qint64 now, qint64 all) {
+        if (done == 0) {
+            say("reading");
+            for (int ms = 0; hold && !CVXFile::quitting && ms < 120000; ms++)
+                QThread::msleep(1);
+        }
+        done = now;
+        whole = all;
+    };
+    SetVXFileDialog([path](bool, QWidget*, QString const&, QString const&, QString const&) { return path; });
+    QTimer started;
+    QObject::connect(&started, &QTimer::timeout, [&] {
+        Tavrex* window = Tavrex::Instance();
+        if (!window || !window->isVisible())
+            return;
+        started.stop();
+        say("opening");
+        window->pOpenAct->trigger();
+    });
+    if (atStart)
+        say("opening");
+    else
+        started.start(1);
+    const int code = Tavrex::RunProgram(atStart ? path : QString());
+    CVXFile::piecesRead = nullptr;
+    SetVXFileDialog(nullptr);
+    say(QString("read %1 of %2").arg(done).arg(whole).toUtf8());
+    return code;
+}
+
+// A show whose document holds many small elements that no reader takes:
+// its tree takes long to build.
+void WriteLongShow(WindowFixture& f, QString const& name, int elements)
+{
+    f.SaveShow(name);
+    QFile file(f.Path(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray xml;
+    QVERIFY(CVXFile::UncompressBytes(file.readAll(), CVXFile::MaxDocumentBytes, xml));
+    file.close();
+    QByteArray filler = "<VXFiller>";
+    filler.reserve(elements * 16);
+    for (int i = 0; i < elements; i++)
+        filler += "<F A=\"" + QByteArray::number(i) + "\"/>";
+    filler += "</VXFiller>";
+    xml.insert(xml.lastIndexOf("</VXFile>"), filler);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write(CVXFile::CompressBytes(xml, 1)) > 0);
+}
+
 class TestTavrex : public QObject {
     Q_OBJECT
 private slots:
@@ -168,6 +246,43 @@ private slots:
         QCOMPARE(splash.Message(), QString("Two"));
         CVXSplashScreen valid(picture, Qt::AlignLeft, Qt::black, QRect(QPoint(15, 15), QPoint(114, 64)), QRect());
         QCOMPARE(valid.MessageRect(), QRect(15, 15, 100, 50));
+    }
+
+    // A reason on the splash screen of the program stands there whole, in
+    // its box, or, longer, on the picture above the title, in a font still
+    // read at a glance; at 96 and 144 dots an inch, in English and in German.
+    void splashShowsWholeReason_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("attributes") << "One of its elements has more than 64 attributes, more than can be opened.";
+        QTest::newRow("budget") << "The show would take more than 512 MB, more than can be opened.";
+        QTest::newRow("parse error") << "Parse error at line 1, column 7:\nOpening and ending tag mismatch: VXPages and "
+                                        "VXFile, in the document of /home/operator/Projects/Winter gala 2026/Main "
+                                        "stage with the extra trusses.kv3.";
+        QTest::newRow("German") << "Es würde 2147483648 Bytes belegen, mehr als die 67108864, die geöffnet werden können.";
+        QTest::newRow("one long word") << QString("x").repeated(300);
+    }
+    void splashShowsWholeReason()
+    {
+        QFETCH(QString, reason);
+        const QPixmap picture(":/Tavrex/Images/OEM/SplashVornhagel.png");
+        QVERIFY(!picture.isNull());
+        const QRect title(QPoint(190, 320), QPoint(309, 359));
+        CVXSplashScreen splash(picture, Qt::AlignLeft, Qt::black, QRect(QPoint(15, 15), QPoint(314, 114)), title);
+        splash.ShowMessage(reason);
+        for (int dpi : {96, 144}) {
+            QImage image(picture.size(), QImage::Format_ARGB32);
+            image.setDotsPerMeterX(qRound(dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            QPainter painter(&image);
+            const CVXSplashScreen::Placed placed = splash.PlaceMessage(painter);
+            const QString where = QString("%1 dpi: %2 in %3").arg(dpi).arg(QString("%1,%2 %3x%4")
+                .arg(placed.bounds.x()).arg(placed.bounds.y()).arg(placed.bounds.width()).arg(placed.bounds.height()))
+                .arg(QString("%1x%2").arg(placed.box.width()).arg(placed.box.height()));
+            QVERIFY2(QRectF(placed.box).adjusted(-0.5, -0.5, 0.5, 0.5).contains(placed.bounds), qPrintable(where));
+            QVERIFY2(placed.bounds.bottom() < title.top() && placed.bounds.right() < picture.width(), qPrintable(where));
+            QVERIFY2(placed.font.pixelSize() >= 9, qPrintable(where));
+        }
     }
 
     // No argument, no last show: untitled; the splash screen of the start is
@@ -533,6 +648,51 @@ private slots:
         QVERIFY(f.SettingsText().contains("LastShow="));
     }
 
+    // SIGTERM to the program in a process of its own while it reads a long
+    // show, at the start (the show named on the command line) or by File >
+    // Open: the read stops where it is, not at its end; the program ends
+    // with 0 and writes the settings, the show it was opening still the
+    // last one for the next start.
+    void sigtermDuringOpenInARealProcess_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("the start's open") << "start";
+        QTest::newRow("File > Open") << "open";
+    }
+    void sigtermDuringOpenInARealProcess()
+    {
+        QFETCH(QString, when);
+        WindowFixture f;
+        WriteLongShow(f, "long.kv3", 200000);
+        QFile::remove(f.Path("Tavrex.ini"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TAVREX_TEST_CHILD", "OpenSigtermChild");
+        env.insert("TAVREX_CHILD_FOLDER", f.dir.path());
+        env.insert("TAVREX_CHILD_SHOW", f.Path("long.kv3"));
+        env.insert("TAVREX_CHILD_WHEN", when);
+        env.insert("TAVREX_CHILD_HOLD", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("reading") && child.waitForReadyRead(120000))
+            said += child.readAllStandardOutput();
+        QVERIFY2(said.contains("reading"), said.constData());
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        QVERIFY(child.waitForFinished(120000));
+        said += child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QRegularExpressionMatch read = QRegularExpression("read (\\d+) of (\\d+)").match(QString(said));
+        QVERIFY2(read.hasMatch(), said.constData());
+        QVERIFY2(read.captured(2).toLongLong() > 0 && read.captured(1).toLongLong() < read.captured(2).toLongLong(),
+                 said.constData());
+        const QRegularExpression last("LastShow=\\d\\|" + QRegularExpression::escape(f.Path("long.kv3")) + "\n");
+        QVERIFY2(f.SettingsText().contains(last), qPrintable(f.SettingsText()));
+    }
+
     // A profile is kept only when it changed since it was opened, and never
     // where the library would list it.
     void sigtermKeepsOnlyChangedProfiles_data()
@@ -712,4 +872,5 @@ private slots:
 };
 TAVREX_TEST(TestTavrex)
 TAVREX_TEST_CHILD(SigtermChild, SigtermChild)
+TAVREX_TEST_CHILD(OpenSigtermChild, OpenSigtermChild)
 #include "tst_tavrex.moc"

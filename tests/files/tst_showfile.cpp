@@ -148,6 +148,18 @@ private slots:
         QTest::newRow("not compressed") << QByteArray("<VXFile/>") << true << "Bad file format.";
         QTest::newRow("cut short") << qCompress(QByteArray("<VXFile><VXPages>")) << true << "Parse error at line";
         QTest::newRow("other root") << qCompress(QByteArray("<Show/>")) << true << "Bad file format.";
+        const QByteArray packed = qCompress("<VXFile>" + QByteArray("<VXPages/>").repeated(2000) + "</VXFile>");
+        QByteArray damaged = packed;
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+        QByteArray badCheck = packed;
+        badCheck[badCheck.size() - 1] = char(badCheck[badCheck.size() - 1] ^ 1);
+        const QString damagedText = "Its compressed content is damaged and cannot be read.";
+        QTest::newRow("damaged stream") << damaged << true << damagedText;
+        QTest::newRow("damaged check sum") << badCheck << true << damagedText;
+        QTest::newRow("cut in half") << packed.left(packed.size() / 2) << true
+                                     << "The file ends before its compressed content does: it is incomplete.";
+        QTest::newRow("2 GB") << QByteArray("2 GB") << true
+                              << "It would take 2147483648 bytes, more than the 67108864 that can be opened.";
     }
     void unreadableFileLeavesUntitledEmptyShow()
     {
@@ -159,8 +171,14 @@ private slots:
         pMainWnd = &hooks;
         QTemporaryDir dir;
         const QString path = dir.filePath("show.kv3");
-        if (exists)
+        // A file of 2 GB takes no room where holes are kept.
+        const bool huge = content == "2 GB";
+        if (huge) {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(2) << 30));
+        } else if (exists) {
             WriteRaw(path, content);
+        }
         CShow& s = *f.show;
         s.SetFileName(dir.filePath("previous.kv3"));
 
@@ -173,7 +191,8 @@ private slots:
         // Untitled: a plain Save goes to Save As, never over the unread file.
         QVERIFY(s.untitled);
         QCOMPARE(s.fileName, QString("project1.kv3"));
-        QCOMPARE(ReadRaw(path), content);
+        if (!huge)
+            QCOMPARE(ReadRaw(path), content);
     }
 
     // A show, the same under the older suffix and a profile, each with a

@@ -152,8 +152,10 @@ private slots:
         QTest::newRow("parse error, compressed") << "a.kv3" << qCompress(badXml) << parseError;
         QTest::newRow("other root") << "a.kvp" << QByteArray("<Patch3D Version=\"1.0\"/>").toHex() << bad;
         QTest::newRow("plain text in a compressed file") << "a.kv3" << xml << bad;
-        QTest::newRow("garbage in a compressed file") << "a.kv3" << QByteArray("\0\0\0\x20garbage garbage", 19) << bad;
-        QTest::newRow("truncated stream") << "a.kv3" << qCompress(xml).chopped(6) << bad;
+        QTest::newRow("garbage in a compressed file") << "a.kv3" << QByteArray("\0\0\0\x20garbage garbage", 19)
+                                                       << "Its compressed content is damaged and cannot be read.";
+        QTest::newRow("truncated stream") << "a.kv3" << qCompress(xml).chopped(6)
+                                          << "The file ends before its compressed content does: it is incomplete.";
         QTest::newRow("empty compressed") << "a.kv3" << QByteArray() << bad;
         QTest::newRow("empty hex") << "a.kvp" << QByteArray() << bad;
         QTest::newRow("empty offset") << "a.vxs" << QByteArray() << bad;

@@ -15,7 +15,7 @@ its source.
 import os
 import sys
 
-LINES = 497
+LINES = 499
 
 
 def read_numbered(path):
