@@ -400,7 +400,7 @@ private slots:
         CTavrexFile file;
         file.Init();
         file.InsertEffect(effect.kind);
-        s.WriteEffectFixtures(file, &effect);
+        s.WriteEffectFixtures(file, CShow::EffectPlace(&effect));
         delete gone;
         QDomElement empty = file.doc.elementsByTagName("VXEFixt").item(1).toElement();
         QCOMPARE(empty.attribute("VXId"), QString("-1"));
