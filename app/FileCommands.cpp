@@ -57,64 +57,41 @@ int Tavrex::AskSave()
 
 bool Tavrex::MaybeSave()
 {
-    // Whether the show is saved is known once its write in flight is over;
-    // a quit may wait for it.
-    FinishShowWrite(true);
+    // Whether the show is saved is known once its writes are over. New, Open
+    // and a hand-over wait for them here, where the user asked, rather than
+    // run later from whatever event loop is open then (a dialog's, holding
+    // pointers into the show).
+    FinishShowWrite();
     if (!showModified)
         return true;
     const int button = AskSave();
-    // What follows closes the show: the file must be written.
+    // What follows closes or replaces the show: the file must be written.
     if (button == QMessageBox::Save)
-        return Save() && FinishShowWrite(true);
+        return Save() && FinishShowWrite();
     return button == QMessageBox::Discard;
-}
-
-void Tavrex::MaybeSaveThen(std::function<void()> next)
-{
-    if (!showModified) {
-        next();
-        return;
-    }
-    const int button = AskSave();
-    if (button == QMessageBox::Discard)
-        next();
-    // What follows replaces the show: only once the file is written.
-    else if (button == QMessageBox::Save && Save())
-        WhenWritten(false, [this, next] {
-            if (lastWriteOk)
-                next();
-        });
 }
 
 bool Tavrex::MustWait() const
 {
-    return showWriter.InFlight() || buildingSave || (!waitingCommands.isEmpty() && !runningWaiting);
-}
-
-void Tavrex::WhenWritten(bool save, std::function<void()> command)
-{
-    if (MustWait())
-        waitingCommands.append({save, std::move(command)});
-    else
-        command();
+    return showWriter.InFlight() || buildingSave || (!waitingSaves.isEmpty() && !runningWaiting);
 }
 
 void Tavrex::RunWaitingCommands()
 {
-    // A command's dialog runs an event loop of its own: the ones after it
-    // wait for it here, not from a report inside that loop.
+    // A save's dialog runs an event loop of its own: the ones after it wait
+    // for it here, not from a report inside that loop.
     if (runningWaiting)
         return;
     runningWaiting = true;
-    while (!waitingCommands.isEmpty() && !showWriter.InFlight() && !buildingSave)
-        waitingCommands.takeFirst().run();
+    while (!waitingSaves.isEmpty() && !showWriter.InFlight() && !buildingSave)
+        waitingSaves.takeFirst()();
     runningWaiting = false;
 }
 
 void Tavrex::WriteRecoveryCopies()
 {
     // A write in flight that fails leaves the show modified.
-    FinishShowWrite(true);
+    FinishShowWrite();
     QStringList written;
     QStringList notKept;
     auto note = [&](QString const& path, QString const& work, QString const& error) {
@@ -153,16 +130,14 @@ void Tavrex::New()
 {
     if (loop.editMode)
         return;
-    WhenWritten(false, [this] {
-        MaybeSaveThen([this] {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            QCoreApplication::processEvents();
-            // New takes the next untitled number itself.
-            show.New();
-            QApplication::restoreOverrideCursor();
-            SyncCurrentFile();
-        });
-    });
+    if (!MaybeSave())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    // New takes the next untitled number itself.
+    show.New();
+    QApplication::restoreOverrideCursor();
+    SyncCurrentFile();
 }
 
 void Tavrex::Open()
@@ -178,7 +153,8 @@ void Tavrex::Open()
         window->activateWindow();
         return;
     }
-    WhenWritten(false, [this, file] { MaybeSaveThen([this, file] { LoadFile(file); }); });
+    if (MaybeSave())
+        LoadFile(file);
 }
 
 Tavrex* Tavrex::FindMainWindow(QString const& file)
@@ -197,10 +173,7 @@ Tavrex* Tavrex::FindMainWindow(QString const& file)
 void Tavrex::LoadFile(QString const& file)
 {
     // The file may be the one being written.
-    if (MustWait()) {
-        waitingCommands.append({false, [this, file] { LoadFile(file); }});
-        return;
-    }
+    FinishShowWrite();
     const bool hadSplash = BeginBusy(QString("Opening project '%1'...").arg(QFileInfo(file).fileName()));
     // A show that was read is named after its file (under the current suffix
     // when it came from another); one that was not stays the untitled empty
@@ -232,10 +205,9 @@ void Tavrex::Import()
 
 void Tavrex::ImportFile(QString const& file)
 {
-    if (MustWait()) {
-        waitingCommands.append({false, [this, file] { ImportFile(file); }});
-        return;
-    }
+    // The import's own dialog runs an event loop, in which no save may read
+    // the half-imported show.
+    FinishShowWrite();
     const bool hadSplash = BeginBusy(QString("Importing project '%1'...").arg(QFileInfo(file).fileName()));
     show.Import(file);
     EndBusy(hadSplash);
@@ -245,7 +217,12 @@ bool Tavrex::Save()
 {
     // An untitled show whose first save is being written has its name then.
     if (MustWait()) {
-        waitingCommands.append({true, [this] { Save(); }});
+        waitingSaves.append([this] {
+            // Nobody may be there to name the file on a quit by signal; the
+            // recovery copy keeps the work.
+            if (!(quitBySignal && show.untitled))
+                Save();
+        });
         return true;
     }
     return show.untitled ? SaveAs() : SaveFile(strCurFile);
@@ -266,7 +243,7 @@ bool Tavrex::SaveFile(QString const& file)
     // another is built or written starts once that one is over, and the GUI
     // thread goes on meanwhile.
     if (MustWait()) {
-        waitingCommands.append({true, [this, file] { SaveFile(file); }});
+        waitingSaves.append([this, file] { SaveFile(file); });
         return true;
     }
     buildingSave = true;
@@ -296,17 +273,13 @@ bool Tavrex::SaveFile(QString const& file)
     return true;
 }
 
-bool Tavrex::FinishShowWrite(bool quitting)
+bool Tavrex::FinishShowWrite()
 {
     bool ok = showWriter.Finish();
-    // What waited for that write runs now, each save waited for in turn; a
-    // quit keeps only the saves.
+    // The saves that waited for that write run now, each waited for in turn.
     runningWaiting = true;
-    while (!waitingCommands.isEmpty()) {
-        const WaitingCommand next = waitingCommands.takeFirst();
-        if (quitting && !next.save)
-            continue;
-        next.run();
+    while (!waitingSaves.isEmpty()) {
+        waitingSaves.takeFirst()();
         ok = showWriter.Finish() && ok;
     }
     runningWaiting = false;
@@ -317,7 +290,6 @@ void Tavrex::OnShowWritten(QString const& file, bool ok, QString const& reason)
 {
     if (!writeHadSplash)
         RestoreSplashScreen();
-    lastWriteOk = ok;
     // What waited for this write runs from the event loop: this report may
     // come from inside a quit, which runs nothing more.
     QMetaObject::invokeMethod(this, &Tavrex::RunWaitingCommands, Qt::QueuedConnection);

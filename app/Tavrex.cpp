@@ -67,7 +67,7 @@ Tavrex::~Tavrex()
     // The name kept for the next start is the written one. The close ran
     // the saves that waited; nothing more is built while the window goes.
     showWriter.Finish();
-    waitingCommands.clear();
+    waitingSaves.clear();
     midiManager.Release();
     loop.artNetManager = nullptr;
     delete pArtNetManager;

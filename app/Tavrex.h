@@ -209,27 +209,22 @@ public:
     // was saved (cancelled). A save makes the show's document here and
     // writes it beside the tick: the name, the title and the modified flag
     // follow once the file is written, and a failed write (also a show past
-    // the file limits) warns then. A command given while a save is built or
-    // written waits for it in waitingCommands, without holding the GUI
-    // thread, and runs once that write is over.
+    // the file limits) warns then. A save asked for while another is built
+    // or written waits for it in waitingSaves, without holding the GUI
+    // thread, and runs once that write is over. New, Open, Import and a
+    // hand-over wait for the writes where they were asked for.
     void LoadFile(QString const& file);
     void ImportFile(QString const& file);
     bool SaveFile(QString const& file);
-    // Waits for the show's write in flight and settles it, then runs what
-    // waited for it, each save waited for in turn (quitting: the saves
-    // alone); false when one of those writes failed.
-    bool FinishShowWrite(bool quitting = false);
+    // Waits for the show's write in flight and settles it, then runs the
+    // saves that waited for it, each waited for in turn; false when one of
+    // those writes failed.
+    bool FinishShowWrite();
     void SetCurrentFile(QString const& name);
     // Save, Discard or Cancel while the show is modified; false when the
-    // close that asked must stop (cancelled, or the save did not happen).
-    // It waits for the writes: a quit may.
+    // command that asked (a close, New, Open) must stop: cancelled, or the
+    // save did not happen or its write failed. It waits for the writes.
     bool MaybeSave();
-    // The same for a command that replaces the show: next runs at once, or
-    // once the save it asked for is written, or never.
-    void MaybeSaveThen(std::function<void()> next);
-    // A command runs now, or after the save built or written and the
-    // commands that wait already.
-    void WhenWritten(bool save, std::function<void()> command);
     bool MustWait() const;
     // On a quit by signal: the modified show and the patch dialog's edited
     // profile written to free names beside their files, kept in the settings
@@ -334,18 +329,12 @@ public:
     CDocumentWriter showWriter;
     bool writeHadSplash = false;
     bool modifiedBeforeWrite = false;
-    bool lastWriteOk = true;
     // A save's tree is being built, in slices; a quit asked for meanwhile
     // comes once the write has started.
     bool buildingSave = false;
     bool quitAfterSave = false;
-    // File commands that wait for the save in flight, in order; save: the
-    // command writes the show (it survives a quit).
-    struct WaitingCommand {
-        bool save;
-        std::function<void()> run;
-    };
-    QList<WaitingCommand> waitingCommands;
+    // Saves that wait for the save in flight, in order.
+    QList<std::function<void()>> waitingSaves;
     bool runningWaiting = false;
     // The output flag held by an output pause of the device options page,
     // and whether one runs.

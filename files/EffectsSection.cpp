@@ -11,6 +11,7 @@
 #include "show/Matrix.h"
 #include "show/Mask.h"
 #include "show/Page.h"
+#include "show/PlayScene.h"
 #include "show/Scene.h"
 #include "show/Show.h"
 #include "show/Step.h"
@@ -128,24 +129,33 @@ qint64 ModelCost::Effect(CEffect const* effect)
 
 // ---------------------------------------------------------------- effect fixtures
 
-void CShow::WriteEffectFixtures(CTavrexFile& file, CEffect* effect)
+CShow::EffectPlace::EffectPlace(CEffect const* effect)
+    : hasMatrix(effect->matrix != nullptr),
+      matrixId(effect->matrix ? effect->matrix->id : -1),
+      tempMatrix(effect->IsMatrixEffect() && static_cast<CMatrixColorEffect const*>(effect)->tempMatrix),
+      fixtures(effect->fixtures),
+      fixtureFlags(effect->fixtureFlags),
+      beamIndexes(effect->beamIndexes),
+      beamFixtures(effect->beamFixtures),
+      beamFlags(effect->beamFlags)
 {
-    if (effect->matrix) {
-        const bool temporary =
-            effect->IsMatrixEffect() && static_cast<CMatrixColorEffect*>(effect)->tempMatrix;
-        file.InsertEffectMatrix(effect->matrix->id, temporary);
-    }
+}
+
+void CShow::WriteEffectFixtures(CTavrexFile& file, EffectPlace const& place)
+{
+    if (place.hasMatrix)
+        file.InsertEffectMatrix(place.matrixId, place.tempMatrix);
     // Empty cells of a matrix layout keep their place as id -1.
-    file.InsertEffectFixts(effect->fixtures.size());
-    for (int i = 0; i < effect->fixtures.size(); i++) {
-        CFixture* fixture = effect->fixtures[i];
-        file.InsertEffectFixt(EntryId(fixture), fixture && effect->fixtureFlags.value(i));
+    file.InsertEffectFixts(place.fixtures.size());
+    for (int i = 0; i < place.fixtures.size(); i++) {
+        CFixture* fixture = place.fixtures[i];
+        file.InsertEffectFixt(EntryId(fixture), fixture && place.fixtureFlags.value(i));
     }
-    const int beams = std::min({effect->beamIndexes.size(), effect->beamFixtures.size(), effect->beamFlags.size()});
+    const int beams = std::min({place.beamIndexes.size(), place.beamFixtures.size(), place.beamFlags.size()});
     file.InsertEffectBeamFixts(beams);
     for (int k = 0; k < beams; k++) {
-        CFixture* fixture = effect->beamFixtures[k];
-        file.InsertEffectBeamFixt(EntryId(fixture), effect->beamIndexes[k], fixture && effect->beamFlags[k]);
+        CFixture* fixture = place.beamFixtures[k];
+        file.InsertEffectBeamFixt(EntryId(fixture), place.beamIndexes[k], fixture && place.beamFlags[k]);
     }
 }
 
@@ -214,7 +224,7 @@ void CShow::WriteEffectRun(CTavrexFile& file, CStep* first)
     file.InsertStep();
     file.InsertEffect(effect->kind);
     effect->WriteEffect(file);
-    WriteEffectFixtures(file, effect);
+    WriteEffectFixtures(file, EffectPlace(effect));
     WriteEffectSteps(file, first);
 }
 
@@ -374,6 +384,27 @@ void CShow::ReadStaticEffectLevels(CTavrexFile& file, CEffectScene* scene)
 
 // ---------------------------------------------------------------- effect scenes
 
+void CShow::TakePlayingAtSave()
+{
+    playingAtSave = PlayingAtSave();
+    for (CPage* page : pages)
+        for (CPlayScene* record : page->playScenes)
+            playingAtSave.scenes.insert(record->scene);
+    auto keep = [this](CEffectScene* copy) {
+        if (copy->sourceScene && !copy->effects.isEmpty())
+            playingAtSave.copies.append({copy->sourceScene, EffectPlace(copy->effects.first())});
+    };
+    for (CEffectScene* copy : playingEffects) {
+        playingAtSave.scenes.insert(copy->sourceScene);
+        keep(copy);
+    }
+    // A copy started since the last tick still waits to join; it plays all
+    // the same and must start again with the show.
+    for (CScene* waiting : firstPage ? firstPage->stopScenes : QList<CScene*>())
+        if (waiting->IsEffect() && static_cast<CEffectScene*>(waiting)->pending)
+            keep(static_cast<CEffectScene*>(waiting));
+}
+
 void CShow::WriteEffects(CTavrexFile& file)
 {
     file.InsertEffectScenes(effectScenes.size());
@@ -389,26 +420,20 @@ void CShow::WriteEffects(CTavrexFile& file)
             effect->WriteEffect(file);
             WriteStaticEffectLevels(file, scene);
         }
-        // A copy started since the last tick still waits to join; it plays
-        // all the same and must start again with the show.
-        QList<CEffectScene*> copies;
-        for (CEffectScene* copy : playingEffects)
-            if (copy->sourceScene == scene && !copy->effects.isEmpty())
-                copies.append(copy);
-        for (CScene* waiting : firstPage ? firstPage->stopScenes : QList<CScene*>()) {
-            auto* copy = waiting->IsEffect() ? static_cast<CEffectScene*>(waiting) : nullptr;
-            if (copy && copy->pending && copy->sourceScene == scene && !copy->effects.isEmpty())
-                copies.append(copy);
-        }
-        if (copies.isEmpty())
-            continue;
-        file.memElement = file.curElement;
-        file.InsertPlayingEffects();
-        for (CEffectScene* copy : copies) {
+        bool any = false;
+        for (auto const& copy : playingAtSave.copies) {
+            if (copy.first != scene)
+                continue;
+            if (!any) {
+                file.memElement = file.curElement;
+                file.InsertPlayingEffects();
+                any = true;
+            }
             file.InsertPlayingEffect();
-            WriteEffectFixtures(file, copy->effects.first());
+            WriteEffectFixtures(file, copy.second);
         }
-        file.SeekMemory();
+        if (any)
+            file.SeekMemory();
     }
 }
 

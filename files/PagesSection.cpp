@@ -130,7 +130,7 @@ void CShow::WriteScenes(CTavrexFile& file, CPage* page)
         file.InsertScene(scene->name);
         SceneIo io{file, true};
         SceneParams(io, scene);
-        file.AddParam("VXPlayingScene", IsPlaying(scene));
+        file.AddParam("VXPlayingScene", playingAtSave.scenes.contains(scene));
 
         file.InsertActivUniverses(nbUniverses);
         for (int u = 0; u < nbUniverses && u < scene->nbUniverses; u++) {

@@ -257,6 +257,7 @@ CVXDocument CShow::ShowDocument(std::function<void()> pause, int sliceMs)
 void CShow::WriteShow(CTavrexFile& file)
 {
     pMainWnd->SaveCurGroupState();
+    TakePlayingAtSave();
     // Pages number the pages and scenes that fading buttons and time lines name.
     WriteParams(file);
     WritePatch(file);
@@ -266,4 +267,5 @@ void CShow::WriteShow(CTavrexFile& file)
     WriteFadingButtons(file);
     WriteTimeLines(file);
     WriteMasks(file);
+    playingAtSave = PlayingAtSave();
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -404,9 +405,31 @@ public:
     void ReadEffectRun(CTavrexFile& file, CScene* scene);
     void ReadEffects(CTavrexFile& file);
     void WriteEffects(CTavrexFile& file);
+    // Where an effect plays, as VXEMatrix, VXEFixts and VXEBeamFixts hold
+    // it: values and shared lists, which outlive the effect.
+    struct EffectPlace {
+        explicit EffectPlace(CEffect const* effect);
+        bool hasMatrix = false;
+        int matrixId = -1;
+        bool tempMatrix = false;
+        QList<CFixture*> fixtures;
+        QList<bool> fixtureFlags;
+        QList<int> beamIndexes;
+        QList<CFixture*> beamFixtures;
+        QList<bool> beamFlags;
+    };
+    // What plays as a save starts: the scenes, and each playing copy's
+    // effect scene and place. The ticks between the save's slices start,
+    // jump, fade out and free; the file records one moment all the same.
+    struct PlayingAtSave {
+        QSet<CScene const*> scenes;
+        QList<QPair<CScene const*, EffectPlace>> copies;
+    };
+    PlayingAtSave playingAtSave;
+    void TakePlayingAtSave();
     // VXEMatrix, VXEFixts and VXEBeamFixts under the file's effect cursor;
     // the reader appends them to the effect from the current element.
-    void WriteEffectFixtures(CTavrexFile& file, CEffect* effect);
+    void WriteEffectFixtures(CTavrexFile& file, EffectPlace const& place);
     void ReadEffectFixtures(CTavrexFile& file, CEffect* effect);
     // The levels a run's first step holds on channels its effect does not
     // drive, put back into the run's steps first..last-1.

@@ -22,6 +22,7 @@
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/EditSceneWnd.h"
 #include <QAction>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -533,6 +534,7 @@ private slots:
         scene->steps.first()->fixtureLevels.append(record);
         window->showModified = true;
 
+        const int guiNice = Niceness::Of();
         HeldWrites held;
         std::unique_ptr<FileSizeLimit> full(diskFull ? new FileSizeLimit(16) : nullptr);
         const CVXFile::Limits limits = CVXFile::limits;
@@ -542,8 +544,10 @@ private slots:
         window->pSaveAct->trigger();
         QVERIFY(held.entered.tryAcquire(1, 5000));
         QVERIFY(!window->loop.busy);
-        // Packing and compressing run below the tick's thread.
-        QVERIFY(held.nice > Niceness::Of() || Niceness::Of() >= 19);
+        // Packing and compressing run below the tick's thread, which stays
+        // where it was.
+        QVERIFY(held.nice > guiNice || guiNice >= 19);
+        QCOMPARE(Niceness::Of(), guiNice);
         for (int i = 0; i < 3; i++)
             QCOMPARE(f.NextLevels(window.get()).size(), 512);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -578,10 +582,11 @@ private slots:
             QVERIFY2(dialogs.boxes[0].contains("more than can be opened"), qPrintable(dialogs.boxes[0]));
     }
 
-    // A file command given while a save is written waits for that write
-    // without holding the GUI thread: it returns at once, the output goes
-    // on, and the command runs once the write is over, from the event loop;
-    // a second save's content lands after the first's.
+    // A save given while a save is written waits for that write without
+    // holding the GUI thread: it returns at once, the output goes on, and
+    // the save runs once the write is over, from the event loop; its content
+    // lands after the first's. New and Open wait for the write where they
+    // are given, then ask and replace the show.
     void commandsWaitForTheWrite_data()
     {
         QTest::addColumn<QString>("command");
@@ -607,12 +612,18 @@ private slots:
         const QString first = QFileInfo(window->strCurFile).fileName();
 
         HeldWrites held(3000);
+        const bool saves = command.startsWith("save");
+        // The one who waits lets the write go.
+        if (!saves)
+            CDocumentWriter::beforeWait = [&held] { held.release.release(); };
+        const auto restore = qScopeGuard([] { CDocumentWriter::beforeWait = nullptr; });
         window->show.firstPage->AddScene("First", true);
         window->showModified = true;
         window->pSaveAct->trigger();
         QVERIFY(held.entered.tryAcquire(1, 5000));
         window->show.firstPage->AddScene("Second", true);
         window->showModified = true;
+        dialogs.button = QMessageBox::Discard;
         if (command == "save") {
             window->pSaveAct->trigger();
         } else if (command == "save as") {
@@ -624,8 +635,19 @@ private slots:
         } else {
             window->pNewAct->trigger();
         }
-        // The show's question, if any, comes once the write is over.
-        dialogs.button = QMessageBox::Discard;
+        if (!saves) {
+            // The question came once the write was over, the show is replaced.
+            QVERIFY(!window->showWriter.InFlight());
+            QVERIFY(content(first).contains("\"First\""));
+            QVERIFY(!content(first).contains("\"Second\""));
+            QCOMPARE(dialogs.boxes.size(), 1);
+            QVERIFY(!window->show.firstPage->GetScene("Second"));
+            QCOMPARE(window->show.untitled, command == "new");
+            if (command == "open")
+                QCOMPARE(QFileInfo(window->strCurFile).fileName(), QString("other.kv3"));
+            QVERIFY(!held.timedOut);
+            return;
+        }
         QVERIFY(dialogs.boxes.isEmpty());
         QVERIFY(!held.timedOut);
         for (int i = 0; i < 3; i++)
@@ -634,30 +656,146 @@ private slots:
         QVERIFY(!content(first).contains("\"First\""));
         held.release.release();
 
-        const bool saves = command.startsWith("save");
         // The first write is over when the second starts.
-        if (saves)
-            QTRY_COMPARE(held.entered.available(), 1);
-        else
-            QTRY_VERIFY(!window->show.firstPage->GetScene("Second"));
+        QTRY_COMPARE(held.entered.available(), 1);
         QVERIFY(content(first).contains("\"First\""));
         QVERIFY(!content(first).contains("\"Second\""));
         held.release.release();
         QTRY_VERIFY(!window->showWriter.InFlight());
         QVERIFY(!held.timedOut);
-        QCOMPARE(dialogs.boxes.size(), saves ? 0 : 1);
-        const QString second = command == "save" ? first : command == "save as" ? QString("as.kv3") : QString();
-        if (saves) {
-            QVERIFY(content(second).contains("\"Second\""));
-            QCOMPARE(QFileInfo(window->strCurFile).fileName(), second);
-            QVERIFY(!window->showModified);
-        } else {
-            // Replaced once the show was written.
-            QVERIFY(!window->show.firstPage->GetScene("Second"));
-            QCOMPARE(window->show.untitled, command == "new");
-            if (command == "open")
-                QCOMPARE(QFileInfo(window->strCurFile).fileName(), QString("other.kv3"));
+        QVERIFY(dialogs.boxes.isEmpty());
+        const QString second = command == "save" ? first : QString("as.kv3");
+        QVERIFY(content(second).contains("\"Second\""));
+        QCOMPARE(QFileInfo(window->strCurFile).fileName(), second);
+        QVERIFY(!window->showModified);
+    }
+
+    // New, Open and a hand-over given while a save is written never replace
+    // the show from inside a modal dialog's event loop, whose code may hold
+    // pointers into the show: a dialog opened before the write ends keeps
+    // the show it opened on until it closes.
+    void noShowReplacedInsideADialog_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("new") << "new";
+        QTest::newRow("open") << "open";
+        QTest::newRow("hand-over") << "hand-over";
+    }
+    void noShowReplacedInsideADialog()
+    {
+        QFETCH(QString, command);
+        FileFixture f;
+        QVERIFY(f.window->SaveFile(f.Path("other.kv3")));
+        QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
+        QVERIFY(f.window->FinishShowWrite());
+        f.window->show.firstPage->AddScene("Kept", true);
+        f.window->showModified = true;
+        HeldWrites held;
+        CDocumentWriter::beforeWait = [&held] { held.release.release(); };
+        const auto restore = qScopeGuard([] { CDocumentWriter::beforeWait = nullptr; });
+        QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        if (command == "new") {
+            f.window->pNewAct->trigger();
+        } else if (command == "open") {
+            f.answers << f.Path("other.kv3");
+            f.window->pOpenAct->trigger();
         }
+        auto kept = [&f] { return f.window->show.firstPage->GetScene("Kept") != nullptr; };
+
+        QDialog dialog(f.window);
+        bool opened = false;
+        bool keptAtOpen = false;
+        bool keptAtClose = false;
+        int passesAfterWrite = 0;
+        QTimer poll;
+        poll.setInterval(1);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!dialog.isVisible())
+                return;
+            if (!opened) {
+                opened = true;
+                keptAtOpen = kept();
+                if (command == "hand-over")
+                    f.window->handleMessage(f.Path("other.kv3"));
+                held.release.release();
+            }
+            // The write's report and what it posts run in this loop.
+            if (f.window->showWriter.InFlight() || ++passesAfterWrite < 50)
+                return;
+            keptAtClose = kept();
+            dialog.reject();
+        });
+        poll.start();
+        dialog.exec();
+        poll.stop();
+        QVERIFY(opened);
+        QCOMPARE(keptAtClose, keptAtOpen);
+        // The command has its way once the dialog is closed.
+        QTRY_VERIFY(!kept());
+        QVERIFY(!held.timedOut);
+        QVERIFY(f.boxes.isEmpty());
+        QCOMPARE(QFileInfo(f.window->strCurFile).fileName(), command == "new" ? QString("project2.kv3") : QString("other.kv3"));
+    }
+
+    // Save answered to the question of New or Open, and the write fails:
+    // the show stays, modified, and the failure is told.
+    void failedWriteKeepsTheShow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("new") << "new";
+        QTest::newRow("open") << "open";
+    }
+    void failedWriteKeepsTheShow()
+    {
+        QFETCH(QString, command);
+        FileFixture f;
+        QVERIFY(f.window->SaveFile(f.Path("other.kv3")));
+        QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
+        QVERIFY(f.window->FinishShowWrite());
+        f.window->show.firstPage->AddScene("Kept", true);
+        f.window->showModified = true;
+        f.button = QMessageBox::Save;
+        {
+            FileSizeLimit full(16);
+            if (command == "new") {
+                f.window->pNewAct->trigger();
+            } else {
+                f.answers << f.Path("other.kv3");
+                f.window->pOpenAct->trigger();
+            }
+            f.window->FinishShowWrite();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(f.window->show.firstPage->GetScene("Kept"));
+        QVERIFY(f.window->showModified);
+        QCOMPARE(QFileInfo(f.window->strCurFile).fileName(), QString("show.kv3"));
+        QCOMPARE(f.boxes.size(), 2);
+        QVERIFY(f.boxes[0].contains("The project has been modified."));
+        QVERIFY(f.boxes[1].startsWith("Error: The project could not be saved to '"));
+    }
+
+    // A quit by signal drops a plain Save of an untitled show that waited
+    // for a write which then failed: it would ask for a name, and nobody
+    // may be there to give one. The recovery copy keeps the work.
+    void quitDropsUntitledSave()
+    {
+        FileFixture f;
+        QDir(f.dir.path()).mkpath("Projects");
+        f.window->show.firstPage->AddScene("Work", true);
+        f.window->showModified = true;
+        HeldWrites held(200);
+        f.answers << f.Path("missing/show.kv3");
+        f.window->pSaveAct->trigger();
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        f.window->pSaveAct->trigger();
+        QCOMPARE(f.choosers.size(), 1);
+        f.window->QuitNow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.window.isNull());
+        QCOMPARE(f.choosers.size(), 1);
+        QVERIFY(f.boxes.isEmpty());
+        QVERIFY(QFile::exists(f.Path("Projects/project1-recovered.kv3")));
     }
 
     // A save's tree is built in slices: between them timers (the tick) run,

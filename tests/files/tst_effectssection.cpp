@@ -166,6 +166,71 @@ private slots:
         QCOMPARE(Steps(read), Steps(scene));
     }
 
+    // A save built in slices records what played as it started: a jump of
+    // a scene and an effect scene stopped and another started by the ticks
+    // between two slices change none of its playing marks.
+    void playingSetOfOneMoment()
+    {
+        ShowFixture f;
+        CShow& s = *f.show;
+        CFixtureProfile* profile = Profile({vxChannelRed, vxChannelGreen, vxChannelBlue}, "Test/RGB.kvp");
+        QList<CFixture*> fx;
+        for (int i = 0; i < 4; i++)
+            fx << Patch(s, profile, i * 3, 0, i + 1);
+        s.UpdateShow(true, false);
+        CScene* before = s.firstPage->AddScene("Before", true);
+        CScene* after = s.firstPage->AddScene("After", true);
+        CEffectScene* stopped = s.AddEffectScene();
+        stopped->name = "Stopped";
+        stopped->effects.append(Gradient({CVXColor(10, 10, 10), CVXColor(20, 20, 20)}));
+        CEffectScene* started = s.AddEffectScene();
+        started->name = "Started";
+        started->effects.append(Gradient({CVXColor(30, 30, 30), CVXColor(40, 40, 40)}));
+        QVERIFY(s.firstPage->StartPlaying(before, -1, -1, false, false));
+        Select(s, {fx[0], fx[1]});
+        QVERIFY(s.StartPlaying(stopped, -1, -1));
+        s.OnTimer(25);
+
+        int pauses = 0;
+        auto pause = [&] {
+            if (pauses++)
+                return;
+            s.firstPage->JumpScene(before, after);
+            s.ReleasePlayingEffects();
+            Select(s, {fx[2], fx[3]});
+            QVERIFY(s.StartPlaying(started, -1, -1));
+            for (int i = 0; i < 4; i++)
+                s.OnTimer(25);
+        };
+        const CVXDocument document = s.ShowDocument(pause, 0);
+        QVERIFY(pauses > 1);
+        QVERIFY(s.IsPlaying(after) && !s.IsPlaying(before));
+        QVERIFY(s.IsPlaying(started) && !s.IsPlaying(stopped));
+        QByteArray xml;
+        QString error;
+        QVERIFY2(CVXFile::DocumentBytes(document, xml, error), qPrintable(error));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(xml));
+        QMap<QString, QString> playing;
+        const QDomNodeList scenes = doc.elementsByTagName("VXScene");
+        for (int i = 0; i < scenes.size(); i++)
+            playing[scenes.at(i).toElement().attribute("VXName")] = scenes.at(i).toElement().attribute("VXPlayingScene");
+        QCOMPARE(playing.value("Before"), QString("1"));
+        QCOMPARE(playing.value("After"), QString("0"));
+        QMap<QString, int> copies;
+        const QDomNodeList effectScenes = doc.elementsByTagName("VXEffScene");
+        for (int i = 0; i < effectScenes.size(); i++) {
+            const QDomElement scene = effectScenes.at(i).toElement();
+            copies[scene.attribute("VXName")] = scene.elementsByTagName("VXPlayingEffect").size();
+        }
+        QCOMPARE(copies.value("Stopped"), 1);
+        QCOMPARE(copies.value("Started"), 0);
+        // The stopped copy's fixtures, as it played.
+        const QDomNodeList fixts = effectScenes.at(0).toElement().elementsByTagName("VXPlayingEffect").at(0)
+                                       .toElement().elementsByTagName("VXEFixt");
+        QCOMPARE(fixts.size(), 2);
+    }
+
     // An effect scene playing on two selections is saved with two playing
     // copies and restarts for both, only while StartScenes is on.
     void playingCopiesRestart_data()
@@ -335,7 +400,7 @@ private slots:
         CTavrexFile file;
         file.Init();
         file.InsertEffect(effect.kind);
-        s.WriteEffectFixtures(file, &effect);
+        s.WriteEffectFixtures(file, CShow::EffectPlace(&effect));
         delete gone;
         QDomElement empty = file.doc.elementsByTagName("VXEFixt").item(1).toElement();
         QCOMPARE(empty.attribute("VXId"), QString("-1"));

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -36,6 +37,26 @@ struct SplashHooks : CMainHooks {
 struct TimeLineHooks : SplashHooks {
     CTimeLineState state;
     CTimeLineState* GetTimeLineState() override { return &state; }
+};
+
+// Sets the quit flag as the time lines' section starts (a signal then),
+// and keeps how many lines were read when the show is released.
+struct QuitAtTimeLines : TimeLineHooks {
+    bool releasing = false;
+    int linesRead = 0;
+    CTimeLineState* GetTimeLineState() override
+    {
+        if (!releasing)
+            CVXFile::quitting = true;
+        return &state;
+    }
+    void ReleaseTimeLine() override
+    {
+        releasing = true;
+        linesRead = std::max(linesRead, int(state.lines.size()));
+        TimeLineHooks::ReleaseTimeLine();
+        releasing = false;
+    }
 };
 
 // The document a show saves.
@@ -315,6 +336,23 @@ private slots:
     // What a read builds is charged as it is built: elements that build far
     // more than their own size (a fixture list that every later step reuses,
     // copies of an effect) and every list stop at the budget, lowered here.
+    // A quit that comes in the middle of a read stops it at the next
+    // element, not once the read is over: no time line is read after it.
+    void quitStopsReadAtNextElement()
+    {
+        ShowFixture f;
+        QuitAtTimeLines hooks;
+        pMainWnd = &hooks;
+        const auto restore = qScopeGuard([] { CVXFile::quitting = false; });
+        const QByteArray xml = "<VXFile Version=\"2.0\"><VXTimeLines>"
+            + QByteArray("<VXTimeLine VXName=\"L\" Type=\"0\"/>").repeated(100) + "</VXTimeLines></VXFile>";
+        QVERIFY(!OpenXml(*f.show, xml));
+        QVERIFY(CVXFile::quitting);
+        QCOMPARE(hooks.linesRead, 0);
+        QVERIFY(hooks.messages.isEmpty());
+        VerifyEmptyShow(*f.show);
+    }
+
     void builtModelCharged_data()
     {
         QTest::addColumn<QByteArray>("section");
