@@ -104,8 +104,10 @@ int CFixture::GetNbChannels() const
 
 void CFixture::AddPlayingScene(CScene* scene)
 {
-    (scene->IsEffect() ? playingEffects : playingScenes)++;
-    UpdatePlayingColor();
+    // A fading button starts every scene on every fixture: the colour
+    // changes only with the first scene or effect.
+    if ((scene->IsEffect() ? playingEffects : playingScenes)++ == 0)
+        UpdatePlayingColor();
 }
 
 void CFixture::RemovePlayingScene(CScene* scene)

@@ -640,7 +640,7 @@ void CPage::Play(CPlayScene* record, int ms)
             PlayScene(record, C, ms, pageLevels, true);
             WriteDynamicFadingDmxLevels(record, C, f, show);
         } else {
-            WriteFadingDmxLevels(record, C, f, show);
+            WriteFadeTurn(record, C, f, show);
         }
         if (S->pause)
             return;
@@ -681,7 +681,7 @@ void CPage::Play(CPlayScene* record, int ms)
             PlayScene(record, C, ms, pageLevels, true);
             WriteDynamicFadingDmxLevels(record, S->fadeOutStep, std::max(0.0f, 1.0f - f), show);
         } else {
-            WriteFadingDmxLevels(record, S->fadeOutStep, std::min(1.0f, f), show);
+            WriteFadeTurn(record, S->fadeOutStep, std::min(1.0f, f), show);
         }
         if (S->pause)
             return;
@@ -797,8 +797,9 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
             CPlayScene* written = playScenes[j];
             if (written->deadWrite)
                 continue;
-            CScene* W = written->scene;
-            MarkWritten(W, W->curStep, W->timeInStep < W->curStep->fade);
+            const TurnPlan turn = PlanTurn(written, ms);
+            if (turn.step)
+                MarkWritten(written->scene, turn.step, turn.fading);
         }
         top = -1;
     };
@@ -807,27 +808,24 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
         record->deadWrite = false;
         record->quietTurn = false;
         CScene* S = record->scene;
-        CStep* C = S ? S->curStep : nullptr;
-        if (!C || S == pShow->editScene || S->IsEffect() || S->fadingIn || S->fadingOut
-            || S->nbUniverses < universes) {
+        const TurnPlan turn = PlanTurn(record, ms);
+        if (turn.unknown || S->nbUniverses < universes) {
             if (usable)
                 clear();
             continue;
         }
-        const bool fading = S->timeInStep < C->fade;
-        bool ends = false, lastLoop = false;
-        if (!S->pause) {
-            const int t = S->curTime + S->Advance(ms);
-            ends = EndsStep(S, C, (t / 40) * 40, t - S->stepStart);
-            lastLoop = (t / 40) * 40 >= S->loopLen && S->nbLoops > 0 && !S->endless;
-        }
-        // A step or loop change stays within the scene; an end may stop others.
-        record->quietTurn = !lastLoop;
+        record->quietTurn = turn.quiet;
         if (!usable)
             continue;
+        if (!turn.step) {
+            if (turn.ends)
+                clear();
+            continue;
+        }
+        const bool ends = turn.ends;
         if (!ends && !S->blackOut && !S->beamOn && !S->liveColor) {
             flush(i);
-            if (AllOverwritten(S) && (!fading || FineOverwritten(S))) {
+            if (AllOverwritten(S) && (!turn.fading || FineOverwritten(S))) {
                 record->deadWrite = found = true;
                 continue;
             }
@@ -838,6 +836,57 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
             top = i;
     }
     return found;
+}
+
+CPage::TurnPlan CPage::PlanTurn(CPlayScene* record, int ms) const
+{
+    TurnPlan turn;
+    CScene* S = record->scene;
+    CStep* C = S ? S->curStep : nullptr;
+    if (!C || S == pShow->editScene || S->IsEffect())
+        return turn;
+    if (S->fadingIn) {
+        if (S->customFade && S->delayInTime > 0 && S->delayInElapsed < S->delayInTime) {
+            // The delay writes nothing; its end copies the show levels.
+            turn.unknown = false;
+            turn.ends = !S->pause && S->delayInElapsed + ms >= S->delayInTime;
+            turn.quiet = true;
+            return turn;
+        }
+        if (S->customFade && S->dynamicFadeIn && record->dynFadeLevels)
+            return turn;
+        // The end copies the show levels; the end of a fading window's
+        // fade-in may let the window's paused scenes go on.
+        turn.ends = !S->pause && S->fadeInElapsed + ms >= S->fadeInLen;
+        turn.quiet = !(turn.ends && S->customFade);
+        turn.step = C;
+        turn.fading = true;
+        turn.unknown = false;
+        return turn;
+    }
+    if (S->fadingOut) {
+        if ((S->customFade && S->delayOutTime > 0 && S->delayOutElapsed < S->delayOutTime)
+            || (S->customFade && S->dynamicFadeOut && record->dynFadeLevels) || !S->fadeOutStep)
+            return turn;
+        // The end of a stopping scene's fade-out only lists it to stop.
+        turn.quiet = S->stopping || S->pause || S->fadeOutElapsed + ms < S->fadeOutLen;
+        turn.step = S->fadeOutStep;
+        turn.fading = true;
+        turn.unknown = false;
+        return turn;
+    }
+    turn.step = C;
+    turn.fading = S->timeInStep < C->fade;
+    turn.unknown = false;
+    bool lastLoop = false;
+    if (!S->pause) {
+        const int t = S->curTime + S->Advance(ms);
+        turn.ends = EndsStep(S, C, (t / 40) * 40, t - S->stepStart);
+        lastLoop = (t / 40) * 40 >= S->loopLen && S->nbLoops > 0 && !S->endless;
+    }
+    // A step or loop change stays within the scene; an end may stop others.
+    turn.quiet = !lastLoop;
+    return turn;
 }
 
 void CPage::FindFinePairs()
@@ -999,6 +1048,15 @@ void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsig
     ClearPageLevels();
     WritePageLevels(step);
     MixStepLevels(record->scene, step, f, record->startLevels, out);
+}
+
+void CPage::WriteFadeTurn(CPlayScene* record, CStep* step, float f, unsigned char** out)
+{
+    // Left out, the fade's target is written into pageLevels only when they are read.
+    if (std::exchange(record->deadWrite, false) && step)
+        leftOutTarget = step;
+    else
+        WriteFadingDmxLevels(record, step, f, out);
 }
 
 void CPage::WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out)

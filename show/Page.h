@@ -112,6 +112,23 @@ private:
     // Marks the tick's records from..n-1 whose writes are dead; true when it
     // marks any.
     bool MarkDeadWrites(int from, int n, int ms);
+    // What a record's turn of the tick does with the show levels, as seen
+    // before it plays. unknown: a turn not followed here (a dynamic fade, the
+    // delay of a custom fade-out), taken as a read of everything. step: the
+    // step written (a fade in or out writes coarse and fine channels of its
+    // pairs), null for a delay before a custom fade-in, which writes nothing.
+    // ends: the show levels are copied after the write. quiet: the turn
+    // changes nothing of the records after it.
+    struct TurnPlan {
+        bool unknown = true;
+        CStep* step = nullptr;
+        bool fading = false;
+        bool ends = false;
+        bool quiet = false;
+    };
+    TurnPlan PlanTurn(CPlayScene* record, int ms) const;
+    // A fade-in or fade-out of the record, left out when marked dead.
+    void WriteFadeTurn(CPlayScene* record, CStep* step, float f, unsigned char** out);
     // The 16-bit pairs of the patched fixtures, found once a tick when a
     // fade is to be left out.
     struct FinePair {

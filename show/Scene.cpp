@@ -771,6 +771,7 @@ void CScene::UpdatePlayingFixtures()
 {
     if (steps.isEmpty())
         return;
+    countedFixtures.reserve(countedFixtures.size() + steps[0]->fixtureLevels.size());
     for (CFixtureLevels* rec : steps[0]->fixtureLevels) {
         rec->fixture->AddPlayingScene(this);
         countedFixtures.append(rec->fixture);

@@ -14,7 +14,10 @@
 // records added and removed, steps pasted and deleted, scenes deleted,
 // fixtures removed (one of a playing scene's first step taken out of every
 // step and the patch, then that scene stopped), patch moves and profile
-// swaps. A profile leaves the show only with its last fixture. Each tick
+// swaps. Some shows also hold a group of scenes over the same fixtures that
+// fading buttons and the fading window start, stop and cross-fade together
+// (custom fades with delays, dynamic or not, paused and resumed). A profile
+// leaves the show only with its last fixture. Each tick
 // also checks every fixture's count of playing scenes against what the
 // starts of the scenes that play counted.
 #include "PatchHelpers.h"
@@ -152,7 +155,7 @@ public:
     // A shake other than 0 moves the show's objects to other addresses.
     Player(uint64_t seed, bool everyScene, uint64_t shake = 0)
         : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), more(seed ^ 0x5DEECE66Dull),
-          f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
+          massRng(seed ^ 0xFADE5ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
     {
         pMainWnd = &hooks;
         Build();
@@ -180,6 +183,8 @@ public:
             operation([&] { RemoveFromPlaying(); });
         if (more.Chance(5))
             MoveFadingSlider();
+        if (!massScenes.isEmpty() && massRng.Chance(6))
+            operation([&] { MassFade(); });
         MoveFader();
         for (CPage* page : pShow->pages)
             page->writeEveryScene = everyScene;
@@ -213,6 +218,8 @@ private:
     // Apart, so that the shows without an effect stay as they were.
     Rng effectRng;
     Rng more; // draws of the later operations, so that the older ones keep theirs
+    Rng massRng; // the mass fades' own draws
+    QList<CScene*> massScenes;
     StopHooks hooks; // outlives the show
     ShowFixture f;
     bool everyScene;
@@ -303,7 +310,114 @@ private:
         for (CScene* scene : scenes)
             if (rng.Chance(75))
                 PageOf(scene)->StartPlaying(scene, rng.Int(-1, 3), rng.Int(-1, 500), rng.Chance(40), false);
+        BuildMassScenes();
         TakeCounts();
+    }
+
+    // A group of 6 to 24 scenes of one page over the same fixtures (all, or
+    // one set), each driving all their channels, the coarse or the fine ones
+    // of pairs, with custom fades: many fading at once write the same
+    // channels, mostly to be written again by the next.
+    void BuildMassScenes()
+    {
+        if (!massRng.Chance(35) || fixtures.isEmpty())
+            return;
+        CPage* page = pShow->pages.size() > 1 && massRng.Chance(30) ? pShow->pages.last() : pShow->firstPage;
+        QList<CFixture*> shared = fixtures;
+        if (massRng.Chance(40)) {
+            shared.clear();
+            for (CFixture* fixture : fixtures)
+                if (massRng.Chance(60))
+                    shared << fixture;
+            if (shared.isEmpty())
+                shared << fixtures.first();
+        }
+        for (int s = massRng.Int(6, 24); s > 0; s--) {
+            CScene* scene = page->AddScene(QString("M%1").arg(massScenes.size()), false);
+            scene->playMode = massRng.Chance(90) ? 1 : massRng.Int(0, 4);
+            QList<CFixture*> mine = shared;
+            if (massRng.Chance(15)) // one of the group on fewer fixtures
+                mine = mine.mid(0, massRng.Int(1, mine.size()));
+            const int only = massRng.Chance(70) ? 0 : massRng.Int(1, 2);
+            for (int n = massRng.Int(1, 3); n > 0; n--) {
+                auto* step = new CStep(scene, false, false);
+                step->fade = massRng.Chance(30) ? 0 : massRng.Int(1, 20) * 20;
+                step->wait = massRng.Int(0, 30) * 20;
+                for (CFixture* fixture : mine) {
+                    auto* rec = new CFixtureLevels(fixture, scene, false, true);
+                    for (int k : Driven(fixture, only, {}))
+                        if (k < rec->nbChannels)
+                            rec->SetLevel(k, (unsigned char)massRng.Int(0, 255), true, false);
+                    step->fixtureLevels.append(rec);
+                }
+                scene->steps.append(step);
+            }
+            scene->delayInTime = massRng.Chance(20) ? massRng.Int(1, 8) * 25 : 0;
+            scene->delayOutTime = massRng.Chance(20) ? massRng.Int(1, 8) * 25 : 0;
+            scene->customFadeInTime = massRng.Int(0, 48) * 25;
+            scene->customFadeOutTime = massRng.Int(0, 48) * 25;
+            scene->dynamicFadeIn = massRng.Chance(15);
+            scene->dynamicFadeOut = massRng.Chance(15);
+            if (massRng.Chance(10))
+                scene->fadeInTime = massRng.Int(1, 30) * 20;
+            if (massRng.Chance(10))
+                scene->fadeOutTime = massRng.Int(1, 30) * 20;
+            scene->UpdateLen();
+            massScenes << scene;
+        }
+        // Opened playing, as a fading button pressed at once.
+        if (massRng.Chance(40))
+            for (CScene* scene : massScenes)
+                page->StartPlaying(scene, -1, -1, true, false);
+    }
+
+    // A fading button or the fading window on the group: many scenes started
+    // with their custom fade-in (some already playing), many stopped with
+    // their custom fade-out while others fade in, plain stops and starts
+    // among them, or the window's pause.
+    void MassFade()
+    {
+        for (int i = massScenes.size() - 1; i >= 0; i--)
+            if (!PageOf(massScenes[i]))
+                massScenes.removeAt(i);
+        if (massScenes.isEmpty())
+            return;
+        QList<CScene*> in, out;
+        for (CScene* scene : massScenes)
+            (massRng.Chance(50) ? in : out) << scene;
+        switch (massRng.Int(0, 5)) {
+        case 0:
+        case 1: // a fading button: the whole list fades in
+            in = massScenes;
+            out.clear();
+            break;
+        case 2: // a cross-fade to one scene
+            out = massScenes;
+            in = {out.takeAt(massRng.Int(0, out.size() - 1))};
+            break;
+        case 3: // the window's Play of two lists
+            break;
+        case 4: { // the window's pause, held or let go
+            const bool pause = massRng.Chance(60);
+            for (CScene* scene : massScenes)
+                if (scene->fadingIn || scene->fadingOut)
+                    scene->pause = pause;
+            return;
+        }
+        default: // a fade-out of the whole list, a few stopped plainly
+            in.clear();
+            out = massScenes;
+            break;
+        }
+        if (massRng.Chance(30)) // the lists in another order
+            for (int i = in.size() - 1; i > 0; i--)
+                in.swapItemsAt(i, massRng.Int(0, i));
+        for (CScene* scene : out)
+            if (CPage* page = PageOf(scene))
+                page->StopPlaying(scene, false, !massRng.Chance(10), true, true);
+        for (CScene* scene : in)
+            if (CPage* page = PageOf(scene))
+                page->StartPlaying(scene, -1, -1, !massRng.Chance(10), false);
     }
 
     static CPage* PageOf(CScene* scene)
