@@ -451,10 +451,20 @@ private slots:
     // older copies then: until it joins, the fixtures it drives stay in the
     // patch, and a removed fixture of its selection leaves it (the join
     // reads every one of them).
+    // The copy waits on the first page whichever page is shown.
+    void waitingCopyKeepsItsFixtures_data()
+    {
+        QTest::addColumn<bool>("secondShown");
+        QTest::newRow("first page shown") << false;
+        QTest::newRow("second page shown") << true;
+    }
     void waitingCopyKeepsItsFixtures()
     {
+        QFETCH(bool, secondShown);
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
+        if (secondShown)
+            f.show->curPage = f.show->AddPage("Two");
         CFixture* pan = Patch(*f.show, MakeProfile({vxChannelPan}), 20, 0, 5);
         CEffectScene* scene = GradientScene(f);
         QVERIFY(PlayOn(f, scene, fx[0]));
@@ -474,10 +484,14 @@ private slots:
 
     // A fixture moved in the patch before a started copy joins: the copy
     // plays it at its new address.
+    void waitingCopyFollowsAMove_data() { waitingCopyKeepsItsFixtures_data(); }
     void waitingCopyFollowsAMove()
     {
+        QFETCH(bool, secondShown);
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
+        if (secondShown)
+            f.show->curPage = f.show->AddPage("Two");
         CEffectScene* scene = GradientScene(f);
         SelectFixtures(f, {fx[1]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
