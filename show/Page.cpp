@@ -100,11 +100,7 @@ void CPage::RemoveScene(CScene* scene)
         playScenes.removeOne(record);
         delete record;
     }
-    for (int k = stopScenes.size() - 1; k >= 0; k--)
-        if (stopScenes[k] == scene) {
-            stopScenes.removeAt(k);
-            stopRemoveFlags.removeAt(k);
-        }
+    DropStopScene(scene);
     hasStopScenes = hasStopScenes && !stopScenes.isEmpty();
     pShow->ForgetScene(scene);
     UnlinkScene(scene);
@@ -157,6 +153,20 @@ void CPage::AddStopScene(CScene* scene, bool remove)
         stopRemoveFlags.append(remove);
     }
     hasStopScenes = true;
+}
+
+void CPage::DropStopScene(CScene* scene)
+{
+    for (int k = stopScenes.size() - 1; k >= 0; k--)
+        if (stopScenes[k] == scene) {
+            stopScenes.removeAt(k);
+            stopRemoveFlags.removeAt(k);
+        }
+    for (int k = doneScenes.size() - 1; k >= 0; k--)
+        if (doneScenes[k] == scene) {
+            doneScenes.removeAt(k);
+            doneFlags.removeAt(k);
+        }
 }
 
 CScene* CPage::GetScene(QString const& sceneName) const
@@ -222,6 +232,11 @@ void CPage::UpdateScene(CScene* oldScene, CScene* edited)
     const int i = scenes.indexOf(oldScene);
     if (i >= 0)
         scenes[i] = edited;
+    // The old object is deleted next: a jump to it (the copy's own jump to
+    // itself among them) would start a freed scene.
+    for (CScene* scene : scenes)
+        if (scene->jumpScene == oldScene)
+            scene->jumpScene = edited;
     UpdateStopScene(oldScene, edited);
     UpdatePlayingScene(oldScene, edited);
 }
@@ -244,6 +259,9 @@ void CPage::UpdatePlayingScene(CScene* oldScene, CScene* edited)
             if (edited != oldScene)
                 edited->countedFixtures = std::exchange(oldScene->countedFixtures, {});
         }
+    // Its stop stops the sound the old object started.
+    if (g_pSoundScene == oldScene)
+        g_pSoundScene = edited;
     const int i = stopScenes.indexOf(oldScene);
     if (i >= 0)
         stopScenes[i] = edited;
@@ -560,9 +578,12 @@ void CPage::OnTimer(int ms)
 
 bool CPage::StopPlayingTimer()
 {
-    // Finished entries keep the order they had in the stopping list.
-    QList<CScene*> doneScenes;
-    QList<bool> doneFlags;
+    // Finished entries keep the order they had in the stopping list. Off
+    // the list, a finished copy is no longer spared by the joins and stops
+    // of the other entries: one that leaves it without a fixture deletes it,
+    // and drops it from the finished entries too.
+    doneScenes.clear();
+    doneFlags.clear();
     for (int i = stopScenes.size() - 1; i >= 0; i--) {
         CScene* scene = stopScenes[i];
         const bool remove = stopRemoveFlags[i];
@@ -590,9 +611,10 @@ bool CPage::StopPlayingTimer()
             doneFlags.prepend(remove);
         }
     }
-    for (int k = 0; k < doneScenes.size(); k++) {
-        CScene* scene = doneScenes[k];
-        const bool remove = doneFlags[k];
+    const bool finished = !doneScenes.isEmpty();
+    while (!doneScenes.isEmpty()) {
+        CScene* scene = doneScenes.takeFirst();
+        const bool remove = doneFlags.takeFirst();
         const bool effect = scene->IsEffect();
         StopScene(scene, remove);
         if (remove && !effect)
@@ -600,7 +622,7 @@ bool CPage::StopPlayingTimer()
     }
     if (stopScenes.isEmpty())
         hasStopScenes = false;
-    return !doneScenes.isEmpty();
+    return finished;
 }
 
 void CPage::Play(CPlayScene* record, int ms)

@@ -46,6 +46,10 @@ public:
     // null when the page does not hold it. Playing records are not touched.
     CScene* TakeScene(CScene* scene);
     void AddStopScene(CScene* scene, bool remove);
+    // Takes the scene out of the stopping list, and out of the entries a
+    // pass of the list has finished and not yet ended: a scene deleted by
+    // another entry of the pass is not ended again.
+    void DropStopScene(CScene* scene);
     CScene* GetScene(QString const& name) const;
     QString GetSceneName(QString const& name) const;
     void InitScenePos(int index);
@@ -91,6 +95,11 @@ public:
                                          unsigned char** out);
 
 private:
+    // The entries the stopping list's pass has finished, in list order,
+    // until it ends each one.
+    QList<CScene*> doneScenes;
+    QList<bool> doneFlags;
+
     int nbLevelUniverses = 0;
     // Universes of pageLevels written since their last clear: the per-fade
     // clear skips the others, which are still zero.

@@ -265,8 +265,10 @@ template <typename F> void CShow::ForEachEffect(F f)
             sceneEffects(scene);
     for (CEffectScene* scene : effectScenes)
         sceneEffects(scene);
-    for (CEffectScene* copy : playingEffects)
-        sceneEffects(copy);
+    // A started copy waiting to join plays its effect from the next tick.
+    for (QList<CEffectScene*> const& copies : {playingEffects, PendingEffects()})
+        for (CEffectScene* copy : copies)
+            sceneEffects(copy);
     for (CEffect* effect : restartEffects)
         if (effect)
             f(effect);

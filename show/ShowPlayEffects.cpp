@@ -264,11 +264,7 @@ void CShow::RemovePlayingEffect(int index, CEffectScene* copy)
             delete record;
         }
         // Nothing may keep pointing to a deleted copy.
-        for (int i = firstPage->stopScenes.size() - 1; i >= 0; i--)
-            if (firstPage->stopScenes[i] == copy) {
-                firstPage->stopScenes.removeAt(i);
-                firstPage->stopRemoveFlags.removeAt(i);
-            }
+        firstPage->DropStopScene(copy);
     }
     for (CFixture* fixture : copy->playFixtures)
         fixture->RemovePlayingScene(copy);

@@ -401,11 +401,42 @@ private slots:
         QCOMPARE(rec->fine.size(), 200);
         f.host.OnTimer(30 + 50 * 3);
         const float frac = 30.0f / 50.0f;
-        const int v = BlendSteps16(rec->coarse, rec->fine, w->m_nFromPoint, w->m_nToPoint, frac);
         QCOMPARE(w->m_nFromPoint, 3);
+        // The show's 16-bit fade: one value from both bytes of both steps.
+        const int from = StepAt16(rec->coarse, rec->fine, w->m_nFromPoint);
+        const int to = StepAt16(rec->coarse, rec->fine, w->m_nToPoint);
+        QVERIFY(from != to);
+        const int v = int(float(from) * (1.0f - frac) + float(to) * frac);
         QCOMPARE(int(f.Edit(10)), v >> 8);
         QCOMPARE(int(f.Edit(11)), v & 255);
         QCOMPARE(int(f.Flag(11)), 1);
+    }
+
+    // Between unequal 16-bit steps the fine byte carries the part of the
+    // way the coarse byte cannot show.
+    void previewFadesSixteenBitSteps_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<float>("f");
+        QTest::addColumn<int>("level");
+        QTest::newRow("one coarse step up") << 0x0000 << 0x0100 << 0.5f << 0x0080;
+        QTest::newRow("across a byte boundary") << 0x01FF << 0x0300 << 0.25f << 0x023F;
+        QTest::newRow("fine only, down") << 0x7F40 << 0x7F00 << 0.75f << 0x7F10;
+        QTest::newRow("down the coarse range") << 0xFF00 << 0x0000 << 0.5f << 0x7F80;
+    }
+    void previewFadesSixteenBitSteps()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(float, f);
+        QFETCH(int, level);
+        QByteArray coarse, fine;
+        for (int v : {from, to}) {
+            coarse.append(char(v >> 8));
+            fine.append(char(v & 255));
+        }
+        QCOMPARE(BlendSteps16(coarse, fine, 0, 1, f), level);
     }
 
     // The previews' mix between two steps (the curve and pan/tilt editors

@@ -79,6 +79,16 @@ CFixture* PatchGoboFixture(ShowFixture& f, QList<std::array<int, 3>> const& pres
     return fixture;
 }
 
+// A library gradient scene of the fade-out, started on the first two
+// fixtures; null when it does not start.
+CEffectScene* StartOnFirstTwo(ShowFixture& f, QList<CFixture*> const& fx, int fadeOut)
+{
+    CEffectScene* scene = GradientScene(f);
+    scene->fadeOutTime = fadeOut;
+    SelectFixtures(f, {fx[0], fx[1]});
+    return f.show->StartPlaying(scene, -1, -1) ? scene : nullptr;
+}
+
 // A library scene of the effect, started on the fixture alone; its playing
 // copy after one tick, null when none plays.
 CEffectScene* PlayOn(ShowFixture& f, CEffectScene* scene, CFixture* fixture)
@@ -177,10 +187,8 @@ private slots:
         QFETCH(int, fadeOut);
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
-        CEffectScene* scene = GradientScene(f);
-        scene->fadeOutTime = fadeOut;
-        SelectFixtures(f, {fx[0], fx[1]});
-        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        CEffectScene* scene = StartOnFirstTwo(f, fx, fadeOut);
+        QVERIFY(scene);
         Tick(f, 3);
         CEffectScene* copy = CopiesOf(f, scene).value(0);
         QVERIFY(copy);
@@ -220,6 +228,67 @@ private slots:
         QCOMPARE(int(f.show->finalLevels[0][0]), 0);
         QVERIFY(int(f.show->finalLevels[0][4]) > 0);
         QCOMPARE(int(f.show->editLevels[0][0]), 77);
+    }
+
+    // Commands that reach the page within one tick (MIDI notes, key
+    // triggers sent together): a copy that one entry of the stopping list
+    // deletes is not ended again by another. What plays follows the list's
+    // order: the waiting copies join first, then the stopped ones end.
+    void commandsOfOneTick_data()
+    {
+        QTest::addColumn<int>("sequence");
+        QTest::addColumn<int>("fadeOut");
+        QTest::addColumn<int>("copiesAfter"); // after the tick
+        QTest::addColumn<int>("levelAfter");  // red of the first fixture then
+        QTest::newRow("start, stop for the selection") << 0 << 0 << 1 << 10;
+        QTest::newRow("two stops for two selections") << 1 << 0 << 0 << 0;
+        QTest::newRow("start, stop of all copies") << 2 << 0 << 1 << 10;
+        QTest::newRow("fading stop, stop of all copies") << 3 << 1000 << 1 << 9;
+    }
+    void commandsOfOneTick()
+    {
+        QFETCH(int, sequence);
+        QFETCH(int, fadeOut);
+        QFETCH(int, copiesAfter);
+        QFETCH(int, levelAfter);
+        ShowFixture f;
+        QList<CFixture*> fx = Fixtures(f);
+        CEffectScene* scene = StartOnFirstTwo(f, fx, fadeOut);
+        QVERIFY(scene);
+        Tick(f);
+        switch (sequence) {
+        case 0:
+            QVERIFY(f.show->StartPlaying(scene, -1, -1));
+            QVERIFY(f.show->StopPlaying(scene, false));
+            break;
+        case 1:
+            // The second copy takes fx[1] from the first, which keeps fx[0].
+            SelectFixtures(f, {fx[1]});
+            QVERIFY(f.show->StartPlaying(scene, -1, -1));
+            Tick(f);
+            QCOMPARE(CopiesOf(f, scene).size(), 2);
+            SelectFixtures(f, {fx[0], fx[1]});
+            QVERIFY(f.show->StopPlaying(scene, false));
+            SelectFixtures(f, {fx[1]});
+            QVERIFY(f.show->StopPlaying(scene, false));
+            break;
+        case 2:
+            QVERIFY(f.show->StartPlaying(scene, -1, -1));
+            QVERIFY(f.show->StopPlaying(scene, true));
+            break;
+        default:
+            QVERIFY(f.show->StopPlaying(scene, false));
+            QVERIFY(f.show->StopPlaying(scene, true));
+            break;
+        }
+        Tick(f);
+        QCOMPARE(CopiesOf(f, scene).size(), copiesAfter);
+        QCOMPARE(int(f.show->finalLevels[0][0]), levelAfter);
+        QCOMPARE(f.show->firstPage->playScenes.size(), copiesAfter);
+        // The part fading out goes when its fade ends; a copy playing on stays.
+        Tick(f, 45);
+        QCOMPARE(CopiesOf(f, scene).size(), fadeOut > 0 ? 0 : copiesAfter);
+        QVERIFY(f.show->firstPage->stopScenes.isEmpty());
     }
 
     void releaseAndRemove()
@@ -382,10 +451,20 @@ private slots:
     // older copies then: until it joins, the fixtures it drives stay in the
     // patch, and a removed fixture of its selection leaves it (the join
     // reads every one of them).
+    // The copy waits on the first page whichever page is shown.
+    void waitingCopyKeepsItsFixtures_data()
+    {
+        QTest::addColumn<bool>("secondShown");
+        QTest::newRow("first page shown") << false;
+        QTest::newRow("second page shown") << true;
+    }
     void waitingCopyKeepsItsFixtures()
     {
+        QFETCH(bool, secondShown);
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
+        if (secondShown)
+            f.show->curPage = f.show->AddPage("Two");
         CFixture* pan = Patch(*f.show, MakeProfile({vxChannelPan}), 20, 0, 5);
         CEffectScene* scene = GradientScene(f);
         QVERIFY(PlayOn(f, scene, fx[0]));
@@ -405,10 +484,14 @@ private slots:
 
     // A fixture moved in the patch before a started copy joins: the copy
     // plays it at its new address.
+    void waitingCopyFollowsAMove_data() { waitingCopyKeepsItsFixtures_data(); }
     void waitingCopyFollowsAMove()
     {
+        QFETCH(bool, secondShown);
         ShowFixture f;
         QList<CFixture*> fx = Fixtures(f);
+        if (secondShown)
+            f.show->curPage = f.show->AddPage("Two");
         CEffectScene* scene = GradientScene(f);
         SelectFixtures(f, {fx[1]});
         QVERIFY(f.show->StartPlaying(scene, -1, -1));
@@ -419,6 +502,26 @@ private slots:
         Tick(f, 2);
         QVERIFY(f.show->finalLevels[0][40] >= 10);
         QCOMPARE(int(f.show->finalLevels[0][4]), 0);
+    }
+
+    // A matrix removed before a started copy of its effect joins: the copy's
+    // effect forgets it as a playing copy's does.
+    void waitingCopyForgetsARemovedMatrix()
+    {
+        ShowFixture f;
+        CMatrix* m = PatchMatrix(f, MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue}), 2, 2);
+        f.show->usedUniverses[0] = 1;
+        f.show->UpdateFixturesSelection();
+        CEffectScene* scene = f.show->AddEffectScene();
+        scene->effects.append(new CMatrixAnimEffect(nullptr, 40));
+        QVERIFY(f.show->StartPlaying(scene, -1, -1));
+        CEffectScene* waiting = f.show->PendingEffects().value(0);
+        QVERIFY(waiting && waiting->effects.value(0));
+        QCOMPARE(waiting->effects[0]->matrix, m);
+        f.show->RemoveMatrix(m);
+        QVERIFY(!waiting->effects[0]->matrix);
+        Tick(f);
+        QCOMPARE(CopiesOf(f, scene), QList<CEffectScene*>({waiting}));
     }
 
     void restartList_data()

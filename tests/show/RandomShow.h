@@ -19,7 +19,11 @@
 // (custom fades with delays, dynamic or not, paused and resumed). A profile
 // leaves the show only with its last fixture. Each tick
 // also checks every fixture's count of playing scenes against what the
-// starts of the scenes that play counted.
+// starts of the scenes that play counted. Effect scenes of a small library
+// start and stop at any tick, several commands at once now and then (as
+// MIDI and key triggers send them): copies for random selections, stops
+// for a selection (fading out a part) and of all copies, Release Effects,
+// library scenes deleted and added, and the shown page changed.
 #include "PatchHelpers.h"
 #include "ShowFixture.h"
 #include "effects/EffectKinds.h"
@@ -155,10 +159,11 @@ public:
     // A shake other than 0 moves the show's objects to other addresses.
     Player(uint64_t seed, bool everyScene, uint64_t shake = 0)
         : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), more(seed ^ 0x5DEECE66Dull),
-          massRng(seed ^ 0xFADE5ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene)
+          massRng(seed ^ 0xFADE5ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull)
     {
         pMainWnd = &hooks;
         Build();
+        BuildEffects();
     }
 
     // The output of every universe, then page by page its scratch levels
@@ -175,6 +180,9 @@ public:
             Prune();
         };
         operation([&] { Operate(t); });
+        operation([&] { OperateEffects(); });
+        if (fx.Chance(2))
+            operation([&] { ReplaceWithCopy(); });
         for (int n = more.Chance(10) ? more.Int(1, 2) : 0; n > 0; n--)
             operation([&] { Operate(-1); }); // -1: no effect start or stop
         if (more.Chance(4))
@@ -228,6 +236,10 @@ private:
     QList<CFixture*> fixtures;
     QList<CScene*> scenes;
     CEffectScene* effect = nullptr;
+    // The effect commands' own draws and library (the scene above among it).
+    Rng fx;
+    QList<CEffectScene*> library;
+    QList<CFixture*> colourFixtures; // with colour channels, as built
     // Per playing scene, the records of its first step when it started.
     QHash<CScene*, QList<CFixture*>> counted;
     QString countFault;
@@ -741,6 +753,129 @@ private:
         for (int k = 0; k < rec->nbChannels; k++)
             if (all || k == one)
                 rec->SetLevel(k, (unsigned char)rng.Int(0, 255), true, false);
+    }
+
+    // A library of one to three gradient scenes on the colour fixtures,
+    // some fading out when stopped.
+    void BuildEffects()
+    {
+        for (CFixture* fixture : fixtures)
+            if (fixture->profile->hasColor)
+                colourFixtures << fixture;
+        if (effect)
+            library << effect;
+        if (colourFixtures.isEmpty() || !fx.Chance(70))
+            return;
+        for (int n = fx.Int(1, 3); n > 0; n--)
+            AddLibraryScene();
+    }
+
+    void AddLibraryScene()
+    {
+        CEffectScene* scene = pShow->AddEffectScene();
+        auto* g = new CGradientEffect(fx.Int(200, 1500));
+        g->gradientType = fx.Int(0, 1);
+        g->pegColors = {CVXColor(fx.Int(0, 255), fx.Int(0, 255), 30, 0), CVXColor(fx.Int(0, 255), 60, 200, 0)};
+        g->pegPositions = {0.0, 1.0};
+        scene->effects.append(g);
+        scene->fadeOutTime = fx.Chance(50) ? 0 : fx.Int(1, 20) * 50;
+        library << scene;
+    }
+
+    // A few of the colour fixtures still patched, or all of them, as the
+    // current group's selection.
+    void SelectColour()
+    {
+        QList<CFixture*> mine;
+        const bool all = fx.Chance(25);
+        for (CFixture* fixture : colourFixtures)
+            if (fixtures.contains(fixture) && (all || fx.Chance(40)))
+                mine << fixture;
+        pShow->curGroup->selectedFixtures = mine;
+        for (CFixture* fixture : fixtures)
+            std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), mine.contains(fixture));
+        pShow->UpdateFixturesSelection();
+    }
+
+    // The scene editor's undo and Cancel: a scene, playing or not, replaced
+    // by a full copy, which the edit scene becomes; the old object deleted.
+    void ReplaceWithCopy()
+    {
+        if (scenes.isEmpty())
+            return;
+        CScene* old = fx.Pick(scenes);
+        CPage* page = PageOf(old);
+        auto* copy = new CScene(*old, true, true, true);
+        CPage* shown = pShow->curPage;
+        pShow->curPage = page;
+        pShow->UpdateEditScene(old, copy);
+        pShow->curPage = shown;
+        pShow->editScene = nullptr;
+        scenes[scenes.indexOf(old)] = copy;
+        if (counted.contains(old))
+            counted.insert(copy, counted.take(old));
+        delete old;
+        // Another step or level, as the undo point held it.
+        if (fx.Chance(50))
+            Edit(copy);
+    }
+
+    // Effect commands at any tick: mostly none, now and then one, sometimes
+    // a burst of them before the page's next tick.
+    void OperateEffects()
+    {
+        if (colourFixtures.isEmpty() || !fx.Chance(12))
+            return;
+        for (int n = fx.Chance(35) ? fx.Int(2, 4) : 1; n > 0; n--)
+            EffectCommand();
+    }
+
+    void EffectCommand()
+    {
+        if (library.isEmpty()) {
+            AddLibraryScene();
+            return;
+        }
+        CEffectScene* scene = fx.Pick(library);
+        switch (fx.Int(0, 11)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: // a start for a new selection, or for the one standing
+            if (fx.Chance(60))
+                SelectColour();
+            pShow->StartPlaying(scene, fx.Chance(80) ? -1 : fx.Int(0, 3), fx.Chance(80) ? -1 : fx.Int(0, 500));
+            break;
+        case 4:
+        case 5:
+        case 6: // a stop for the selection, a fading part when it fades out
+            if (fx.Chance(50))
+                SelectColour();
+            pShow->StopPlaying(scene, false);
+            break;
+        case 7: // the trigger's toggle
+            pShow->ShortCut(scene, true, true);
+            break;
+        case 8:
+            pShow->StopPlaying(scene, true);
+            break;
+        case 9:
+            pShow->ReleasePlayingEffects();
+            break;
+        case 10: { // deleted from the library, its copies with it
+            const int i = library.indexOf(scene);
+            if (scene == effect)
+                effect = nullptr;
+            library.removeAt(i);
+            pShow->RemoveEffectScene(pShow->effectScenes.indexOf(scene));
+            if (fx.Chance(50))
+                AddLibraryScene();
+            break;
+        }
+        default: // another page shown
+            pShow->curPage = fx.Pick(pShow->pages);
+            break;
+        }
     }
 
     void Operate(int t)

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QTest>
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -328,11 +330,51 @@ QList<quint64> Seeds(int first, int count, QList<quint64> more = {})
         more << quint64(first + i);
     return more;
 }
+
+// The first n slots the record pool hands out now, by rank of address in
+// the order they come; given back in the same order.
+std::vector<int> Ranks(int n)
+{
+    std::vector<void*> made;
+    for (int i = 0; i < n; i++)
+        made.push_back(CFixtureLevels::operator new(sizeof(CFixtureLevels)));
+    std::vector<int> ranks;
+    for (void* p : made)
+        ranks.push_back(int(std::count_if(made.begin(), made.end(), [p](void* q) { return q < p; })));
+    for (int i = n - 1; i >= 0; i--)
+        CFixtureLevels::operator delete(made[size_t(i)], sizeof(CFixtureLevels));
+    return ranks;
+}
 }
 
 class TestRandomShows : public QObject {
     Q_OBJECT
 private slots:
+    // The shaker hands the record pool's slots back in another order: the
+    // records made after it do not come in the order of their addresses.
+    void shakerMovesRecords()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("records come from the heap here, whose sanitizer holds freed blocks back");
+#endif
+        // The pool's next slots put in address order, more than a shake takes.
+        std::vector<void*> taken;
+        for (int i = 0; i < 4000; i++)
+            taken.push_back(CFixtureLevels::operator new(sizeof(CFixtureLevels)));
+        std::sort(taken.begin(), taken.end(), std::greater<void*>());
+        for (void* p : taken)
+            CFixtureLevels::operator delete(p, sizeof(CFixtureLevels));
+        std::vector<int> inOrder(64);
+        std::iota(inOrder.begin(), inOrder.end(), 0);
+        QCOMPARE(Ranks(64), inOrder);
+        std::vector<int> shaken;
+        {
+            RandomShow::AddressShaker shaker(7);
+            shaken = Ranks(64);
+        }
+        QVERIFY(shaken != inOrder);
+    }
+
     void sameLevels_data()
     {
         QTest::addColumn<quint64>("seed");
