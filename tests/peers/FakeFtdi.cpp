@@ -227,14 +227,10 @@ CFtdi::Status CFakeFtdi::Write(Handle handle, const unsigned char* bytes, unsign
 
 CFtdi::Status CFakeFtdi::GetQueueStatus(Handle handle, unsigned long& waiting)
 {
-    waiting = 0;
-    FakeHandle* h = Find(handle);
-    if (!h)
-        return InvalidHandle;
-    if (!h->device->plugged)
-        return IoError;
-    CFakeUsbDevice& device = *h->device;
-    Transfer(device);
+    const Status status = Arrived(handle, waiting);
+    if (status != Ok)
+        return status;
+    CFakeUsbDevice& device = *Find(handle)->device;
     // As libftdi1's read: one bulk transfer after another, until one brings
     // only the two status bytes, which the chip sends when its timer runs
     // out with nothing to send; or until the driver's room is full.
