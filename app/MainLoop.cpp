@@ -102,14 +102,11 @@ void CMainLoop::WriteDeviceDmxLevels()
     // exchange leaves the interfaces alone.
     if (devicePass || devices.ExchangeInProgress())
         return;
-    bool poll = false;
-    if (!editMode) {
-        cptTrigger += TickMs;
-        if (cptTrigger >= PollMs) {
-            cptTrigger = 0;
-            poll = true;
-        }
-    }
+    // Each interface's trigger inputs every PollMs, the interfaces on
+    // different ticks: one tick does not wait for all their replies.
+    if (!editMode)
+        cptTrigger = (cptTrigger + 1) % PollTicks;
+    int place = 0;
     devicePass = true;
     // An exchange may drop records (time-out, "RESET"): walk a copy of the
     // list and serve only records still listed.
@@ -134,6 +131,7 @@ void CMainLoop::WriteDeviceDmxLevels()
         } else if (!static_cast<CWifiDevice*>(device)->interfaceOpen) {
             continue;
         }
+        const bool poll = !editMode && (cptTrigger + place++) % PollTicks == 0;
         if (ServePort(device, 0, poll))
             ServePort(device, 1, poll);
     }

@@ -45,7 +45,7 @@ public:
 // triggers. No widgets: the windows are reached through the host.
 class CMainLoop {
 public:
-    enum { TickMs = 25, PollMs = 200, BlinkMs = 500, ReopenTicks = 199 };
+    enum { TickMs = 25, PollMs = 200, BlinkMs = 500, ReopenTicks = 199, PollTicks = PollMs / TickMs };
     enum { ArtNetDevicesOnly = 0, ArtNetOnly = 1, ArtNetAndDevices = 2 };
 
     CMainLoop(CShow& show, CDeviceManager& devices, CMainLoopHost& host, bool& liveChanged);

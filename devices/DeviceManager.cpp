@@ -375,9 +375,9 @@ unsigned char CDeviceManager::CommandByte(const unsigned char* frame)
     }
 }
 
-bool CDeviceManager::RxForCommand(unsigned char group, unsigned char command) const
+bool CDeviceManager::RxForRequest(unsigned char group, unsigned char command, unsigned char sequence) const
 {
-    return rxBuffer[GroupOffset] == group && CommandByte(rxBuffer) == command;
+    return rxBuffer[GroupOffset] == group && CommandByte(rxBuffer) == command && rxBuffer[SequenceOffset] == sequence;
 }
 
 int CDeviceManager::RxLength() const

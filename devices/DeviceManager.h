@@ -73,6 +73,8 @@ public:
         // within the tick's wait. Its own until set, which a chip may refuse.
         UsbLatencyMs = 1,
         UsbChipLatencyMs = 16,
+        // A reply is looked for this often while it is awaited.
+        UsbPollMs = 1,
         // Consecutive failed writes that close the handle.
         UsbMaxFailures = 10,
     };
@@ -124,10 +126,11 @@ public:
     // of one taken already) never does. Nothing is told apart when either
     // byte is 0: a request naming no port, an interface that names none.
     bool RxForPort(int port) const;
-    // The deciphered frame in rxBuffer echoes the command bytes the request
-    // awaited carried (replyGroup, replyCommand): a late reply to another
-    // command, or a discovery answer, is not this one's.
-    bool RxForCommand(unsigned char group, unsigned char command) const;
+    // The deciphered frame in rxBuffer echoes the request awaited: its
+    // command bytes and its sequence number, which a resend keeps. A late
+    // reply to an earlier request, of another command or of the same one,
+    // or a discovery answer, is not this one's.
+    bool RxForRequest(unsigned char group, unsigned char command, unsigned char sequence) const;
     // The sub-command byte of a frame's group (0 for the groups without one
     // that replies echo).
     static unsigned char CommandByte(const unsigned char* frame);
@@ -685,12 +688,14 @@ private:
     QList<CWifiDevice*> pendingWifiDeletes;
     // Sender whose frame is the reply to the request waiting; null: none.
     QHostAddress replyFrom;
-    // The port byte of that request, and its command bytes; strayPort: the
-    // port byte of a reply to it that named another port (0: none).
+    // The port byte of that request, its command bytes and its sequence
+    // number; strayPort: the port byte of a reply to it that named another
+    // port (0: none).
     int replyPort = 0;
     int strayPort = 0;
     unsigned char replyGroup = 0;
     unsigned char replyCommand = 0;
+    unsigned char replySequence = 0;
     // Notes the request in txBuffer (still plain) as the one awaited.
     void ExpectReplyTo();
     // The datagram being read.

@@ -88,18 +88,38 @@ unsigned long DeviceType(unsigned bcdDevice)
 }
 }
 
-// libftdi has no queue status: bytes read from the chip wait here.
+// libftdi has no queue status, and its read waits for the chip until a
+// transfer brings no data, a latency period after the last byte. One bulk
+// transfer is kept out on the chip's endpoint instead, and the bytes it
+// brings wait here: taking them never waits.
 struct CLibFtdi::Port {
+    explicit Port(ftdi_context* context) : context(context) {}
     Context context;
-    unsigned char rx[1024];
+    unsigned char rx[4096] = {};
     std::size_t count = 0;
+    libusb_transfer* transfer = nullptr;
+    unsigned char packets[4096] = {};
+    bool out = false;       // the transfer is submitted
+    bool failed = false;    // it ended in an error: the device is gone
+    bool closing = false;
+    int latencyMs = 16;     // the chip's until set
 };
+
+namespace {
+// libftdi1 names the endpoints from the chip's side: the one the host reads
+// is the one with the IN direction bit.
+unsigned char ReadEndpoint(ftdi_context const* context)
+{
+    return (unsigned char)((context->out_ep & LIBUSB_ENDPOINT_IN) ? context->out_ep : context->in_ep);
+}
+}
 
 CLibFtdi::CLibFtdi() = default;
 
 CLibFtdi::~CLibFtdi()
 {
     for (Port* port : ports) {
+        Stop(*port);
         ftdi_usb_close(port->context.get());
         delete port;
     }
@@ -113,9 +133,86 @@ CLibFtdi::Port* CLibFtdi::Find(Handle handle) const
 
 CFtdi::Handle CLibFtdi::Add(ftdi_context* context)
 {
-    auto* port = new Port{Context(context), {}, 0};
+    auto* port = new Port(context);
     ports.push_back(port);
     return port;
+}
+
+bool CLibFtdi::Submit(Port& port)
+{
+    if (port.failed)
+        return false;
+    if (port.out || port.closing)
+        return true;
+    ftdi_context* context = port.context.get();
+    if (!port.transfer && !(port.transfer = libusb_alloc_transfer(0))) {
+        port.failed = true;
+        return false;
+    }
+    // Whole packets, as many as the read chunk size asks (SetUSBParameters).
+    const unsigned packet = std::max(context->max_packet_size, 64u);
+    const unsigned room = unsigned(sizeof port.packets) - unsigned(sizeof port.packets) % packet;
+    const unsigned chunk = std::max(context->readbuffer_chunksize, packet);
+    const unsigned length = std::min(room, chunk - chunk % packet);
+    // No time-out: the chip answers every latency period, with its two
+    // status bytes at least.
+    libusb_fill_bulk_transfer(port.transfer, context->usb_dev, ReadEndpoint(context), port.packets, int(length),
+        &CLibFtdi::Received, &port, 0);
+    if (libusb_submit_transfer(port.transfer) != 0) {
+        port.failed = true;
+        return false;
+    }
+    port.out = true;
+    return true;
+}
+
+void CLibFtdi::Received(libusb_transfer* transfer)
+{
+    Port& port = *static_cast<Port*>(transfer->user_data);
+    port.out = false;
+    if (transfer->status == LIBUSB_TRANSFER_CANCELLED)
+        return;
+    if (transfer->status != LIBUSB_TRANSFER_COMPLETED && transfer->status != LIBUSB_TRANSFER_TIMED_OUT) {
+        port.failed = true;
+        return;
+    }
+    // Each packet starts with the chip's two status bytes. Bytes beyond the
+    // room are dropped, as the chip's own buffer would.
+    const int packet = int(std::max(port.context->max_packet_size, 64u));
+    for (int at = 0; at < transfer->actual_length; at += packet) {
+        const int data = std::min(packet, transfer->actual_length - at) - 2;
+        const std::size_t take = std::min(std::size_t(std::max(data, 0)), sizeof port.rx - port.count);
+        std::memcpy(port.rx + port.count, transfer->buffer + at + 2, take);
+        port.count += take;
+    }
+    Submit(port);
+}
+
+CFtdi::Status CLibFtdi::Pump(Port& port, int waitMs)
+{
+    if (!Submit(port))
+        return IoError;
+    timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
+    if (libusb_handle_events_timeout_completed(port.context->usb_ctx, &wait, nullptr) < 0)
+        return IoError;
+    return port.failed ? IoError : Ok;
+}
+
+void CLibFtdi::Stop(Port& port)
+{
+    port.closing = true;
+    if (!port.transfer)
+        return;
+    if (port.out && libusb_cancel_transfer(port.transfer) == 0) {
+        for (int i = 0; i < 50 && port.out; ++i) {
+            timeval wait{0, 100000};
+            libusb_handle_events_timeout_completed(port.context->usb_ctx, &wait, nullptr);
+        }
+    }
+    // A transfer still out is left to the library rather than freed under it.
+    if (!port.out)
+        libusb_free_transfer(port.transfer);
+    port.transfer = nullptr;
 }
 
 CFtdi::Status CLibFtdi::ListDevices(unsigned long& count)
@@ -182,7 +279,10 @@ CFtdi::Status CLibFtdi::SetLatencyTimer(Handle handle, unsigned char ms)
     Port* port = Find(handle);
     if (!port)
         return InvalidHandle;
-    return ftdi_set_latency_timer(port->context.get(), ms) < 0 ? IoError : Ok;
+    if (ftdi_set_latency_timer(port->context.get(), ms) < 0)
+        return IoError;
+    port->latencyMs = ms;
+    return Ok;
 }
 
 CFtdi::Status CLibFtdi::GetLatencyTimer(Handle handle, unsigned char& ms)
@@ -191,7 +291,11 @@ CFtdi::Status CLibFtdi::GetLatencyTimer(Handle handle, unsigned char& ms)
     Port* port = Find(handle);
     if (!port)
         return InvalidHandle;
-    return ftdi_get_latency_timer(port->context.get(), &ms) < 0 ? IoError : Ok;
+    if (ftdi_get_latency_timer(port->context.get(), &ms) < 0)
+        return IoError;
+    if (ms > 0)
+        port->latencyMs = ms;
+    return Ok;
 }
 
 CFtdi::Status CLibFtdi::Purge(Handle handle, unsigned long mask)
@@ -260,26 +364,27 @@ CFtdi::Status CLibFtdi::Write(Handle handle, const unsigned char* bytes, unsigne
     return Ok;
 }
 
-CFtdi::Status CLibFtdi::Fill(Port& port)
-{
-    const std::size_t room = sizeof port.rx - port.count;
-    if (room == 0)
-        return Ok;
-    // Returns within the chip's latency time when nothing waits.
-    const int read = ftdi_read_data(port.context.get(), port.rx + port.count, int(room));
-    if (read < 0)
-        return IoError;
-    port.count += std::size_t(read);
-    return Ok;
-}
-
 CFtdi::Status CLibFtdi::GetQueueStatus(Handle handle, unsigned long& waiting)
 {
     waiting = 0;
     Port* port = Find(handle);
     if (!port)
         return InvalidHandle;
-    const Status status = Fill(*port);
+    Status status = Pump(*port, 0);
+    // Nothing yet: the chip's next packet comes within its latency period.
+    if (status == Ok && port->count == 0)
+        status = Pump(*port, port->latencyMs);
+    waiting = port->count;
+    return status;
+}
+
+CFtdi::Status CLibFtdi::Arrived(Handle handle, unsigned long& waiting)
+{
+    waiting = 0;
+    Port* port = Find(handle);
+    if (!port)
+        return InvalidHandle;
+    const Status status = Pump(*port, 0);
     waiting = port->count;
     return status;
 }
@@ -298,9 +403,10 @@ CFtdi::Status CLibFtdi::Read(Handle handle, unsigned char* bytes, unsigned long 
         port->count -= take;
         read += take;
         // Like the vendor library: wait for the rest up to the read time-out.
-        if (read == count || std::chrono::steady_clock::now() >= deadline)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (read == count || left.count() <= 0)
             return Ok;
-        if (Fill(*port) != Ok)
+        if (Pump(*port, int(std::min<long long>(left.count(), port->latencyMs))) != Ok)
             return IoError;
     }
 }
@@ -311,6 +417,7 @@ CFtdi::Status CLibFtdi::Close(Handle handle)
     if (!port)
         return InvalidHandle;
     ports.erase(std::find(ports.begin(), ports.end(), port));
+    Stop(*port);
     const int result = ftdi_usb_close(port->context.get());
     delete port;
     return result < 0 ? IoError : Ok;

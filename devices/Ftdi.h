@@ -2,6 +2,7 @@
 #include <vector>
 
 struct ftdi_context;
+struct libusb_transfer;
 
 // The few USB-serial driver calls the interfaces need, with the vendor
 // library's results: every call returns a status and 0 is success. The
@@ -65,8 +66,13 @@ public:
     virtual Status CreateDeviceInfoList(unsigned long& count) = 0;
     virtual Status GetDeviceInfoDetail(int index, DeviceInfo& info) = 0;
     virtual Status Write(Handle handle, const unsigned char* bytes, unsigned long count, unsigned long& written) = 0;
-    // Received bytes waiting to be read.
+    // Received bytes waiting to be read. Waits for the chip as libftdi1's
+    // read does: one latency period when nothing comes, and one after the
+    // last byte that comes.
     virtual Status GetQueueStatus(Handle handle, unsigned long& waiting) = 0;
+    // The bytes received so far, never waiting for the chip: a transfer
+    // kept out takes them in as they come.
+    virtual Status Arrived(Handle handle, unsigned long& waiting) = 0;
     virtual Status Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read) = 0;
     virtual Status Close(Handle handle) = 0;
 
@@ -94,6 +100,7 @@ public:
     Status GetDeviceInfoDetail(int index, DeviceInfo& info) override;
     Status Write(Handle handle, const unsigned char* bytes, unsigned long count, unsigned long& written) override;
     Status GetQueueStatus(Handle handle, unsigned long& waiting) override;
+    Status Arrived(Handle handle, unsigned long& waiting) override;
     Status Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read) override;
     Status Close(Handle handle) override;
 
@@ -102,8 +109,13 @@ private:
     Port* Find(Handle handle) const;
     // Takes an opened context as a new handle.
     Handle Add(ftdi_context* context);
-    // Fills the receive buffer from the chip.
-    Status Fill(Port& port);
+    // Keeps the port's read transfer out; false when the device is gone.
+    static bool Submit(Port& port);
+    static void Received(libusb_transfer* transfer);
+    // Takes in what the transfer brought, waiting up to waitMs for it.
+    static Status Pump(Port& port, int waitMs);
+    // Takes the transfer back, before the device closes.
+    static void Stop(Port& port);
 
     std::vector<DeviceInfo> infoList;
     std::vector<Port*> ports;

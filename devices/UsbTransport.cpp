@@ -197,8 +197,9 @@ bool CDeviceManager::ReadUsbData(CFtdi::Handle handle)
     bytesRead = 0;
     if (!handle)
         return false;
+    // Only what came: the wait for more is the caller's, never the driver's.
     unsigned long waiting = 0;
-    if (ftdi->GetQueueStatus(handle, waiting) != CFtdi::Ok)
+    if (ftdi->Arrived(handle, waiting) != CFtdi::Ok)
         return false;
     return ReadUsbBytes(handle, waiting);
 }
@@ -268,7 +269,9 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
                 device->failureCount = 0;
                 return NoReply;
             }
-            if (!rxComplete && limitMs >= 0 && VXElapsed() - start > limitMs - 1) {
+            if (rxComplete)
+                break;
+            if (limitMs >= 0 && VXElapsed() - start > limitMs - 1) {
                 // A tick's wait: asked again on the next one.
                 if (limitMs < ReplyTimeoutMs) {
                     device->replyPending = true;
@@ -280,6 +283,8 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
                 device->failureCount = -1;
                 return NoReply;
             }
+            if (bytesRead == 0)
+                VXSleep(UsbPollMs);
         }
         DecryptPacket(device->keyIndex);
         // Enciphered with another key: a broken reply.
@@ -410,7 +415,7 @@ bool CDeviceManager::TakeStatusReply(CUsbDevice* device)
 int CDeviceManager::CollectUsbReply(CUsbDevice* device, int count)
 {
     unsigned long waiting = 0;
-    if (ftdi->GetQueueStatus(device->handle, waiting) != CFtdi::Ok)
+    if (ftdi->Arrived(device->handle, waiting) != CFtdi::Ok)
         return NoReply;
     const bool due = VXElapsed() - device->replyOutAt >= SlowReadLimitMs(device);
     if (waiting < static_cast<unsigned long>(count + Overhead) && !due)

@@ -375,6 +375,7 @@ void CDeviceManager::ExpectReplyTo()
     replyPort = txBuffer[PortOffset];
     replyGroup = txBuffer[GroupOffset];
     replyCommand = CommandByte(txBuffer);
+    replySequence = txBuffer[SequenceOffset];
 }
 
 void CDeviceManager::KeepRequest(CWifiDevice* device, int port, qint64 sentAt)
@@ -523,9 +524,9 @@ void CDeviceManager::ReadWifiData()
                     DecryptPacket(WifiKeyIndex);
                     // Enciphered with another key: not a reply, however
                     // right its checksum. Nor is the late second reply to
-                    // an earlier command that was sent again, or a late
-                    // discovery answer: replies echo their command bytes.
-                    if (RxMarkersRight() && RxForCommand(replyGroup, replyCommand)) {
+                    // an earlier request that was sent again, or a late
+                    // discovery answer: replies echo their request's header.
+                    if (RxMarkersRight() && RxForRequest(replyGroup, replyCommand, replySequence)) {
                         if (RxForPort(replyPort)) {
                             replyFrom.clear();
                             replyReceived = true;

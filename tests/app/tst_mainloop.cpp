@@ -372,8 +372,9 @@ private slots:
     // USB chips that keep their 16 ms latency timer: their replies come in
     // a later tick, so the 25 ms timer (a tick falling due while the one
     // before runs starts as soon as it ends) keeps every output, interfaces
-    // and Art-Net, at 40 frames a second; the inputs still arrive, and the
-    // stand-alone trigger inputs of port A's write with status too.
+    // and Art-Net, at 40 frames a second, and no tick lasts past its 25 ms;
+    // the inputs still arrive, and the stand-alone trigger inputs of port
+    // A's write with status too.
     void slowChipsKeepTheTickRate_data()
     {
         QTest::addColumn<int>("inputs");
@@ -383,6 +384,8 @@ private slots:
         QTest::newRow("two input ports on one interface") << 3 << false;
         QTest::newRow("one input port, trigger inputs") << 1 << true;
         QTest::newRow("input ports on two interfaces, trigger inputs") << 2 << true;
+        // Port A out with its trigger inputs, port B in, on each.
+        QTest::newRow("three stand-alone interfaces, input ports, trigger inputs") << 4 << true;
     }
     void slowChipsKeepTheTickRate()
     {
@@ -391,8 +394,9 @@ private slots:
         UsbLoopFixture f;
         // Port A out, port B in; the second interface the other way round,
         // or both ports in.
-        const char* configs[2] = {"230000", inputs == 3 ? "240000" : "220000"};
-        for (int i = 0; i < 2; i++) {
+        const int count = inputs == 4 ? 3 : 2;
+        const char* configs[3] = {"230000", inputs == 3 ? "240000" : inputs == 4 ? "230000" : "220000", "230000"};
+        for (int i = 0; i < count; i++) {
             CFakeUsbDevice& bus = f.PlugInterface(QByteArray("A000000") + char('1' + i), i);
             bus.refuseLatency = true;
             bus.sim->SetModelName(standAlone ? "VXSA 1024" : "Vextor 1024");
@@ -405,7 +409,7 @@ private slots:
             bus.sim->faults.lateMs = 1;
         }
         f.OpenPass(CDeviceManager::UsbProductId);
-        QCOMPARE(f.m().devices.size(), 2);
+        QCOMPARE(f.m().devices.size(), count);
         for (CUsbDevice* d : f.m().usbDevices) {
             QVERIFY(f.m().IdentifyInterface(d));
             QCOMPARE(d->latencyMs, 16);
@@ -417,7 +421,7 @@ private slots:
         if (inputs == 1)
             second->portModeA = PortNone;
         QCOMPARE(first->portModeB, int(PortInput));
-        QCOMPARE(second->portModeB, inputs == 3 ? int(PortInput) : int(PortOutput));
+        QCOMPARE(second->portModeB, inputs == 3 || inputs == 4 ? int(PortInput) : int(PortOutput));
         QCOMPARE(first->saTriggers, standAlone);
         PlayLevel(f.show, 0, 200);
         ArtNetReceiver rx({0});
@@ -427,25 +431,30 @@ private slots:
         f.loop.dmxOn = true;
         f.loop.StartClock();
 
-        const int frames0 = f.sims[0]->dmxFrames[0];
-        const int frames1 = f.sims[1]->dmxFrames[1];
+        int frames[3] = {};
+        for (int i = 0; i < count; i++)
+            frames[i] = f.sims[i]->dmxFrames[configs[i][1] == '2' ? 1 : 0];
         QSet<int> inputsSeen;
         const qint64 start = f.clock.now;
         int ticks = 0;
+        qint64 longest = 0;
         for (qint64 due = start; qMax(f.clock.now, due) < start + 2000; ticks++) {
             f.clock.now = qMax(f.clock.now, due);
             due = f.clock.now + CMainLoop::TickMs;
+            const qint64 before = f.clock.now;
             f.loop.OnTimer();
+            longest = qMax(longest, f.clock.now - before);
             for (int u = 0; u < 4; u++)
                 if (f.show.inputLevels[u][0])
                     inputsSeen << u * 256 + f.show.inputLevels[u][0];
         }
-        qInfo("%d ticks in 2 s", ticks);
+        qInfo("%d ticks in 2 s, the longest %lld ms", ticks, longest);
         // 80 at 40 a second; 78 or fewer when a reply holds the tick.
         QVERIFY2(ticks >= 79, qPrintable(QString::number(ticks)));
-        QCOMPARE(f.sims[0]->dmxFrames[0] - frames0, ticks);
-        if (inputs != 3)
-            QCOMPARE(f.sims[1]->dmxFrames[1] - frames1, ticks);
+        QVERIFY2(longest <= CMainLoop::TickMs, qPrintable(QString::number(longest)));
+        for (int i = 0; i < count; i++)
+            if (inputs != 3 || i == 0)
+                QCOMPARE(f.sims[i]->dmxFrames[configs[i][1] == '2' ? 1 : 0] - frames[i], ticks);
         QCOMPARE(rx.Received().size(), ticks);
         // Each input port's universe got its levels.
         QSet<int> expected{first->universeB * 256 + 0x40};
@@ -453,6 +462,9 @@ private slots:
             expected << second->universeA * 256 + 0x31;
         if (inputs == 3)
             expected << second->universeA * 256 + 0x31 << second->universeB * 256 + 0x41;
+        if (inputs == 4)
+            for (int i = 1; i < count; i++)
+                expected << f.m().usbDevices[i]->universeB * 256 + 0x40 + i;
         QCOMPARE(inputsSeen, expected);
         for (CUsbDevice* d : f.m().usbDevices) {
             QCOMPARE(d->failureCount, 0);

@@ -502,26 +502,48 @@ private slots:
     // search, during the opening. Neither second answer is taken for the
     // command that follows: every setting is the interface's own and it
     // stays open.
+    // Then (`again`) a read answered `firstLate` ms late, so that the answer
+    // to its resend is still on its way; the value is written anew (answered
+    // at once); the same read again, its answer `secondLate` ms late, while
+    // the first read's second answer comes: the new value is read. For the
+    // firmware, a read of another firmware sub-command goes between the two
+    // version reads, and one stray answer comes during each.
     void lateConfigReplies_data()
     {
         QTest::addColumn<int>("lateMs");
         QTest::addColumn<QList<qint64>>("discoveryLate");
-        QTest::newRow("450 ms late") << 450 << QList<qint64>{0};
-        QTest::newRow("520 ms late") << 520 << QList<qint64>{0};
-        QTest::newRow("600 ms late") << 600 << QList<qint64>{0};
-        QTest::newRow("700 ms late") << 700 << QList<qint64>{0};
-        QTest::newRow("800 ms late") << 800 << QList<qint64>{0};
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<int>("firstLate");
+        QTest::addColumn<int>("secondLate");
+        QTest::newRow("450 ms late") << 450 << QList<qint64>{0} << QString() << 0 << 0;
+        QTest::newRow("520 ms late") << 520 << QList<qint64>{0} << QString() << 0 << 0;
+        QTest::newRow("600 ms late") << 600 << QList<qint64>{0} << QString() << 0 << 0;
+        QTest::newRow("700 ms late") << 700 << QList<qint64>{0} << QString() << 0 << 0;
+        QTest::newRow("800 ms late") << 800 << QList<qint64>{0} << QString() << 0 << 0;
         // Each discovery request answered again and again for 4 s.
         QList<qint64> repeated;
         for (qint64 at = 0; at <= 4000; at += 50)
             repeated << at;
-        QTest::newRow("discovery answers during the opening, 20 ms late") << 20 << repeated;
-        QTest::newRow("discovery answers during the opening, 520 ms late") << 520 << repeated;
+        QTest::newRow("discovery answers during the opening, 20 ms late") << 20 << repeated << QString() << 0 << 0;
+        QTest::newRow("discovery answers during the opening, 520 ms late") << 520 << repeated << QString() << 0 << 0;
+        for (QString const& what : {QStringLiteral("speed"), QStringLiteral("port directions")}) {
+            QTest::addRow("%s read 520 ms late, read again in time", qPrintable(what))
+                << 0 << QList<qint64>{0} << what << 520 << 0;
+            QTest::addRow("%s read 700 ms late, read again 300 ms late", qPrintable(what))
+                << 0 << QList<qint64>{0} << what << 700 << 300;
+            QTest::addRow("%s read 1200 ms late, read again 700 ms late", qPrintable(what))
+                << 0 << QList<qint64>{0} << what << 1200 << 700;
+        }
+        QTest::newRow("firmware read 1200 ms late, another firmware read, read again 700 ms late")
+            << 0 << QList<qint64>{0} << QStringLiteral("firmware") << 1200 << 700;
     }
     void lateConfigReplies()
     {
         QFETCH(int, lateMs);
         QFETCH(QList<qint64>, discoveryLate);
+        QFETCH(QString, again);
+        QFETCH(int, firstLate);
+        QFETCH(int, secondLate);
         WifiFixtureT<CSimInterface> f;
         QVERIFY(f.peerB);
         f.simA.SetModelName("Vextor 1024");
@@ -548,6 +570,70 @@ private slots:
         f.m().inOutByte = 0;
         QVERIFY(f.m().ReadInOutCommand(d));
         QCOMPARE(int(f.m().inOutByte), int('C'));
+        QVERIFY(f.m().devices.contains(d) && d->interfaceOpen);
+        if (again.isEmpty()) {
+            f.peerA->copies = nullptr;
+            return;
+        }
+
+        // The first read's answer comes late, its resends' are held on the
+        // way; each read that follows sees one of them arrive as it goes.
+        int firstSequence = -1;
+        int releasedFor = -1;
+        bool straysDue = false;
+        f.peerA->copies = [&](CSimRequest const& r) {
+            if (firstSequence < 0) {
+                firstSequence = r.sequence;
+                return QList<qint64>{firstLate};
+            }
+            if (r.sequence == firstSequence)
+                return QList<qint64>{CSimWifiPeer::Parked};
+            if (!straysDue)
+                return QList<qint64>{0};
+            if (r.sequence != releasedFor)
+                f.peerA->Release(0, 1);
+            releasedFor = r.sequence;
+            return QList<qint64>{secondLate};
+        };
+        const auto readSecond = [&](auto read) {
+            straysDue = true;
+            const bool ok = read();
+            straysDue = false;
+            return ok;
+        };
+        if (again == QLatin1String("speed")) {
+            QVERIFY(f.m().ReadSpeedConfig(d));
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.m().speedConfig), 4), QByteArray::fromHex("58605a03"));
+            const QByteArray newSpeed = QByteArray::fromHex("60706404");
+            std::memcpy(f.m().speedConfig, newSpeed.constData(), 4);
+            QVERIFY(f.m().WriteSpeedConfig(d));
+            QCOMPARE(f.simA.speed, newSpeed);
+            QVERIFY(readSecond([&] { return f.m().ReadSpeedConfig(d); }));
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.m().speedConfig), 4), newSpeed);
+        } else if (again == QLatin1String("port directions")) {
+            QVERIFY(f.m().ReadInOutCommand(d));
+            QCOMPARE(int(f.m().inOutByte), int('C'));
+            f.m().inOutByte = CDeviceManager::InOutByte(PortOutput, PortInput);
+            QVERIFY(f.m().WriteInOutCommand(d));
+            QCOMPARE(int(f.simA.inOut), 0x41);
+            f.m().inOutByte = 0;
+            QVERIFY(readSecond([&] { return f.m().ReadInOutCommand(d); }));
+            QCOMPARE(int(f.m().inOutByte), 0x41);
+        } else {
+            QVERIFY(f.m().ReadFirmwareVersion(d));
+            QCOMPARE(f.m().firmwareText, QString("1.2.3.4"));
+            const QByteArray other = QByteArray::fromHex("0a0b0c0d");
+            f.simA.firmwareReads[0x42] = other;
+            QVERIFY(readSecond([&] {
+                f.m().InitTransmitBuffer(0x42, FirmwareOffset, GroupFirmware, 0);
+                f.m().txBuffer[DirectionOffset] = DirRead;
+                return f.m().SendReceiveWifiData(d, true, true) == CDeviceManager::Sent;
+            }));
+            QCOMPARE(f.ReplyPayload(), other);
+            f.simA.firmware = QByteArray::fromHex("01020305");
+            QVERIFY(readSecond([&] { return f.m().ReadFirmwareVersion(d); }));
+            QCOMPARE(f.m().firmwareText, QString("1.2.3.5"));
+        }
         QVERIFY(f.m().devices.contains(d) && d->interfaceOpen);
         f.peerA->copies = nullptr;
     }

@@ -20,7 +20,9 @@
 // configuration commands come as late and as often as the input says (a
 // command answered past its resend is answered twice) is opened,
 // identified and read: every value the program took must be the one the
-// interface holds for that command, never another command's reply.
+// interface holds for that command, never another command's reply. A read
+// of another firmware sub-command follows each version read: the two share
+// their group.
 #include "FakeFtdi.h"
 #include "FuzzDevices.h"
 #include "SimWifiPeer.h"
@@ -215,6 +217,8 @@ void LateConfigReplies(CFuzzInput& in)
     sim.firmware = QByteArray::fromHex("01020304");
     sim.speed = QByteArray::fromHex("58605a03");
     sim.inOut = 0x43;
+    enum { OtherFirmwareRead = 0x42 };
+    sim.firmwareReads[OtherFirmwareRead] = QByteArray::fromHex("0a0b0c0d");
     std::memset(m.defaultConfig, Unread, sizeof m.defaultConfig);
     std::memset(m.firmwareBytes, Unread, sizeof m.firmwareBytes);
     std::memset(m.speedConfig, Unread, sizeof m.speedConfig);
@@ -254,6 +258,16 @@ void LateConfigReplies(CFuzzInput& in)
                     break;
                 (m.*read)(device);
                 check();
+                if (read != &CDeviceManager::ReadFirmwareVersion || !m.devices.contains(device))
+                    continue;
+                m.InitTransmitBuffer(OtherFirmwareRead, VXFrame::FirmwareOffset, VXFrame::GroupFirmware, 0);
+                m.txBuffer[VXFrame::DirectionOffset] = VXFrame::DirRead;
+                if (m.SendReceiveWifiData(static_cast<CWifiDevice*>(device), true, true) == CDeviceManager::Sent
+                    && QByteArray(reinterpret_cast<const char*>(m.rxBuffer) + VXFrame::PayloadOffset, m.RxLength())
+                        != sim.firmwareReads[OtherFirmwareRead]) {
+                    std::fprintf(stderr, "a firmware reply taken for another firmware command\n");
+                    std::abort();
+                }
             }
             if (m.devices.contains(device))
                 m.ReadProductRef(device, name);

@@ -637,13 +637,16 @@ private slots:
     }
 
     // Another interface going leaves every row with its own: the one gone
-    // shows disconnected, the one selected is still the one configured.
+    // shows disconnected, with no firmware version (the one last read is
+    // another's), the one selected is still the one configured.
     void otherRowsKeepTheirInterface()
     {
         DeviceFixture f;
         CSimInterface& usb = f.Plug("A1", 0x11);
+        usb.firmware = QByteArray::fromHex("01020304");
         OptionsWindow& w = f.StartWindow();
         WifiDevice wifi;
+        wifi.sim.firmware = QByteArray::fromHex("03030303");
         QVERIFY(wifi.Open(w));
         CDeviceManager& m = w.deviceManager;
         CDevicePage page(w);
@@ -667,8 +670,10 @@ private slots:
         QCOMPARE(int(usb.inOut), 0x30);
 
         const int requests = usb.requests.size();
+        QCOMPARE(page.pVersionField->text(), QString("1.2.3.4"));
         emit page.pDeviceList->itemClicked(page.pDeviceList->item(wifiRow));
         QVERIFY(!page.pDmxApply->isEnabled() && !page.pSpeedApply->isEnabled());
+        QCOMPARE(page.pVersionField->text(), QString());
         QCOMPARE(usb.requests.size(), requests);
     }
 };

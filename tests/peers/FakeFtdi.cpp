@@ -227,20 +227,41 @@ CFtdi::Status CFakeFtdi::Write(Handle handle, const unsigned char* bytes, unsign
 
 CFtdi::Status CFakeFtdi::GetQueueStatus(Handle handle, unsigned long& waiting)
 {
+    const Status status = Arrived(handle, waiting);
+    if (status != Ok)
+        return status;
+    CFakeUsbDevice& device = *Find(handle)->device;
+    // As libftdi1's read: one bulk transfer after another, until one brings
+    // only the two status bytes, which the chip sends when its timer runs
+    // out with nothing to send; or until the driver's room is full.
+    while (device.host.size() < DriverRoom) {
+        if (!device.chip.isEmpty()) {
+            // Its partial packet goes when the timer runs out.
+            VXSleep(quint64(qMax<qint64>(0, device.chipSince + device.holdMs - VXElapsed())));
+            Transfer(device);
+            continue;
+        }
+        const int before = device.host.size();
+        VXSleep(device.latencyMs);
+        Transfer(device);
+        if (device.host.size() == before && device.chip.isEmpty())
+            break;
+    }
+    waiting = unsigned(device.host.size());
+    return Ok;
+}
+
+CFtdi::Status CFakeFtdi::Arrived(Handle handle, unsigned long& waiting)
+{
     waiting = 0;
     FakeHandle* h = Find(handle);
     if (!h)
         return InvalidHandle;
     if (!h->device->plugged)
         return IoError;
-    CFakeUsbDevice& device = *h->device;
-    Transfer(device);
-    if (device.host.isEmpty()) {
-        // The chip answers the host's poll when its timer runs out.
-        VXSleep(device.latencyMs);
-        Transfer(device);
-    }
-    waiting = unsigned(device.host.size());
+    // The transfer kept out has brought the packets the chip sent so far.
+    Transfer(*h->device);
+    waiting = unsigned(h->device->host.size());
     return Ok;
 }
 

@@ -70,6 +70,7 @@ public:
     Status GetDeviceInfoDetail(int index, DeviceInfo& info) override;
     Status Write(Handle handle, const unsigned char* bytes, unsigned long count, unsigned long& written) override;
     Status GetQueueStatus(Handle handle, unsigned long& waiting) override;
+    Status Arrived(Handle handle, unsigned long& waiting) override;
     Status Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read) override;
     Status Close(Handle handle) override;
 
@@ -80,8 +81,10 @@ public:
     std::vector<std::unique_ptr<CFakeUsbDevice>> devices;
     // Like the real chip, bytes reach the host in USB packets of this many
     // data bytes; the last partial one only when the chip's latency timer
-    // runs out. An empty queue-status poll lasts one timer period (VX clock).
-    enum { PacketBytes = 62 };
+    // runs out. A queue-status poll reads as libftdi1 does (VX clock): an
+    // empty one lasts one timer period, one that brings data lasts until a
+    // timer period after the last of it. The driver holds this many bytes.
+    enum { PacketBytes = 62, DriverRoom = 1024 };
     // The latency timer of devices added from now on.
     unsigned long latencyMs = 16;
     // As a real chip, whose timer runs on its own: a last partial packet

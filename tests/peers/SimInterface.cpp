@@ -99,8 +99,8 @@ bool CSimInterface::Answer(CSimRequest const& request, QByteArray& headerTail, Q
     const int configData = 16 - tailStart;
     const bool read = request.direction == 0x10;
     if (request.group == 0x40) {
-        payload = firmware;
-        return read && request.firmwareCommand == 0x41;
+        payload = request.firmwareCommand == 0x41 ? firmware : firmwareReads.value(request.firmwareCommand);
+        return read && (request.firmwareCommand == 0x41 || firmwareReads.contains(request.firmwareCommand));
     }
     if (request.group == 0x10 || request.group == 0x12) {
         if (request.port < 1 || request.port > 2)

@@ -70,6 +70,8 @@ public:
     // What the configuration commands answer, and what their writes set.
     QByteArray defaultConfig = QByteArray(3, '\0');
     QByteArray firmware = QByteArray::fromHex("01000006");
+    // What the reads of other firmware sub-commands answer.
+    QMap<int, QByteArray> firmwareReads;
     unsigned char inOut = 0x30;
     QByteArray speed = QByteArray::fromHex("58605a00");   // break, mark, period, delay
     // The model name as the interface stores it, in the product-reference code.

@@ -32,6 +32,14 @@ void CSimWifiPeer::Hold(QByteArray const& bytes, QHostAddress const& to, quint16
     due.start();
 }
 
+void CSimWifiPeer::Release(qint64 afterMs, int count)
+{
+    for (; count > 0 && !parked.isEmpty(); --count) {
+        Held const h = parked.takeFirst();
+        Hold(h.bytes, h.to, h.port, VXElapsed() + afterMs);
+    }
+}
+
 bool CSimWifiPeer::Bind(quint16 port)
 {
     return socket.bind(address, port);
@@ -63,8 +71,12 @@ void CSimWifiPeer::Read()
         if (reply.isEmpty())
             continue;
         if (decoded && copies) {
-            for (qint64 delay : copies(request))
-                Hold(reply, from, port, now + delay);
+            for (qint64 delay : copies(request)) {
+                if (delay == Parked)
+                    parked.append({reply, from, port, 0});
+                else
+                    Hold(reply, from, port, now + delay);
+            }
             SendDue();
         } else if (sim.faults.lateMs > 0) {
             Hold(reply, from, port, now + sim.faults.lateMs);

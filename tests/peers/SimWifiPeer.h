@@ -27,8 +27,13 @@ public:
     // Runs for each request decoded, before it is answered.
     std::function<void(CSimRequest const&)> onRequest;
     // When the answer to a request decoded goes, in ms after it came, once
-    // per copy: empty, it is lost; several, the network repeats it.
+    // per copy: empty, it is lost; several, the network repeats it. Parked:
+    // it stays on its way until Release.
     std::function<QList<qint64>(CSimRequest const&)> copies;
+    enum : qint64 { Parked = -1 };
+    // The oldest `count` parked answers go `afterMs` from now, before the
+    // answers held for the same time that come after this call.
+    void Release(qint64 afterMs, int count);
 
 private:
     void Read();
@@ -45,5 +50,6 @@ private:
         qint64 readyAt;
     };
     QList<Held> held;
+    QList<Held> parked;
     QTimer due;
 };

@@ -387,6 +387,8 @@ void CDevicePage::ShowNotUsable(CVXDevice const* device)
             list->setEnabled(false);
         }
     }
+    // The version shown is the last interface's read, not this one's.
+    pVersionField->clear();
     pUpdateFirmware->setEnabled(device && device->inBootCode);
     pDefaultButton->setEnabled(false);
     pSpeedApply->setEnabled(false);
