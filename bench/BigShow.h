@@ -11,6 +11,7 @@
 //   BigShowBench mixed(false, true);  // the mixed rig
 #include "BenchMatrix.h"
 #include "effects/EffectKinds.h"
+#include "show/FadingButton.h"
 
 namespace BigShow {
 constexpr int Universes = 32;
@@ -83,6 +84,32 @@ inline void BuildBigShow(BenchShow& bench, bool inPhase = false, bool heads = fa
         pShow->OnTimer(25);
         pShow->WriteDmxLevels();
     }
+}
+
+// As the real-window measurements play the rig: every scene of the page in
+// both fading lists with 3 s custom fades, and two fading buttons, one that
+// starts scenes 2 to 100 and one that fades them out as scene 1 fades in.
+inline void AddFadingButtons(CPage* page)
+{
+    const QList<CScene*> scenes = page->scenes;
+    for (CScene* scene : scenes) {
+        scene->fadeOutList = scene->fadeInList = true;
+        scene->fadeOutId = scene->fadeInId = -1;
+        scene->customFadeInTime = scene->customFadeOutTime = 3000;
+    }
+    auto* in = new CFadingButton(QStringLiteral("In 99"));
+    auto* cross = new CFadingButton(QStringLiteral("X 99"));
+    in->pos = 0;
+    cross->pos = 1;
+    for (CScene* scene : scenes.mid(1)) {
+        in->inPages << page;
+        in->inScenes << scene;
+        cross->outPages << page;
+        cross->outScenes << scene;
+    }
+    cross->inPages << page;
+    cross->inScenes << scenes[0];
+    pShow->fadingButtons << in << cross;
 }
 
 struct BigShowBench {

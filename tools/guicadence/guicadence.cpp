@@ -16,8 +16,9 @@
 // (a click into the transport stream clip, while playing), stopclick (a click
 // into each clip on a stopped time line, with the time until its picture
 // stands in the video window), mediaopen (the matrix media editor choosing the
-// MP4 clip while the scenes play); all but editsave, editsave2, stopclick and
-// mediaopen when none is named.
+// MP4 clip while the scenes play), editcancel (the scene editor opened on the
+// first scene, playing, and closed with Cancel, nothing changed); all but
+// editsave, editsave2, stopclick, mediaopen and editcancel when none is named.
 // With GUICADENCE_GAPS set, each run's largest gap is printed with the
 // time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run.
 #include "bench/BigShow.h"
@@ -90,27 +91,8 @@ int Prepare(QString const& folder)
     // cells, 2,940 RGB fixtures and 600 moving heads on 32 universes.
     BenchShow bench(Universes, RigFixtures);
     BuildBigShow(bench, false, true, RigFixtures);
-    CPage* page = pShow->firstPage;
-    const QList<CScene*> scenes = page->scenes;
-    for (CScene* scene : scenes) {
-        scene->fadeOutList = scene->fadeInList = true;
-        scene->fadeOutId = scene->fadeInId = -1;
-        scene->customFadeInTime = scene->customFadeOutTime = 3000;
-    }
     // Starts scenes 2 to 100; fades them out as scene 1 fades in.
-    auto* in = new CFadingButton(QStringLiteral("In 99"));
-    auto* cross = new CFadingButton(QStringLiteral("X 99"));
-    in->pos = 0;
-    cross->pos = 1;
-    for (CScene* scene : scenes.mid(1)) {
-        in->inPages << page;
-        in->inScenes << scene;
-        cross->outPages << page;
-        cross->outScenes << scene;
-    }
-    cross->inPages << page;
-    cross->inScenes << scenes[0];
-    pShow->fadingButtons << in << cross;
+    AddFadingButtons(pShow->firstPage);
 
     TimeLineHooks hooks;
     const QString clip = QDir(folder).absoluteFilePath("Media/clip1080.mp4");
@@ -542,11 +524,14 @@ int Run(QString const& folder, int repeats, QStringList ops)
         Xdotool({"key", "alt+n"});
         Wait(1000);
     };
-    auto editScene = [&] {
+    auto editMenu = [&] {
         click(layout.scenesTab);
         Wait(500);
         click(layout.firstScene, "3");
         Wait(500);
+    };
+    auto editScene = [&] {
+        editMenu();
         click(layout.editEntry);
         Wait(1500);
     };
@@ -611,6 +596,12 @@ int Run(QString const& folder, int repeats, QStringList ops)
                 key("ctrl+s");
                 Xdotool({"key", "ctrl+s"});
             });
+        }
+        if (ops.contains("editcancel")) {
+            editMenu();
+            timed("scene editor: open", 3000, [&] { click(layout.editEntry); });
+            timed("scene editor: Cancel", 3000, [&] { click(layout.editorCancel); });
+            answerNo();
         }
         if (ops.contains("mediaopen")) {
             editScene();

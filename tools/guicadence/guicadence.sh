@@ -3,7 +3,7 @@
 # sees it: installs what is missing (Xvfb and xdotool too), builds, writes the
 # mixed rig's show into a folder of its own and prints the table.
 #   tools/guicadence/guicadence.sh [repeats=3] [save save2 editsave editsave2 release start99 crossfade patch
-#                                  video m2ts stopclick mediaopen]
+#                                  video m2ts stopclick mediaopen editcancel]
 # GUICADENCE_DISPLAY (default 97): the X server's display number, so that two
 # runs can go side by side.
 set -euo pipefail

@@ -8,7 +8,10 @@
 #include "show/Page.h"
 #include "show/Scene.h"
 #include "show/Show.h"
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 std::function<CLiveEditor*(int, QWidget*)> CPagesWnd::createEditor;
@@ -17,6 +20,30 @@ std::function<void(CScene*)> CPagesWnd::sceneRenamed;
 
 namespace {
 const int kMinWidths[5] = {282, 820, 400, 600, 400};
+
+// A closed scene editor goes a few widgets at a time, with a turn of the
+// event loop (and so the tick) between: its teardown never holds the output.
+void DeleteInSlices(QPointer<QWidget> dying)
+{
+    // Context: gone with the widget, should its parent take it first.
+    QTimer::singleShot(0, dying.data(), [dying] {
+        QElapsedTimer slice;
+        slice.start();
+        while (dying) {
+            // Whole controls only: a control's own parts go with it.
+            const QList<QWidget*> widgets = dying->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            if (widgets.isEmpty()) {
+                delete dying.data();
+                return;
+            }
+            delete widgets.last();
+            if (slice.elapsed() >= CPagesWnd::teardownSliceMs) {
+                DeleteInSlices(dying);
+                return;
+            }
+        }
+    });
+}
 
 void ClearFxEdit()
 {
@@ -291,8 +318,17 @@ void CPagesWnd::DeleteEditor(int view)
         TakeOut();
     editor->hide();
     editors[view] = nullptr;
-    // It may be the sender of the signal being handled.
-    editor->deleteLater();
+    if (view != CLiveEditor::SceneEditor) {
+        // It may be the sender of the signal being handled.
+        editor->deleteLater();
+        return;
+    }
+    // Nothing of it runs while it goes, whatever the show has become: its
+    // controls reach it no more, nor it this window.
+    for (QObject* child : editor->findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, editor, nullptr);
+    QObject::disconnect(editor, nullptr, this, nullptr);
+    DeleteInSlices(editor);
 }
 
 void CPagesWnd::OnEditScene(int index)

@@ -66,6 +66,9 @@ public:
     static std::function<CLiveEditor*(int view, QWidget* parent)> createEditor;
     // Whether a cross-fade runs or the time line plays: no scene editor opens then.
     static std::function<bool()> editLocked;
+    // The longest slice of a closed scene editor's teardown (ms); settable,
+    // so that tests see the slices.
+    static inline int teardownSliceMs = 4;
     // A page was renamed: the fading lists and time-line blocks name its scenes anew.
     static std::function<void(CScene*)> sceneRenamed;
 

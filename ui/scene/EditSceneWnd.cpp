@@ -709,6 +709,14 @@ void CEditSceneWnd::ReleaseUndo()
     pOpening = nullptr;
 }
 
+void CEditSceneWnd::ReleaseClosing()
+{
+    ReleaseCopySteps();
+    pScene = nullptr;
+    pPage = nullptr;
+    jumpScenes.clear();
+}
+
 void CEditSceneWnd::Undo()
 {
     if (nUndoIndex == 0 || undoPoints.isEmpty())
@@ -930,6 +938,7 @@ void CEditSceneWnd::OnOk()
     if (bPlaying)
         StopPlaying(false);
     ReleaseUndo();
+    ReleaseClosing();
     emit closeWnd();
 }
 
@@ -986,6 +995,7 @@ void CEditSceneWnd::OnCancel()
     if (bPlaying)
         StopPlaying(false);
     ReleaseUndo();
+    ReleaseClosing();
     CloseCancelled(changed, [this] { emit closeWnd(); });
 }
 

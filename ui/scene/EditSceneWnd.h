@@ -78,6 +78,9 @@ public:
     // and refreshes the table and the length; records no undo point.
     void RemoveSteps(bool deleteSteps);
     void ReleaseCopySteps();
+    // Closing: the clipboard goes and the scene is let go at once, as the
+    // widgets go later, when the show may be another.
+    void ReleaseClosing();
     CScene* Scene() const { return pScene; }
     bool IsPlaying() const { return bPlaying; }
 
