@@ -212,7 +212,7 @@ private slots:
             window.Renew(f.Path("media.kv3"));
         }
         QCOMPARE(swapped.size(), 2);
-        QCOMPARE(window->notesLabel->text(), QString("Media files not found, also not in Media: song.wav, clip.mkv."));
+        QCOMPARE(window->notesLabel->text(), QString("Media files that could not be read: song.wav, clip.mkv."));
         connect(&quitSignals, SIGNAL(quitRequested(int)), window.get(), SLOT(QuitNow()));
         QCOMPARE(ExecApplication(), 0);
         QVERIFY(!window.get());
