@@ -157,6 +157,7 @@ void CPage::AddStopScene(CScene* scene, bool remove)
 
 void CPage::DropStopScene(CScene* scene)
 {
+    SettleLeftOutTarget(scene);
     for (int k = stopScenes.size() - 1; k >= 0; k--)
         if (stopScenes[k] == scene) {
             stopScenes.removeAt(k);
@@ -229,6 +230,7 @@ void CPage::UpdateScenesIndexes()
 
 void CPage::UpdateScene(CScene* oldScene, CScene* edited)
 {
+    SettleLeftOutTarget(oldScene);
     const int i = scenes.indexOf(oldScene);
     if (i >= 0)
         scenes[i] = edited;
@@ -305,6 +307,7 @@ bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custo
     if (!custom)
         ReleasePlayingScenes(scene);
     CPlayScene* record = GetPlayScene(scene);
+    SettleLeftOutTarget(scene);
     if (!scene->StartPlaying(startStep, startTime, record == nullptr, custom, fromTimeLine))
         return false;
     if (record)
@@ -1059,6 +1062,12 @@ void CPage::WriteLeftOutTarget()
         return;
     ClearPageLevels();
     WritePageLevels(std::exchange(leftOutTarget, nullptr));
+}
+
+void CPage::SettleLeftOutTarget(CScene* scene)
+{
+    if (leftOutTarget && (leftOutTarget == scene->fadeOutStep || scene->steps.contains(leftOutTarget)))
+        WriteLeftOutTarget();
 }
 
 void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsigned char** out)

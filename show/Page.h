@@ -114,6 +114,9 @@ private:
     // would have left before such a read and at the end of the tick.
     CStep* leftOutTarget = nullptr;
     void WriteLeftOutTarget();
+    // Written now when it is a step of the scene, before that step is freed
+    // (a restart frees the fade-out's step, a delete all of them).
+    void SettleLeftOutTarget(CScene* scene);
 
     // Ticks in a row without a dead write.
     int barrenTicks = 0;

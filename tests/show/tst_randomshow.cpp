@@ -381,9 +381,10 @@ private slots:
         // Seeds that once diverged (custom dynamic fades after left-out
         // fades; fine channels of left-out fades; a scene's turn changing the
         // scenes after it) or played a freed fixture (removed as an effect
-        // copy started), then a plain run.
+        // copy started) or a left-out fade-out's step that a jump's restart
+        // of its scene freed in the same tick, then a plain run.
         const QList<quint64> seeds = Seeds(1, 40, {49, 349, 368, 499, 1273, 1385, 1390, 2506, 2686, 2715, 2774, 2836, 2943,
-                                                   2975, 3595, 6463, 8116, 8599, 9607});
+                                                   2975, 3595, 6463, 8116, 8599, 9607, 1003442, 1061418, 1083058});
         for (quint64 seed : seeds)
             QTest::newRow(qPrintable(QString::number(seed))) << seed;
     }
