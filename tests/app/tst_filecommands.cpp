@@ -66,6 +66,15 @@ struct FileFixture : WindowFixture, DialogRecorder {
         if (window)
             window->FinishShowWrite();
     }
+    // show.kv3 open with an unsaved scene "Kept", other.kv3 beside it.
+    void ModifiedShowBesideAnother()
+    {
+        QVERIFY(window->SaveFile(Path("other.kv3")));
+        QVERIFY(window->SaveFile(Path("show.kv3")));
+        QVERIFY(window->FinishShowWrite());
+        window->show.firstPage->AddScene("Kept", true);
+        window->showModified = true;
+    }
     QString Title() const { return window->windowTitle(); }
     QByteArray Bytes(QString const& name) const
     {
@@ -685,11 +694,8 @@ private slots:
     {
         QFETCH(QString, command);
         FileFixture f;
-        QVERIFY(f.window->SaveFile(f.Path("other.kv3")));
-        QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
-        QVERIFY(f.window->FinishShowWrite());
-        f.window->show.firstPage->AddScene("Kept", true);
-        f.window->showModified = true;
+        f.ModifiedShowBesideAnother();
+        QVERIFY(!QTest::currentTestFailed());
         HeldWrites held;
         CDocumentWriter::beforeWait = [&held] { held.release.release(); };
         const auto restore = qScopeGuard([] { CDocumentWriter::beforeWait = nullptr; });
@@ -750,11 +756,8 @@ private slots:
     {
         QFETCH(QString, command);
         FileFixture f;
-        QVERIFY(f.window->SaveFile(f.Path("other.kv3")));
-        QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
-        QVERIFY(f.window->FinishShowWrite());
-        f.window->show.firstPage->AddScene("Kept", true);
-        f.window->showModified = true;
+        f.ModifiedShowBesideAnother();
+        QVERIFY(!QTest::currentTestFailed());
         f.button = QMessageBox::Save;
         {
             FileSizeLimit full(16);

@@ -76,6 +76,17 @@ QStringList StaticLevels(CEffectScene* scene)
     return out;
 }
 
+// Four RGB fixtures on universe 1, the show updated.
+QList<CFixture*> FourRgbFixtures(CShow& s)
+{
+    CFixtureProfile* profile = Profile({vxChannelRed, vxChannelGreen, vxChannelBlue}, "Test/RGB.kvp");
+    QList<CFixture*> fx;
+    for (int i = 0; i < 4; i++)
+        fx << Patch(s, profile, i * 3, 0, i + 1);
+    s.UpdateShow(true, false);
+    return fx;
+}
+
 int Count(QDomDocument const& doc, QString const& tag)
 {
     return doc.elementsByTagName(tag).size();
@@ -173,11 +184,7 @@ private slots:
     {
         ShowFixture f;
         CShow& s = *f.show;
-        CFixtureProfile* profile = Profile({vxChannelRed, vxChannelGreen, vxChannelBlue}, "Test/RGB.kvp");
-        QList<CFixture*> fx;
-        for (int i = 0; i < 4; i++)
-            fx << Patch(s, profile, i * 3, 0, i + 1);
-        s.UpdateShow(true, false);
+        const QList<CFixture*> fx = FourRgbFixtures(s);
         CScene* before = s.firstPage->AddScene("Before", true);
         CScene* after = s.firstPage->AddScene("After", true);
         CEffectScene* stopped = s.AddEffectScene();
@@ -245,11 +252,7 @@ private slots:
         ShowFixture f;
         OtherShow o;
         CShow& s = *f.show;
-        CFixtureProfile* profile = Profile({vxChannelRed, vxChannelGreen, vxChannelBlue}, "Test/RGB.kvp");
-        QList<CFixture*> fx;
-        for (int i = 0; i < 4; i++)
-            fx << Patch(s, profile, i * 3, 0, i + 1);
-        s.UpdateShow(true, false);
+        const QList<CFixture*> fx = FourRgbFixtures(s);
         CEffectScene* scene = s.AddEffectScene();
         scene->effects.append(Gradient({CVXColor(10, 10, 10), CVXColor(20, 20, 20)}));
         Select(s, {fx[0], fx[1]});
