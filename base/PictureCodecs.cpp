@@ -126,19 +126,15 @@ void JpegExit(j_common_ptr info)
 
 void JpegQuiet(j_common_ptr, int) {}
 
-// An arithmetic-coded scan costs its decoder several times what a Huffman
-// one does, empty or not.
-constexpr int ArithmeticWeight = 2;
-
 struct JpegProgress {
     jpeg_progress_mgr mgr;
-    qint64 allowed; // block visits, for all scans
+    qint64 allowed; // coefficient visits, for all scans
     qint64 visited = 0;
     int scan = 0;
 };
 
 // Called before each row of every scan: each new scan is charged the
-// blocks it covers, as it starts.
+// coefficients it visits, as it starts.
 void JpegMonitor(j_common_ptr common)
 {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
@@ -149,7 +145,9 @@ void JpegMonitor(j_common_ptr common)
     qint64 blocks = 0;
     for (int i = 0; i < info->comps_in_scan; i++)
         blocks += qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
-    p->visited += blocks * (info->arith_code ? ArithmeticWeight : 1);
+    // A sequential scan decodes all 64, whatever its header says.
+    const int band = info->progressive_mode ? info->Se - info->Ss + 1 : DCTSIZE2;
+    p->visited += blocks * (info->arith_code ? std::max(band, 1) : HuffmanScanVisits);
     if (p->visited > p->allowed) {
         auto* e = reinterpret_cast<JpegErrors*>(common->err);
         e->why = QStringLiteral("its scans take more work than its pixels");
@@ -264,7 +262,7 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     qint64 blocks = 0;
     for (int i = 0; i < info.num_components; i++)
         blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
-    j.progress.allowed = MaxJpegPasses * std::max<qint64>(blocks, 1);
+    j.progress.allowed = MaxJpegVisits * std::max<qint64>(blocks, 1);
     j.progress.mgr.progress_monitor = JpegMonitor;
     info.progress = &j.progress.mgr;
     if (scaled.isValid() && scaled.width() > 0 && scaled.height() > 0) {

@@ -24,9 +24,13 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
 // progressive one): enough for a 4096 x 4096 picture of four channels
 // (128 MB of coefficients) and the decoder's buffers.
 constexpr qint64 MaxJpegWorkBytes = 160 << 20;
-// The scans of one JPEG together may visit each block of the picture this
-// many times (an arithmetic-coded scan counts twice); a real progressive
-// picture visits each about five times.
-constexpr int MaxJpegPasses = 16;
+// The scans of one JPEG together may visit this many coefficients of each
+// block of the picture, four times its 64. An arithmetic-coded scan visits
+// every coefficient of its band in each block (the DC one counts 1), data
+// or none: past its data the decoder goes on reading zeros. A Huffman-coded
+// one counts 16 whatever its band, as its decoder stops where its data ends.
+// The progression libjpeg writes visits 191 (Huffman: about 10 scans, 160).
+constexpr int MaxJpegVisits = 256;
+constexpr int HuffmanScanVisits = 16;
 
 } // namespace PictureCodecs

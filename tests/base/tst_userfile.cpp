@@ -230,6 +230,15 @@ private slots:
             << LibJpeg(256, LibJpegKind::ArithmeticProgressive) << qint64(65536) << QSize(256, 256);
         QTest::newRow("jpeg, arithmetic progressive, 32 scans, 22 of them empty")
             << LibJpeg(1024, LibJpegKind::ArithmeticProgressive, 22) << qint64(1 << 20) << QSize();
+        // An arithmetic-coded scan walks every coefficient of its band in
+        // each block, past the end of its data too; libjpeg's progression
+        // walks 191 of each block's 64, in four channels as in one.
+        QTest::newRow("jpeg, arithmetic progressive CMYK")
+            << LibJpeg(256, LibJpegKind::ArithmeticProgressiveCmyk) << qint64(65536) << QSize(256, 256);
+        QTest::newRow("jpeg, arithmetic, 5 empty refinements of every coefficient")
+            << ArithmeticRefinements(256, 1, 5) << qint64(65536) << QSize();
+        QTest::newRow("jpeg, arithmetic CMYK, 5 empty refinements of every coefficient of each channel")
+            << ArithmeticRefinements(256, 4, 20) << qint64(65536) << QSize();
         QTest::newRow("jpeg, progressive CMYK") << LibJpeg(256, LibJpegKind::ProgressiveCmyk) << qint64(65536)
                                                 << QSize(256, 256);
         // Its coefficients, held whole, would take more than a 4096 x 4096
