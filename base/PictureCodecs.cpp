@@ -129,6 +129,7 @@ void JpegQuiet(j_common_ptr, int) {}
 struct JpegProgress {
     jpeg_progress_mgr mgr;
     qint64 allowed; // coefficient visits, for all scans
+    qint64 perBlock; // what the picture's blocks alone would allow
     qint64 visited = 0;
     int scan = 0;
 };
@@ -150,7 +151,9 @@ void JpegMonitor(j_common_ptr common)
     p->visited += blocks * (info->arith_code ? std::max(band, 1) : HuffmanScanVisits);
     if (p->visited > p->allowed) {
         auto* e = reinterpret_cast<JpegErrors*>(common->err);
-        e->why = QStringLiteral("its scans take more work than its pixels");
+        e->why = p->visited > MaxArithmeticVisits && info->arith_code && p->visited <= p->perBlock
+            ? QStringLiteral("arithmetic-coded, and too large to decode in time")
+            : QStringLiteral("its scans take more work than its pixels");
         longjmp(e->jump, 1);
     }
 }
@@ -262,7 +265,8 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     qint64 blocks = 0;
     for (int i = 0; i < info.num_components; i++)
         blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
-    j.progress.allowed = MaxJpegVisits * std::max<qint64>(blocks, 1);
+    j.progress.perBlock = MaxJpegVisits * std::max<qint64>(blocks, 1);
+    j.progress.allowed = info.arith_code ? std::min(j.progress.perBlock, MaxArithmeticVisits) : j.progress.perBlock;
     j.progress.mgr.progress_monitor = JpegMonitor;
     info.progress = &j.progress.mgr;
     if (scaled.isValid() && scaled.width() > 0 && scaled.height() > 0) {

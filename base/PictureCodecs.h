@@ -32,5 +32,11 @@ constexpr qint64 MaxJpegWorkBytes = 160 << 20;
 // The progression libjpeg writes visits 191 (Huffman: about 10 scans, 160).
 constexpr int MaxJpegVisits = 256;
 constexpr int HuffmanScanVisits = 16;
+// An arithmetic-coded picture's scans together visit no more than this
+// many coefficients, whatever its size: walking them takes about 7 ns
+// each, so a picture stays within a quarter of a second of walking. The
+// progression libjpeg writes fits for a colour picture of about 8 million
+// pixels; such pictures are rare, and larger ones are refused.
+constexpr qint64 MaxArithmeticVisits = 32 << 20;
 
 } // namespace PictureCodecs

@@ -239,6 +239,10 @@ private slots:
             << ArithmeticRefinements(256, 1, 5) << qint64(65536) << QSize();
         QTest::newRow("jpeg, arithmetic CMYK, 5 empty refinements of every coefficient of each channel")
             << ArithmeticRefinements(256, 4, 20) << qint64(65536) << QSize();
+        // Within the visits its blocks allow, past what any arithmetic-coded
+        // picture may walk.
+        QTest::newRow("jpeg, arithmetic CMYK of 2048 x 2048, 10 empty refinements")
+            << ArithmeticRefinements(2048, 4, 10) << qint64(2048 * 2048) << QSize();
         QTest::newRow("jpeg, progressive CMYK") << LibJpeg(256, LibJpegKind::ProgressiveCmyk) << qint64(65536)
                                                 << QSize(256, 256);
         // Its coefficients, held whole, would take more than a 4096 x 4096
