@@ -1,39 +1,24 @@
 #include "EncodedPictures.h"
 #include <zlib.h>
 #include <cstdio>
-#include <jpeglib.h>
+#include "LibJpegWriter.h"
 
 QByteArray LibJpeg(int side, LibJpegKind kind, int repeats)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
     const bool cmyk = kind == LibJpegKind::ProgressiveCmyk;
-    info.image_width = JDIMENSION(side);
-    info.image_height = JDIMENSION(side);
-    info.input_components = cmyk ? 4 : 3;
-    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&info);
-    if (kind == LibJpegKind::ArithmeticProgressive)
-        info.arith_code = TRUE;
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    // Grey with a gradient, so that the refinements have bits to refine.
-    QByteArray row(side * info.input_components, '\0');
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < row.size(); x++)
-            row[x] = char((x + int(info.next_scanline)) & 0xff);
-        JSAMPROW rows[] = {reinterpret_cast<JSAMPROW>(row.data())};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
-    free(out);
+    const int components = cmyk ? 4 : 3;
+    QByteArray bytes = LibJpegWrite(
+        side, side, components, cmyk ? JCS_CMYK : JCS_RGB,
+        [kind](jpeg_compress_struct& info) {
+            if (kind == LibJpegKind::ArithmeticProgressive)
+                info.arith_code = TRUE;
+            jpeg_simple_progression(&info);
+        },
+        // Grey with a gradient, so that the refinements have bits to refine.
+        [](JDIMENSION y, std::vector<JSAMPLE>& row) {
+            for (size_t x = 0; x < row.size(); x++)
+                row[x] = JSAMPLE((int(x) + int(y)) & 0xff);
+        });
     // The last scan's header again, with no data: the decoder decodes each
     // over the whole picture all the same.
     const int last = bytes.lastIndexOf("\xff\xda"), end = bytes.size() - 2;
