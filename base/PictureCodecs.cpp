@@ -241,6 +241,16 @@ QSize JpegSize(QByteArray const& bytes)
     return QSize(int(j.info.image_width), int(j.info.image_height));
 }
 
+bool JpegArithmetic(QByteArray const& bytes)
+{
+    if (!bytes.startsWith("\xff\xd8"))
+        return false;
+    Jpeg j;
+    if (setjmp(j.errors.jump) != 0 || !JpegHeader(j, bytes))
+        return false;
+    return j.info.arith_code;
+}
+
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why)
 {
     Jpeg j;

@@ -14,6 +14,8 @@ namespace PictureCodecs {
 // The size in the header, read without decoding; invalid when there is none.
 QSize PngSize(QByteArray const& bytes);
 QSize JpegSize(QByteArray const& bytes);
+// Whether the bytes are a JPEG whose scans are arithmetic-coded.
+bool JpegArithmetic(QByteArray const& bytes);
 
 // Null, with why set, when the picture is refused or broken. A JPEG read
 // at a valid `scaled` size is decoded at the smallest scale that covers it.

@@ -408,6 +408,11 @@ qint64 PicturePixels(QByteArray const& bytes)
     return MeasureBytes(bytes, 1, m, Unasked()) ? m.pixels : 0;
 }
 
+qint64 PictureWork(QByteArray const& bytes)
+{
+    return PictureCodecs::JpegArithmetic(bytes) ? 3 * qint64(bytes.size()) : bytes.size();
+}
+
 struct Animation::Decoder {
     Measure measure;
     qint64 framePixels = 0;

@@ -51,6 +51,9 @@ QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled = Q
 // The pixels one frame of the bytes takes as decoded, measured without
 // decoding; 0 for bytes that are no picture taken here.
 qint64 PicturePixels(QByteArray const& bytes);
+// What decoding the bytes costs, as bytes walked: an arithmetic-coded
+// JPEG's decoder takes about three times as long a byte as the others'.
+qint64 PictureWork(QByteArray const& bytes);
 // Why ReadPicture refuses a file of that verdict.
 QString WhyUnread(Verdict verdict);
 // What ReadPicture reads of a picture file of at most that many pixels.

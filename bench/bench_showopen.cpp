@@ -5,17 +5,24 @@
 // must stay flat as N grows. Last, the shapes that fill the limits together
 // ("BM_OpenLargest"): their open time and peak must stay near 10 s and 1 GB.
 #include "BenchShow.h"
+#include "base/UserFile.h"
+#include "effects/EffectKinds.h"
+#include "files/SectionParts.h"
 #include "files/TavrexFile.h"
+#include "show/Group.h"
 #include "show/MainHooks.h"
 #include "show/TimeLine.h"
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include "LibJpegWriter.h"
+#include <png.h>
 #include <sys/resource.h>
 
 namespace {
@@ -302,35 +309,256 @@ QByteArray WithElements(QByteArray xml, int n, int attributes)
     return xml;
 }
 
+// Pictures that cost their decoders the most a pixel within the bounds:
+// noise (nothing for the coder to spare), at most what a file of those
+// pixels may hold.
+enum class Coding { ProgressiveCmyk, ArithmeticCmyk, ArithmeticGrey, ProgressiveGrey, Png16Interlaced };
+
+struct Noise {
+    quint64 state = 0x9e3779b97f4a7c15ull;
+    unsigned Next()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return unsigned(state);
+    }
+};
+
+// Noise of `bits` on every `stride`-th sample, over a gradient.
+struct Grain {
+    int bits;
+    int stride;
+    unsigned Sample(Noise& noise, size_t x, size_t y) const
+    {
+        const unsigned grain = x % unsigned(stride) == 0 ? noise.Next() & ((1u << bits) - 1) : 0;
+        return unsigned(x / 64 + y / 64 + grain) & 0xff;
+    }
+};
+
+// A JPEG of libjpeg's own encoder, at the finest quantisation.
+QByteArray NoiseJpeg(int width, int height, Coding coding, Grain grain)
+{
+    const bool grey = coding == Coding::ArithmeticGrey || coding == Coding::ProgressiveGrey;
+    Noise noise;
+    return LibJpegWrite(
+        width, height, grey ? 1 : 4, grey ? JCS_GRAYSCALE : JCS_CMYK,
+        [coding](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 100, TRUE);
+            info.arith_code = coding == Coding::ArithmeticCmyk || coding == Coding::ArithmeticGrey;
+            jpeg_simple_progression(&info);
+        },
+        [&](JDIMENSION y, std::vector<JSAMPLE>& row) {
+            for (size_t x = 0; x < row.size(); x++)
+                row[x] = JSAMPLE(grain.Sample(noise, x, y));
+        });
+}
+
+// 16 bits a channel of RGBA, interlaced, every row Paeth-filtered: the
+// decoder inflates eight bytes a pixel and undoes seven passes.
+QByteArray NoisePng(int width, int height, Grain grain)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), int(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_FILTER_PAETH);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    Noise noise;
+    std::vector<png_byte> row(size_t(width) * 8);
+    for (int pass = png_set_interlace_handling(png); pass > 0; pass--) {
+        for (int y = 0; y < height; y++) {
+            for (size_t x = 0; x < row.size(); x++)
+                row[x] = png_byte(grain.Sample(noise, x / 8, size_t(y)));
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// The most costly picture of the coding at that size that n of them fit
+// what a read takes: the noise is thinned until the file fits within
+// `maxBytes` and its share of the read's file allowance, each step judged
+// first on a strip of the picture.
+QByteArray CostlyPicture(int width, int height, Coding coding, qint64 maxBytes, int n = 1)
+{
+    const int weight = coding == Coding::ArithmeticCmyk || coding == Coding::ArithmeticGrey ? 3 : 1;
+    maxBytes = std::min(maxBytes, CVXFile::limits.pictureFileBytes / n / weight);
+    const auto encode = [coding](int w, int h, Grain grain) {
+        return coding == Coding::Png16Interlaced ? NoisePng(w, h, grain) : NoiseJpeg(w, h, coding, grain);
+    };
+    const int strip = std::max(64, height / 16);
+    for (int stride = 1; stride <= 64; stride *= 2) {
+        for (int bits = 8; bits > 0; bits--) {
+            const Grain grain{bits, stride};
+            if (strip < height && encode(width, strip, grain).size() * qint64(height) / strip > maxBytes * 95 / 100)
+                continue;
+            const QByteArray bytes = encode(width, height, grain);
+            if (bytes.size() <= maxBytes)
+                return bytes;
+        }
+    }
+    return QByteArray();
+}
+
+QString WritePicture(QString const& folder, QString const& name, QByteArray const& bytes)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+QByteArray Attribute(QString const& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// What a read may decode: pictures of the most pixels each, filling it.
+constexpr qint64 kPictureBytes = 256 * 1024 * 1024;
+
+// The reused records, as many as the model budget holds beside what the
+// pictures are charged.
+QByteArray RecordsBeside(qint64 pictureBytes)
+{
+    const qint64 spare = CVXFile::limits.modelBytes - pictureBytes - (16 << 20);
+    return ReusedRecords(1000, int(spare / (1000 * ModelCost::Record(512))) - 1);
+}
+
+// n scenes whose buttons show the picture, each by a file of its own (a
+// file is decoded once, whatever the scenes naming it).
+QByteArray WithButtons(QByteArray xml, QString const& folder, QByteArray const& picture, int n, const char* suffix)
+{
+    QByteArray scenes;
+    for (int i = 0; i < n; i++)
+        scenes += "<VXScene VXName=\"P\" VXDefaultButPic=\"0\" VXButPic=\""
+            + Attribute(WritePicture(folder, QStringLiteral("button%1.%2").arg(i).arg(QLatin1String(suffix)), picture))
+            + "\"/>";
+    Insert(xml, "VXScenes", scenes);
+    return xml;
+}
+
+// n media frames of the picture in one effect scene.
+QByteArray WithFrames(QByteArray xml, QByteArray const& picture, int n)
+{
+    QString text;
+    CVXFile::WriteCompressedDmxBuffer(picture, text);
+    Insert(xml, "VXEffScenes",
+           "<VXEffScene VXName=\"E\"><VXEffect VXEType=\"12\" VXEMediaType=\"2\"><VXEParams>"
+               + ("<VXEPixmap VXEData=\"" + text.toLatin1() + "\"/>").repeated(n) + "</VXEParams></VXEffect></VXEffScene>");
+    return xml;
+}
+
+QByteArray WithBackground(QByteArray xml, QString const& folder, QByteArray const& picture, const char* suffix)
+{
+    Insert(xml, "VXGroups",
+           "<VXGroup VXSceneDrawImageBack=\"1\" VXSceneImageBack=\""
+               + Attribute(WritePicture(folder, QStringLiteral("back.%1").arg(QLatin1String(suffix)), picture)) + "\"/>");
+    return xml;
+}
+
+constexpr int kButtonSide = 4096;
+constexpr int kButtons = int(kPictureBytes / (4 * qint64(kButtonSide) * kButtonSide));
+// Frames share the document's bound with everything else: their text (hex
+// of the packed file) takes what is left beside the records.
+constexpr int kFrameSide = 1024;
+constexpr int kFrames = int(kPictureBytes / (4 * qint64(kFrameSide) * kFrameSide));
+constexpr qint64 kFrameBytes = (CVXFile::MaxDocumentBytes / 2 - (2 << 20)) / kFrames;
+constexpr int kBackSide = 8192;
+
+QByteArray Buttons(QString const& folder, Coding coding, const char* suffix)
+{
+    const QByteArray picture =
+        CostlyPicture(kButtonSide, kButtonSide, coding, UserFile::PictureFileBytes(UserFile::MaxPicturePixels), kButtons);
+    // A button keeps its picture at the button's size: what the budget is
+    // charged of it is small.
+    return WithButtons(RecordsBeside(0), folder, picture, kButtons, suffix);
+}
+
+QByteArray Frames(Coding coding)
+{
+    static_assert(kFrameSide * kFrameSide <= CMatrixMediaEffect::MaxFramePixels, "a frame at its limit");
+    return WithFrames(RecordsBeside(kPictureBytes), CostlyPicture(kFrameSide, kFrameSide, coding, kFrameBytes, kFrames), kFrames);
+}
+
+QByteArray Background(QString const& folder, Coding coding, const char* suffix)
+{
+    static_assert(qint64(kBackSide) * kBackSide == CGroup::MaxBackPixels, "a background at its limit");
+    const QByteArray picture = CostlyPicture(kBackSide, kBackSide, coding, UserFile::PictureFileBytes(CGroup::MaxBackPixels));
+    return WithBackground(RecordsBeside(kPictureBytes), folder, picture, suffix);
+}
+
 struct Shape {
     const char* name;
-    QByteArray (*build)();
+    // Pictures the show names are written into the folder.
+    QByteArray (*build)(QString const& folder);
 };
 
 const Shape kLargest[] = {
     // 1,000 records of the 512-channel fixture reused by 800 steps (near
     // the budget) and a scene name of 60 MB (near the document's bound).
-    {"reused records and a long name", [] { return WithSceneName(ReusedRecords(1000, 800), 60'000'000); }},
+    {"reused records and a long name", [](QString const&) { return WithSceneName(ReusedRecords(1000, 800), 60'000'000); }},
     // The same records, and as many attributes at the bound as the node
     // limit holds (64 MB), or as many elements.
-    {"reused records and attributes at the bound", [] { return WithElements(ReusedRecords(1000, 800), 15'000, 64); }},
-    {"reused records and nodes at the limit", [] { return WithElements(ReusedRecords(1000, 800), 990'000, 0); }},
-    {"reused records", [] { return ReusedRecords(1000, 800); }},
-    {"long name", [] { return WithSceneName(ReusedRecords(1, 0), 60'000'000); }},
-    {"attributes at the bound", [] { return WithElements(ReusedRecords(1, 0), 15'000, 64); }},
-    {"values of 1 MB", [] {
+    {"reused records and attributes at the bound", [](QString const&) { return WithElements(ReusedRecords(1000, 800), 15'000, 64); }},
+    {"reused records and nodes at the limit", [](QString const&) { return WithElements(ReusedRecords(1000, 800), 990'000, 0); }},
+    {"reused records", [](QString const&) { return ReusedRecords(1000, 800); }},
+    {"long name", [](QString const&) { return WithSceneName(ReusedRecords(1, 0), 60'000'000); }},
+    {"attributes at the bound", [](QString const&) { return WithElements(ReusedRecords(1, 0), 15'000, 64); }},
+    {"values of 1 MB", [](QString const&) {
          QByteArray xml = ReusedRecords(1, 0);
          xml.insert(xml.lastIndexOf("</VXFile>"), ("<VXUnknown a=\"" + QByteArray(1'000'000, 'N') + "\"/>").repeated(60));
          return xml;
+     }},
+    // The read's picture allowance filled by one kind of picture, each at
+    // its pixel limit, beside records that fill the rest of the budget.
+    {"records and 4096 buttons of progressive CMYK", [](QString const& f) { return Buttons(f, Coding::ProgressiveCmyk, "jpg"); }},
+    {"records and 4096 buttons of arithmetic CMYK", [](QString const& f) { return Buttons(f, Coding::ArithmeticCmyk, "jpg"); }},
+    {"records and 4096 buttons of 16-bit PNG", [](QString const& f) { return Buttons(f, Coding::Png16Interlaced, "png"); }},
+    // Each file at its own bound: the later ones pass the read's file
+    // allowance and are refused before they are read.
+    {"records and 4096 buttons past the allowance", [](QString const& f) {
+         const QByteArray picture = CostlyPicture(kButtonSide, kButtonSide, Coding::ProgressiveCmyk,
+                                                  UserFile::PictureFileBytes(UserFile::MaxPicturePixels) / 2);
+         return WithButtons(RecordsBeside(0), f, picture, kButtons, "jpg");
+     }},
+    {"records and frames of arithmetic CMYK", [](QString const&) { return Frames(Coding::ArithmeticCmyk); }},
+    {"records and frames of 16-bit PNG", [](QString const&) { return Frames(Coding::Png16Interlaced); }},
+    {"records and background of progressive grey", [](QString const& f) { return Background(f, Coding::ProgressiveGrey, "jpg"); }},
+    {"records and background of arithmetic grey", [](QString const& f) { return Background(f, Coding::ArithmeticGrey, "jpg"); }},
+    {"records and background of 16-bit PNG", [](QString const& f) { return Background(f, Coding::Png16Interlaced, "png"); }},
+    // Every kind at once, with nodes at the limit: past the allowance the
+    // later pictures are refused, each after its header only.
+    {"nodes records background buttons and frames", [](QString const& f) {
+         QByteArray xml = WithElements(RecordsBeside(kPictureBytes), 900'000, 0);
+         xml = WithBackground(xml, f, CostlyPicture(kBackSide, kBackSide, Coding::Png16Interlaced, UserFile::PictureFileBytes(CGroup::MaxBackPixels)), "png");
+         xml = WithButtons(xml, f, CostlyPicture(kButtonSide, kButtonSide, Coding::ArithmeticCmyk, UserFile::PictureFileBytes(UserFile::MaxPicturePixels), kButtons), kButtons, "jpg");
+         return WithFrames(xml, CostlyPicture(kFrameSide, kFrameSide, Coding::ArithmeticCmyk, kFrameBytes, kFrames), kFrames);
      }},
 };
 
 // Opens the document as a compressed show file through the show's Open,
 // with the peak memory the open adds.
-void OpenDocument(benchmark::State& state, QByteArray const& xml)
+template <typename Build> void OpenDocument(benchmark::State& state, Build build)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("show.kv3"));
+    const QByteArray xml = build(dir.path());
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -364,7 +592,7 @@ void OpenDocument(benchmark::State& state, QByteArray const& xml)
 void BM_OpenKind(benchmark::State& state, Kind const& kind)
 {
     const int n = int(state.range(0));
-    OpenDocument(state, KindShow(kind, n));
+    OpenDocument(state, [&](QString const&) { return KindShow(kind, n); });
     state.counters["per_element"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -379,7 +607,7 @@ const bool kindsRegistered = [] {
             ->Iterations(1);
     for (Shape const& shape : kLargest)
         benchmark::RegisterBenchmark((std::string("BM_OpenLargest/") + shape.name).c_str(),
-                                     [&shape](benchmark::State& state) { OpenDocument(state, shape.build()); })
+                                     [&shape](benchmark::State& state) { OpenDocument(state, shape.build); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     return true;
@@ -394,7 +622,8 @@ BENCHMARK(BM_OpenProfileChannels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benc
 
 // --open=PATH opens one show on 4 universes and prints whether it opened, the
 // time taken and the peak memory of the process. --write=KIND,N,PATH writes
-// the show of N elements of a kind above, or a largest shape (N ignored).
+// the show of N elements of a kind above, or a largest shape (N ignored)
+// with the pictures it names beside it.
 int main(int argc, char** argv)
 {
     UseOffscreenPlatform();
@@ -414,7 +643,7 @@ int main(int argc, char** argv)
             for (Shape const& shape : kLargest) {
                 QFile file(parts.value(2));
                 if (parts.size() == 3 && parts[0] == QLatin1String(shape.name) && file.open(QIODevice::WriteOnly)) {
-                    file.write(CVXFile::CompressBytes(shape.build()));
+                    file.write(CVXFile::CompressBytes(shape.build(QFileInfo(file).absolutePath())));
                     return 0;
                 }
             }

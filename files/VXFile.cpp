@@ -493,6 +493,7 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
 {
     ForgetSeeks();
     pictureBytesRead = 0;
+    pictureWorkRead = 0;
     modelBytesBuilt = 0;
     firstRefusedPicture.clear();
     refusedPictures = 0;
@@ -815,7 +816,7 @@ QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels, QString
     const QString shown = name.isEmpty() ? QStringLiteral("a media frame") : name;
     const qint64 pixels = UserFile::PicturePixels(bytes);
     QString why;
-    if (pixels > 0 && pixels <= maxPixels && !TakePicturePixels(pixels))
+    if (pixels > 0 && pixels <= maxPixels && !TakePicture(pixels, UserFile::PictureWork(bytes)))
         why = PastAllowance();
     // Pictures are part of what the read builds: document, model and
     // pictures together stay within one bound, and past it the read stops.
@@ -833,13 +834,17 @@ QImage CVXFile::ReadPictureFile(CVXFile* read, QString const& path, qint64 maxPi
     QString reason;
     QImage picture;
     QByteArray bytes;
-    const UserFile::Verdict verdict = UserFile::Read(path, UserFile::PictureFileBytes(maxPixels), bytes);
-    if (verdict != UserFile::Fits) {
+    const qint64 most = UserFile::PictureFileBytes(maxPixels);
+    const qint64 left = read ? std::clamp<qint64>(limits.pictureFileBytes - read->pictureWorkRead, 0, most) : most;
+    const UserFile::Verdict verdict = UserFile::Read(path, left, bytes);
+    if (verdict == UserFile::TooLarge && left < most) {
+        reason = PastAllowance();
+    } else if (verdict != UserFile::Fits) {
         reason = UserFile::WhyUnread(verdict);
     } else {
         // Taken whole, whatever the scale: a PNG decodes whole.
         const qint64 pixels = UserFile::PicturePixels(bytes);
-        if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicturePixels(pixels))
+        if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicture(pixels, UserFile::PictureWork(bytes)))
             reason = PastAllowance();
         else
             picture = UserFile::DecodePicture(bytes, maxPixels, scaled, &reason);
@@ -866,11 +871,13 @@ QString CVXFile::RefusedPictures() const
     return QStringLiteral("%1 (and %2 more pictures)").arg(firstRefusedPicture).arg(refusedPictures - 1);
 }
 
-bool CVXFile::TakePicturePixels(qint64 pixels)
+bool CVXFile::TakePicture(qint64 pixels, qint64 work)
 {
-    if (pixels < 0 || pictureBytesRead + 4 * pixels > limits.pictureBytes)
+    if (pixels < 0 || work < 0 || pictureBytesRead + 4 * pixels > limits.pictureBytes
+        || pictureWorkRead + work > limits.pictureFileBytes)
         return false;
     pictureBytesRead += 4 * pixels;
+    pictureWorkRead += work;
     return true;
 }
 

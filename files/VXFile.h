@@ -58,6 +58,11 @@ public:
         int nameLength = 64;
         // What the pictures decoded during one read may take together.
         qint64 pictureBytes = 256 * 1024 * 1024;
+        // What the picture files decoded during one read may hold together
+        // (UserFile::PictureWork): a decoder's time follows the bytes it
+        // walks, and noise coded at the finest steps decodes at some 16 MB
+        // a second, whatever its pixels.
+        qint64 pictureFileBytes = 64 * 1024 * 1024;
         // What the readers may build of one show, charged by each reader
         // as it builds: a small document whose elements each build much
         // (a fixture list reused by every step, copies of an effect) must
@@ -188,16 +193,19 @@ public:
     void ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes = MaxLevelBytes()) const;
 
     // A picture held in the document, decoded only when its header gives at
-    // most maxPixels and it fits what is left of limits.pictureBytes for
-    // this read; a null picture otherwise. It is charged to the model's
+    // most maxPixels and it fits what is left of limits.pictureBytes and
+    // limits.pictureFileBytes for this read; a null picture otherwise. It is charged to the model's
     // budget too (Charge): past that, the read is over budget.
     QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QString const& name = QString());
-    // Pixels a reader is about to decode, taken from what is left of
-    // limits.pictureBytes for this read; false, and nothing taken, past it.
-    bool TakePicturePixels(qint64 pixels);
+    // The pixels of a picture a reader is about to decode and what its
+    // bytes cost to decode (UserFile::PictureWork), taken from what is left
+    // of limits.pictureBytes and limits.pictureFileBytes for this read;
+    // false, and nothing taken, past either.
+    bool TakePicture(qint64 pixels, qint64 work);
     // A picture file the show names, decoded within maxPixels (at `scaled`
-    // when valid). During a read (read not null) its pixels are taken from
-    // the read's picture allowance first, and what the decoded picture
+    // when valid). During a read (read not null) no more of the file is
+    // taken into memory than is left of the read's allowance, its pixels and
+    // bytes are taken from that allowance first, and what the decoded picture
     // holds is charged to the model's budget; a refusal is told to the read.
     static QImage ReadPictureFile(
         CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
@@ -319,6 +327,7 @@ private:
     QVector<QByteArray> unpacked;
     QSet<QString> packedKeys;
     qint64 pictureBytesRead = 0;
+    qint64 pictureWorkRead = 0;
     qint64 modelBytesBuilt = 0;
     QString firstRefusedPicture;
     int refusedPictures = 0;

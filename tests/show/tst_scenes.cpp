@@ -153,6 +153,50 @@ private slots:
         QVERIFY(!later.useDefaultButPic);
     }
 
+    // The read's allowance holds the bytes the decoders walk as well as the
+    // pixels: an arithmetic-coded JPEG's count three times, and a file
+    // larger than what is left is refused unread.
+    void buttonPictureFilesWithinReadAllowance_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QList<bool>>("pictured");
+        QTest::addColumn<qint64>("allowance");
+        // Both padded past their end to the same size, so that the coding
+        // alone tells them apart.
+        QByteArray huffman = LibJpeg(64, LibJpegKind::ProgressiveCmyk);
+        QByteArray arithmetic = LibJpeg(64, LibJpegKind::ArithmeticProgressive);
+        const int size = std::max(huffman.size(), arithmetic.size());
+        huffman.append(QByteArray(size - huffman.size(), '\0'));
+        arithmetic.append(QByteArray(size - arithmetic.size(), '\0'));
+        const qint64 allowance = 3 * size + 16;
+        QTest::newRow("Huffman-coded: three fit") << huffman << QList<bool>{true, true, true, false} << allowance;
+        QTest::newRow("arithmetic-coded: one fits") << arithmetic << QList<bool>{true, false, false, false} << allowance;
+        QTest::newRow("a file past what is left") << huffman + QByteArray(int(allowance), '\0')
+                                                  << QList<bool>{false, false, false, false} << allowance;
+    }
+    void buttonPictureFilesWithinReadAllowance()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(QList<bool>, pictured);
+        QFETCH(qint64, allowance);
+        ShowFixture f;
+        QTemporaryDir dir;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.pictureFileBytes = allowance;
+        CVXFile read;
+        QList<bool> shown;
+        for (int i = 0; i < pictured.size(); i++) {
+            CScene s("S");
+            s.defaultButPic = false;
+            s.butPicPath = WriteBytes(dir.filePath(QString("%1.jpg").arg(i)), picture);
+            s.UpdateButtonPic(&read);
+            shown << !s.useDefaultButPic;
+        }
+        QCOMPARE(shown, pictured);
+        QVERIFY(read.RefusedPictures().contains(CVXFile::PastAllowance()));
+    }
+
     void texts_data()
     {
         QTest::addColumn<int>("len");
