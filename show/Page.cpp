@@ -9,10 +9,9 @@
 #include "Scene.h"
 #include "Show.h"
 #include "Step.h"
+#include "FilePlayer.h"
 #include "base/IniFile.h"
-#include <QFile>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "base/UserFile.h"
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -1170,15 +1169,19 @@ void CPage::WriteFixtureFadingDmxLevels(CScene* scene, CFixture* fixture, float 
 
 void StartPlayingSound(CScene* scene)
 {
-    if (!scene || !scene->playSound || !QFile::exists(scene->soundPath))
+    if (!scene || !scene->playSound || UserFile::Check(scene->soundPath) != UserFile::Fits)
         return;
     // Made only when a sound is to play: without an audio device the player
     // stays silent and no backend is loaded for shows without sounds.
     if (!pShow->soundPlayer) {
-        pShow->soundPlayer = new QMediaPlayer;
+        pShow->soundPlayer = new CFilePlayer;
         pShow->soundPlayer->setVolume(pShow->volume);
     }
-    pShow->soundPlayer->setMedia(QUrl::fromLocalFile(scene->soundPath));
+    // A file that is no longer a plain one is left unplayed, as a missing one.
+    if (!pShow->soundPlayer->SetFile(scene->soundPath)) {
+        g_bSoundPlaying = false;
+        return;
+    }
     pShow->soundPlayer->play();
     g_pSoundScene = scene;
     g_bSoundPlaying = true;

@@ -1,5 +1,6 @@
 #include "Show.h"
 #include "FadingButton.h"
+#include "FilePlayer.h"
 #include "Fixture.h"
 #include "FixtureProfile.h"
 #include "Group.h"
@@ -11,7 +12,6 @@
 #include "Step.h"
 #include "UniverseBuffers.h"
 #include "base/IniFile.h"
-#include <QMediaPlayer>
 #include <cstring>
 #include <initializer_list>
 

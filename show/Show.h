@@ -31,7 +31,7 @@ class CFixtureLevels;
 class CFixtureProfile;
 class CFadingButton;
 class CMask;
-class QMediaPlayer;
+class CFilePlayer;
 class CTavrexFile;
 struct CVXDocument;
 class CVextorFile;
@@ -117,7 +117,7 @@ public:
     int dmxOutputMode = 0;
     QList<CFadingButton*> fadingButtons;
     QList<CMask*> masks;
-    QMediaPlayer* soundPlayer = nullptr;
+    CFilePlayer* soundPlayer = nullptr;
     // Group 0's selection as the groups reader found it; UpdateShow puts it
     // back after restarting scenes and empties the lists.
     QList<CFixture*> loadedSelFixtures;

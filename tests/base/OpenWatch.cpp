@@ -1,7 +1,12 @@
 #include "OpenWatch.h"
+#include <QFile>
+#include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 OpenWatch::Watcher* watcher = nullptr;
@@ -57,4 +62,47 @@ extern "C" int open(const char* path, int flags, ...)
     const int fd = Watched(next, path, flags, args);
     va_end(args);
     return fd;
+}
+
+PipeSwap::PipeSwap(QString const& path, Writer feed, QByteArray fed)
+    : name(QFile::encodeName(path))
+    , pipe(name + ".pipe")
+    , writerName(name + ".writer")
+    , bytes(std::move(fed))
+{
+    if (mkfifo(pipe.constData(), 0600) != 0 || link(pipe.constData(), writerName.constData()) != 0)
+        qWarning("PipeSwap: no pipe beside %s", name.constData());
+    // A reader that goes before taking all is no end of the test.
+    oldPipeSignal = signal(SIGPIPE, SIG_IGN);
+    watch.reset(new OpenWatch([this, feed](const char* opened, int flags) {
+        if (name != opened)
+            return;
+        if ((flags & O_ACCMODE) == O_RDONLY && !(flags & O_NONBLOCK))
+            waiting++;
+        if (swapped.exchange(true))
+            return;
+        if (rename(pipe.constData(), name.constData()) != 0)
+            qWarning("PipeSwap: %s not swapped", name.constData());
+        if (feed == FeedReaders)
+            writer = std::thread([this] {
+                while (!done) {
+                    const int fd = ::open(writerName.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        fcntl(fd, F_SETFL, 0);
+                        (void)!write(fd, bytes.constData(), size_t(bytes.size()));
+                        close(fd);
+                    }
+                    usleep(1000);
+                }
+            });
+    }));
+}
+
+PipeSwap::~PipeSwap()
+{
+    done = true;
+    if (writer.joinable())
+        writer.join();
+    watch.reset();
+    signal(SIGPIPE, oldPipeSignal);
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <thread>
 
 // Every open of a path by this test program (Qt's files, lock files and
 // saves included) is shown to the watcher first, from the opening thread,
@@ -35,4 +38,29 @@ public:
 private:
     std::atomic<int> count{0};
     OpenWatch watch;
+};
+
+// Swaps a file's name for a named pipe at the first open of that name, from
+// the opening thread, after any look the code took before; no writer may
+// ever come, or one comes through a second name of the pipe and hands
+// `bytes` to each reader, so that a reader that waits is fed instead of
+// hanging. Counts the opens of the name that may wait (no O_NONBLOCK). The
+// pipe is made beside the file.
+class PipeSwap {
+public:
+    enum Writer { NoWriter, FeedReaders };
+    PipeSwap(QString const& path, Writer writer, QByteArray bytes = QByteArray());
+    ~PipeSwap();
+    PipeSwap(PipeSwap const&) = delete;
+    PipeSwap& operator=(PipeSwap const&) = delete;
+    bool Swapped() const { return swapped; }
+    int Waiting() const { return waiting; }
+
+private:
+    QByteArray name, pipe, writerName, bytes;
+    std::atomic<bool> swapped{false}, done{false};
+    std::atomic<int> waiting{0};
+    std::thread writer;
+    void (*oldPipeSignal)(int) = nullptr;
+    std::unique_ptr<OpenWatch> watch;
 };

@@ -1,7 +1,9 @@
+#include "OpenWatch.h"
 #include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
 #include "show/FadingButton.h"
+#include "show/FilePlayer.h"
 #include "show/FixtureItems.h"
 #include "show/FixtureProfile.h"
 #include "show/Mask.h"
@@ -447,6 +449,20 @@ private slots:
         page->StopPlaying(s, false, false, true, true);
         pShow->OnTimer(25);
         QVERIFY(!g_bSoundPlaying);
+        // Its name swapped for a named pipe as it is opened: the player is
+        // handed what was opened, refused, so it gets no media and no open
+        // waits for a writer (one comes all the same). Left unplayed, as a
+        // missing one.
+        {
+            PipeSwap swap(s->soundPath, PipeSwap::FeedReaders, "not a sound");
+            QVERIFY(page->StartPlaying(s, -1, -1, false, false));
+            QVERIFY(swap.Swapped());
+            QCOMPARE(swap.Waiting(), 0);
+            QVERIFY(pShow->soundPlayer->media().isNull());
+            QVERIFY(!g_bSoundPlaying);
+            page->StopPlaying(s, false, false, true, true);
+        }
+        pShow->OnTimer(25);
     }
 
     void recordCopies()

@@ -29,7 +29,11 @@ struct FakePlayer : CMusicPlayer {
     QStringList log;
     bool seekable = true;
     qint64 position = 0;
-    void SetMedia(QString const& path) override { log << "media " + QFileInfo(path).fileName(); }
+    bool SetMedia(QString const& path) override
+    {
+        log << "media " + QFileInfo(path).fileName();
+        return true;
+    }
     bool IsSeekable() const override { return seekable; }
     void SetPosition(qint64 ms) override
     {
@@ -52,6 +56,12 @@ struct FakePlayer : CMusicPlayer {
         return s;
     }
 };
+
+QByteArray ReadAll(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // 8000 Hz mono, 16 bits; amplitude 1000 in the first half, 100 in the second.
 QString MakeWav(QString const& path, int ms, int channels = 1)
@@ -327,57 +337,46 @@ private slots:
         a.samples = 8000;
         a.value = [](int, long long) { return 0.0; };
         QCOMPARE(MediaFixture::Write(path, video ? "matroska" : "wav", video ? &v : nullptr, &a), QString());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        file.close();
-        const QByteArray pathName = QFile::encodeName(path);
-        const QByteArray pipe = QFile::encodeName(f.dir.filePath("pipe"));
-        const QByteArray writerName = QFile::encodeName(f.dir.filePath("writer"));
-        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
-        QCOMPARE(link(pipe.constData(), writerName.constData()), 0);
-        // A reader that goes before taking all is no end of the test.
-        const auto oldPipe = signal(SIGPIPE, SIG_IGN);
-        std::atomic<bool> swapped{false}, done{false};
-        std::atomic<int> waiting{0};
-        std::thread writer;
-        const auto ended = qScopeGuard([&] {
-            done = true;
-            if (writer.joinable())
-                writer.join();
-            signal(SIGPIPE, oldPipe);
-        });
         {
-            OpenWatch watch([&](const char* opened, int flags) {
-                if (pathName != opened)
-                    return;
-                if (!(flags & O_NONBLOCK))
-                    waiting++;
-                if (swapped.exchange(true))
-                    return;
-                QCOMPARE(rename(pipe.constData(), pathName.constData()), 0);
-                writer = std::thread([&] {
-                    while (!done) {
-                        const int fd = open(writerName.constData(), O_WRONLY | O_NONBLOCK);
-                        if (fd >= 0) {
-                            fcntl(fd, F_SETFL, 0);
-                            (void)!write(fd, bytes.constData(), size_t(bytes.size()));
-                            close(fd);
-                        }
-                        usleep(1000);
-                    }
-                });
-            });
+            PipeSwap swap(path, PipeSwap::FeedReaders, ReadAll(path));
             QVERIFY(video ? f.ctrl->AddVideoLine(path, false) : f.ctrl->AddMusicLine(path, false));
+            QVERIFY(swap.Swapped());
+            QCOMPARE(swap.Waiting(), 0);
         }
-        QVERIFY(swapped);
-        QCOMPARE(waiting.load(), 0);
         CTimeLine* line = video ? static_cast<CTimeLine*>(f.tl.videoLine) : f.tl.musicLine;
         // Nothing read through the pipe: not the file's length (1 s of sound, 0.2 s of video).
         const int length = static_cast<CMediaTimeBlock*>(line->blocks.first())->mediaLen;
         QVERIFY2(length != 1000 && length != 200, qPrintable(QString::number(length)));
         // Told by the look at its name that comes after.
         QCOMPARE(f.hooks.mediaStatus, QString("Media files not found, also not in Media: %1.").arg(name));
+        CTimeLineCtrl::soundOutput = nullptr;
+    }
+
+    // The music line's player is handed the file opened once, never its
+    // name: a name swapped for a named pipe at that open is refused, the
+    // player gets no media, no open waits for a writer (one comes all the
+    // same), and the file is told as one not found.
+    void musicPlayerGivenNameSwappedForPipe()
+    {
+        MediaFixtureWnd f;
+        CTimeLineCtrl::soundOutput = [] { return true; };
+        auto* player = new CQtMusicPlayer;
+        f.ctrl->SetMusicPlayer(player);
+        const QString path = f.Wav("song.wav", 1000);
+        f.Open(path);
+        QCOMPARE(f.hooks.mediaStatus, QString());
+        f.wnd.pRuler->SetCurTime(0);
+        {
+            PipeSwap swap(path, PipeSwap::FeedReaders, ReadAll(path));
+            f.wnd.Play();
+            f.TickTo(100);
+            QVERIFY(swap.Swapped());
+            QCOMPARE(swap.Waiting(), 0);
+            QVERIFY(player->player.media().isNull());
+            QCOMPARE(f.hooks.mediaStatus, QString("Media files not found, also not in Media: song.wav."));
+            f.wnd.Stop();
+        }
+        QVERIFY(!f.ctrl->musicLoaded);
         CTimeLineCtrl::soundOutput = nullptr;
     }
 

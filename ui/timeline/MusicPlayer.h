@@ -1,4 +1,5 @@
 #pragma once
+#include "show/FilePlayer.h"
 #include <QMediaPlayer>
 #include <QObject>
 #include <QString>
@@ -10,7 +11,8 @@ class CMusicPlayer : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    virtual void SetMedia(QString const& path) = 0;
+    // False when the file is refused: the player then has no media.
+    virtual bool SetMedia(QString const& path) = 0;
     virtual bool IsSeekable() const = 0;
     virtual void SetPosition(qint64 ms) = 0;
     virtual qint64 Position() const = 0;
@@ -23,13 +25,12 @@ signals:
     void stateChanged(QMediaPlayer::State state);
 };
 
-// The real one, over QMediaPlayer. The path goes in as a local-file URL, so
-// a name from a show file never reaches a network or another scheme.
+// The real one, over a player of the file opened once.
 class CQtMusicPlayer : public CMusicPlayer {
     Q_OBJECT
 public:
     explicit CQtMusicPlayer(QObject* parent = nullptr);
-    void SetMedia(QString const& path) override;
+    bool SetMedia(QString const& path) override { return player.SetFile(path); }
     bool IsSeekable() const override { return player.isSeekable(); }
     void SetPosition(qint64 ms) override { player.setPosition(ms); }
     qint64 Position() const override { return player.position(); }
@@ -38,5 +39,5 @@ public:
     void Stop() override { player.stop(); }
     void SetVolume(int volume) override { player.setVolume(volume); }
 
-    QMediaPlayer player;
+    CFilePlayer player;
 };

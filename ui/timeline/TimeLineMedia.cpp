@@ -114,7 +114,13 @@ void CTimeLineCtrl::OnMusicPlayTime(int t, bool scrub)
         StopMusic();
         return;
     }
-    musicPlayer->SetMedia(curMusicBlock->file);
+    if (!musicPlayer->SetMedia(curMusicBlock->file)) {
+        // No longer a plain file since it was checked: told as such files are.
+        curMusicBlock->resync = false;
+        StopMusic();
+        CheckMedia();
+        return;
+    }
     curMusicBlock->resync = true;
 }
 
