@@ -192,6 +192,40 @@ private slots:
                     last->beamOn = color->liveColor = false;
             });
         });
+        // Snap flags left by a blackout on a fixture the step no longer
+        // holds, under a channel that a swapped profile added to one it
+        // holds: the fade writes the target there, at its end too.
+        QTest::newRow("fade's end over snap flags past its records") << false << Build([](MergeShow& s) {
+            Play({s.rgb[1]}, 1, 0, 1000, 40);
+            CScene* scene = pShow->firstPage->AddScene(QStringLiteral("E"), false);
+            scene->playMode = 1;
+            auto* first = new CStep(scene, false, false);
+            first->fade = 0;
+            first->wait = 200;
+            auto* lit = new CFixtureLevels(s.rgb[0], scene, false, true);
+            for (int k = 0; k < 3; k++)
+                lit->SetLevel(k, (unsigned char)(60 + k), true, false);
+            first->fixtureLevels << lit << new CFixtureLevels(s.rgb[1], scene, false, true);
+            auto* second = new CStep(scene, false, false);
+            second->fade = 200;
+            second->wait = 200;
+            auto* other = new CFixtureLevels(s.rgb[0], scene, false, true);
+            for (int k = 0; k < 3; k++)
+                other->SetLevel(k, (unsigned char)(150 + k), true, false);
+            second->fixtureLevels << other;
+            scene->steps << first << second;
+            scene->UpdateLen();
+            pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
+            CFixtureProfile* wider = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelDimmer});
+            return std::function<void(int)>([=](int t) {
+                if (t == 2 || t == 12)
+                    scene->blackOut = t == 2;
+                if (t == 14) {
+                    s.rgb[0]->SetProfile(wider);
+                    pShow->UpdateShow(false, false);
+                }
+            });
+        });
         QTest::newRow("16-bit heads") << true << Build([](MergeShow& s) {
             for (int i = 0; i < 4; i++)
                 Play(s.heads, 3, 100, 100, 20 + i, i % 3, 1 + i * 41);
