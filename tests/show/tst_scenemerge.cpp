@@ -199,20 +199,21 @@ private slots:
             Play({s.rgb[1]}, 1, 0, 1000, 40);
             CScene* scene = pShow->firstPage->AddScene(QStringLiteral("E"), false);
             scene->playMode = 1;
-            auto* first = new CStep(scene, false, false);
-            first->fade = 0;
-            first->wait = 200;
-            auto* lit = new CFixtureLevels(s.rgb[0], scene, false, true);
-            for (int k = 0; k < 3; k++)
-                lit->SetLevel(k, (unsigned char)(60 + k), true, false);
-            first->fixtureLevels << lit << new CFixtureLevels(s.rgb[1], scene, false, true);
-            auto* second = new CStep(scene, false, false);
-            second->fade = 200;
-            second->wait = 200;
-            auto* other = new CFixtureLevels(s.rgb[0], scene, false, true);
-            for (int k = 0; k < 3; k++)
-                other->SetLevel(k, (unsigned char)(150 + k), true, false);
-            second->fixtureLevels << other;
+            // A step lighting the first fixture at base; the others held, not driven.
+            auto step = [&](int fade, int wait, int base, QList<CFixture*> const& held) {
+                auto* made = new CStep(scene, false, false);
+                made->fade = fade;
+                made->wait = wait;
+                auto* lit = new CFixtureLevels(s.rgb[0], scene, false, true);
+                for (int k = 0; k < 3; k++)
+                    lit->SetLevel(k, (unsigned char)(base + k), true, false);
+                made->fixtureLevels << lit;
+                for (CFixture* fixture : held)
+                    made->fixtureLevels << new CFixtureLevels(fixture, scene, false, true);
+                return made;
+            };
+            CStep* first = step(0, 200, 60, {s.rgb[1]});
+            CStep* second = step(200, 200, 150, {});
             scene->steps << first << second;
             scene->UpdateLen();
             pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
