@@ -218,6 +218,7 @@ private slots:
             scene->UpdateLen();
             pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
             CFixtureProfile* wider = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelDimmer});
+            pShow->profiles << wider; // the show owns it
             return std::function<void(int)>([=](int t) {
                 if (t == 2 || t == 12)
                     scene->blackOut = t == 2;
