@@ -43,12 +43,17 @@ void Warm()
         Tick();
 }
 
-// The slowest of the next ticks (two steps' worth), as they follow an operation.
-double SlowestTick(int ticks = 80)
+// The slowest of the next ticks (two steps' worth), as they follow an
+// operation; at, when given, takes its place (1: the first tick).
+double SlowestTick(int ticks = 80, int* at = nullptr)
 {
     double slowest = 0;
-    for (int t = 0; t < ticks; t++)
-        slowest = std::max(slowest, Tick());
+    for (int t = 0; t < ticks; t++) {
+        const double tick = Tick();
+        if (tick > slowest && at)
+            *at = t + 1;
+        slowest = std::max(slowest, tick);
+    }
     return slowest;
 }
 
@@ -86,7 +91,8 @@ void BM_BigShow_ReleaseScenes(benchmark::State& state)
 
 // 99 scenes started together with the 100th playing, as a fading button or
 // the fading window's Play starts its fade-in list (custom), or as plain
-// starts: the starts, then the slowest tick of the next two steps.
+// starts: the starts, then the slowest tick through the fade-in, the tick
+// on which all 99 end it and the next two steps.
 void BM_BigShow_Start99Scenes(benchmark::State& state)
 {
     const bool custom = state.range(0) != 0;
@@ -94,12 +100,13 @@ void BM_BigShow_Start99Scenes(benchmark::State& state)
     BigShowBench big;
     CPage* page = pShow->firstPage;
     const QList<CScene*> scenes = Scenes(BigShow::Scenes);
+    constexpr int fade = 3000;
     for (CScene* scene : scenes.mid(1))
         if (custom) {
-            scene->customFadeInTime = 3000;
-            scene->customFadeOutTime = 3000;
+            scene->customFadeInTime = fade;
+            scene->customFadeOutTime = fade;
         }
-    double calls = 0, ticks = 0;
+    double calls = 0, ticks = 0, places = 0;
     for (auto _ : state) {
         for (CScene* scene : scenes.mid(1))
             page->StopPlaying(scene, false, false, false, false);
@@ -108,28 +115,36 @@ void BM_BigShow_Start99Scenes(benchmark::State& state)
         for (CScene* scene : scenes.mid(1))
             page->StartPlaying(scene, -1, -1, custom, false);
         const double call = Since(start);
-        const double tick = SlowestTick();
+        int at = 0;
+        const double tick = SlowestTick(fade / 25 + 80, &at);
+        for (CScene* scene : scenes.mid(1))
+            if (scene->fadingIn)
+                state.SkipWithError("a fade-in still runs");
         state.SetIterationTime(call + tick);
         calls += call;
         ticks += tick;
+        places += at;
     }
     state.counters["call_ms"] = 1000 * calls / double(state.iterations());
     state.counters["slowest_tick_ms"] = 1000 * ticks / double(state.iterations());
+    state.counters["slowest_tick_at"] = places / double(state.iterations());
 }
 
 // The fading window's cross-fade: 99 playing scenes stop with their custom
-// fade-out while the 100th starts with its fade-in.
+// fade-out while the 100th starts with its fade-in; the slowest tick through
+// the fades, their end and the next two steps.
 void BM_BigShow_CrossFade99Scenes(benchmark::State& state)
 {
     EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
     BigShowBench big;
     CPage* page = pShow->firstPage;
     const QList<CScene*> scenes = Scenes(BigShow::Scenes);
+    constexpr int fade = 1000;
     for (CScene* scene : scenes) {
-        scene->customFadeInTime = 1000;
-        scene->customFadeOutTime = 1000;
+        scene->customFadeInTime = fade;
+        scene->customFadeOutTime = fade;
     }
-    double calls = 0, ticks = 0;
+    double calls = 0, ticks = 0, places = 0;
     for (auto _ : state) {
         page->StopPlaying(scenes[0], false, false, false, false);
         Warm();
@@ -138,15 +153,21 @@ void BM_BigShow_CrossFade99Scenes(benchmark::State& state)
             page->StopPlaying(scene, false, true, true, true);
         page->StartPlaying(scenes[0], -1, -1, true, false);
         const double call = Since(start);
-        const double tick = SlowestTick(60);
+        int at = 0;
+        const double tick = SlowestTick(fade / 25 + 80, &at);
+        if (scenes[0]->fadingIn
+            || std::any_of(scenes.begin() + 1, scenes.end(), [&](CScene* s) { return page->IsPlaying(s); }))
+            state.SkipWithError("the cross-fade has not ended");
         state.SetIterationTime(call + tick);
         calls += call;
         ticks += tick;
+        places += at;
         for (CScene* scene : scenes.mid(1))
             page->StartPlaying(scene, -1, -1, false, false);
     }
     state.counters["call_ms"] = 1000 * calls / double(state.iterations());
     state.counters["slowest_tick_ms"] = 1000 * ticks / double(state.iterations());
+    state.counters["slowest_tick_at"] = places / double(state.iterations());
 }
 
 // Ctrl+S on the big show, playing.

@@ -1073,6 +1073,16 @@ void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsig
 {
     if (!step)
         return;
+    // At its end a fade sets the target's levels: through the step's image,
+    // its target written into pageLevels only when they are read. Many
+    // scenes ending their fade-ins on one tick each copy the show levels,
+    // so none of their writes is left out.
+    CScene* S = record->scene;
+    if (f >= 1.0f && out != pageLevels && !writeEveryScene && nbLevelUniverses >= pShow->nbUniverses
+        && S != pShow->editScene && !S->IsEffect() && step->WriteFadeEnd(S, out)) {
+        leftOutTarget = step;
+        return;
+    }
     // The target: the step with the live options, which also sets the snap flags.
     leftOutTarget = nullptr;
     ClearPageLevels();

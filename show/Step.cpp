@@ -689,7 +689,43 @@ void CStep::MakeImage(CScene* scene)
     I.touched.clear();
     I.levels.clear();
     I.cover.clear();
+    I.fadeCover.clear();
+    I.finePairs.clear();
     std::vector<int> place(size_t(std::max(I.universes, 0)), -1);
+    auto placeOf = [&](int u) {
+        if (place[u] < 0) {
+            place[u] = int(I.touched.size());
+            I.touched.push_back(u);
+            I.levels.resize(I.touched.size() * 512, 0);
+            I.cover.resize(I.touched.size() * 512, 0);
+            I.fadeCover.resize(I.touched.size() * 512, 0);
+        }
+        return place[u];
+    };
+    // The fade's channels of the last mode seen (fixtures of one profile
+    // follow each other): 1 a channel of its own, 2 the coarse one of a pair
+    // whose fine one is fineOf channels on, 0 neither.
+    const CVXMode* seenMode = nullptr;
+    bool plainMode = true;
+    std::vector<unsigned char> kinds;
+    std::vector<int> fineOf;
+    auto readFadeKinds = [&](const CVXMode* mode) {
+        seenMode = mode;
+        plainMode = true;
+        const int n = mode->channels.size();
+        kinds.assign(size_t(n), 1);
+        fineOf.assign(size_t(n), 0);
+        for (int k = 0; k < n; k++) {
+            const CVXChannel* ch = mode->channels.at(k);
+            if (ch->msb && ch->channel16Bits) {
+                kinds[size_t(k)] = 2;
+                fineOf[size_t(k)] = ch->channel16Bits->index;
+            } else if (ch->lsb) {
+                kinds[size_t(k)] = 0;
+            }
+            plainMode = plainMode && kinds[size_t(k)] == 1;
+        }
+    };
     // In record order: where records overlap the last one wins, as it does
     // when they are written in turn.
     for (CFixtureLevels const* rec : fixtureLevels) {
@@ -697,56 +733,109 @@ void CStep::MakeImage(CScene* scene)
             I.usable = false;
             return;
         }
-        const int u = rec->fixture->universe;
-        const int a = rec->fixture->address;
+        CFixture const* fixture = rec->fixture;
+        const int u = fixture->universe;
+        const int a = fixture->address;
         const int n = ChannelsInUniverse(u, a, rec->nbChannels, I.universes);
-        if (n <= 0)
-            continue;
-        if (place[u] < 0) {
-            place[u] = int(I.touched.size());
-            I.touched.push_back(u);
-            I.levels.resize(I.touched.size() * 512, 0);
-            I.cover.resize(I.touched.size() * 512, 0);
+        if (n > 0) {
+            const size_t at = size_t(placeOf(u)) * 512 + size_t(a);
+            unsigned char* img = I.levels.data() + at;
+            const int held = std::min(n, rec->levels.size());
+            std::memcpy(img, rec->levels.constData(), size_t(held));
+            std::fill(img + held, img + n, 0);
+            std::fill(I.cover.data() + at, I.cover.data() + at + n, 0xFF);
         }
-        unsigned char* img = I.levels.data() + size_t(place[u]) * 512 + a;
-        unsigned char* cover = I.cover.data() + size_t(place[u]) * 512 + a;
-        const int held = std::min(n, rec->levels.size());
-        std::memcpy(img, rec->levels.constData(), size_t(held));
-        std::fill(img + held, img + n, 0);
-        std::fill(cover, cover + n, 0xFF);
+        // What the fade writes of the fixture: its mode's channels but the
+        // fine ones, each pair through its coarse channel.
+        if (!fixture->profile) {
+            if (ChannelsInUniverse(u, a, 1, I.universes) > 0)
+                I.fadeCover[size_t(placeOf(u)) * 512 + size_t(a)] = 0xFF;
+            continue;
+        }
+        const CVXMode* mode = fixture->profile->GetCurMode();
+        const int count = mode ? ChannelsInUniverse(u, a, mode->channels.size(), I.universes) : 0;
+        if (count <= 0)
+            continue;
+        if (mode != seenMode)
+            readFadeKinds(mode);
+        const int p = placeOf(u);
+        unsigned char* fadeCover = I.fadeCover.data() + size_t(p) * 512;
+        if (plainMode) {
+            std::fill(fadeCover + a, fadeCover + a + count, 0xFF);
+            continue;
+        }
+        for (int k = 0; k < count; k++) {
+            const int fine = a + fineOf[size_t(k)];
+            if (kinds[size_t(k)] == 1) {
+                fadeCover[a + k] = 0xFF;
+            } else if (kinds[size_t(k)] == 2 && fine >= 0 && fine < 512) {
+                fadeCover[a + k] = 0xFF;
+                I.finePairs.push_back({p, short(a + k), short(fine)});
+            }
+        }
     }
 }
 
-void CStep::WriteSceneLevels(CScene* scene, unsigned char** out)
+CStepImage const* CStep::PlainImage(CScene* scene)
 {
     // A dimmer read from a file may lie outside 0..100.
     const bool plain = std::clamp(scene->dimmer, 0, 100) == 50 && !scene->blackOut && !scene->beamOn
         && !scene->liveColor && pShow && scene->nbUniverses >= pShow->nbUniverses;
-    if (!plain) {
-        WriteDmxLevels(out, true);
-        return;
-    }
+    if (!plain)
+        return nullptr;
     if (!image || !image->Current(scene, fixtureLevels.size()))
         MakeImage(scene);
-    CStepImage const& I = *image;
-    if (!I.usable) {
+    return image->usable ? image.get() : nullptr;
+}
+
+void CStep::WriteSceneLevels(CScene* scene, unsigned char** out)
+{
+    if (CStepImage const* image = PlainImage(scene))
+        WriteImage(*image, scene, out, false);
+    else
         WriteDmxLevels(out, true);
-        return;
-    }
+}
+
+bool CStep::WriteFadeEnd(CScene* scene, unsigned char** out)
+{
+    CStepImage const* image = PlainImage(scene);
+    if (!image)
+        return false;
+    WriteImage(*image, scene, out, true);
+    return true;
+}
+
+void CStep::WriteImage(CStepImage const& I, CScene* scene, unsigned char** out, bool fade)
+{
     for (size_t i = 0; i < I.touched.size(); i++) {
         const int u = I.touched[i];
         unsigned char const* img = I.levels.data() + i * 512;
         unsigned char const* cover = I.cover.data() + i * 512;
+        unsigned char const* reach = (fade ? I.fadeCover : I.cover).data() + i * 512;
         unsigned char const* active = scene->activChannels[u];
         unsigned char* snap = scene->snapChannels[u];
         unsigned char* dst = out[u];
         // What each record's write does: its channels lose their snap
-        // flags, and the active ones take its levels.
+        // flags, and the active ones take its levels. A fade's target is
+        // that write into cleared levels, made before the fade reads the
+        // snap flags; at its end the fade sets the target's levels where
+        // the scene drives or snaps a channel of its reach.
         for (int c = 0; c < 512; c++) {
-            const unsigned char m = cover[c] & (active[c] ? 0xFF : 0);
+            const unsigned char driven = active[c] ? 0xFF : 0;
             snap[c] &= (unsigned char)~cover[c];
-            dst[c] = (unsigned char)((dst[c] & ~m) | (img[c] & m));
+            const unsigned char m = reach[c] & (fade ? ((active[c] | snap[c]) ? 0xFF : 0) : driven);
+            dst[c] = (unsigned char)((dst[c] & ~m) | (img[c] & cover[c] & driven & m));
         }
+    }
+    if (!fade)
+        return;
+    for (CStepImage::FinePair const& pair : I.finePairs) {
+        const size_t i = size_t(pair.place);
+        const int u = I.touched[i];
+        const size_t c = i * 512 + size_t(pair.fine);
+        if (scene->activChannels[u][pair.coarse] || scene->snapChannels[u][pair.coarse])
+            out[u][pair.fine] =
+                (unsigned char)(I.levels[c] & I.cover[c] & (scene->activChannels[u][pair.fine] ? 0xFF : 0));
     }
 }
 

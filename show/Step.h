@@ -90,6 +90,16 @@ struct CStepImage {
     std::vector<int> touched;          // the universes written
     std::vector<unsigned char> levels; // 512 a touched universe
     std::vector<unsigned char> cover;  // 0xFF where a record writes
+    // A fade's last write (fraction 1) sets the target's level on the
+    // channels of fadeCover that the scene drives or snaps, and on the fine
+    // channel of each pair whose coarse one it sets: the fixtures' modes as
+    // the patch stood when made.
+    std::vector<unsigned char> fadeCover; // 512 a touched universe
+    struct FinePair {
+        int place; // in touched
+        short coarse, fine;
+    };
+    std::vector<FinePair> finePairs;
 
     // Made for the step as it stands (usable or not).
     bool Current(CScene* scene, int records) const;
@@ -137,6 +147,12 @@ public:
     // is made anew after any change of the records or the patch). Writes
     // exactly what WriteDmxLevels(out, true) does.
     void WriteSceneLevels(CScene* scene, unsigned char** out);
+    // The scene's fade of this step at fraction 1, where it ends on the
+    // target, written through the image: exactly the channels and levels
+    // that the fade's write into out gives, without writing the target into
+    // the page's levels. False, writing nothing, when the live options change
+    // the levels or the image cannot serve.
+    bool WriteFadeEnd(CScene* scene, unsigned char** out);
     // The image, when one is made and still holds; null otherwise.
     CStepImage const* ReadyImage(CScene* scene) const;
     void DropImage() { image.reset(); }
@@ -162,6 +178,11 @@ private:
     std::unique_ptr<CStepImage> image;
 
     void MakeImage(CScene* scene);
+    // The image made anew when needed, when the scene's live options leave
+    // the levels as they are and it can serve; null otherwise.
+    CStepImage const* PlainImage(CScene* scene);
+    // The step's write through the image, or the fade's at its end.
+    void WriteImage(CStepImage const& image, CScene* scene, unsigned char** out, bool fade);
 };
 
 // Indexes every step of a scene for the length of one edit.

@@ -159,7 +159,7 @@ public:
     // A shake other than 0 moves the show's objects to other addresses.
     Player(uint64_t seed, bool everyScene, uint64_t shake = 0)
         : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), more(seed ^ 0x5DEECE66Dull),
-          massRng(seed ^ 0xFADE5ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull)
+          massRng(seed ^ 0xFADE5ull), togetherRng(seed ^ 0x70637E7ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull)
     {
         pMainWnd = &hooks;
         Build();
@@ -227,6 +227,7 @@ private:
     Rng effectRng;
     Rng more; // draws of the later operations, so that the older ones keep theirs
     Rng massRng; // the mass fades' own draws
+    Rng togetherRng; // apart, so that the groups keep their other draws
     QList<CScene*> massScenes;
     StopHooks hooks; // outlives the show
     ShowFixture f;
@@ -376,6 +377,18 @@ private:
                 scene->fadeOutTime = massRng.Int(1, 30) * 20;
             scene->UpdateLen();
             massScenes << scene;
+        }
+        // Often the whole group's fade-ins (or delays) end on one tick, as
+        // those of a fading button's scenes do.
+        if (togetherRng.Chance(50)) {
+            const int fade = togetherRng.Int(1, 48) * 25;
+            const int delay = togetherRng.Chance(25) ? togetherRng.Int(1, 8) * 25 : 0;
+            const int plain = togetherRng.Int(1, 30) * 20;
+            for (CScene* scene : massScenes) {
+                scene->customFadeInTime = fade;
+                scene->delayInTime = delay;
+                scene->fadeInTime = plain;
+            }
         }
         // Opened playing, as a fading button pressed at once.
         if (massRng.Chance(40))

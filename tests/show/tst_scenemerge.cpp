@@ -192,6 +192,42 @@ private slots:
                     last->beamOn = color->liveColor = false;
             });
         });
+        // Snap flags left by a blackout on a fixture the step no longer
+        // holds, under a channel that a swapped profile added to one it
+        // holds: the fade writes the target there, at its end too.
+        QTest::newRow("fade's end over snap flags past its records") << false << Build([](MergeShow& s) {
+            Play({s.rgb[1]}, 1, 0, 1000, 40);
+            CScene* scene = pShow->firstPage->AddScene(QStringLiteral("E"), false);
+            scene->playMode = 1;
+            // A step lighting the first fixture at base; the others held, not driven.
+            auto step = [&](int fade, int wait, int base, QList<CFixture*> const& held) {
+                auto* made = new CStep(scene, false, false);
+                made->fade = fade;
+                made->wait = wait;
+                auto* lit = new CFixtureLevels(s.rgb[0], scene, false, true);
+                for (int k = 0; k < 3; k++)
+                    lit->SetLevel(k, (unsigned char)(base + k), true, false);
+                made->fixtureLevels << lit;
+                for (CFixture* fixture : held)
+                    made->fixtureLevels << new CFixtureLevels(fixture, scene, false, true);
+                return made;
+            };
+            CStep* first = step(0, 200, 60, {s.rgb[1]});
+            CStep* second = step(200, 200, 150, {});
+            scene->steps << first << second;
+            scene->UpdateLen();
+            pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
+            CFixtureProfile* wider = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelDimmer});
+            pShow->profiles << wider; // the show owns it
+            return std::function<void(int)>([=](int t) {
+                if (t == 2 || t == 12)
+                    scene->blackOut = t == 2;
+                if (t == 14) {
+                    s.rgb[0]->SetProfile(wider);
+                    pShow->UpdateShow(false, false);
+                }
+            });
+        });
         QTest::newRow("16-bit heads") << true << Build([](MergeShow& s) {
             for (int i = 0; i < 4; i++)
                 Play(s.heads, 3, 100, 100, 20 + i, i % 3, 1 + i * 41);
