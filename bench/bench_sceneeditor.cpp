@@ -132,8 +132,10 @@ struct EditorRig {
 
 EditorRig& Rig()
 {
-    static EditorRig rig;
-    return rig;
+    // Left to the process's end: destroyed after the application, as a
+    // static would be, its windows would crash the exit.
+    static EditorRig* rig = new EditorRig;
+    return *rig;
 }
 
 void BM_SceneEditor(benchmark::State& state)
