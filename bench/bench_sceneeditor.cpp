@@ -1,12 +1,17 @@
 // The scene editor opened and closed in the real main window on the largest
 // rig (BigShow.h's mixed rig at 32 universes, as tools/guicadence runs it:
 // 4,180 fixtures, 100 scenes playing, in both fading lists), opened on the first scene, playing,
-// and closed with Cancel or OK, nothing changed. The GUI thread runs as in
-// the program: the 25 ms tick, and between ticks one pass of the event loop.
-// Each iteration opens and closes once; the time reported is the longest
-// stretch of the GUI thread (one pass of the event loop, the operation's own
-// event included) in the second after the operation: the tick waits that long.
-//   0: the open   1: Cancel   2: OK
+// and closed with Cancel or OK, nothing changed. The window is the active one
+// and the buttons are pressed with the mouse, so that the focus moves as in
+// the program; the tool area shows the presets (the program's start) or the
+// fading window (where guicadence's fading rows leave it). The GUI thread
+// runs as in the program: the 25 ms tick, and between ticks one pass of the
+// event loop. Each iteration opens and closes once; the time reported is the
+// longest stretch of the GUI thread (one pass of the event loop, the
+// operation's own event included) in the second after the operation: the
+// tick waits that long.
+//   first argument 0: the open   1: Cancel   2: OK
+//   second argument: the tool tab shown (0 presets, 3 fading)
 #include "BigShow.h"
 #include "app/Tavrex.h"
 #include "tests/peers/FakeFtdi.h"
@@ -17,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include "BenchMain.h"
@@ -72,6 +78,7 @@ struct EditorRig {
         window->pTimer->stop();
         window->resize(1920, 1080);
         window->QWidget::show();
+        QApplication::setActiveWindow(window.get());
         // The page of the scenes, as the operator picks its tab.
         window->pPagesWnd->SetCurPage(0);
         Run(1000);
@@ -88,6 +95,16 @@ struct EditorRig {
     CEditSceneWnd* Editor() const
     {
         return qobject_cast<CEditSceneWnd*>(window->pPagesWnd->editors[CLiveEditor::SceneEditor]);
+    }
+
+    // A left click on w, pressed and released as the mouse does it.
+    static void Click(QWidget* w)
+    {
+        const QPoint at = w->rect().center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(w, new QMouseEvent(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                           Qt::NoModifier));
     }
 
     // The GUI thread for ms, with the operation posted first as the click's
@@ -115,8 +132,10 @@ struct EditorRig {
 
 EditorRig& Rig()
 {
-    static EditorRig rig;
-    return rig;
+    // Left to the process's end: destroyed after the application, as a
+    // static would be, its windows would crash the exit.
+    static EditorRig* rig = new EditorRig;
+    return *rig;
 }
 
 void BM_SceneEditor(benchmark::State& state)
@@ -127,6 +146,11 @@ void BM_SceneEditor(benchmark::State& state)
         state.SkipWithError("the show did not open");
         return;
     }
+    if (state.range(1) == TabFading)
+        rig.window->OnFading();
+    else
+        rig.window->OnPresets();
+    rig.Run(500);
     std::vector<double> stretches;
     for (auto _ : state) {
         const double open = rig.Run(1000, [&] { rig.window->pPagesWnd->OnEditScene(0); });
@@ -137,7 +161,7 @@ void BM_SceneEditor(benchmark::State& state)
         }
         auto* box = editor->findChild<QDialogButtonBox*>();
         QPushButton* button = box->button(measured == 2 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-        const double close = rig.Run(1000, [button] { button->click(); });
+        const double close = rig.Run(1000, [button] { EditorRig::Click(button); });
         if (rig.window->pPagesWnd->nShownView != CLiveEditor::PageView) {
             state.SkipWithError("the editor did not close");
             return;
@@ -152,6 +176,8 @@ void BM_SceneEditor(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_SceneEditor)->Arg(0)->Arg(1)->Arg(2)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneEditor)
+    ->ArgsProduct({{0, 1, 2}, {TabPresets, TabFading}})
+    ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 TAVREX_BENCHMARK_MAIN(QApplication)

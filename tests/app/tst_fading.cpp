@@ -9,6 +9,10 @@
 #include "ui/live/LiveOptWnd.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
+#include "ui/scene/EditSceneWnd.h"
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -187,7 +191,70 @@ private slots:
         QVERIFY(button(1) != fadingIn);
     }
 
+    // What the scene editor's Cancel brings back of its scene's fading fields
+    // (a delay, a tick, its place in a list, changed in the fading window
+    // while the editor was open) shows in the lists after the close, as a
+    // list made anew from the show shows it.
+    void listsAfterTheEditorsCancel_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("delay set") << 0;
+        QTest::newRow("tick taken off") << 1;
+        QTest::newRow("taken out of the list") << 2;
+    }
+    void listsAfterTheEditorsCancel()
+    {
+        QFETCH(int, change);
+        CrossFadeFixture f(1000);
+        Tavrex* window = f.window;
+        CFadingWnd* fading = window->pFadingWnd;
+        CScene* a = f.a;
+        fading->UpdateShow();
+        window->pPagesWnd->SetCurPage(0);
+        window->pPagesWnd->OnEditScene(0);
+        auto* editor = qobject_cast<CEditSceneWnd*>(window->pPagesWnd->editors[CLiveEditor::SceneEditor]);
+        QVERIFY(editor && editor->pScene == a);
+        // A changed step makes Cancel bring the whole scene back.
+        editor->AddStep();
+        const QStringList opened = Rows(fading->inList) + QStringList("|") + Rows(fading->outList);
+        if (change == 0) {
+            a->delayOutTime = 1500;
+            fading->outList->UpdateShow(false);
+        } else if (change == 1) {
+            fading->outList->GetCheckBox(0)->click();
+            QVERIFY(!a->checkOutList);
+        } else {
+            fading->outList->selectRow(0);
+            fading->DelOut();
+            QVERIFY(!a->fadeOutList);
+        }
+        SetVXMessageBox([](QMessageBox::Icon, QWidget*, QString const&, QString const&, QMessageBox::StandardButtons) {
+            return int(QMessageBox::No);
+        });
+        editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        SetVXMessageBox(nullptr);
+        QCOMPARE(window->pPagesWnd->nShownView, int(CLiveEditor::PageView));
+        QVERIFY(a->fadeOutList && a->checkOutList && a->delayOutTime == 0);
+        QCOMPARE(Rows(fading->inList) + QStringList("|") + Rows(fading->outList), opened);
+        CFadingSceneList fresh(false, nullptr);
+        fresh.UpdateShow(false);
+        QCOMPARE(Rows(fading->outList), Rows(&fresh));
+    }
+
 private:
+    // Per row: the tick, the name and the three times, as shown.
+    static QStringList Rows(CFadingSceneList* list)
+    {
+        QStringList rows;
+        for (int row = 0; row < list->rowCount(); row++) {
+            QCheckBox* check = list->GetCheckBox(row);
+            QStringList cells{check && check->isChecked() ? "x" : "-"};
+            for (int column = 1; column < 5; column++)
+                cells << (list->item(row, column) ? list->item(row, column)->text() : QString());
+            rows << cells.join('|');
+        }
+        return rows;
+    }
     static QStringList Names(QList<CScene*> const& scenes)
     {
         QStringList names;

@@ -364,6 +364,8 @@ private slots:
         f.Open();
         CPageWnd* view = f.View();
         QVERIFY(view->effectMode);
+        // The faces are drawn at the paint.
+        view->grab();
         const QImage picture = view->background.picture.toImage();
         for (int i = 0; i < 3; i++) {
             const QRect box(view->butRects[i].topLeft() + QPoint(10, 8), QSize(24, 24));

@@ -111,11 +111,27 @@ void CFadingSceneList::SetRowCells(int row)
     auto* name = new QTableWidgetItem;
     name->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     setItem(row, 1, name);
+    for (int column = 2; column < 5; column++)
+        setItem(row, column, new QTableWidgetItem);
+    FillRow(row);
+}
+
+void CFadingSceneList::FillRow(int row)
+{
+    CScene* scene = scenes[row];
+    if (QCheckBox* check = GetCheckBox(row)) {
+        // A tick set from the show is no user's check.
+        const QSignalBlocker quiet(check);
+        check->setChecked(Ticked(scene));
+    }
     SetNameCell(row);
     UpdatePlayingScene(scene, pages[row]->IsPlaying(scene));
-    setItem(row, 2, new QTableWidgetItem(fadeIn ? scene->GetStrDelayIn() : scene->GetStrDelayOut()));
-    setItem(row, 3, new QTableWidgetItem(fadeIn ? scene->GetStrCustomFadeIn() : scene->GetStrCustomFadeOut()));
-    setItem(row, 4, new QTableWidgetItem(fadeIn ? scene->GetStrFadeInType() : scene->GetStrFadeOutType()));
+    const QString texts[3] = {fadeIn ? scene->GetStrDelayIn() : scene->GetStrDelayOut(),
+                              fadeIn ? scene->GetStrCustomFadeIn() : scene->GetStrCustomFadeOut(),
+                              fadeIn ? scene->GetStrFadeInType() : scene->GetStrFadeOutType()};
+    for (int column = 2; column < 5; column++)
+        if (QTableWidgetItem* cell = item(row, column))
+            cell->setText(texts[column - 2]);
 }
 
 void CFadingSceneList::SetNameCell(int row)
@@ -159,7 +175,7 @@ void CFadingSceneList::UpdateShow(bool renumber)
         setRowCount(0);
 }
 
-void CFadingSceneList::UpdateTicks()
+void CFadingSceneList::UpdateRows()
 {
     int listed = 0;
     for (CPage* page : pShow->pages)
@@ -182,11 +198,8 @@ void CFadingSceneList::UpdateTicks()
         return;
     }
     for (int row = 0; row < scenes.size(); row++)
-        if (QCheckBox* check = scenes[row] ? GetCheckBox(row) : nullptr) {
-            // As when the row was made: a tick set from the show is no user's check.
-            const QSignalBlocker quiet(check);
-            check->setChecked(Ticked(scenes[row]));
-        }
+        if (scenes[row])
+            FillRow(row);
 }
 
 void CFadingSceneList::TidyPositions()

@@ -46,10 +46,11 @@ public:
     void DropScene(CPage* page, CScene* scene);
     // Rebuilds the rows from the show; renumber closes the gaps first.
     void UpdateShow(bool renumber);
-    // Only the ticks changed: the rows keep their widgets (a rebuild of a
-    // hundred rows holds the main loop far longer than a tick); rows that no
-    // longer match the show are rebuilt.
-    void UpdateTicks();
+    // The rows take the scenes' fields again (tick, name, playing mark,
+    // times) and keep their widgets: a rebuild of a hundred rows holds the
+    // main loop far longer than a tick. Rows that no longer match the show's
+    // lists (membership, position) are rebuilt.
+    void UpdateRows();
     // Positions read from a file, made dense: unique positions keep their
     // order, repeated and negative ones follow in show order.
     void TidyPositions();
@@ -77,6 +78,7 @@ protected:
 
 private:
     void SetRowCells(int row);
+    void FillRow(int row);
     void SetNameCell(int row);
     bool ValidRow(int row) const { return row >= 0 && row < scenes.size() && scenes[row]; }
 };

@@ -390,10 +390,10 @@ void CFadingWnd::SetEditMode(bool edit)
     playBut->setEnabled(!edit && !fading);
     if (edit || !pShow->editScene)
         return;
-    if (pShow->editScene->fadeOutList)
-        outList->UpdateShow(false);
-    if (pShow->editScene->fadeInList)
-        inList->UpdateShow(false);
+    // The editor may have brought back the scene's fading fields (an undo,
+    // Cancel); the other rows are as they were.
+    outList->UpdateRows();
+    inList->UpdateRows();
 }
 
 // ---------------------------------------------------------------- cross-fade
@@ -680,7 +680,7 @@ void CFadingWnd::CheckList(CFadingSceneList* list, QList<CScene*> const& selecti
         else
             OnSceneInChecked(list->RowOf(scene), state);
     }
-    list->UpdateTicks();
+    list->UpdateRows();
     Modified();
 }
 
@@ -741,8 +741,8 @@ void CFadingWnd::Invert()
     if (!changed)
         return;
     buttonsWnd->UpdateSelected();
-    outList->UpdateTicks();
-    inList->UpdateTicks();
+    outList->UpdateRows();
+    inList->UpdateRows();
     Modified();
 }
 
@@ -937,8 +937,8 @@ void CFadingWnd::OnFadingButtonSel(int index, bool play)
             if (scene->fadeInList)
                 scene->checkInList = button->inScenes.contains(scene);
         }
-    outList->UpdateTicks();
-    inList->UpdateTicks();
+    outList->UpdateRows();
+    inList->UpdateRows();
     buttonsWnd->UpdateSelected();
     Modified();
     if (play && !fading) {

@@ -43,10 +43,10 @@ public:
     void UpdateLanguage() {}
     void UpdateSelection(bool redraw);
     void UpdateRects();
+    // The faces changed: the background is made again once, at the next
+    // paint, however many changes (a release or a fade starting or stopping
+    // many scenes, a layout) came before it.
     void UpdateBackground();
-    // The buttons' playing marks changed: the background is made again once,
-    // at the next paint, however many scenes a release or a fade started or
-    // stopped before it.
     void MarksChanged();
     void DrawBackground(QPainter& painter, QRect const& area);
     // Null while the current item names no button.

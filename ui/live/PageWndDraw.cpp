@@ -108,15 +108,15 @@ bool ShowsFadeOut(CScene const* scene)
 
 void CPageWnd::UpdateBackground()
 {
-    // Many scenes make the view far taller than the scroll area shows.
-    background.Update(this, [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
+    // Made at the next paint, for the part then shown: the view coming back
+    // from an editor is placed, resized and given its page before it shows.
+    background.picture = QPixmap();
     update();
 }
 
 void CPageWnd::MarksChanged()
 {
-    background.picture = QPixmap();
-    update();
+    UpdateBackground();
 }
 
 void CPageWnd::DrawBackground(QPainter& painter, QRect const& area)
