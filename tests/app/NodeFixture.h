@@ -7,19 +7,14 @@
 #include <QUdpSocket>
 
 // A node at the Art-Net port, for a window bound beside it; both addresses
-// are on the loopback network, so nothing leaves the machine. The test
-// programs run side by side and a shared port hands each datagram to one
-// socket only, so each process has its own pair of addresses.
+// are on the loopback network, so nothing leaves the machine. A shared port
+// hands each datagram to one socket only, so the addresses are this
+// process's own.
 struct NodeFixture : WindowFixture {
     QUdpSocket node;
 
-    static QString LoopbackAddress(int host)
-    {
-        const int net = 16 + int(QCoreApplication::applicationPid() % 200);
-        return QStringLiteral("127.0.%1.%2").arg(net).arg(host);
-    }
-    static QString NodeAddress() { return LoopbackAddress(1); }
-    static QString WindowAddress() { return LoopbackAddress(2); }
+    static QString NodeAddress() { return ProcessLoopback(1); }
+    static QString WindowAddress() { return ProcessLoopback(2); }
 
     NodeFixture()
     {

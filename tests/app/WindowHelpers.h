@@ -104,6 +104,16 @@ struct DialogRecorder {
     }
 };
 
+// An address of the loopback network that is this process's alone, host 1
+// to 3: the test programs run side by side, and a fixed port bound there by
+// one would refuse or take the datagrams of another. Outside 127.0.0.x, where
+// the tests place their simulated interfaces.
+inline QString ProcessLoopback(int host)
+{
+    const quint32 n = 256 + quint32(QCoreApplication::applicationPid() % 4194000) * 4 + quint32(host);
+    return QStringLiteral("127.%1.%2.%3").arg(n >> 16 & 255).arg(n >> 8 & 255).arg(n & 255);
+}
+
 // The real main window on a temporary folder, a credential store of its own
 // and the virtual clock (a message held on the splash screen takes no time).
 struct WindowFixture {
@@ -119,8 +129,8 @@ struct WindowFixture {
         Tavrex::startFolder = dir.path();
         Tavrex::startSecretStore = &secrets;
         Tavrex::startFtdi = &ftdi;
-        // Should the loopback address be taken by another test process, the
-        // interface chooser answers Cancel instead of waiting for a click.
+        // Should an address be taken all the same, the interface chooser
+        // answers Cancel instead of waiting for a click.
         Tavrex::execNiDialog = [](QDialog&) { return int(QDialog::Rejected); };
         WriteSettings(false, QString());
     }
@@ -134,7 +144,8 @@ struct WindowFixture {
     }
     QString Path(QString const& name) const { return dir.filePath(name); }
     // Settings as a previous run left them. The interfaces' network is the
-    // loopback one, so that the WiFi search never leaves the machine.
+    // loopback one, so that the WiFi search never leaves the machine, at an
+    // address of this process (the window binds it at a fixed port).
     void WriteSettings(bool startLastShow, QString const& lastShow, QString const& artNetAddress = QString())
     {
         CIniFile ini;
@@ -143,7 +154,7 @@ struct WindowFixture {
         ini.startLastShow = startLastShow;
         ini.lastShow = lastShow;
         ini.selectNIDevices = true;
-        ini.niDevicesAddress = "127.0.0.3";
+        ini.niDevicesAddress = ProcessLoopback(3);
         ini.selectNIArtNet = !artNetAddress.isEmpty();
         ini.niArtNetAddress = artNetAddress;
         ini.Write();

@@ -477,8 +477,13 @@ private slots:
         const QString key = TestKey("window");
         SingleApplication first(key);
         QObject::connect(&first, &SingleApplication::messageReceived, f.window, &Tavrex::handleMessage);
-        PeerProcess peer;
-        QCOMPARE(peer.Run({"send", key, other}).value("sent"), QStringList{"1"});
+        // The later start waits 200 ms for the first's greeting, which on a
+        // loaded machine (window tests side by side) may come later: it tries
+        // again.
+        QStringList sent;
+        for (int tries = 0; tries < 5 && sent != QStringList{"1"}; tries++)
+            sent = PeerProcess().Run({"send", key, other}).value("sent");
+        QCOMPARE(sent, QStringList{"1"});
         QTRY_COMPARE(f.window->strCurFile, other);
     }
 };

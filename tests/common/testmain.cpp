@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 #include "base/widgets/VXApplicationFont.h"
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -38,10 +40,26 @@ int main(int argc, char** argv)
     // gives a test (600 s), less a margin for its stack trace.
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", "540000");
+    // The test programs run side by side: each has a home (recovery copies)
+    // and a runtime folder (single-instance sockets) of its own. A child a
+    // test starts keeps those of its parent. The caches stay shared: built
+    // again per process, the font and media plugin ones would cost seconds.
+    const QByteArray child = qgetenv("TAVREX_TEST_CHILD");
+    QTemporaryDir home;
+    if (child.isEmpty() && home.isValid()) {
+        if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(QDir::homePath() + "/.cache"));
+        for (const char* name : {"run", ".config", ".local/share"})
+            QDir(home.path()).mkpath(name);
+        QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath("run")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
+    }
     QApplication app(argc, argv);
     // Windows are measured with the font the program runs with.
     VXSetApplicationFont();
-    const QByteArray child = qgetenv("TAVREX_TEST_CHILD");
     if (!child.isEmpty()) {
         for (auto& [name, run] : TestRegistry::children())
             if (child == name)

@@ -252,7 +252,7 @@ private slots:
         OptionsWindow& w = f.Start();
         // A port of its own, as other test programs may hold the usual one.
         w.deviceManager.localPort = 0;
-        QVERIFY(w.deviceManager.Connect("127.0.0.3", true));
+        QVERIFY(w.deviceManager.Connect(ProcessLoopback(3), true));
         w.deviceManager.hostAddresses = [] {
             return QList<CDeviceManager::CHostAddress>{{"lo", "127.0.0.1"}};
         };
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(w.restarts.isEmpty());
         QCOMPARE(page.pAddressField->text(), QString("Undefined..."));
         QVERIFY(page.pDevicesCheck->isChecked());
-        QCOMPARE(page.pDevicesSelect->text(), QString("127.0.0.3"));
+        QCOMPARE(page.pDevicesSelect->text(), ProcessLoopback(3));
         QVERIFY(!page.pArtNetCheck->isChecked());
         QVERIFY(!page.pArtNetSelect->isEnabled());
         QCOMPARE(page.pArtNetSelect->text(), QString("..."));
