@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include "LibJpegWriter.h"
+#include "PeakMemory.h"
 #include <png.h>
 #include <sys/resource.h>
 
@@ -100,25 +101,6 @@ void BM_OpenProfileChannels(benchmark::State& state)
     }
     state.counters["per_element"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// The peak resident memory of the process, reset to the current one.
-long PeakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray const& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-void ResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 // Hooks with a time line, so that its section is read too.

@@ -202,13 +202,26 @@ public:
     // of limits.pictureBytes and limits.pictureFileBytes for this read;
     // false, and nothing taken, past either.
     bool TakePicture(qint64 pixels, qint64 work);
+    // What one picture of ReadPictureFile took of a read, and what is built
+    // of it beside (bytes): a picture kept for a later read is charged to it
+    // the same, so that a show opens the same every time.
+    struct PictureCost {
+        qint64 pixels = 0;
+        qint64 work = 0;
+        qint64 bytes = 0;
+    };
     // A picture file the show names, decoded within maxPixels (at `scaled`
     // when valid). During a read (read not null) no more of the file is
     // taken into memory than is left of the read's allowance, its pixels and
     // bytes are taken from that allowance first, and what the decoded picture
     // holds is charged to the model's budget; a refusal is told to the read.
-    static QImage ReadPictureFile(
-        CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
+    static QImage ReadPictureFile(CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled = QSize(),
+        QString* why = nullptr, PictureCost* cost = nullptr);
+    // A picture decoded before, charged as ReadPictureFile charged it; false
+    // past the allowance (told as a refusal of `name`) or the budget.
+    bool TakeDecoded(PictureCost const& cost, QString const& name);
+    // No two reads have the same number, even of one CVXFile.
+    quint64 ReadNumber() const { return readNumber; }
     // Why a picture past the read's allowance is not shown.
     static QString PastAllowance();
     // A picture of this read that is not shown, and why: the first is kept
@@ -331,5 +344,7 @@ private:
     qint64 modelBytesBuilt = 0;
     QString firstRefusedPicture;
     int refusedPictures = 0;
+    quint64 readNumber = NextReadNumber();
+    static quint64 NextReadNumber();
     void ForgetSeeks();
 };
