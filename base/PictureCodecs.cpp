@@ -413,6 +413,7 @@ struct TiffLayout {
     int bits = 8;
     int photometric = PHOTOMETRIC_MINISBLACK;
     int alpha = -1; // the sample that is alpha, or none
+    bool premultiply = false; // alpha not yet applied to the colours
     const uint16_t* map[3] = {}; // a palette's
     int mapShift = 8;
 };
@@ -474,7 +475,7 @@ void TiffRow(TiffLayout const& l, const uchar* in, QRgb* out, int count)
         default:
             r = g = b = Sample(in, at, l.bits);
         }
-        out[x] = qRgba(r, g, b, a);
+        out[x] = l.premultiply ? qPremultiply(qRgba(r, g, b, a)) : qRgba(r, g, b, a);
     }
 }
 
@@ -559,11 +560,12 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
         return failed(QStringLiteral("a TIFF of separate planes"));
     uint16_t extras = 0;
     uint16_t* extra = nullptr;
-    bool premultiplied = false;
+    // Pictures with alpha come premultiplied: scaled, they are not copied
+    // into that format first.
     if (TIFFGetField(t.tif, TIFFTAG_EXTRASAMPLES, &extras, &extra) && extras > 0 && samples > colours
         && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)) {
         l.alpha = colours;
-        premultiplied = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+        l.premultiply = extra[0] == EXTRASAMPLE_UNASSALPHA;
     }
     if (photometric == PHOTOMETRIC_PALETTE) {
         uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
@@ -578,8 +580,7 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
             eight = r[i] < 256 && g[i] < 256 && b[i] < 256;
         l.mapShift = eight ? 0 : 8;
     }
-    QImage image(int(width), int(height),
-        l.alpha < 0 ? QImage::Format_RGB32 : premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+    QImage image(int(width), int(height), l.alpha < 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return failed(OutOfMemory());
     if (TIFFIsTiled(t.tif)) {

@@ -332,8 +332,8 @@ QString NoPicture()
     return QStringLiteral("not a picture this program reads");
 }
 
-// Four bytes a pixel at most (a 16-bit TIFF comes at eight), as every
-// picture is charged.
+// Four bytes a pixel at most, as every picture is charged, whatever a
+// format's decoder gives.
 QImage AtMostFourBytes(QImage image)
 {
     if (image.depth() > 32)

@@ -21,9 +21,11 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include "EncodedPictures.h"
 #include "LibJpegWriter.h"
 #include "PeakMemory.h"
 #include <png.h>
+#include <tiffio.h>
 #include <sys/resource.h>
 
 namespace {
@@ -524,6 +526,16 @@ const Shape kLargest[] = {
     {"records and background of progressive grey", [](QString const& f) { return Background(f, Coding::ProgressiveGrey, "jpg"); }},
     {"records and background of arithmetic grey", [](QString const& f) { return Background(f, Coding::ArithmeticGrey, "jpg"); }},
     {"records and background of 16-bit PNG", [](QString const& f) { return Background(f, Coding::Png16Interlaced, "png"); }},
+    // 16-bit RGBA TIFFs of one deflated row a strip, at their limits.
+    {"records and background of 16-bit TIFF", [](QString const& f) {
+         return WithBackground(RecordsBeside(kPictureBytes), f,
+                               LibTiff(kBackSide, kBackSide, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE), "tif");
+     }},
+    {"records and 4096 buttons of 16-bit TIFF", [](QString const& f) {
+         return WithButtons(RecordsBeside(0), f,
+                            LibTiff(kButtonSide, kButtonSide, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE), kButtons,
+                            "tif");
+     }},
     // Every kind at once, with nodes at the limit: past the allowance the
     // later pictures are refused, each after its header only.
     {"nodes records background buttons and frames", [](QString const& f) {

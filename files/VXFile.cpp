@@ -496,6 +496,7 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
     pictureWorkRead = 0;
     modelBytesBuilt = 0;
     firstRefusedPicture.clear();
+    refusedPictureNames.clear();
     refusedPictures = 0;
     readNumber = NextReadNumber();
     QByteArray bytes;
@@ -883,13 +884,19 @@ void CVXFile::TellRefusedPicture(QString const& name, QString const& why)
 {
     if (refusedPictures++ == 0)
         firstRefusedPicture = QStringLiteral("Picture \"%1\" not shown: %2").arg(name, why);
+    // A show naming thousands is told its first few by name.
+    if (refusedPictures <= ToldPictures)
+        refusedPictureNames << QStringLiteral("\"%1\" (%2)").arg(name, why);
 }
 
 QString CVXFile::RefusedPictures() const
 {
     if (refusedPictures <= 1)
         return firstRefusedPicture;
-    return QStringLiteral("%1 (and %2 more pictures)").arg(firstRefusedPicture).arg(refusedPictures - 1);
+    QString told = QStringLiteral("Pictures not shown: %1").arg(refusedPictureNames.join(QStringLiteral("; ")));
+    if (refusedPictures > ToldPictures)
+        told += QStringLiteral("; and %1 more").arg(refusedPictures - ToldPictures);
+    return told;
 }
 
 bool CVXFile::TakePicture(qint64 pixels, qint64 work)

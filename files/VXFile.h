@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QVector>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -224,8 +225,8 @@ public:
     quint64 ReadNumber() const { return readNumber; }
     // Why a picture past the read's allowance is not shown.
     static QString PastAllowance();
-    // A picture of this read that is not shown, and why: the first is kept
-    // and the others counted, for one note once the read is over.
+    // A picture of this read that is not shown, and why: the first few are
+    // kept and the others counted, for one note once the read is over.
     void TellRefusedPicture(QString const& name, QString const& why);
     // The note, or an empty text when every picture was shown.
     QString RefusedPictures() const;
@@ -343,6 +344,8 @@ private:
     qint64 pictureWorkRead = 0;
     qint64 modelBytesBuilt = 0;
     QString firstRefusedPicture;
+    QStringList refusedPictureNames;
+    static constexpr int ToldPictures = 20;
     int refusedPictures = 0;
     quint64 readNumber = NextReadNumber();
     static quint64 NextReadNumber();

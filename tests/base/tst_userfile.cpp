@@ -226,6 +226,8 @@ private slots:
         QTest::newRow("jpeg") << WrittenJpeg(256, false) << qint64(65536) << QSize(256, 256);
         QTest::newRow("jpeg, progressive") << WrittenJpeg(256, true) << qint64(65536) << QSize(256, 256);
         QTest::newRow("jpeg, a scan repeated") << WrittenJpeg(256, true, 3) << qint64(65536) << QSize(256, 256);
+        // Each Huffman-coded scan counts 16 coefficients of its blocks.
+        QTest::newRow("jpeg, a scan repeated 100 times") << WrittenJpeg(256, true, 100) << qint64(65536) << QSize();
         QTest::newRow("jpeg, a scan repeated thousands of times")
             << WrittenJpeg(256, true, 5000) << qint64(65536) << QSize();
         QTest::newRow("jpeg, arithmetic progressive")
@@ -327,8 +329,12 @@ private slots:
         QCOMPARE(picture.isNull(), pixel == 0);
         if (pixel) {
             QCOMPARE(picture.depth(), 32);
-            QCOMPARE(picture.pixel(0, 0), pixel);
-            QCOMPARE(picture.pixel(picture.width() - 1, picture.height() - 1), pixel);
+            // Within one step of each channel: alpha comes premultiplied.
+            for (QRgb got : {picture.pixelColor(0, 0).rgba(),
+                     picture.pixelColor(picture.width() - 1, picture.height() - 1).rgba()})
+                for (int shift : {0, 8, 16, 24})
+                    QVERIFY2(qAbs(int(got >> shift & 0xff) - int(pixel >> shift & 0xff)) <= 1,
+                        qPrintable(QString::number(got, 16)));
         }
     }
 

@@ -152,6 +152,11 @@ private slots:
             // The read names the picture it did not show, and why, once.
             QCOMPARE(read.RefusedPictures(), QString("Picture \"2.png\" not shown: past what one show may decode"));
         }
+        // Every picture left out is named, with why.
+        CVXFile read;
+        read.TellRefusedPicture("a.png", "why a");
+        read.TellRefusedPicture("b.png", "why b");
+        QCOMPARE(read.RefusedPictures(), QString("Pictures not shown: \"a.png\" (why a); \"b.png\" (why b)"));
         CScene later("S");
         later.defaultButPic = false;
         later.butPicPath = dir.filePath("2.png");
