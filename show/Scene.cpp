@@ -639,9 +639,10 @@ ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
         return *it;
     }
     ButtonPictures pics{info.lastModified(), info.size(), {}, {}};
-    // A PNG decodes whole whatever the button's size: the whole is what a
-    // read is charged. Past its allowance or budget nothing is kept, so
-    // that the picture is tried again outside the read.
+    // A PNG or TIFF decodes whole whatever the button's size, and the whole
+    // is what a read is charged; a JPEG decodes near the button's size.
+    // Past its allowance or budget nothing is kept, so that the picture is
+    // tried again outside the read.
     pics.normal = QPixmap::fromImage(CVXFile::ReadPictureFile(read, file, UserFile::MaxPicturePixels,
         QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight), &pics.why, &pics.cost));
     if (pics.normal.isNull() && (pics.why == CVXFile::PastAllowance() || (read && read->OverBudget())))
