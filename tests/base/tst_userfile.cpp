@@ -289,6 +289,20 @@ private slots:
         QCOMPARE(why.isEmpty(), decoded.isValid());
     }
 
+    // A JPEG's decoder walks every block its header declares, past the end
+    // of its data too and at any scale: a few bytes declaring 16384 x 16384
+    // cost what the blocks do, as its bytes do a picture of real data.
+    void jpegWork()
+    {
+        QByteArray declared = WrittenJpeg(16, false);
+        const int frame = declared.indexOf("\xff\xc0");
+        QVERIFY(frame > 0);
+        declared.replace(frame + 5, 4, QByteArray("\x40\x00\x40\x00", 4));
+        QCOMPARE(UserFile::PictureWork(declared), qint64(16384) * 16384 / 64);
+        const QByteArray real = WrittenJpeg(16, false);
+        QCOMPARE(UserFile::PictureWork(real), qint64(real.size()));
+    }
+
     // TIFFs of each kind read come at 8 bits a channel, in their colours;
     // the ones not read say what they are.
     void tiffKinds_data()
