@@ -556,8 +556,6 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
         || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
         || (photometric == PHOTOMETRIC_PALETTE && bits > 8))
         return failed(QStringLiteral("a TIFF of %1 samples of %2 bits this program does not read").arg(samples).arg(bits));
-    if (planar != PLANARCONFIG_CONTIG && samples > 1)
-        return failed(QStringLiteral("a TIFF of separate planes"));
     uint16_t extras = 0;
     uint16_t* extra = nullptr;
     // Pictures with alpha come premultiplied: scaled, they are not copied
@@ -583,6 +581,20 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
     QImage image(int(width), int(height), l.alpha < 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return failed(OutOfMemory());
+    // Separate planes are decoded one after the other, each sample at 8
+    // bits into its byte of the pixel; the pixels are made of them last.
+    const bool planes = planar != PLANARCONFIG_CONTIG && samples > 1;
+    const auto put = [&](const uchar* in, uint32_t x, uint32_t y, int count, int plane) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y))) + x;
+        if (!planes) {
+            TiffRow(l, in, out, count);
+            return;
+        }
+        auto* bytes = reinterpret_cast<uchar*>(out);
+        for (int i = 0; i < count; i++)
+            bytes[4 * i + plane] = uchar(Sample(in, i, bits));
+    };
+    const int passes = planes ? samples : 1;
     if (TIFFIsTiled(t.tif)) {
         uint32_t tw = 0, th = 0;
         TIFFGetField(t.tif, TIFFTAG_TILEWIDTH, &tw);
@@ -595,15 +607,15 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
         if (!t.buffer)
             return failed(OutOfMemory());
         const tmsize_t tileRow = TIFFTileRowSize(t.tif);
-        for (uint32_t y = 0; y < height; y += th)
-            for (uint32_t x = 0; x < width; x += tw) {
-                if (TIFFReadTile(t.tif, t.buffer, x, y, 0, 0) < 0)
-                    return failed(QStringLiteral("cut short"));
-                const int across = int(std::min(tw, width - x));
-                for (uint32_t r = 0; r < th && y + r < height; r++)
-                    TiffRow(l, static_cast<const uchar*>(t.buffer) + r * tileRow,
-                        reinterpret_cast<QRgb*>(image.scanLine(int(y + r))) + x, across);
-            }
+        for (int plane = 0; plane < passes; plane++)
+            for (uint32_t y = 0; y < height; y += th)
+                for (uint32_t x = 0; x < width; x += tw) {
+                    if (TIFFReadTile(t.tif, t.buffer, x, y, 0, uint16_t(plane)) < 0)
+                        return failed(QStringLiteral("cut short"));
+                    for (uint32_t r = 0; r < th && y + r < height; r++)
+                        put(static_cast<const uchar*>(t.buffer) + r * tileRow, x, y + r, int(std::min(tw, width - x)),
+                            plane);
+                }
     } else {
         const tmsize_t rowBytes = TIFFScanlineSize(t.tif);
         if (rowBytes <= 0)
@@ -611,10 +623,21 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
         t.buffer = _TIFFmalloc(rowBytes);
         if (!t.buffer)
             return failed(OutOfMemory());
+        for (int plane = 0; plane < passes; plane++)
+            for (uint32_t y = 0; y < height; y++) {
+                if (TIFFReadScanline(t.tif, t.buffer, y, uint16_t(plane)) < 0)
+                    return failed(QStringLiteral("cut short"));
+                put(static_cast<const uchar*>(t.buffer), 0, y, l.width, plane);
+            }
+    }
+    if (planes) {
+        // In place: each pixel's four bytes are read before it is written.
+        TiffLayout gathered = l;
+        gathered.bits = 8;
+        gathered.samples = 4;
         for (uint32_t y = 0; y < height; y++) {
-            if (TIFFReadScanline(t.tif, t.buffer, y, 0) < 0)
-                return failed(QStringLiteral("cut short"));
-            TiffRow(l, static_cast<const uchar*>(t.buffer), reinterpret_cast<QRgb*>(image.scanLine(int(y))), l.width);
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+            TiffRow(gathered, reinterpret_cast<const uchar*>(row), row, l.width);
         }
     }
     return image;

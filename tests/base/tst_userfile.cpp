@@ -324,6 +324,10 @@ private slots:
                                               << cmyk << "";
         QTest::newRow("16-bit RGBA, tiles") << LibTiff(64, 48, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE, 0, 32)
                                             << halfSeen << "";
+        QTest::newRow("16-bit RGBA, separate planes")
+            << LibTiff(64, 48, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE, 16, 0, true) << halfSeen << "";
+        QTest::newRow("16-bit CMYK, tiles of separate planes")
+            << LibTiff(64, 48, PHOTOMETRIC_SEPARATED, 4, 16, COMPRESSION_LZW, 0, 16, true) << cmyk << "";
         QTest::newRow("1-bit grey") << LibTiff(64, 48, PHOTOMETRIC_MINISBLACK, 1, 1, COMPRESSION_NONE)
                                     << qRgb(255, 255, 255) << "";
         QTest::newRow("JPEG") << GreyTiff(64, 64, 7, 1, 64) << QRgb(0)

@@ -111,7 +111,7 @@ QByteArray ZlibWithZeros(QByteArray const& head, qint64 zeros)
 }
 
 QByteArray LibTiff(int width, int height, int photometric, int samples, int bits, int compression, int rowsPerStrip,
-    int tile)
+    int tile, bool planes)
 {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath("t.tif"));
@@ -124,13 +124,14 @@ QByteArray LibTiff(int width, int height, int photometric, int samples, int bits
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
     TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(compression));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
     const int colours = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
     if (samples > colours) {
         uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &alpha);
     }
-    const size_t rowBytes = size_t(width) * size_t(samples) * size_t(bits) / 8;
+    const size_t rowBytes = size_t(width) * size_t(planes ? 1 : samples) * size_t(bits) / 8;
+    const int passes = planes ? samples : 1;
     const auto fill = [bits](std::vector<uchar>& b) {
         if (bits == 16)
             for (size_t i = 0; i + 1 < b.size(); i += 2)
@@ -144,15 +145,17 @@ QByteArray LibTiff(int width, int height, int photometric, int samples, int bits
         TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile));
         std::vector<uchar> buffer(size_t(TIFFTileSize(tif)));
         fill(buffer);
-        for (int y = 0; y < height; y += tile)
-            for (int x = 0; x < width; x += tile)
-                written &= TIFFWriteTile(tif, buffer.data(), uint32_t(x), uint32_t(y), 0, 0) >= 0;
+        for (int s = 0; s < passes; s++)
+            for (int y = 0; y < height; y += tile)
+                for (int x = 0; x < width; x += tile)
+                    written &= TIFFWriteTile(tif, buffer.data(), uint32_t(x), uint32_t(y), 0, uint16_t(s)) >= 0;
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
         std::vector<uchar> row(rowBytes);
         fill(row);
-        for (int y = 0; y < height && written; y++)
-            written = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+        for (int s = 0; s < passes; s++)
+            for (int y = 0; y < height && written; y++)
+                written = TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(s)) >= 0;
     }
     TIFFClose(tif);
     QFile file(dir.filePath("t.tif"));

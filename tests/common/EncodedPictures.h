@@ -26,6 +26,7 @@ QByteArray ZlibWithZeros(QByteArray const& head, qint64 zeros);
 // A width x height TIFF by libtiff's writer, every sample at half its
 // range: grey, RGB or CMYK (photometric) of `samples` (one more than the
 // colours: unassociated alpha), `bits` a sample, under the compression
-// code, in strips of `rowsPerStrip` rows or tiles of tile x tile.
+// code, in strips of `rowsPerStrip` rows or tiles of tile x tile, each
+// sample in a plane of its own when `planes`.
 QByteArray LibTiff(int width, int height, int photometric, int samples, int bits, int compression,
-    int rowsPerStrip = 1, int tile = 0);
+    int rowsPerStrip = 1, int tile = 0, bool planes = false);
