@@ -4,6 +4,9 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
+#include <tiffio.h>
+#include <cstring>
+#include <cstdarg>
 
 namespace PictureCodecs {
 
@@ -186,7 +189,24 @@ bool JpegHeader(Jpeg& j, QByteArray const& bytes)
     return jpeg_read_header(&j.info, TRUE) == JPEG_HEADER_OK;
 }
 
+// A JPEG decodes at 1/d of each side: d is 1 (whole), 2, 4 or 8.
+int JpegScale(qint64 width, qint64 height, QSize scaled)
+{
+    if (!scaled.isValid() || scaled.isEmpty())
+        return 1;
+    for (int d = 8; d > 1; d /= 2)
+        if ((width + d - 1) / d >= scaled.width() && (height + d - 1) / d >= scaled.height())
+            return d;
+    return 1;
+}
+
 } // namespace
+
+QSize JpegDecodedSize(QSize size, QSize scaled)
+{
+    const int d = JpegScale(size.width(), size.height(), scaled);
+    return QSize((size.width() + d - 1) / d, (size.height() + d - 1) / d);
+}
 
 QSize PngSize(QByteArray const& b)
 {
@@ -265,13 +285,15 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     }
     jpeg_decompress_struct& info = j.info;
     const qint64 width = info.image_width, height = info.image_height;
-    if (width * height > maxPixels) {
-        why = TooLarge(width, height);
+    const QSize decoded = JpegDecodedSize(QSize(int(width), int(height)), scaled);
+    if (qint64(decoded.width()) * decoded.height() > maxPixels) {
+        why = TooLarge(decoded.width(), decoded.height());
         return QImage();
     }
     // The coefficients of a progressive picture are held whole, at any
     // scale: past this the library refuses (it has no backing store).
-    info.mem->max_memory_to_use = long(std::min<qint64>(MaxJpegWorkBytes, 16 * width * height + (4 << 20)));
+    info.mem->max_memory_to_use =
+        long(std::min<qint64>(MaxJpegWorkBytes, 8 * std::min(width * height, maxPixels) + (1 << 20)));
     qint64 blocks = 0;
     for (int i = 0; i < info.num_components; i++)
         blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
@@ -279,14 +301,8 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     j.progress.allowed = info.arith_code ? std::min(j.progress.perBlock, MaxArithmeticVisits) : j.progress.perBlock;
     j.progress.mgr.progress_monitor = JpegMonitor;
     info.progress = &j.progress.mgr;
-    if (scaled.isValid() && scaled.width() > 0 && scaled.height() > 0) {
-        info.scale_num = 1;
-        for (unsigned d = 8; d > 1; d /= 2)
-            if ((width + d - 1) / d >= scaled.width() && (height + d - 1) / d >= scaled.height()) {
-                info.scale_denom = d;
-                break;
-            }
-    }
+    info.scale_num = 1;
+    info.scale_denom = unsigned(JpegScale(width, height, scaled));
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
@@ -316,6 +332,314 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     // No read past the last row.
     if (scaled.isValid() && image.size() != scaled)
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// ----------------------------------------------------------------- TIFF
+
+namespace {
+
+struct TiffSource {
+    QByteArray const& bytes;
+    toff_t at = 0;
+    QString why = {};
+};
+
+tmsize_t TiffRead(thandle_t h, void* to, tmsize_t n)
+{
+    auto* s = static_cast<TiffSource*>(h);
+    const toff_t size = toff_t(s->bytes.size());
+    const tmsize_t got = s->at >= size ? 0 : tmsize_t(std::min<toff_t>(toff_t(n), size - s->at));
+    if (got > 0)
+        std::memcpy(to, s->bytes.constData() + s->at, size_t(got));
+    s->at += toff_t(got);
+    return got;
+}
+
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+toff_t TiffSeek(thandle_t h, toff_t to, int whence)
+{
+    auto* s = static_cast<TiffSource*>(h);
+    const toff_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? toff_t(s->bytes.size()) : 0;
+    s->at = base + to;
+    return s->at;
+}
+
+int TiffClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t TiffSize(thandle_t h)
+{
+    return toff_t(static_cast<TiffSource*>(h)->bytes.size());
+}
+
+// The bytes are the file: strips are decoded where they are, never copied.
+int TiffMap(thandle_t h, void** base, toff_t* size)
+{
+    auto* s = static_cast<TiffSource*>(h);
+    *base = const_cast<char*>(s->bytes.constData());
+    *size = toff_t(s->bytes.size());
+    return 1;
+}
+
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
+int TiffError(TIFF*, void* user, const char*, const char* format, va_list args)
+{
+    auto* s = static_cast<TiffSource*>(user);
+    if (s->why.isEmpty()) {
+        char message[256];
+        std::vsnprintf(message, sizeof message, format, args);
+        s->why = QString::fromLatin1(message);
+    }
+    return 1;
+}
+
+int TiffQuiet(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// How the samples of a row become pixels.
+struct TiffLayout {
+    int width = 0;
+    int samples = 1;
+    int bits = 8;
+    int photometric = PHOTOMETRIC_MINISBLACK;
+    int alpha = -1; // the sample that is alpha, or none
+    bool premultiply = false; // alpha not yet applied to the colours
+    const uint16_t* map[3] = {}; // a palette's
+    int mapShift = 8;
+};
+
+// The sample at index i of a row, at 8 bits.
+inline int Sample(const uchar* row, qint64 i, int bits)
+{
+    switch (bits) {
+    case 16:
+        return reinterpret_cast<const uint16_t*>(row)[i] >> 8;
+    case 8:
+        return row[i];
+    default: {
+        const qint64 bit = i * bits;
+        const int v = row[bit >> 3] >> (8 - bits - int(bit & 7)) & ((1 << bits) - 1);
+        return v * 255 / ((1 << bits) - 1);
+    }
+    }
+}
+
+// A palette's index, at its own bits.
+inline int Index(const uchar* row, qint64 i, int bits)
+{
+    if (bits == 8)
+        return row[i];
+    const qint64 bit = i * bits;
+    return row[bit >> 3] >> (8 - bits - int(bit & 7)) & ((1 << bits) - 1);
+}
+
+void TiffRow(TiffLayout const& l, const uchar* in, QRgb* out, int count)
+{
+    for (int x = 0; x < count; x++) {
+        const qint64 at = qint64(x) * l.samples;
+        const int a = l.alpha >= 0 ? Sample(in, at + l.alpha, l.bits) : 255;
+        int r, g, b;
+        switch (l.photometric) {
+        case PHOTOMETRIC_RGB:
+            r = Sample(in, at, l.bits);
+            g = Sample(in, at + 1, l.bits);
+            b = Sample(in, at + 2, l.bits);
+            break;
+        case PHOTOMETRIC_SEPARATED: {
+            const int k = 255 - Sample(in, at + 3, l.bits);
+            r = (255 - Sample(in, at, l.bits)) * k / 255;
+            g = (255 - Sample(in, at + 1, l.bits)) * k / 255;
+            b = (255 - Sample(in, at + 2, l.bits)) * k / 255;
+            break;
+        }
+        case PHOTOMETRIC_PALETTE: {
+            const int i = Index(in, at, l.bits);
+            r = l.map[0][i] >> l.mapShift;
+            g = l.map[1][i] >> l.mapShift;
+            b = l.map[2][i] >> l.mapShift;
+            break;
+        }
+        case PHOTOMETRIC_MINISWHITE:
+            r = g = b = 255 - Sample(in, at, l.bits);
+            break;
+        default:
+            r = g = b = Sample(in, at, l.bits);
+        }
+        out[x] = l.premultiply ? qPremultiply(qRgba(r, g, b, a)) : qRgba(r, g, b, a);
+    }
+}
+
+// Decoded and closed in one frame.
+struct Tiff {
+    TIFF* tif = nullptr;
+    TIFFOpenOptions* options = nullptr;
+    void* buffer = nullptr;
+    ~Tiff()
+    {
+        _TIFFfree(buffer);
+        if (tif)
+            TIFFClose(tif);
+        if (options)
+            TIFFOpenOptionsFree(options);
+    }
+};
+
+// Each strip or tile decodes into a buffer of its own size: a strip is
+// read a row at a time, a tile whole, so tiles are bounded.
+constexpr qint64 MaxTileBytes = 4 << 20;
+
+} // namespace
+
+QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
+{
+    TiffSource source{bytes};
+    Tiff t;
+    t.options = TIFFOpenOptionsAlloc();
+    if (!t.options) {
+        why = OutOfMemory();
+        return QImage();
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(t.options, TiffError, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(t.options, TiffQuiet, nullptr);
+    // No tag of the directory (a colour profile, a list of strips) takes
+    // more than this; past it the tag is left out.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options, MaxTileBytes);
+    // Mapped: the strips are decoded where they are. Only the first
+    // directory is read.
+    t.tif = TIFFClientOpenExt("picture", "rM", &source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+        TiffMap, TiffUnmap, t.options);
+    const auto failed = [&](QString const& reason) {
+        why = source.why.isEmpty() ? reason : source.why;
+        return QImage();
+    };
+    if (!t.tif)
+        return failed(QStringLiteral("not a TIFF this program reads"));
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 1, bits = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFGetField(t.tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (!width || !height)
+        return failed(QStringLiteral("cut short"));
+    if (qint64(width) * height > maxPixels) {
+        why = TooLarge(width, height);
+        return QImage();
+    }
+    TiffLayout l;
+    l.width = int(width);
+    l.samples = samples;
+    l.bits = bits;
+    l.photometric = photometric;
+    const int colours = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
+    const bool kinds = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK
+        || photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_PALETTE
+        || photometric == PHOTOMETRIC_SEPARATED;
+    uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_INKSET, &inks);
+    if (!kinds || samples < colours || samples > 4 || format != SAMPLEFORMAT_UINT
+        || (photometric == PHOTOMETRIC_SEPARATED && inks != INKSET_CMYK)
+        || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
+        || (photometric == PHOTOMETRIC_PALETTE && bits > 8))
+        return failed(QStringLiteral("a TIFF of %1 samples of %2 bits this program does not read").arg(samples).arg(bits));
+    uint16_t extras = 0;
+    uint16_t* extra = nullptr;
+    // Pictures with alpha come premultiplied: scaled, they are not copied
+    // into that format first.
+    if (TIFFGetField(t.tif, TIFFTAG_EXTRASAMPLES, &extras, &extra) && extras > 0 && samples > colours
+        && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)) {
+        l.alpha = colours;
+        l.premultiply = extra[0] == EXTRASAMPLE_UNASSALPHA;
+    }
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(t.tif, TIFFTAG_COLORMAP, &r, &g, &b))
+            return failed(QStringLiteral("a TIFF palette missing"));
+        l.map[0] = r;
+        l.map[1] = g;
+        l.map[2] = b;
+        // Some writers store the palette at 8 bits.
+        bool eight = true;
+        for (int i = 0; i < 1 << bits && eight; i++)
+            eight = r[i] < 256 && g[i] < 256 && b[i] < 256;
+        l.mapShift = eight ? 0 : 8;
+    }
+    QImage image(int(width), int(height), l.alpha < 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return failed(OutOfMemory());
+    // Separate planes are decoded one after the other, each sample at 8
+    // bits into its byte of the pixel; the pixels are made of them last.
+    const bool planes = planar != PLANARCONFIG_CONTIG && samples > 1;
+    const auto put = [&](const uchar* in, uint32_t x, uint32_t y, int count, int plane) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y))) + x;
+        if (!planes) {
+            TiffRow(l, in, out, count);
+            return;
+        }
+        auto* bytes = reinterpret_cast<uchar*>(out);
+        for (int i = 0; i < count; i++)
+            bytes[4 * i + plane] = uchar(Sample(in, i, bits));
+    };
+    const int passes = planes ? samples : 1;
+    if (TIFFIsTiled(t.tif)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(t.tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(t.tif, TIFFTAG_TILELENGTH, &th);
+        const tmsize_t tileBytes = TIFFTileSize(t.tif);
+        if (!tw || !th || tileBytes <= 0 || tileBytes > MaxTileBytes || tw > ((width + 15) & ~15u)
+            || th > ((height + 15) & ~15u))
+            return failed(QStringLiteral("a TIFF of tiles larger than allowed"));
+        t.buffer = _TIFFmalloc(tileBytes);
+        if (!t.buffer)
+            return failed(OutOfMemory());
+        const tmsize_t tileRow = TIFFTileRowSize(t.tif);
+        for (int plane = 0; plane < passes; plane++)
+            for (uint32_t y = 0; y < height; y += th)
+                for (uint32_t x = 0; x < width; x += tw) {
+                    if (TIFFReadTile(t.tif, t.buffer, x, y, 0, uint16_t(plane)) < 0)
+                        return failed(QStringLiteral("cut short"));
+                    for (uint32_t r = 0; r < th && y + r < height; r++)
+                        put(static_cast<const uchar*>(t.buffer) + r * tileRow, x, y + r, int(std::min(tw, width - x)),
+                            plane);
+                }
+    } else {
+        const tmsize_t rowBytes = TIFFScanlineSize(t.tif);
+        if (rowBytes <= 0)
+            return failed(QStringLiteral("cut short"));
+        t.buffer = _TIFFmalloc(rowBytes);
+        if (!t.buffer)
+            return failed(OutOfMemory());
+        for (int plane = 0; plane < passes; plane++)
+            for (uint32_t y = 0; y < height; y++) {
+                if (TIFFReadScanline(t.tif, t.buffer, y, uint16_t(plane)) < 0)
+                    return failed(QStringLiteral("cut short"));
+                put(static_cast<const uchar*>(t.buffer), 0, y, l.width, plane);
+            }
+    }
+    if (planes) {
+        // In place: each pixel's four bytes are read before it is written.
+        TiffLayout gathered = l;
+        gathered.bits = 8;
+        gathered.samples = 4;
+        for (uint32_t y = 0; y < height; y++) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+            TiffRow(gathered, reinterpret_cast<const uchar*>(row), row, l.width);
+        }
+    }
     return image;
 }
 

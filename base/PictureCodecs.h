@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QString>
 
-// PNG and JPEG decoded by their libraries, set up for files from anyone:
+// PNG, JPEG and TIFF decoded by their libraries, set up for files from anyone:
 // nothing beside the pixels is kept or decoded (texts, profiles, metadata
 // markers, animation chunks), the decode stops at the last row, and the
 // work and memory of a JPEG's scans are bounded by its pixels. Every
@@ -17,14 +17,26 @@ QSize JpegSize(QByteArray const& bytes);
 // Whether the bytes are a JPEG whose scans are arithmetic-coded.
 bool JpegArithmetic(QByteArray const& bytes);
 
+// The size a JPEG of `size` decodes at for a valid `scaled`: the library
+// scales while it decodes, down to an eighth of each side, to the smallest
+// size that covers `scaled`.
+QSize JpegDecodedSize(QSize size, QSize scaled);
+
 // Null, with why set, when the picture is refused or broken. A JPEG read
-// at a valid `scaled` size is decoded at the smallest scale that covers it.
+// at a valid `scaled` size is decoded at JpegDecodedSize, and maxPixels
+// bounds that, not the pixels its header declares.
 QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why);
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why);
+// The first picture of a TIFF, of 1 to 16 bits a sample (grey, palette,
+// RGB, CMYK, with alpha or none), decoded a row of a strip or a tile at a
+// time straight into the picture: what it holds beside is a row or a tile.
+QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why);
 
 // What a JPEG's decoder may hold beside the picture (the coefficients of a
-// progressive one): enough for a 4096 x 4096 picture of four channels
-// (128 MB of coefficients) and the decoder's buffers.
+// progressive one, at any scale): eight bytes a pixel, what four channels
+// take, of the pixels its header declares or of maxPixels, the fewer, and
+// room for the decoder's buffers; at most this, enough for a 4096 x 4096
+// picture of four channels (128 MB of coefficients).
 constexpr qint64 MaxJpegWorkBytes = 160 << 20;
 // The scans of one JPEG together may visit this many coefficients of each
 // block of the picture, four times its 64. An arithmetic-coded scan visits

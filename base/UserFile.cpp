@@ -77,7 +77,18 @@ struct Measure {
     qint64 pixels = 0; // one frame, as decoded
     int frames = 0;
     QByteArray inside = {}; // an icon's PNG, decoded as a PNG
+    QSize size = {}; // a JPEG's, which its decoder scales
 };
+
+// What the decoder allocates of one frame: a JPEG's at a valid `scaled`
+// comes at a fraction of its pixels.
+qint64 DecodedPixels(Measure const& m, QSize scaled)
+{
+    if (m.format != "jpeg" || !scaled.isValid())
+        return m.pixels;
+    const QSize decoded = PictureCodecs::JpegDecodedSize(m.size, scaled);
+    return qint64(decoded.width()) * decoded.height();
+}
 
 unsigned Le16(QByteArray const& b, qint64 at)
 {
@@ -186,7 +197,8 @@ QByteArray Sniff(QByteArray const& b)
     } kinds[] = {
         {"\x89PNG\r\n\x1a\n", 8, "png"}, {"\xff\xd8\xff", 3, "jpeg"}, {"BM", 2, "bmp"},
         {"GIF87a", 6, "gif"},            {"GIF89a", 6, "gif"},        {"\0\0\1\0", 4, "ico"},
-        {"II*\0", 4, "tiff"},            {"MM\0*", 4, "tiff"},
+        {"II*\0", 4, "tiff"},            {"MM\0*", 4, "tiff"},        {"II+\0", 4, "bigtiff"},
+        {"MM\0+", 4, "bigtiff"},
     };
     for (auto const& k : kinds)
         if (b.startsWith(QByteArray::fromRawData(k.magic, k.length)))
@@ -204,11 +216,10 @@ std::unique_ptr<QImageReader> NewReader(QBuffer& buffer, QByteArray const& forma
     return reader;
 }
 
-// A TIFF goes to Qt's plugin, which decodes it through libtiff; its first
-// directory, the one decoded, is looked at before: the size, no more strips
-// or tiles than the picture needs, and only compressions whose output stops
-// at each strip's size, so that the work follows the pixels and the file's
-// bytes.
+// A TIFF's first directory, the one decoded, is looked at before: the
+// size, no more strips or tiles than the picture needs, and only
+// compressions whose output stops at each strip's size, so that the work
+// follows the pixels and the file's bytes.
 bool MeasureTiff(QByteArray const& b, Measure& m, QString& why)
 {
     const bool le = b.startsWith("II");
@@ -248,7 +259,17 @@ bool MeasureTiff(QByteArray const& b, Measure& m, QString& why)
         return false;
     // None, LZW, deflate (both codes), PackBits.
     if (compression != 1 && compression != 5 && compression != 8 && compression != 32946 && compression != 32773) {
-        why = QStringLiteral("a TIFF compression this program does not read (%1)").arg(compression);
+        const struct {
+            quint32 code;
+            const char* name;
+        } names[] = {{2, "CCITT"}, {3, "CCITT fax"}, {4, "CCITT fax"}, {6, "old JPEG"}, {7, "JPEG"},
+            {34676, "LogLuv"}, {34677, "LogLuv"}, {34712, "JPEG 2000"}, {34925, "LZMA"}, {50000, "Zstandard"},
+            {50001, "WebP"}};
+        QString name = QString::number(compression);
+        for (auto const& n : names)
+            if (n.code == compression)
+                name = QString::fromLatin1(n.name);
+        why = QStringLiteral("a TIFF compression this program does not read: %1").arg(name);
         return false;
     }
     if (samples < 1 || samples > 4 || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)) {
@@ -280,9 +301,13 @@ bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m, QString& w
     }
     if (format == "tiff")
         return MeasureTiff(bytes, m, why);
+    if (format == "bigtiff") {
+        why = QStringLiteral("a BigTIFF, which this program does not read");
+        return false;
+    }
     if (format == "jpeg") {
         const QSize size = PictureCodecs::JpegSize(bytes);
-        m = {format, size.isValid() ? qint64(size.width()) * size.height() : 0, 1};
+        m = {format, size.isValid() ? qint64(size.width()) * size.height() : 0, 1, {}, size};
         return m.pixels > 0;
     }
     if (format.isEmpty())
@@ -307,8 +332,8 @@ QString NoPicture()
     return QStringLiteral("not a picture this program reads");
 }
 
-// Four bytes a pixel at most (a 16-bit TIFF comes at eight), as every
-// picture is charged.
+// Four bytes a pixel at most, as every picture is charged, whatever a
+// format's decoder gives.
 QImage AtMostFourBytes(QImage image)
 {
     if (image.depth() > 32)
@@ -316,8 +341,8 @@ QImage AtMostFourBytes(QImage image)
     return image;
 }
 
-// The one decoding path of every still: PNG (an icon's too) and JPEG by
-// their libraries, the rest through Qt's plugin of the measured format.
+// The one decoding path of every still: PNG (an icon's too), JPEG and TIFF
+// by their libraries, the rest through Qt's plugin of the measured format.
 QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixels, QSize scaled, QString& why)
 {
     QImage image;
@@ -325,6 +350,8 @@ QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixel
         image = PictureCodecs::DecodePng(m.inside.isEmpty() ? bytes : m.inside, maxPixels, why);
     } else if (m.format == "jpeg") {
         image = PictureCodecs::DecodeJpeg(bytes, maxPixels, scaled, why);
+    } else if (m.format == "tiff") {
+        image = PictureCodecs::DecodeTiff(bytes, maxPixels, why);
     } else {
         QBuffer buffer;
         buffer.setData(bytes);
@@ -349,8 +376,9 @@ QImage Decode(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& 
             why = NoPicture();
         return QImage();
     }
-    if (m.pixels > maxPixels) {
-        why = QStringLiteral("%1 pixels, more than the %2 allowed").arg(m.pixels).arg(maxPixels);
+    const qint64 decoded = DecodedPixels(m, scaled);
+    if (decoded > maxPixels) {
+        why = QStringLiteral("%1 pixels, more than the %2 allowed").arg(decoded).arg(maxPixels);
         return QImage();
     }
     return DecodeMeasured(bytes, m, maxPixels, scaled, why);
@@ -402,15 +430,20 @@ qint64 PictureFileBytes(qint64 maxPixels)
     return BytesFor(maxPixels);
 }
 
-qint64 PicturePixels(QByteArray const& bytes)
+qint64 PicturePixels(QByteArray const& bytes, QSize scaled)
 {
     Measure m;
-    return MeasureBytes(bytes, 1, m, Unasked()) ? m.pixels : 0;
+    if (!MeasureBytes(bytes, 1, m, Unasked()))
+        return 0;
+    return m.format == "jpeg" && scaled.isValid() ? qint64(scaled.width()) * scaled.height() : m.pixels;
 }
 
 qint64 PictureWork(QByteArray const& bytes)
 {
-    return PictureCodecs::JpegArithmetic(bytes) ? 3 * qint64(bytes.size()) : bytes.size();
+    const qint64 walked = PictureCodecs::JpegArithmetic(bytes) ? 3 * qint64(bytes.size()) : bytes.size();
+    const QSize size = PictureCodecs::JpegSize(bytes);
+    // An empty block takes the decoder about what a byte of noise does.
+    return size.isValid() ? std::max(walked, qint64(size.width()) * size.height() / 64) : walked;
 }
 
 struct Animation::Decoder {

@@ -33,12 +33,12 @@ Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes);
 
 // Pictures. Every picture, icon, animation and media frame named by a show,
 // a profile or the user is decoded here, from bytes read once, through one
-// path: PNG and JPEG by their libraries, held to the pixels (PictureCodecs),
-// GIF, ICO, BMP, PBM/PGM/PPM and TIFF through Qt's decoder of the format the
-// bytes were measured as, after the pixels it will allocate are worked out
-// from those same bytes (the whole screen of a GIF, the picture inside an
-// ICO, a TIFF's first directory). Every picture comes at four bytes a pixel
-// at most.
+// path: PNG, JPEG and TIFF by their libraries, held to the pixels
+// (PictureCodecs), GIF, ICO, BMP and PBM/PGM/PPM through Qt's decoder of the
+// format the bytes were measured as, after the pixels it will allocate are
+// worked out from those same bytes (the whole screen of a GIF, the picture
+// inside an ICO, a TIFF's first directory). Every picture comes at four
+// bytes a pixel at most.
 
 // One picture a user names, at most.
 constexpr qint64 MaxPicturePixels = 4096 * 4096;
@@ -48,11 +48,15 @@ constexpr qint64 MaxPicturePixels = 4096 * 4096;
 // valid `scaled` gives the picture at that size.
 QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
 QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
-// The pixels one frame of the bytes takes as decoded, measured without
-// decoding; 0 for bytes that are no picture taken here.
-qint64 PicturePixels(QByteArray const& bytes);
+// The pixels one frame of the bytes holds once decoded (at a valid
+// `scaled`), measured without decoding; 0 for bytes that are no picture
+// taken here. A JPEG is decoded near `scaled` and holds just that; the
+// others are decoded whole, and that is what they hold while decoding.
+qint64 PicturePixels(QByteArray const& bytes, QSize scaled = QSize());
 // What decoding the bytes costs, as bytes walked: an arithmetic-coded
-// JPEG's decoder takes about three times as long a byte as the others'.
+// JPEG's decoder takes about three times as long a byte as the others',
+// and a JPEG's decoder walks every block its header declares, at any
+// scale and past the end of its data.
 qint64 PictureWork(QByteArray const& bytes);
 // Why ReadPicture refuses a file of that verdict.
 QString WhyUnread(Verdict verdict);

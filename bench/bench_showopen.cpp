@@ -21,8 +21,11 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include "EncodedPictures.h"
 #include "LibJpegWriter.h"
+#include "PeakMemory.h"
 #include <png.h>
+#include <tiffio.h>
 #include <sys/resource.h>
 
 namespace {
@@ -100,25 +103,6 @@ void BM_OpenProfileChannels(benchmark::State& state)
     }
     state.counters["per_element"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// The peak resident memory of the process, reset to the current one.
-long PeakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray const& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-void ResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 // Hooks with a time line, so that its section is read too.
@@ -542,6 +526,16 @@ const Shape kLargest[] = {
     {"records and background of progressive grey", [](QString const& f) { return Background(f, Coding::ProgressiveGrey, "jpg"); }},
     {"records and background of arithmetic grey", [](QString const& f) { return Background(f, Coding::ArithmeticGrey, "jpg"); }},
     {"records and background of 16-bit PNG", [](QString const& f) { return Background(f, Coding::Png16Interlaced, "png"); }},
+    // 16-bit RGBA TIFFs of one deflated row a strip, at their limits.
+    {"records and background of 16-bit TIFF", [](QString const& f) {
+         return WithBackground(RecordsBeside(kPictureBytes), f,
+                               LibTiff(kBackSide, kBackSide, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE), "tif");
+     }},
+    {"records and 4096 buttons of 16-bit TIFF", [](QString const& f) {
+         return WithButtons(RecordsBeside(0), f,
+                            LibTiff(kButtonSide, kButtonSide, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE), kButtons,
+                            "tif");
+     }},
     // Every kind at once, with nodes at the limit: past the allowance the
     // later pictures are refused, each after its header only.
     {"nodes records background buttons and frames", [](QString const& f) {

@@ -496,7 +496,9 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
     pictureWorkRead = 0;
     modelBytesBuilt = 0;
     firstRefusedPicture.clear();
+    refusedPictureNames.clear();
     refusedPictures = 0;
+    readNumber = NextReadNumber();
     QByteArray bytes;
     QString refusal;
     switch (type) {
@@ -829,7 +831,23 @@ QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels, QString
     return picture;
 }
 
-QImage CVXFile::ReadPictureFile(CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled, QString* why)
+quint64 CVXFile::NextReadNumber()
+{
+    static std::atomic<quint64> next{1};
+    return next++;
+}
+
+bool CVXFile::TakeDecoded(PictureCost const& cost, QString const& name)
+{
+    if (!TakePicture(cost.pixels, cost.work)) {
+        TellRefusedPicture(name, PastAllowance());
+        return false;
+    }
+    return Charge(cost.bytes);
+}
+
+QImage CVXFile::ReadPictureFile(
+    CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled, QString* why, PictureCost* cost)
 {
     QString reason;
     QImage picture;
@@ -842,12 +860,16 @@ QImage CVXFile::ReadPictureFile(CVXFile* read, QString const& path, qint64 maxPi
     } else if (verdict != UserFile::Fits) {
         reason = UserFile::WhyUnread(verdict);
     } else {
-        // Taken whole, whatever the scale: a PNG decodes whole.
-        const qint64 pixels = UserFile::PicturePixels(bytes);
-        if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicture(pixels, UserFile::PictureWork(bytes)))
+        // What the picture holds as decoded: a PNG decodes whole whatever
+        // the scale, a JPEG near it.
+        const qint64 pixels = UserFile::PicturePixels(bytes, scaled);
+        const qint64 work = UserFile::PictureWork(bytes);
+        if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicture(pixels, work))
             reason = PastAllowance();
         else
             picture = UserFile::DecodePicture(bytes, maxPixels, scaled, &reason);
+        if (cost && !picture.isNull())
+            *cost = {pixels, work, picture.sizeInBytes()};
     }
     if (read && !picture.isNull() && !read->Charge(picture.sizeInBytes()))
         return QImage();
@@ -862,13 +884,19 @@ void CVXFile::TellRefusedPicture(QString const& name, QString const& why)
 {
     if (refusedPictures++ == 0)
         firstRefusedPicture = QStringLiteral("Picture \"%1\" not shown: %2").arg(name, why);
+    // A show naming thousands is told its first few by name.
+    if (refusedPictures <= ToldPictures)
+        refusedPictureNames << QStringLiteral("\"%1\" (%2)").arg(name, why);
 }
 
 QString CVXFile::RefusedPictures() const
 {
     if (refusedPictures <= 1)
         return firstRefusedPicture;
-    return QStringLiteral("%1 (and %2 more pictures)").arg(firstRefusedPicture).arg(refusedPictures - 1);
+    QString told = QStringLiteral("Pictures not shown: %1").arg(refusedPictureNames.join(QStringLiteral("; ")));
+    if (refusedPictures > ToldPictures)
+        told += QStringLiteral("; and %1 more").arg(refusedPictures - ToldPictures);
+    return told;
 }
 
 bool CVXFile::TakePicture(qint64 pixels, qint64 work)

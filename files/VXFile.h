@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QVector>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -202,17 +203,30 @@ public:
     // of limits.pictureBytes and limits.pictureFileBytes for this read;
     // false, and nothing taken, past either.
     bool TakePicture(qint64 pixels, qint64 work);
+    // What one picture of ReadPictureFile took of a read, and what is built
+    // of it beside (bytes): a picture kept for a later read is charged to it
+    // the same, so that a show opens the same every time.
+    struct PictureCost {
+        qint64 pixels = 0;
+        qint64 work = 0;
+        qint64 bytes = 0;
+    };
     // A picture file the show names, decoded within maxPixels (at `scaled`
     // when valid). During a read (read not null) no more of the file is
     // taken into memory than is left of the read's allowance, its pixels and
     // bytes are taken from that allowance first, and what the decoded picture
     // holds is charged to the model's budget; a refusal is told to the read.
-    static QImage ReadPictureFile(
-        CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
+    static QImage ReadPictureFile(CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled = QSize(),
+        QString* why = nullptr, PictureCost* cost = nullptr);
+    // A picture decoded before, charged as ReadPictureFile charged it; false
+    // past the allowance (told as a refusal of `name`) or the budget.
+    bool TakeDecoded(PictureCost const& cost, QString const& name);
+    // No two reads have the same number, even of one CVXFile.
+    quint64 ReadNumber() const { return readNumber; }
     // Why a picture past the read's allowance is not shown.
     static QString PastAllowance();
-    // A picture of this read that is not shown, and why: the first is kept
-    // and the others counted, for one note once the read is over.
+    // A picture of this read that is not shown, and why: the first few are
+    // kept and the others counted, for one note once the read is over.
     void TellRefusedPicture(QString const& name, QString const& why);
     // The note, or an empty text when every picture was shown.
     QString RefusedPictures() const;
@@ -330,6 +344,10 @@ private:
     qint64 pictureWorkRead = 0;
     qint64 modelBytesBuilt = 0;
     QString firstRefusedPicture;
+    QStringList refusedPictureNames;
+    static constexpr int ToldPictures = 20;
     int refusedPictures = 0;
+    quint64 readNumber = NextReadNumber();
+    static quint64 NextReadNumber();
     void ForgetSeeks();
 };

@@ -605,12 +605,16 @@ struct ButtonPictures {
     QPixmap normal;
     QPixmap highlighted;
     QString why = {}; // when normal is null
+    CVXFile::PictureCost cost = {};
+    quint64 chargedTo = 0; // the read that took cost last
 };
 
 // By the file, while it is unchanged, failures too: "x.png" and "./x.png"
 // decode once, and a picture that does not decode is not tried again for
-// every scene naming it. An entry no scene holds any more goes when the
-// table next grows.
+// every scene naming it. A picture kept from another read is charged to
+// this one as its decode was, once: what a read shows does not hang on the
+// reads before it. An entry no scene holds any more goes when the table
+// next grows.
 ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
 {
     static QHash<QString, ButtonPictures> loaded;
@@ -622,20 +626,26 @@ ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
             read->TellRefusedPicture(info.fileName(), UserFile::WhyUnread(UserFile::Refused));
         return ButtonPictures();
     }
-    auto it = loaded.constFind(file);
-    if (it != loaded.constEnd() && it->modified == info.lastModified() && it->bytes == info.size()) {
+    auto it = loaded.find(file);
+    if (it != loaded.end() && it->modified == info.lastModified() && it->bytes == info.size()) {
         // A failure decoded once is told to each read all the same.
         if (read && it->normal.isNull())
             read->TellRefusedPicture(info.fileName(), it->why);
+        if (read && !it->normal.isNull() && it->chargedTo != read->ReadNumber()) {
+            if (!read->TakeDecoded(it->cost, info.fileName()))
+                return ButtonPictures();
+            it->chargedTo = read->ReadNumber();
+        }
         return *it;
     }
     ButtonPictures pics{info.lastModified(), info.size(), {}, {}};
-    // A PNG decodes whole whatever the button's size: the whole is what a
-    // read is charged. Past its allowance nothing is kept, so that the
-    // picture is tried again outside the read.
+    // A PNG or TIFF decodes whole whatever the button's size, and the whole
+    // is what a read is charged; a JPEG decodes near the button's size.
+    // Past its allowance or budget nothing is kept, so that the picture is
+    // tried again outside the read.
     pics.normal = QPixmap::fromImage(CVXFile::ReadPictureFile(read, file, UserFile::MaxPicturePixels,
-        QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight), &pics.why));
-    if (pics.normal.isNull() && pics.why == CVXFile::PastAllowance())
+        QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight), &pics.why, &pics.cost));
+    if (pics.normal.isNull() && (pics.why == CVXFile::PastAllowance() || (read && read->OverBudget())))
         return pics;
     if (!pics.normal.isNull()) {
         pics.highlighted = QPixmap(pics.normal.size());
@@ -647,8 +657,12 @@ ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
             painter.fillRect(pics.highlighted.rect(), QColor(255, 190, 80));
         }
         pics.highlighted.setMask(pics.normal.mask());
-        if (read)
-            read->Charge(4 * qint64(pics.highlighted.width()) * pics.highlighted.height());
+        const qint64 highlighted = 4 * qint64(pics.highlighted.width()) * pics.highlighted.height();
+        pics.cost.bytes += highlighted;
+        if (read) {
+            read->Charge(highlighted);
+            pics.chargedTo = read->ReadNumber();
+        }
     }
     if (loaded.size() >= kept) {
         // A failure is held by no scene.

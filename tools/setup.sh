@@ -9,8 +9,8 @@ PACKAGES=(qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-p
   # Glyphs for the Chinese, Korean and Japanese texts and language names.
   fonts-wqy-zenhei
   pkg-config cmake g++ ccache libbenchmark-dev zlib1g-dev qtbase5-private-dev
-  # Pictures: PNG and JPEG decoded by the libraries directly; TIFF through Qt's plugin.
-  libpng-dev libjpeg62-turbo-dev qt5-image-formats-plugins)
+  # Pictures: PNG, JPEG and TIFF decoded by the libraries directly.
+  libpng-dev libjpeg62-turbo-dev libtiff-dev)
 # Whoever sources this may ask for more (test.sh: tools only the tests use).
 PACKAGES+=(${EXTRA_PACKAGES[@]+"${EXTRA_PACKAGES[@]}"})
 

@@ -1,6 +1,7 @@
 #include "EncodedPictures.h"
 #include "HostilePictures.h"
 #include "OpenWatch.h"
+#include "PeakMemory.h"
 #include "TestRegistry.h"
 #include "base/UserFile.h"
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <tiffio.h>
 
 class TestUserFile : public QObject {
     Q_OBJECT
@@ -224,6 +226,8 @@ private slots:
         QTest::newRow("jpeg") << WrittenJpeg(256, false) << qint64(65536) << QSize(256, 256);
         QTest::newRow("jpeg, progressive") << WrittenJpeg(256, true) << qint64(65536) << QSize(256, 256);
         QTest::newRow("jpeg, a scan repeated") << WrittenJpeg(256, true, 3) << qint64(65536) << QSize(256, 256);
+        // Each Huffman-coded scan counts 16 coefficients of its blocks.
+        QTest::newRow("jpeg, a scan repeated 100 times") << WrittenJpeg(256, true, 100) << qint64(65536) << QSize();
         QTest::newRow("jpeg, a scan repeated thousands of times")
             << WrittenJpeg(256, true, 5000) << qint64(65536) << QSize();
         QTest::newRow("jpeg, arithmetic progressive")
@@ -249,9 +253,7 @@ private slots:
         // picture's.
         QTest::newRow("jpeg, progressive CMYK past the decoder's memory")
             << LibJpeg(4600, LibJpegKind::ProgressiveCmyk) << qint64(8192 * 8192) << QSize();
-        // TIFF through Qt's decoder, after its first directory is looked at.
-        QTest::newRow("tiff") << WrittenTiff(64, QImage::Format_RGB32) << qint64(4096) << QSize(64, 64);
-        QTest::newRow("tiff, 16-bit") << WrittenTiff(64, QImage::Format_RGBA64) << qint64(4096) << QSize(64, 64);
+        // TIFF by its library, after its first directory is looked at.
         QTest::newRow("tiff, by hand") << GreyTiff(64, 64, 1, 4, 16) << qint64(4096) << QSize(64, 64);
         QTest::newRow("tiff, a pixel past") << GreyTiff(64, 64, 1, 4, 16) << qint64(4095) << QSize();
         QTest::newRow("tiff, 100,000 strips for 64 rows") << GreyTiff(64, 64, 1, 100000, 16) << qint64(4096) << QSize();
@@ -285,6 +287,139 @@ private slots:
         }
         // A refusal says why.
         QCOMPARE(why.isEmpty(), decoded.isValid());
+    }
+
+    // A JPEG's decoder walks every block its header declares, past the end
+    // of its data too and at any scale: a few bytes declaring 16384 x 16384
+    // cost what the blocks do, as its bytes do a picture of real data.
+    void jpegWork()
+    {
+        QByteArray declared = WrittenJpeg(16, false);
+        const int frame = declared.indexOf("\xff\xc0");
+        QVERIFY(frame > 0);
+        declared.replace(frame + 5, 4, QByteArray("\x40\x00\x40\x00", 4));
+        QCOMPARE(UserFile::PictureWork(declared), qint64(16384) * 16384 / 64);
+        const QByteArray real = WrittenJpeg(16, false);
+        QCOMPARE(UserFile::PictureWork(real), qint64(real.size()));
+    }
+
+    // TIFFs of each kind read come at 8 bits a channel, in their colours;
+    // the ones not read say what they are.
+    void tiffKinds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QRgb>("pixel"); // 0: refused
+        QTest::addColumn<QString>("why");
+        const QRgb half = qRgb(0x80, 0x80, 0x80), halfSeen = qRgba(0x80, 0x80, 0x80, 0x80);
+        // CMYK: no ink but half the black.
+        const QRgb cmyk = qRgb(0x3f, 0x3f, 0x3f);
+        QTest::newRow("8-bit RGB, LZW") << LibTiff(64, 48, PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW) << half << "";
+        QTest::newRow("16-bit RGBA, deflate") << LibTiff(64, 48, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE)
+                                              << halfSeen << "";
+        QTest::newRow("16-bit RGB, deflate, one strip")
+            << LibTiff(64, 48, PHOTOMETRIC_RGB, 3, 16, COMPRESSION_ADOBE_DEFLATE, 48) << half << "";
+        QTest::newRow("16-bit grey and alpha, PackBits")
+            << LibTiff(64, 48, PHOTOMETRIC_MINISBLACK, 2, 16, COMPRESSION_PACKBITS) << halfSeen << "";
+        QTest::newRow("16-bit CMYK, deflate") << LibTiff(64, 48, PHOTOMETRIC_SEPARATED, 4, 16, COMPRESSION_ADOBE_DEFLATE)
+                                              << cmyk << "";
+        QTest::newRow("16-bit RGBA, tiles") << LibTiff(64, 48, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE, 0, 32)
+                                            << halfSeen << "";
+        QTest::newRow("16-bit RGBA, separate planes")
+            << LibTiff(64, 48, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE, 16, 0, true) << halfSeen << "";
+        QTest::newRow("16-bit CMYK, tiles of separate planes")
+            << LibTiff(64, 48, PHOTOMETRIC_SEPARATED, 4, 16, COMPRESSION_LZW, 0, 16, true) << cmyk << "";
+        QTest::newRow("1-bit grey") << LibTiff(64, 48, PHOTOMETRIC_MINISBLACK, 1, 1, COMPRESSION_NONE)
+                                    << qRgb(255, 255, 255) << "";
+        QTest::newRow("JPEG") << GreyTiff(64, 64, 7, 1, 64) << QRgb(0)
+                              << "a TIFF compression this program does not read: JPEG";
+        QTest::newRow("BigTIFF") << QByteArray("II+\0\x08\0\0\0", 8) + GreyTiff(64, 64, 1, 1, 64).mid(4) << QRgb(0)
+                                 << "a BigTIFF, which this program does not read";
+    }
+    void tiffKinds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QRgb, pixel);
+        QFETCH(QString, why);
+        QVERIFY(!bytes.isEmpty());
+        QString reason;
+        const QImage picture = UserFile::DecodePicture(bytes, 4096, QSize(), &reason);
+        QCOMPARE(reason, why);
+        QCOMPARE(picture.isNull(), pixel == 0);
+        if (pixel) {
+            QCOMPARE(picture.depth(), 32);
+            // Within one step of each channel: alpha comes premultiplied.
+            for (QRgb got : {picture.pixelColor(0, 0).rgba(),
+                     picture.pixelColor(picture.width() - 1, picture.height() - 1).rgba()})
+                for (int shift : {0, 8, 16, 24})
+                    QVERIFY2(qAbs(int(got >> shift & 0xff) - int(pixel >> shift & 0xff)) <= 1,
+                        qPrintable(QString::number(got, 16)));
+        }
+    }
+
+    // A 16-bit TIFF takes about what it is charged while it decodes, four
+    // bytes a pixel, as a background and as a button or frame: no picture
+    // of eight bytes a pixel and no copy. The decode is measured in the
+    // process's peak resident memory.
+    void tiffMemory_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("photometric");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("rowsPerStrip");
+        QTest::newRow("RGBA 8192") << 8192 << int(PHOTOMETRIC_RGB) << 4 << 1;
+        QTest::newRow("RGBA 4096") << 4096 << int(PHOTOMETRIC_RGB) << 4 << 1;
+        QTest::newRow("RGB 4096, one strip") << 4096 << int(PHOTOMETRIC_RGB) << 3 << 4096;
+        QTest::newRow("grey and alpha 4096") << 4096 << int(PHOTOMETRIC_MINISBLACK) << 2 << 1;
+        QTest::newRow("CMYK 4096") << 4096 << int(PHOTOMETRIC_SEPARATED) << 4 << 16;
+    }
+    void tiffMemory()
+    {
+        QFETCH(int, side);
+        QFETCH(int, photometric);
+        QFETCH(int, samples);
+        QFETCH(int, rowsPerStrip);
+        const QByteArray bytes =
+            LibTiff(side, side, photometric, samples, 16, COMPRESSION_ADOBE_DEFLATE, rowsPerStrip);
+        QVERIFY(!bytes.isEmpty());
+        const qint64 charged = 4 * qint64(side) * side;
+        ResetPeak();
+        const long before = PeakKb();
+        QImage picture = UserFile::DecodePicture(bytes, qint64(side) * side);
+        const qint64 peak = 1024 * qint64(PeakKb() - before);
+        QCOMPARE(picture.size(), QSize(side, side));
+        QVERIFY2(peak <= charged * 3 / 2, qPrintable(QString("%1 MB").arg(peak >> 20)));
+    }
+
+    // A JPEG read at a size is decoded near it, down to an eighth of each
+    // side, and bounded by the pixels decoded, not those declared.
+    void scaledJpegs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qint64>("maxPixels");
+        QTest::addColumn<QSize>("scaled");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("24 megapixels at button size") << QSize(6000, 4000) << qint64(4096 * 4096) << QSize(140, 60)
+                                                      << true;
+        QTest::newRow("24 megapixels whole") << QSize(6000, 4000) << qint64(4096 * 4096) << QSize() << false;
+        QTest::newRow("an eighth at the bound") << QSize(2048, 2048) << qint64(256 * 256) << QSize(140, 60) << true;
+        QTest::newRow("an eighth a pixel past") << QSize(2048, 2048) << qint64(256 * 256 - 1) << QSize(140, 60)
+                                                << false;
+        QTest::newRow("a quarter: an eighth is smaller than asked")
+            << QSize(1024, 1024) << qint64(256 * 256) << QSize(140, 140) << true;
+        QTest::newRow("a quarter a pixel past") << QSize(1024, 1024) << qint64(256 * 256 - 1) << QSize(130, 129)
+                                                << false;
+    }
+    void scaledJpegs()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qint64, maxPixels);
+        QFETCH(QSize, scaled);
+        QFETCH(bool, read);
+        const QByteArray bytes = GradientJpeg(size.width(), size.height());
+        QString why;
+        const QImage picture = UserFile::DecodePicture(bytes, maxPixels, scaled, &why);
+        QCOMPARE(picture.size(), read ? (scaled.isValid() ? scaled : size) : QSize(0, 0));
+        QCOMPARE(why.isEmpty(), read);
     }
 
     // An animation's frames, each on the whole screen, are bounded one by

@@ -2,6 +2,10 @@
 #include <zlib.h>
 #include <cstdio>
 #include "LibJpegWriter.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <tiffio.h>
+#include <vector>
 
 QByteArray LibJpeg(int side, LibJpegKind kind, int repeats)
 {
@@ -22,6 +26,16 @@ QByteArray LibJpeg(int side, LibJpegKind kind, int repeats)
     const int last = bytes.lastIndexOf("\xff\xda"), end = bytes.size() - 2;
     const int header = 2 + (uchar(bytes[last + 2]) << 8 | uchar(bytes[last + 3]));
     return bytes.left(end) + bytes.mid(last, header).repeated(repeats) + bytes.mid(end);
+}
+
+QByteArray GradientJpeg(int width, int height)
+{
+    return LibJpegWrite(
+        width, height, 3, JCS_RGB, [](jpeg_compress_struct&) {},
+        [](JDIMENSION y, std::vector<JSAMPLE>& row) {
+            for (size_t x = 0; x < row.size(); x++)
+                row[x] = JSAMPLE((int(x) / 3 + int(y)) & 0xff);
+        });
 }
 
 QByteArray ArithmeticRefinements(int side, int channels, int refinements)
@@ -94,4 +108,56 @@ QByteArray ZlibWithZeros(QByteArray const& head, qint64 zeros)
     for (int k = 0; k < 4; k++)
         out[out.size() - 4 + k] = char(sum >> (24 - 8 * k) & 0xff);
     return out;
+}
+
+QByteArray LibTiff(int width, int height, int photometric, int samples, int bits, int compression, int rowsPerStrip,
+    int tile, bool planes)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("t.tif"));
+    TIFF* tif = TIFFOpen(path.constData(), "w");
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(compression));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
+    const int colours = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
+    if (samples > colours) {
+        uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &alpha);
+    }
+    const size_t rowBytes = size_t(width) * size_t(planes ? 1 : samples) * size_t(bits) / 8;
+    const int passes = planes ? samples : 1;
+    const auto fill = [bits](std::vector<uchar>& b) {
+        if (bits == 16)
+            for (size_t i = 0; i + 1 < b.size(); i += 2)
+                *reinterpret_cast<uint16_t*>(&b[i]) = 0x8080;
+        else
+            std::fill(b.begin(), b.end(), uchar(bits == 8 ? 0x80 : 0xff));
+    };
+    bool written = true;
+    if (tile > 0) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile));
+        std::vector<uchar> buffer(size_t(TIFFTileSize(tif)));
+        fill(buffer);
+        for (int s = 0; s < passes; s++)
+            for (int y = 0; y < height; y += tile)
+                for (int x = 0; x < width; x += tile)
+                    written &= TIFFWriteTile(tif, buffer.data(), uint32_t(x), uint32_t(y), 0, uint16_t(s)) >= 0;
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+        std::vector<uchar> row(rowBytes);
+        fill(row);
+        for (int s = 0; s < passes; s++)
+            for (int y = 0; y < height && written; y++)
+                written = TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(s)) >= 0;
+    }
+    TIFFClose(tif);
+    QFile file(dir.filePath("t.tif"));
+    return written && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -8,6 +8,10 @@ enum class LibJpegKind { ProgressiveCmyk, ArithmeticProgressive, ArithmeticProgr
 // A side x side picture whose last scan comes `repeats` times more, empty.
 QByteArray LibJpeg(int side, LibJpegKind kind, int repeats = 0);
 
+// A width x height colour photo's size, of a gradient, written row by row:
+// large pictures without a picture's memory.
+QByteArray GradientJpeg(int width, int height);
+
 // A side x side picture of `channels` (1: grey, 4: CMYK) whose last
 // coefficient is nonzero in every block, arithmetic-coded: its DC scan, a
 // scan of that coefficient for each channel, then `refinements` scans, each
@@ -18,3 +22,11 @@ QByteArray ArithmeticRefinements(int side, int channels, int refinements);
 // A zlib stream of `head` then that many zero bytes, made in time that
 // follows its packed size (a gigabyte of zeros packs to about a megabyte).
 QByteArray ZlibWithZeros(QByteArray const& head, qint64 zeros);
+
+// A width x height TIFF by libtiff's writer, every sample at half its
+// range: grey, RGB or CMYK (photometric) of `samples` (one more than the
+// colours: unassociated alpha), `bits` a sample, under the compression
+// code, in strips of `rowsPerStrip` rows or tiles of tile x tile, each
+// sample in a plane of its own when `planes`.
+QByteArray LibTiff(int width, int height, int photometric, int samples, int bits, int compression,
+    int rowsPerStrip = 1, int tile = 0, bool planes = false);

@@ -183,20 +183,6 @@ inline QByteArray GreyTiff(int width, int height, int compression, int strips, i
     return t + QByteArray(width * height, '\0');
 }
 
-// A TIFF by Qt's writer, LZW-compressed, of the picture's format.
-inline QByteArray WrittenTiff(int side, QImage::Format format)
-{
-    QImage image(side, side, format);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "tiff");
-    writer.setCompression(1);
-    writer.write(image);
-    return bytes;
-}
-
 // Lets a reader that opened a named pipe go on: a writer opens the pipe the
 // moment a reader has, and closes it, so the read ends.
 class PipeReleaser {

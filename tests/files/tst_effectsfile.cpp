@@ -494,6 +494,16 @@ private slots:
         QTest::newRow("budget for two frames")
             << QList<QByteArray>{small, small, small, small} << qint64(2 * 4 * 100 * 50)
             << QList<bool>{true, true, false, false};
+        // Frames of 4 MB each (a frame's most) are walked by the decoder
+        // whole: the read's 64 MB of picture files hold 16.
+        const QByteArray padded = small + QByteArray(4 * 1024 * 1024 - small.size() - 64, '\0');
+        QList<QByteArray> heavy;
+        QList<bool> walked;
+        for (int i = 0; i < 17; i++) {
+            heavy << padded;
+            walked << (i < 16);
+        }
+        QTest::newRow("picture files past 64 MB") << heavy << budget << walked;
     }
     void frameBounds()
     {

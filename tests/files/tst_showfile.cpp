@@ -395,6 +395,19 @@ private slots:
                        + frame.repeated(n)
                        + "</VXEParams></VXEffect></VXEffScene>"
                 << qint64(100 * 1024) << (n == 2);
+        // A background is decoded as part of the read and its pixels take
+        // the budget: 300 x 300 (360 KB) does not fit beside the rest.
+        static QTemporaryDir pictures;
+        for (int side : {50, 300}) {
+            const QString path = pictures.filePath(QString("%1.png").arg(side));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(BlankPng(side, side)) > 0);
+            file.close();
+            QTest::addRow("background of %d x %d", side, side)
+                << QByteArray("VXGroups")
+                << "<VXGroup VXSceneDrawImageBack=\"1\" VXSceneImageBack=\"" + path.toUtf8() + "\"/>"
+                << qint64(100 * 1024) << (side == 50);
+        }
         // Lists of small records: 100 fit the budget, 5,000 do not.
         const struct {
             const char* name;

@@ -126,7 +126,9 @@ private slots:
 
     // During a read, button pictures are decoded whole from the read's
     // picture allowance: past it the buttons keep the default look, and
-    // the picture is not taken for a failing one afterwards.
+    // the picture is not taken for a failing one afterwards. A picture kept
+    // from an earlier read is charged to the next as its decode was, once
+    // however many scenes name it: every read shows the same.
     void buttonPicturesWithinReadAllowance()
     {
         ShowFixture f;
@@ -134,23 +136,54 @@ private slots:
         const CVXFile::Limits saved = CVXFile::limits;
         const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
         CVXFile::limits.pictureBytes = 2 * 4 * 300 * 200;
-        CVXFile read;
-        QList<bool> pictured;
-        for (int i = 0; i < 3; i++) {
-            CScene s("S");
-            s.defaultButPic = false;
-            s.butPicPath = WriteBytes(dir.filePath(QString("%1.png").arg(i)), BlankPng(300, 200));
-            s.UpdateButtonPic(&read);
-            pictured << !s.useDefaultButPic;
+        for (int i = 0; i < 3; i++)
+            QVERIFY(!WriteBytes(dir.filePath(QString("%1.png").arg(i)), BlankPng(300, 200)).isEmpty());
+        for (int open = 0; open < 3; open++) {
+            CVXFile read;
+            QList<bool> pictured;
+            for (int i : {0, 0, 1, 2}) {
+                CScene s("S");
+                s.defaultButPic = false;
+                s.butPicPath = dir.filePath(QString("%1.png").arg(i));
+                s.UpdateButtonPic(&read);
+                pictured << !s.useDefaultButPic;
+            }
+            QCOMPARE(pictured, (QList<bool>{true, true, true, false}));
+            // The read names the picture it did not show, and why, once.
+            QCOMPARE(read.RefusedPictures(), QString("Picture \"2.png\" not shown: past what one show may decode"));
         }
-        QCOMPARE(pictured, (QList<bool>{true, true, false}));
-        // The read names the picture it did not show, and why, once.
-        QCOMPARE(read.RefusedPictures(), QString("Picture \"2.png\" not shown: past what one show may decode"));
+        // Every picture left out is named, with why.
+        CVXFile read;
+        read.TellRefusedPicture("a.png", "why a");
+        read.TellRefusedPicture("b.png", "why b");
+        QCOMPARE(read.RefusedPictures(), QString("Pictures not shown: \"a.png\" (why a); \"b.png\" (why b)"));
         CScene later("S");
         later.defaultButPic = false;
         later.butPicPath = dir.filePath("2.png");
         later.UpdateButtonPic();
         QVERIFY(!later.useDefaultButPic);
+    }
+
+    // A camera's photo is decoded near the button's size and charged what
+    // the button holds, not its declared pixels: 12, 24 and 50 megapixels
+    // all show within a megabyte of allowance.
+    void buttonPicturesOfPhotos()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.pictureBytes = 1 << 20;
+        CVXFile read;
+        for (QSize size : {QSize(4000, 3000), QSize(6000, 4000), QSize(8660, 5774)}) {
+            CScene s("S");
+            s.defaultButPic = false;
+            s.butPicPath = WriteBytes(dir.filePath(QString("%1.jpg").arg(size.width())),
+                GradientJpeg(size.width(), size.height()));
+            s.UpdateButtonPic(&read);
+            QVERIFY2(!s.useDefaultButPic, qPrintable(read.RefusedPictures()));
+            QCOMPARE(s.butPic.size(), QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight));
+        }
     }
 
     // The read's allowance holds the bytes the decoders walk as well as the
