@@ -154,7 +154,10 @@ public:
     // usbDevices reopens that lost record by its serial number.
     bool SetPid(unsigned long productId);
     int GetNumberOfConnectedUsbDevices();
-    CUsbDevice* OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId);
+    // A reopen waits UsbOpenSettleMs after the driver opens the device;
+    // !waitHere: the call returns null meanwhile, and a call once the time
+    // has passed goes on with the open-interface command.
+    CUsbDevice* OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId, bool waitHere = true);
     CUsbDevice* OpenUsbTestDevice(int listIndex, int ftdiIndex, unsigned long productId);
     // Opens by serial number when one is given, else by list index, and
     // configures the driver; null on failure. Does not wait. latencyMs: the

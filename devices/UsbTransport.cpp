@@ -121,7 +121,7 @@ CUsbDevice* CDeviceManager::NewUsbDevice(int ftdiIndex, unsigned long productId,
     return device;
 }
 
-CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId)
+CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId, bool waitHere)
 {
     const bool reopen = listIndex >= 0 && listIndex < usbDevices.size();
     CUsbDevice* device = nullptr;
@@ -129,20 +129,32 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
         device = usbDevices[listIndex];
         if (device->failureCount >= 0)
             return nullptr;
-        device->failureCount = 0;
-        // A reply time-out keeps the handle open; the device would not open
-        // again beside it, and the handle would be lost.
-        CloseUsbComPort(device->handle);
-        CFtdi::Handle handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber, &device->latencyMs);
-        if (!handle) {
+        if (device->settleUntil < 0) {
+            // A reply time-out keeps the handle open; the device would not
+            // open again beside it, and the handle would be lost.
+            CloseUsbComPort(device->handle);
+            CFtdi::Handle handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber, &device->latencyMs);
+            if (!handle) {
+                device->failureCount = -1;
+                return nullptr;
+            }
+            device->handle = handle;
+            // Nothing is out on the new handle.
+            device->replyOut = device->readNext = -1;
+            device->replyPending = device->statusTaken = false;
+            device->settleUntil = VXElapsed() + UsbOpenSettleMs;
+            // Still lost while it settles: nothing goes to it meanwhile.
             device->failureCount = -1;
+        }
+        if (waitHere) {
+            const qint64 left = device->settleUntil - VXElapsed();
+            if (left > 0)
+                VXSleep(quint64(left));
+        } else if (VXElapsed() < device->settleUntil) {
             return nullptr;
         }
-        VXSleep(UsbOpenSettleMs);
-        device->handle = handle;
-        // Nothing is out on the new handle.
-        device->replyOut = device->readNext = -1;
-        device->replyPending = device->statusTaken = false;
+        device->settleUntil = -1;
+        device->failureCount = 0;
         GetUsbDeviceInfos(device);
         NoteSlowChip(device);
     } else {

@@ -239,6 +239,51 @@ private slots:
         QVERIFY(notFound > 0);
     }
 
+    // A chip gone is opened again from the tick: it settles 2 s without
+    // holding a tick, while another interface goes on being read; then the
+    // open-interface command goes and its input follows.
+    void reopenSettlesOutsideTheTick()
+    {
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", 1);
+        CSimChip& other = f.Plug("A0000002", 1);
+        CUsbDevice* device = f.Open(chip);
+        CUsbDevice* going = f.Open(other);
+        QVERIFY(device && going);
+        chip.endings = {LIBUSB_TRANSFER_NO_DEVICE};
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        for (int tick = 0; tick < 3 && device->failureCount >= 0; ++tick)
+            f.ReadTick(device, f.Sim(chip), right, wrong);
+        QVERIFY(device->failureCount < 0);
+        const int index = f.m().usbDevices.indexOf(device);
+        const qint64 lostAt = f.clock.now;
+        int otherRight[2] = {0, 0};
+        int otherWrong[2] = {0, 0};
+        qint64 longest = 0;
+        while (device->failureCount < 0 && f.clock.now - lostAt < 3000) {
+            const qint64 start = f.clock.now;
+            f.m().SetPid(device->productId);
+            const bool back = f.m().OpenUsbDevice(index, device->ftdiIndex, device->productId, false);
+            // The tick that sends the open-interface command holds for its
+            // exchange and the pause after it.
+            if (!back)
+                longest = qMax(longest, f.clock.now - start);
+            f.ReadTick(going, f.Sim(other), otherRight, otherWrong);
+        }
+        QVERIFY2(longest <= 25, qPrintable(QString::number(longest)));
+        QCOMPARE(device->failureCount, 0);
+        QVERIFY(f.clock.now - lostAt >= CDeviceManager::UsbOpenSettleMs);
+        QVERIFY(f.clock.now - lostAt < CDeviceManager::UsbOpenSettleMs + 100);
+        QCOMPARE(chip.opens, 2);
+        QVERIFY(otherRight[0] > 70 && otherRight[1] > 70);
+        right[0] = right[1] = 0;
+        for (int tick = 0; tick < 3; ++tick)
+            f.ReadTick(device, f.Sim(chip), right, wrong);
+        QCOMPARE(right[0], 3);
+        QCOMPARE(wrong[0] + wrong[1], 0);
+    }
+
     // A reply given up goes with the purge, also the packets of it a
     // transfer out holds already: the status reply after it is whole.
     void purgeTakesTheTransferOut()
