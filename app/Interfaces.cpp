@@ -59,7 +59,8 @@ bool Tavrex::OpenUsbDevices(unsigned long productId, QString& report)
 
 bool Tavrex::OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString& report)
 {
-    CUsbDevice* device = deviceManager.OpenUsbDevice(index, ftdiIndex, productId);
+    // A reopen from the tick: the chip settles while the tick goes on.
+    CUsbDevice* device = deviceManager.OpenUsbDevice(index, ftdiIndex, productId, false);
     const bool inBootCode = index >= 0 && index < deviceManager.usbDevices.size() && deviceManager.usbDevices[index]->inBootCode;
     return ConfigureOpened(device, index, inBootCode, report);
 }

@@ -120,7 +120,8 @@ void CMainLoop::WriteDeviceDmxLevels()
                 // A lost interface in its boot loader belongs to the firmware upload.
                 if (usb->inBootCode)
                     continue;
-                if (usb->failureCount-- > -ReopenTicks)
+                // A reopened chip settling is served again once it has.
+                if (usb->settleUntil >= 0 ? VXElapsed() < usb->settleUntil : usb->failureCount-- > -ReopenTicks)
                     continue;
                 // The listing filter must hold the record's product id.
                 devices.SetPid(usb->productId);

@@ -154,7 +154,10 @@ public:
     // usbDevices reopens that lost record by its serial number.
     bool SetPid(unsigned long productId);
     int GetNumberOfConnectedUsbDevices();
-    CUsbDevice* OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId);
+    // A reopen waits UsbOpenSettleMs after the driver opens the device;
+    // !waitHere: the call returns null meanwhile, and a call once the time
+    // has passed goes on with the open-interface command.
+    CUsbDevice* OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId, bool waitHere = true);
     CUsbDevice* OpenUsbTestDevice(int listIndex, int ftdiIndex, unsigned long productId);
     // Opens by serial number when one is given, else by list index, and
     // configures the driver; null on failure. Does not wait. latencyMs: the
@@ -637,6 +640,14 @@ private:
     int ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limitMs);
     // Enciphers and writes the frame in txBuffer, counting failed writes.
     bool SendUsbRequest(CUsbDevice* device);
+    // Before a request whose reply is awaited: what ties the reply to it.
+    void NoteUsbRequest(CUsbDevice* device);
+    // The device behind the handle is gone: lost and closed, as an unplug.
+    bool LoseIfGone(CUsbDevice* device);
+    // The deciphered frame in rxBuffer answers the record's last request.
+    bool RxForUsbRequest(CUsbDevice const* device) const;
+    // Drops the whole frame in rxBuffer; the bytes after it stay, for the next.
+    void DropRxFrame();
     bool ReadSlowUsb(CUsbDevice* device, int port, unsigned char* levels, int count);
     // A read request out longer is given up: a few of the old waits.
     static qint64 SlowReadLimitMs(CUsbDevice const* device);

@@ -1,7 +1,8 @@
 #pragma once
+#include <memory>
 #include <vector>
 
-struct ftdi_context;
+struct libusb_device_handle;
 struct libusb_transfer;
 
 // The few USB-serial driver calls the interfaces need, with the vendor
@@ -75,15 +76,57 @@ public:
     virtual Status Arrived(Handle handle, unsigned long& waiting) = 0;
     virtual Status Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read) = 0;
     virtual Status Close(Handle handle) = 0;
+    // The device behind the handle is gone (unplugged, or its endpoint no
+    // longer answers): only a reopen brings it back.
+    virtual bool Gone(Handle) { return false; }
 
 private:
     std::vector<unsigned long> productIds;
+};
+
+// What CLibFtdi asks of libftdi1 and libusb, one call each: the program's
+// goes to them; tests put a chip below it. Results are the libraries':
+// libftdi1's below 0 for a failure, libusb's LIBUSB_ERROR codes.
+class CUsbLink {
+public:
+    using Device = void*;
+    virtual ~CUsbLink() = default;
+
+    // The devices of these product ids in listing order: their details
+    // when infos is given.
+    virtual CFtdi::Status List(std::vector<unsigned long> const& productIds, unsigned long& count,
+        std::vector<CFtdi::DeviceInfo>* infos) = 0;
+    // By listing index, or by serial number when one is given.
+    virtual CFtdi::Status Open(std::vector<unsigned long> const& productIds, int index, const char* serialNumber,
+        Device& device) = 0;
+    virtual int Close(Device device) = 0;
+    virtual int SetChunkSizes(Device device, unsigned inSize, unsigned outSize) = 0;
+    virtual int SetLatencyTimer(Device device, unsigned char ms) = 0;
+    virtual int GetLatencyTimer(Device device, unsigned char& ms) = 0;
+    virtual int Purge(Device device, bool rx, bool tx) = 0;
+    virtual int Write(Device device, const unsigned char* bytes, int count) = 0;
+
+    // The chip's IN endpoint: its packet size, the read chunk size set, and
+    // what a bulk transfer on it is filled with.
+    virtual unsigned PacketSize(Device device) = 0;
+    virtual unsigned ChunkSize(Device device) = 0;
+    virtual libusb_device_handle* UsbHandle(Device device) = 0;
+    virtual unsigned char ReadEndpoint(Device device) = 0;
+    virtual libusb_transfer* AllocTransfer() = 0;
+    virtual void FreeTransfer(libusb_transfer* transfer) = 0;
+    virtual int SubmitTransfer(libusb_transfer* transfer) = 0;
+    virtual int CancelTransfer(libusb_transfer* transfer) = 0;
+    // Runs the completions due, waiting up to waitMs for one.
+    virtual int HandleEvents(Device device, int waitMs) = 0;
+    virtual int ClearHalt(Device device) = 0;
 };
 
 // The program's backend: libftdi1 over libusb.
 class CLibFtdi : public CFtdi {
 public:
     CLibFtdi();
+    // Over another link (not owned).
+    explicit CLibFtdi(CUsbLink* link);
     ~CLibFtdi() override;
     CLibFtdi(CLibFtdi const&) = delete;
     CLibFtdi& operator=(CLibFtdi const&) = delete;
@@ -103,20 +146,30 @@ public:
     Status Arrived(Handle handle, unsigned long& waiting) override;
     Status Read(Handle handle, unsigned char* bytes, unsigned long count, unsigned long& read) override;
     Status Close(Handle handle) override;
+    bool Gone(Handle handle) override;
+
+    // Read transfers that end in an error in a row (or halts that do not
+    // clear) before the device is taken to be gone.
+    enum { ErrorsGone = 8 };
+    // Event passes of 100 ms a transfer taken back gets to run its callback.
+    enum { ReapTries = 50 };
 
 private:
     struct Port;
     Port* Find(Handle handle) const;
-    // Takes an opened context as a new handle.
-    Handle Add(ftdi_context* context);
+    // Takes an opened device as a new handle.
+    Handle Add(CUsbLink::Device device);
     // Keeps the port's read transfer out; false when the device is gone.
     static bool Submit(Port& port);
     static void Received(libusb_transfer* transfer);
     // Takes in what the transfer brought, waiting up to waitMs for it.
     static Status Pump(Port& port, int waitMs);
-    // Takes the transfer back, before the device closes.
-    static void Stop(Port& port);
+    // Takes the transfer back and runs its callback, whatever the cancel
+    // answers; closing: it is not submitted again, and is freed.
+    static void Reap(Port& port, bool closing);
 
+    std::unique_ptr<CUsbLink> ownLink;
+    CUsbLink* link;
     std::vector<DeviceInfo> infoList;
     std::vector<Port*> ports;
 };

@@ -121,7 +121,7 @@ CUsbDevice* CDeviceManager::NewUsbDevice(int ftdiIndex, unsigned long productId,
     return device;
 }
 
-CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId)
+CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId, bool waitHere)
 {
     const bool reopen = listIndex >= 0 && listIndex < usbDevices.size();
     CUsbDevice* device = nullptr;
@@ -129,20 +129,32 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
         device = usbDevices[listIndex];
         if (device->failureCount >= 0)
             return nullptr;
-        device->failureCount = 0;
-        // A reply time-out keeps the handle open; the device would not open
-        // again beside it, and the handle would be lost.
-        CloseUsbComPort(device->handle);
-        CFtdi::Handle handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber, &device->latencyMs);
-        if (!handle) {
+        if (device->settleUntil < 0) {
+            // A reply time-out keeps the handle open; the device would not
+            // open again beside it, and the handle would be lost.
+            CloseUsbComPort(device->handle);
+            CFtdi::Handle handle = OpenUsbComPort(device->ftdiIndex, device->serialNumber, &device->latencyMs);
+            if (!handle) {
+                device->failureCount = -1;
+                return nullptr;
+            }
+            device->handle = handle;
+            // Nothing is out on the new handle.
+            device->replyOut = device->readNext = -1;
+            device->replyPending = device->statusTaken = false;
+            device->settleUntil = VXElapsed() + UsbOpenSettleMs;
+            // Still lost while it settles: nothing goes to it meanwhile.
             device->failureCount = -1;
+        }
+        if (waitHere) {
+            const qint64 left = device->settleUntil - VXElapsed();
+            if (left > 0)
+                VXSleep(quint64(left));
+        } else if (VXElapsed() < device->settleUntil) {
             return nullptr;
         }
-        VXSleep(UsbOpenSettleMs);
-        device->handle = handle;
-        // Nothing is out on the new handle.
-        device->replyOut = device->readNext = -1;
-        device->replyPending = device->statusTaken = false;
+        device->settleUntil = -1;
+        device->failureCount = 0;
         GetUsbDeviceInfos(device);
         NoteSlowChip(device);
     } else {
@@ -258,6 +270,8 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
         device->replyPending = false;
         device->replyOut = -1;
     }
+    if (wantReply)
+        NoteUsbRequest(device);
     if (!SendUsbRequest(device))
         return NotSent;
     if (wantReply) {
@@ -266,12 +280,12 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
         while (!rxComplete) {
             // A broken reply leaves the interface usable.
             if (!ReceiveUsbDataFromHardware(device->handle)) {
+                if (LoseIfGone(device))
+                    return NotSent;
                 device->failureCount = 0;
                 return NoReply;
             }
-            if (rxComplete)
-                break;
-            if (limitMs >= 0 && VXElapsed() - start > limitMs - 1) {
+            if (!rxComplete && limitMs >= 0 && VXElapsed() - start > limitMs - 1) {
                 // A tick's wait: asked again on the next one.
                 if (limitMs < ReplyTimeoutMs) {
                     device->replyPending = true;
@@ -283,19 +297,46 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
                 device->failureCount = -1;
                 return NoReply;
             }
-            if (bytesRead == 0)
-                VXSleep(UsbPollMs);
-        }
-        DecryptPacket(device->keyIndex);
-        // Enciphered with another key: a broken reply.
-        if (!RxMarkersRight()) {
-            device->failureCount = 0;
-            return NoReply;
+            if (!rxComplete) {
+                if (bytesRead == 0)
+                    VXSleep(UsbPollMs);
+                continue;
+            }
+            DecryptPacket(device->keyIndex);
+            // Enciphered with another key: a broken reply.
+            if (!RxMarkersRight()) {
+                device->failureCount = 0;
+                return NoReply;
+            }
+            if (RxForUsbRequest(device))
+                break;
+            // The late reply to a request given up (of the other port, say)
+            // is no answer to this one; the interface still answers though.
+            device->silentSince = -1;
+            DropRxFrame();
         }
     }
     device->failureCount = 0;
     device->silentSince = -1;
     return Sent;
+}
+
+bool CDeviceManager::LoseIfGone(CUsbDevice* device)
+{
+    if (!device->handle || !ftdi->Gone(device->handle))
+        return false;
+    // As an unplug: the main loop opens it again by its serial number.
+    device->failureCount = -1;
+    CloseUsbComPort(device->handle);
+    return true;
+}
+
+void CDeviceManager::NoteUsbRequest(CUsbDevice* device)
+{
+    device->requestPort = txBuffer[PortOffset];
+    device->requestGroup = txBuffer[GroupOffset];
+    device->requestCommand = CommandByte(txBuffer);
+    device->requestSequence = txBuffer[SequenceOffset];
 }
 
 bool CDeviceManager::SendUsbRequest(CUsbDevice* device)
@@ -304,11 +345,26 @@ bool CDeviceManager::SendUsbRequest(CUsbDevice* device)
     SetTxChecksum();
     if (SendUsbDataToHardware(device->handle))
         return true;
+    if (LoseIfGone(device))
+        return false;
     if (++device->failureCount >= UsbMaxFailures) {
         device->failureCount = -1;
         CloseUsbComPort(device->handle);
     }
     return false;
+}
+
+bool CDeviceManager::RxForUsbRequest(CUsbDevice const* device) const
+{
+    return RxForRequest(device->requestGroup, device->requestCommand, device->requestSequence) && RxForPort(device->requestPort);
+}
+
+void CDeviceManager::DropRxFrame()
+{
+    const std::size_t rest = rxCount > rxExpected ? rxCount - rxExpected : 0;
+    std::memmove(rxBuffer, rxBuffer + rxExpected, rest);
+    ResetReceiveState();
+    rxCount = rest;
 }
 
 qint64 CDeviceManager::SlowReadLimitMs(CUsbDevice const* device)
@@ -352,7 +408,7 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
         if (result == NeedMore)
             return false;
         device->replyOut = -1;
-        if (result == Sent && RxForPort(port + 1) && RxLength() >= count) {
+        if (result == Sent && RxForUsbRequest(device) && RxLength() >= count) {
             std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));
             got = true;
         }
@@ -362,6 +418,7 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
     }
     device->readNext = -1;
     // txBuffer holds the plain request.
+    NoteUsbRequest(device);
     if (SendUsbRequest(device)) {
         device->replyOut = port;
         device->replyOutAt = VXElapsed();
@@ -386,6 +443,8 @@ bool CDeviceManager::WriteSlowUsbStatus(CUsbDevice* device)
     const bool status = device->replyOut < 0;
     if (!status)
         txBuffer[GroupOffset] = GroupDmx;
+    else
+        NoteUsbRequest(device);
     if (!SendUsbRequest(device))
         return false;
     if (status) {
@@ -405,7 +464,7 @@ bool CDeviceManager::TakeStatusReply(CUsbDevice* device)
     if (result == NeedMore)
         return false;
     device->replyOut = -1;
-    if (result == Sent && RxLength() >= int(sizeof device->statusBytes)) {
+    if (result == Sent && RxForUsbRequest(device) && RxLength() >= int(sizeof device->statusBytes)) {
         std::memcpy(device->statusBytes, rxBuffer + PayloadOffset, sizeof device->statusBytes);
         device->statusTaken = true;
     }
@@ -415,8 +474,10 @@ bool CDeviceManager::TakeStatusReply(CUsbDevice* device)
 int CDeviceManager::CollectUsbReply(CUsbDevice* device, int count)
 {
     unsigned long waiting = 0;
-    if (ftdi->Arrived(device->handle, waiting) != CFtdi::Ok)
+    if (ftdi->Arrived(device->handle, waiting) != CFtdi::Ok) {
+        LoseIfGone(device);
         return NoReply;
+    }
     const bool due = VXElapsed() - device->replyOutAt >= SlowReadLimitMs(device);
     if (waiting < static_cast<unsigned long>(count + Overhead) && !due)
         return NeedMore;

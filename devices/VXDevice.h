@@ -98,6 +98,13 @@ public:
     int replyOut = -1;
     qint64 replyOutAt = -1;
     int readNext = -1;
+    // A reopened handle is used from then on (VX clock); -1: none settling.
+    qint64 settleUntil = -1;
+    // The port, command and sequence bytes of the last request sent.
+    unsigned char requestPort = 0;
+    unsigned char requestGroup = 0;
+    unsigned char requestCommand = 0;
+    unsigned char requestSequence = 0;
     bool statusTaken = false;
     unsigned char statusBytes[3] = {0, 0, 0};
     // The driver handle; null once closed.

@@ -226,6 +226,17 @@ private slots:
         // The reopen failed: the transport marks it lost again.
         lost->failureCount = -1;
         QCOMPARE(f.TickLog().filter("write"), QStringList({"write OKA 0"}));
+        // Opened again and settling: the open goes on once it has settled,
+        // not on the count, and the others are served meanwhile.
+        lost->settleUntil = VXElapsed() + CDeviceManager::UsbOpenSettleMs;
+        const int reopens = f.host.Count("reopen");
+        const int writes = f.host.Count("write OKA");
+        for (int t = 0; t < CDeviceManager::UsbOpenSettleMs / CMainLoop::TickMs - 1; t++)
+            f.Tick();
+        QCOMPARE(f.host.Count("reopen"), reopens);
+        QCOMPARE(f.host.Count("write OKA"), writes + CDeviceManager::UsbOpenSettleMs / CMainLoop::TickMs - 1);
+        f.Tick();
+        QCOMPARE(f.host.Count("reopen"), reopens + 1);
     }
 
     // Ports on universes the show does not have are skipped, on the

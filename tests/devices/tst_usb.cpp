@@ -6,7 +6,7 @@ using namespace VXFrame;
 
 namespace {
 // Answers every request with port A's input levels, in a frame of its own
-// key whose header holds the fixed bytes.
+// key whose header echoes the request's, with the fixed bytes.
 class CAnyKeyInterface : public CSimInterface {
 public:
     using CSimInterface::CSimInterface;
@@ -14,7 +14,6 @@ public:
 protected:
     bool Answer(CSimRequest const&, QByteArray& headerTail, QByteArray& payload) override
     {
-        headerTail = QByteArray(16, '\0');
         headerTail[MarkerOffset - SequenceOffset] = char(Marker1);
         headerTail[MarkerOffset - SequenceOffset + 1] = char(Marker2);
         payload = inputUniverse[0];

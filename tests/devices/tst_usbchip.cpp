@@ -1,0 +1,311 @@
+#include "SimInterface.h"
+#include "SimUsbChip.h"
+#include "TestRegistry.h"
+#include "VirtualClock.h"
+#include "base/IniFile.h"
+#include "devices/DeviceManager.h"
+#include <QTest>
+#include <QVector>
+#include <cstring>
+#include <libusb.h>
+#include <memory>
+#include <vector>
+
+// The manager on the program's USB backend, with chips below it on the bus.
+namespace {
+struct ChipFixture {
+    CVirtualClock clock;
+    CIniFile ini;
+    CIniFile* oldIni = pIniFile;
+    std::vector<std::unique_ptr<CSimInterface>> sims;
+    CSimUsbLink link;
+    std::unique_ptr<CLibFtdi> ftdi{new CLibFtdi(&link)};
+    std::unique_ptr<CDeviceManager> manager;
+
+    ChipFixture()
+    {
+        pIniFile = &ini;
+        manager.reset(new CDeviceManager(ftdi.get()));
+    }
+    ~ChipFixture()
+    {
+        Quit();
+        pIniFile = oldIni;
+    }
+    CDeviceManager& m() { return *manager; }
+    // As the program ends: the manager closes its interfaces, then the backend goes.
+    void Quit()
+    {
+        manager.reset();
+        ftdi.reset();
+    }
+
+    // A chip whose interface answers the commands of our range; the two
+    // ports' inputs hold different levels. keepsLatency: it refuses the
+    // short latency timer.
+    CSimChip& Plug(QByteArray const& serial, unsigned char latencyMs, bool keepsLatency = false)
+    {
+        sims.emplace_back(new CSimInterface(ini.aesKeys[0]));
+        CSimInterface& sim = *sims.back();
+        for (int i = 0; i < 512; ++i) {
+            sim.inputUniverse[0][i] = char(i * 7 + 3);
+            sim.inputUniverse[1][i] = char(255 - i * 5);
+        }
+        CSimChip& chip = link.AddChip(serial, &sim, latencyMs);
+        chip.refuseLatency = keepsLatency;
+        return chip;
+    }
+    CUsbDevice* Open(CSimChip& chip)
+    {
+        m().SetPid(chip.productId);
+        const int n = m().usbDevices.size();
+        return m().OpenUsbDevice(n, n, chip.productId);
+    }
+    static CSimInterface& Sim(CSimChip& chip) { return *chip.sim; }
+
+    // Which port's levels a read gave: 0 A, 1 B, -1 nothing, -2 neither.
+    static int Whose(CSimInterface const& sim, bool got, const unsigned char* levels)
+    {
+        if (!got)
+            return -1;
+        for (int port = 0; port < 2; ++port)
+            if (std::memcmp(levels, sim.inputUniverse[port].constData(), 512) == 0)
+                return port;
+        return -2;
+    }
+    // One tick reading both ports, then on to the next 25 ms; counts what
+    // each port got: right[port], wrong[port].
+    void ReadTick(CUsbDevice* device, CSimInterface const& sim, int right[2], int wrong[2])
+    {
+        for (int port = 0; port < 2; ++port) {
+            unsigned char levels[512] = {};
+            const int whose = Whose(sim, m().ReadDmxUniverse(device, port, levels), levels);
+            right[port] += whose == port;
+            wrong[port] += whose != port && whose != -1;
+        }
+        clock.now = (clock.now / 25 + 1) * 25;
+    }
+};
+}
+
+class TestUsbChip : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Both ports read as inputs tick after tick, with the reply on time or
+    // 5-10 ms late. A reply spans nine packets, each led by the chip's
+    // status bytes; one transfer after another brings them. No port ever
+    // takes the other's levels, and a reply on time gives its own.
+    void readsGiveEachPortItsOwnLevels_data()
+    {
+        QTest::addColumn<int>("latencyMs");
+        QTest::addColumn<int>("lateMin");
+        QTest::addColumn<int>("lateMax");
+        QTest::addColumn<bool>("onTime");
+        QTest::newRow("1 ms chip, on time") << 1 << 0 << 0 << true;
+        QTest::newRow("16 ms chip, on time") << 16 << 0 << 0 << true;
+        QTest::newRow("1 ms chip, 5-10 ms late") << 1 << 5 << 10 << false;
+        QTest::newRow("16 ms chip, 5-10 ms late") << 16 << 5 << 10 << true;
+    }
+    void readsGiveEachPortItsOwnLevels()
+    {
+        QFETCH(int, latencyMs);
+        QFETCH(int, lateMin);
+        QFETCH(int, lateMax);
+        QFETCH(bool, onTime);
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", (unsigned char)latencyMs, latencyMs > 1);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        CSimInterface& sim = f.Sim(chip);
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        for (int tick = 0; tick < 80; ++tick) {
+            sim.faults.lateMs = lateMin + tick % (lateMax - lateMin + 1);
+            f.ReadTick(device, sim, right, wrong);
+        }
+        QCOMPARE(wrong[0], 0);
+        QCOMPARE(wrong[1], 0);
+        if (onTime) {
+            QVERIFY2(right[0] >= 10 && right[1] >= 10, qPrintable(QStringLiteral("%1 %2").arg(right[0]).arg(right[1])));
+        }
+        QVERIFY(device->failureCount >= 0);
+        QCOMPARE(chip.opens, 1);
+        // Each transfer went out again once taken.
+        QVERIFY(chip.submits > 20);
+    }
+
+    // A read transfer that ends in an error leaves the input going within a
+    // few ticks, on the same handle; a stall has its halt cleared. A device
+    // gone, or errors that go on, lose the interface: its handle closes and
+    // the reopen brings the input back.
+    void transferErrors_data()
+    {
+        QTest::addColumn<QList<int>>("endings");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<int>("clearHalts");
+        QTest::newRow("error") << QList<int>{LIBUSB_TRANSFER_ERROR} << false << 0;
+        QTest::newRow("stall") << QList<int>{LIBUSB_TRANSFER_STALL} << false << 1;
+        QTest::newRow("overflow") << QList<int>{LIBUSB_TRANSFER_OVERFLOW} << false << 0;
+        QTest::newRow("errors and a stall") << QList<int>{LIBUSB_TRANSFER_ERROR, LIBUSB_TRANSFER_STALL,
+            LIBUSB_TRANSFER_OVERFLOW} << false << 1;
+        QTest::newRow("no device") << QList<int>{LIBUSB_TRANSFER_NO_DEVICE} << true << 0;
+        QTest::newRow("errors that go on") << QVector<int>(CLibFtdi::ErrorsGone, LIBUSB_TRANSFER_ERROR).toList() << true << 0;
+    }
+    void transferErrors()
+    {
+        QFETCH(QList<int>, endings);
+        QFETCH(bool, lost);
+        QFETCH(int, clearHalts);
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", 1);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        CSimInterface& sim = f.Sim(chip);
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        for (int tick = 0; tick < 4; ++tick)
+            f.ReadTick(device, sim, right, wrong);
+        QCOMPARE(right[0], 4);
+
+        chip.endings = endings;
+        // What the transfers carried is lost: a few ticks without input.
+        for (int tick = 0; tick < 6 && device->failureCount >= 0; ++tick)
+            f.ReadTick(device, sim, right, wrong);
+        QVERIFY(chip.endings.isEmpty());
+        QCOMPARE(device->failureCount < 0, lost);
+        QCOMPARE(chip.clearHalts, clearHalts);
+        QCOMPARE(chip.closes, lost ? 1 : 0);
+        if (lost) {
+            QVERIFY(!device->inBootCode);
+            f.m().SetPid(device->productId);
+            f.m().OpenUsbDevice(0, device->ftdiIndex, device->productId);
+            QCOMPARE(device->failureCount, 0);
+            QCOMPARE(chip.opens, 2);
+        }
+        right[0] = right[1] = 0;
+        for (int tick = 0; tick < 4; ++tick)
+            f.ReadTick(device, sim, right, wrong);
+        QCOMPARE(right[0], 4);
+        QCOMPARE(right[1], 4);
+        QCOMPARE(wrong[0] + wrong[1], 0);
+    }
+
+    // Closing takes the read transfer back and frees it, whatever the cancel
+    // answers: done already (the chip sent its timer's packet since the last
+    // poll), or the device gone.
+    void closeFreesTheReadTransfer_data()
+    {
+        QTest::addColumn<int>("latencyMs");
+        QTest::addColumn<bool>("unplug");
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("quit, 1 ms chip") << 1 << false << false;
+        QTest::newRow("quit, 16 ms chip") << 16 << false << false;
+        QTest::newRow("close, 1 ms chip") << 1 << false << true;
+        QTest::newRow("unplugged, then quit") << 1 << true << false;
+    }
+    void closeFreesTheReadTransfer()
+    {
+        QFETCH(int, latencyMs);
+        QFETCH(bool, unplug);
+        QFETCH(bool, closeFirst);
+        ChipFixture f;
+        std::vector<CSimChip*> chips;
+        for (int i = 0; i < 3; ++i) {
+            chips.push_back(&f.Plug(QByteArray("A000000") + char('1' + i), (unsigned char)latencyMs, latencyMs > 1));
+            QVERIFY(f.Open(*chips.back()));
+        }
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        for (int tick = 0; tick < 10; ++tick)
+            for (CUsbDevice* device : f.m().usbDevices)
+                f.ReadTick(device, f.Sim(*chips[std::size_t(device->ftdiIndex)]), right, wrong);
+        QVERIFY(right[0] + right[1] > 0);
+        QCOMPARE(f.link.liveTransfers, 3);
+        if (unplug)
+            chips[1]->Unplug();
+        f.clock.Advance(40);
+        if (closeFirst)
+            f.m().CloseUsbDevice(f.m().usbDevices.first());
+        f.Quit();
+        QCOMPARE(f.link.freedOut, 0);
+        QCOMPARE(f.link.liveTransfers, 0);
+        int notFound = 0;
+        for (CSimChip* chip : chips) {
+            notFound += chip->notFoundCancels;
+            QVERIFY(!chip->IsOpen());
+        }
+        // The case of the cancel that finds its transfer done was met.
+        QVERIFY(notFound > 0);
+    }
+
+    // A chip gone is opened again from the tick: it settles 2 s without
+    // holding a tick, while another interface goes on being read; then the
+    // open-interface command goes and its input follows.
+    void reopenSettlesOutsideTheTick()
+    {
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", 1);
+        CSimChip& other = f.Plug("A0000002", 1);
+        CUsbDevice* device = f.Open(chip);
+        CUsbDevice* going = f.Open(other);
+        QVERIFY(device && going);
+        chip.endings = {LIBUSB_TRANSFER_NO_DEVICE};
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        for (int tick = 0; tick < 3 && device->failureCount >= 0; ++tick)
+            f.ReadTick(device, f.Sim(chip), right, wrong);
+        QVERIFY(device->failureCount < 0);
+        const int index = f.m().usbDevices.indexOf(device);
+        const qint64 lostAt = f.clock.now;
+        int otherRight[2] = {0, 0};
+        int otherWrong[2] = {0, 0};
+        qint64 longest = 0;
+        while (device->failureCount < 0 && f.clock.now - lostAt < 3000) {
+            const qint64 start = f.clock.now;
+            f.m().SetPid(device->productId);
+            const bool back = f.m().OpenUsbDevice(index, device->ftdiIndex, device->productId, false);
+            // The tick that sends the open-interface command holds for its
+            // exchange and the pause after it.
+            if (!back)
+                longest = qMax(longest, f.clock.now - start);
+            f.ReadTick(going, f.Sim(other), otherRight, otherWrong);
+        }
+        QVERIFY2(longest <= 25, qPrintable(QString::number(longest)));
+        QCOMPARE(device->failureCount, 0);
+        QVERIFY(f.clock.now - lostAt >= CDeviceManager::UsbOpenSettleMs);
+        QVERIFY(f.clock.now - lostAt < CDeviceManager::UsbOpenSettleMs + 100);
+        QCOMPARE(chip.opens, 2);
+        QVERIFY(otherRight[0] > 70 && otherRight[1] > 70);
+        right[0] = right[1] = 0;
+        for (int tick = 0; tick < 3; ++tick)
+            f.ReadTick(device, f.Sim(chip), right, wrong);
+        QCOMPARE(right[0], 3);
+        QCOMPARE(wrong[0] + wrong[1], 0);
+    }
+
+    // A reply given up goes with the purge, also the packets of it a
+    // transfer out holds already: the status reply after it is whole.
+    void purgeTakesTheTransferOut()
+    {
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", 16, true);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        CSimInterface& sim = f.Sim(chip);
+        sim.triggers = QByteArray::fromHex("010080");
+        unsigned char levels[512] = {};
+        // The read goes out; its reply is on the bus, the last packet held
+        // by the chip's timer when the write with status purges.
+        f.m().ReadDmxUniverse(device, 0, levels);
+        f.clock.Advance(2);
+        QVERIFY(!f.m().WriteDmxUniverse(device, 0, true, levels));
+        QCOMPARE(device->replyOut, int(CUsbDevice::StatusOut));
+        f.clock.Advance(25);
+        QVERIFY(f.m().WriteDmxUniverse(device, 0, true, levels));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.m().saTriggerStatus), 3), sim.triggers);
+    }
+};
+
+TAVREX_TEST(TestUsbChip)
+#include "tst_usbchip.moc"
