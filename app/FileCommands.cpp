@@ -12,14 +12,18 @@
 #include "show/FixtureProfile.h"
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/patch/AddFixturesDlg.h"
+#include "ui/scene/EditSceneWnd.h"
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
 namespace {
 const int kWifiSettleMs = 500;
 }
+
+int Tavrex::diskSilentMs = 2000;
 
 bool Tavrex::BeginBusy(QString const& message)
 {
@@ -61,13 +65,14 @@ bool Tavrex::MaybeSave()
     // and a hand-over wait for them here, where the user asked, rather than
     // run later from whatever event loop is open then (a dialog's, holding
     // pointers into the show).
-    FinishShowWrite();
+    if (!WaitForShowWrites())
+        return false;
     if (!showModified)
         return true;
     const int button = AskSave();
     // What follows closes or replaces the show: the file must be written.
     if (button == QMessageBox::Save)
-        return Save() && FinishShowWrite();
+        return Save() && WaitForShowWrites() && !showModified;
     return button == QMessageBox::Discard;
 }
 
@@ -88,10 +93,43 @@ void Tavrex::RunWaitingCommands()
     runningWaiting = false;
 }
 
+bool Tavrex::WaitForShowWrites()
+{
+    if (buildingSave)
+        return false;
+    ++waitingForWrite;
+    QElapsedTimer since;
+    since.start();
+    while (MustWait() && !quitBySignal) {
+        showWriter.SetWaited(true);
+        if (!showWriter.InFlight())
+            RunWaitingCommands();
+        else
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        if (diskStatus.isEmpty() && showWriter.InFlight() && since.elapsed() >= diskSilentMs) {
+            diskStatus = tr("The disk does not answer: the project's save waits for it.");
+            ShowMediaStatus(mediaStatus);
+        }
+    }
+    --waitingForWrite;
+    if (!diskStatus.isEmpty()) {
+        diskStatus.clear();
+        ShowMediaStatus(mediaStatus);
+    }
+    return !quitBySignal;
+}
+
 void Tavrex::WriteRecoveryCopies()
 {
-    // A write in flight that fails leaves the show modified.
-    FinishShowWrite();
+    // A write in flight that fails leaves the show modified; one that does
+    // not end (a stalled disk) is left to the system, and the copy is made
+    // from the show in memory.
+    FinishShowWrite(kQuitWriteWaitMs);
+    // The scene editor's work as OK would take it: it is edited in place,
+    // and its fields are the scene's only at OK.
+    if (CEditSceneWnd* editor = ShownSceneEditor())
+        if (editor->StepsChanged() || editor->FieldsChanged())
+            editor->Apply();
     QStringList written;
     QStringList notKept;
     auto note = [&](QString const& path, QString const& work, QString const& error) {
@@ -101,7 +139,7 @@ void Tavrex::WriteRecoveryCopies()
             // One line of the settings file each.
             notKept << QString(work + QStringLiteral(": ") + error).replace(QLatin1Char('\n'), QLatin1Char(' '));
     };
-    if (showModified) {
+    if (ShowUnsaved()) {
         // Beside the show, never over it; an untitled one has no folder yet.
         const QFileInfo file(strCurFile);
         const QString base = file.completeBaseName();
@@ -133,7 +171,8 @@ void Tavrex::New()
     if (!MaybeSave())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
+    // The cursor shows; a key typed meanwhile waits for the new show.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // New takes the next untitled number itself.
     show.New();
     QApplication::restoreOverrideCursor();
@@ -173,7 +212,8 @@ Tavrex* Tavrex::FindMainWindow(QString const& file)
 void Tavrex::LoadFile(QString const& file)
 {
     // The file may be the one being written.
-    FinishShowWrite();
+    if (!WaitForShowWrites())
+        return;
     const bool hadSplash = BeginBusy(QString("Opening project '%1'...").arg(QFileInfo(file).fileName()));
     // A show that was read is named after its file (under the current suffix
     // when it came from another); one that was not stays the untitled empty
@@ -207,7 +247,8 @@ void Tavrex::ImportFile(QString const& file)
 {
     // The import's own dialog runs an event loop, in which no save may read
     // the half-imported show.
-    FinishShowWrite();
+    if (!WaitForShowWrites())
+        return;
     const bool hadSplash = BeginBusy(QString("Importing project '%1'...").arg(QFileInfo(file).fileName()));
     show.Import(file);
     EndBusy(hadSplash);
@@ -237,7 +278,7 @@ bool Tavrex::SaveAs()
     return !file.isEmpty() && SaveFile(file);
 }
 
-bool Tavrex::SaveFile(QString const& file)
+bool Tavrex::SaveFile(QString file)
 {
     // One write at a time, in the order of the saves: a save asked for while
     // another is built or written starts once that one is over, and the GUI
@@ -273,14 +314,29 @@ bool Tavrex::SaveFile(QString const& file)
     return true;
 }
 
-bool Tavrex::FinishShowWrite()
+bool Tavrex::FinishShowWrite(int stallMs)
 {
-    bool ok = showWriter.Finish();
-    // The saves that waited for that write run now, each waited for in turn.
+    bool stalled = false;
+    auto finish = [this, stallMs, &stalled] {
+        if (stallMs >= 0 && showWriter.InFlight()) {
+            showWriter.SetWaited(true);
+            if (!showWriter.WaitEnded(stallMs)) {
+                showWriter.Abandon();
+                stalled = true;
+                // Unsaved: the file stays as the stalled write leaves it.
+                showModified = true;
+                return false;
+            }
+        }
+        return showWriter.Finish();
+    };
+    bool ok = finish();
+    // The saves that waited for that write run now, each waited for in turn;
+    // not from inside a save's build, where each would queue itself again.
     runningWaiting = true;
-    while (!waitingSaves.isEmpty()) {
+    while (!waitingSaves.isEmpty() && !buildingSave && !stalled) {
         waitingSaves.takeFirst()();
-        ok = showWriter.Finish() && ok;
+        ok = finish() && ok;
     }
     runningWaiting = false;
     return ok;

@@ -23,10 +23,7 @@ void Tavrex::OpenInterfaces()
     const bool usb = OpenUsbInterfaces(report);
     const bool wifi = OpenWifiInterfaces(report);
     const bool opened = usb || wifi;
-    ShowSplashScreen(opened ? report : QString("No connected Device."));
-    pSplash->repaint();
-    QCoreApplication::processEvents();
-    VXSleep(kReportMs);
+    ShowSplashMessage(opened ? report : QString("No connected Device."), kReportMs);
     if (!hadSplash)
         RestoreSplashScreen();
     if (opened) {

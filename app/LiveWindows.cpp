@@ -22,6 +22,11 @@ CEditSceneWnd* ShownSceneEditor(CPagesWnd* pages)
 }
 }
 
+CEditSceneWnd* Tavrex::ShownSceneEditor() const
+{
+    return ::ShownSceneEditor(pPagesWnd);
+}
+
 bool Tavrex::EditTrigger(CVXTrigger* trigger, bool valueOnly, bool allowAutoRelease, QWidget* parent)
 {
     // One editor at a time: MIDI has one place to go.
@@ -187,7 +192,7 @@ void CTavrexWindows::UpdateCurStep(CScene* scene)
 
 void Tavrex::StopEditorRecording()
 {
-    if (CEditSceneWnd* editor = ShownSceneEditor(pPagesWnd))
+    if (CEditSceneWnd* editor = ShownSceneEditor())
         editor->StopRecording();
 }
 

@@ -77,6 +77,8 @@ Tavrex::~Tavrex()
     iniFile.lastShow = show.untitled ? stoppedOpen : show.fileName;
     iniFile.Write();
     RestoreSplashScreen();
+    delete keptSplash;
+    keptSplash = nullptr;
     // The child windows may read the show and the managers as they go, so
     // they go first, not after the members with the QMainWindow base.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
@@ -217,8 +219,14 @@ void Tavrex::ShowSplashScreen(QString const& message, QEventLoop::ProcessEventsF
 {
     static const QPixmap picture(":/Tavrex/Images/OEM/SplashVornhagel.png");
     if (!pSplash) {
-        pSplash = new CVXSplashScreen(picture, Qt::AlignLeft, QColor(0, 0, 0), QRect(QPoint(15, 15), QPoint(314, 114)),
-                                      QRect(QPoint(190, 320), QPoint(309, 359)));
+        // Making its window runs every pending event on some platforms, user
+        // input included: that happens once, at the start, and the splash
+        // is kept hidden between uses.
+        pSplash = keptSplash ? keptSplash
+                             : new CVXSplashScreen(picture, Qt::AlignLeft, QColor(0, 0, 0),
+                                                   QRect(QPoint(15, 15), QPoint(314, 114)),
+                                                   QRect(QPoint(190, 320), QPoint(309, 359)));
+        keptSplash = nullptr;
         pSplash->show();
     }
     pSplash->ShowMessage(message, events);
@@ -234,7 +242,7 @@ void Tavrex::RestoreSplashScreen()
         pSplash->finish(this);
     else
         pSplash->close();
-    delete pSplash;
+    keptSplash = pSplash;
     pSplash = nullptr;
 }
 
@@ -251,6 +259,14 @@ void Tavrex::ShowSplashMessage(QString const& text, int ms)
 
 void Tavrex::closeEvent(QCloseEvent* event)
 {
+    // A close from the window system may come inside a wait for the show's
+    // write or a save's build, both with the show in use further down: it
+    // comes again once they are over.
+    if (!quitBySignal && (waitingForWrite || buildingSave)) {
+        event->ignore();
+        QTimer::singleShot(kQuitLookMs, this, [this] { close(); });
+        return;
+    }
     // A signal asks nothing: there may be nobody to answer.
     if (!quitBySignal && !MaybeSave()) {
         event->ignore();
@@ -281,7 +297,7 @@ void Tavrex::ShowMediaStatus(QString const& media)
     // One field holds both: the credential store's note stays beside the media's.
     mediaStatus = media;
     QStringList parts;
-    for (QString const& part : {recoveryStatus, storeStatus, deviceStatus, pictureStatus, media})
+    for (QString const& part : {recoveryStatus, storeStatus, diskStatus, deviceStatus, pictureStatus, media})
         if (!part.isEmpty())
             parts << part;
     if (!notesLabel) {
@@ -304,6 +320,12 @@ void Tavrex::QuitNow()
     // over the same show state: the quit comes once the write has started.
     if (buildingSave) {
         quitAfterSave = true;
+        return;
+    }
+    // A wait for the show's write gives up on the flag; the window closes
+    // once it has returned.
+    if (waitingForWrite) {
+        QTimer::singleShot(kQuitLookMs, this, &Tavrex::QuitNow);
         return;
     }
     // A modal dialog or a menu runs an event loop of its own inside code of
@@ -583,10 +605,15 @@ void Tavrex::TimeLineTick(int ms)
 
 bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)
 {
+    // The file is read and its fixtures gone: the output goes on for as
+    // long as the user reads the list, and stops again for the merge.
+    const bool wasBusy = loop.busy;
+    loop.busy = false;
     LockOnTopWnds();
     CVextorImportDlg dialog;
     const bool accepted = dialog.exec() == QDialog::Accepted;
     RestoreOnTopWnds();
+    loop.busy = wasBusy;
     keep = dialog.checkList;
     newPage = dialog.newPageCheck->isChecked();
     // Binding the kept scenes to the patch may take a while.

@@ -21,6 +21,7 @@ class CArtNetManager;
 class Tavrex;
 class CCursorsWnd;
 class CDMXLevelsDlg;
+class CEditSceneWnd;
 class CFadingWnd;
 class CFixturesWnd;
 class CLiveCommandsWnd;
@@ -126,6 +127,8 @@ public:
     void RestoreSplashScreen() override;
     void ShowSplashMessage(QString const& text, int ms) override;
     CVXSplashScreen* pSplash = nullptr;
+    // The splash screen hidden between uses.
+    CVXSplashScreen* keptSplash = nullptr;
 
     // Message boxes the engine asks for.
     bool AskQuestion(QString const& title, QString const& text) override;
@@ -192,6 +195,8 @@ public:
     void RedrawPageView() override;
     // The page and scene current in the shown page view, null without one.
     void GetCurPageScene(CPage*& page, CScene*& scene) const;
+    // The scene editor while the pages window shows it, else null.
+    CEditSceneWnd* ShownSceneEditor() const;
     void PagesTick(int ms) override;
     // A group's linked page, unless an editor occupies the pages window.
     void ShowPage(int page) override;
@@ -215,11 +220,26 @@ public:
     // hand-over wait for the writes where they were asked for.
     void LoadFile(QString const& file);
     void ImportFile(QString const& file);
-    bool SaveFile(QString const& file);
+    // The name is copied: the show's own may change before the write.
+    bool SaveFile(QString file);
     // Waits for the show's write in flight and settles it, then runs the
     // saves that waited for it, each waited for in turn; false when one of
-    // those writes failed.
-    bool FinishShowWrite();
+    // those writes failed. With stallMs, a write not ended by then is left
+    // to the system (the show stays unsaved) and false is returned.
+    bool FinishShowWrite(int stallMs = -1);
+    // A write waited for that long is told in the status bar as a disk
+    // that does not answer.
+    static int diskSilentMs;
+    // How long a quit by signal gives the write in flight.
+    static const int kQuitWriteWaitMs = 1500;
+    // Waits for the save being built or written and those queued behind it,
+    // with the tick, the output and the window going on and user input held
+    // in the window system's queue; false when the caller must not go on: a
+    // quit by signal came meanwhile, or a save's build is under way further
+    // down the stack (it cannot end while waited for; the caller comes back).
+    bool WaitForShowWrites();
+    // Unsaved until its write has ended.
+    bool ShowUnsaved() const { return showModified || buildingSave || showWriter.InFlight(); }
     void SetCurrentFile(QString const& name);
     // Save, Discard or Cancel while the show is modified; false when the
     // command that asked (a close, New, Open) must stop: cancelled, or the
@@ -333,6 +353,8 @@ public:
     // comes once the write has started.
     bool buildingSave = false;
     bool quitAfterSave = false;
+    // WaitForShowWrites is under way (nested: more than one).
+    int waitingForWrite = 0;
     // Saves that wait for the save in flight, in order.
     QList<std::function<void()>> waitingSaves;
     bool runningWaiting = false;
@@ -561,6 +583,8 @@ private:
     QString recoveryStatus;
     // Said in the status bar once an interface's chip kept a slow timer.
     QString deviceStatus;
+    // Said while a wait for the show's write finds the disk silent.
+    QString diskStatus;
     // The time line's last word, kept beside the device note.
     QString mediaStatus;
     QString pictureStatus;

@@ -22,7 +22,9 @@ CVXSplashScreen::CVXSplashScreen(QPixmap const& pixmap, int alignment, QColor te
 void CVXSplashScreen::ShowMessage(QString const& text, QEventLoop::ProcessEventsFlags events)
 {
     message = text;
-    repaint();
+    // Painted here and now; QSplashScreen's own repaint would run every
+    // pending event, user input included, whatever the caller allows.
+    QWidget::repaint();
     QCoreApplication::processEvents(events);
 }
 

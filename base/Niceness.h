@@ -12,4 +12,11 @@ int Of(int tid = 0);
 // starting thread), at most at the lowest priority. Threads it starts later
 // inherit it (Linux keeps a niceness per thread).
 void Below(int from, int steps = kBackgroundSteps);
+// The calling thread's id, for Set from another thread; 0 where threads have none.
+int ThreadId();
+// Whether a thread put below `from` may be put back at `from` later: a
+// niceness is lowered freely but raised only as far as the limits allow.
+bool CanComeBack(int from);
+// Gives thread `tid` the niceness `nice`; false when refused.
+bool Set(int tid, int nice);
 }

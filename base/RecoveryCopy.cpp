@@ -1,6 +1,11 @@
 #include "RecoveryCopy.h"
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +23,42 @@ QString WriteNew(QFile& file, QByteArray const& bytes)
     file.remove();
     return reason;
 }
+
+// The path written in the folder, or empty with the folder's reason.
+QString WriteInFolder(QDir const& dir, QString const& base, QString const& suffix, QByteArray const& bytes,
+                      std::function<void(QString const&)> const& hook, QString& reason)
+{
+    if (hook)
+        hook(dir.absolutePath());
+    for (int n = 1; reason.isEmpty(); n++) {
+        const QString tail = n == 1 ? QStringLiteral("-recovered") : QStringLiteral("-recovered-%1").arg(n);
+        QFile file(dir.absoluteFilePath(base + tail + QLatin1Char('.') + suffix));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Taken: the next number. Anything else: the folder refuses.
+            if (!file.exists())
+                reason = file.errorString();
+            continue;
+        }
+        reason = WriteNew(file, bytes);
+        if (reason.isEmpty())
+            return file.fileName();
+    }
+    return QString();
 }
+
+// One folder's attempt, on a thread of its own so that a folder whose disk
+// does not answer is given up; the thread is left to the system then.
+struct Attempt {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    QString path;
+    QString reason;
+};
+}
+
+int recoveryFolderWaitMs = 2000;
+std::function<void(QString const& folder)> recoveryBeforeWrite;
 
 QString WriteRecoveryCopy(QStringList const& folders, QString const& base, QString const& suffix,
                           QByteArray const& bytes, QString& error)
@@ -26,23 +66,25 @@ QString WriteRecoveryCopy(QStringList const& folders, QString const& base, QStri
     QStringList reasons;
     for (QString const& folder : folders) {
         const QDir dir(folder);
-        QString reason;
-        for (int n = 1; reason.isEmpty(); n++) {
-            const QString tail = n == 1 ? QStringLiteral("-recovered") : QStringLiteral("-recovered-%1").arg(n);
-            QFile file(dir.absoluteFilePath(base + tail + QLatin1Char('.') + suffix));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                // Taken: the next number. Anything else: the folder refuses.
-                if (!file.exists())
-                    reason = file.errorString();
-                continue;
-            }
-            reason = WriteNew(file, bytes);
-            if (reason.isEmpty()) {
-                error.clear();
-                return file.fileName();
-            }
+        auto attempt = std::make_shared<Attempt>();
+        std::thread([attempt, dir, base, suffix, bytes, hook = recoveryBeforeWrite] {
+            QString reason;
+            const QString path = WriteInFolder(dir, base, suffix, bytes, hook, reason);
+            std::lock_guard<std::mutex> lock(attempt->mutex);
+            attempt->path = path;
+            attempt->reason = reason;
+            attempt->done = true;
+            attempt->ended.notify_all();
+        }).detach();
+        std::unique_lock<std::mutex> lock(attempt->mutex);
+        if (!attempt->ended.wait_for(lock, std::chrono::milliseconds(recoveryFolderWaitMs),
+                                     [&attempt] { return attempt->done; }))
+            attempt->reason = QStringLiteral("The disk does not answer.");
+        if (!attempt->path.isEmpty()) {
+            error.clear();
+            return attempt->path;
         }
-        reasons << QDir::toNativeSeparators(dir.absolutePath()) + QStringLiteral(": ") + reason;
+        reasons << QDir::toNativeSeparators(dir.absolutePath()) + QStringLiteral(": ") + attempt->reason;
     }
     error = reasons.join(QStringLiteral("; "));
     return QString();

@@ -1,6 +1,8 @@
 #include "DocumentWriter.h"
 #include "VXFile.h"
 #include "base/Niceness.h"
+#include <chrono>
+#include <condition_variable>
 
 std::function<void(QString const&)> CDocumentWriter::beforeWrite;
 std::function<void()> CDocumentWriter::beforeWait;
@@ -10,6 +12,16 @@ struct CDocumentWriter::Job {
     CVXDocument document;
     bool ok = false;
     QString error;
+    // The rest under the mutex: the writing thread and its niceness, whether
+    // it is waited for, whether it has ended, whether it was abandoned.
+    std::mutex mutex;
+    std::condition_variable ended;
+    int nice = 0;
+    int tid = 0;
+    bool lowered = false;
+    bool waited = false;
+    bool done = false;
+    bool abandoned = false;
 };
 
 CDocumentWriter::~CDocumentWriter()
@@ -24,11 +36,19 @@ void CDocumentWriter::Start(QString const& path, CVXDocument document)
     auto next = std::make_shared<Job>();
     next->path = path;
     next->document = std::move(document);
+    next->nice = Niceness::Of();
     job = next;
     // The job is the thread's alone until it is joined or has posted its report.
-    thread = std::thread([this, next, hook = beforeWrite, nice = Niceness::Of()] {
-        // Packing and compressing a large show take a core for a second: below the tick.
-        Niceness::Below(nice);
+    thread = std::thread([this, next, hook = beforeWrite] {
+        {
+            // Packing and compressing a large show take a core for a second:
+            // below the tick, unless it could not be raised again for a waiter.
+            std::lock_guard<std::mutex> lock(next->mutex);
+            next->tid = Niceness::ThreadId();
+            next->lowered = !next->waited && Niceness::CanComeBack(next->nice);
+            if (next->lowered)
+                Niceness::Below(next->nice);
+        }
         if (hook)
             hook(next->path);
         QByteArray xml;
@@ -36,7 +56,11 @@ void CDocumentWriter::Start(QString const& path, CVXDocument document)
                    && CVXFile::WriteDocumentBytes(next->path, xml, next->error);
         // A large tree takes a while to free too: here, not in the GUI thread.
         next->document = CVXDocument();
-        QMetaObject::invokeMethod(this, [this, next] { Report(next); }, Qt::QueuedConnection);
+        std::lock_guard<std::mutex> lock(next->mutex);
+        next->done = true;
+        next->ended.notify_all();
+        if (!next->abandoned)
+            QMetaObject::invokeMethod(this, [this, next] { Report(next); }, Qt::QueuedConnection);
     });
 }
 
@@ -46,12 +70,47 @@ bool CDocumentWriter::Finish()
         return true;
     std::shared_ptr<Job> done = job;
     if (thread.joinable()) {
-        if (beforeWait)
-            beforeWait();
+        SetWaited(true);
         thread.join();
     }
     Report(done);
     return done->ok;
+}
+
+bool CDocumentWriter::WaitEnded(int ms)
+{
+    if (!job)
+        return true;
+    std::unique_lock<std::mutex> lock(job->mutex);
+    return job->ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return job->done; });
+}
+
+void CDocumentWriter::SetWaited(bool waited)
+{
+    if (!job)
+        return;
+    if (waited && !job->waited && beforeWait)
+        beforeWait();
+    std::lock_guard<std::mutex> lock(job->mutex);
+    if (job->waited == waited)
+        return;
+    job->waited = waited;
+    if (job->lowered && job->tid && !job->done)
+        Niceness::Set(job->tid, waited ? job->nice : job->nice + Niceness::kBackgroundSteps);
+}
+
+void CDocumentWriter::Abandon()
+{
+    if (!job)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->abandoned = true;
+    }
+    // Its report is never posted now; the thread holds the job alone.
+    if (thread.joinable())
+        thread.detach();
+    job.reset();
 }
 
 void CDocumentWriter::Report(std::shared_ptr<Job> const& done)

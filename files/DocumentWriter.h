@@ -5,6 +5,7 @@
 #include "VXFile.h"
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // Writes a finished document tree to its file on a thread of its own: the
@@ -28,10 +29,20 @@ public:
     // Waits for the write in flight and emits its written signal before it
     // returns; false when that write failed, true when it or none was.
     bool Finish();
+    // Waits at most ms for the write in flight to end, without reporting it;
+    // false while it goes on.
+    bool WaitEnded(int ms);
+    // Whether somebody waits for the write: a thread that is waited for runs
+    // at its starter's niceness, not below it.
+    void SetWaited(bool waited);
+    // Leaves a write that does not end (a stalled disk) to the system: it is
+    // no longer in flight, and its report never comes.
+    void Abandon();
 
     // Tests: runs on the writing thread before each write.
     static std::function<void(QString const& path)> beforeWrite;
-    // Tests: runs on the thread that waits for a write in flight, before it waits.
+    // Tests: runs on the thread that waits for a write in flight, before it
+    // first waits for that write.
     static std::function<void()> beforeWait;
 
 signals:

@@ -8,6 +8,8 @@
 #include "show/Fixture.h"
 #include "show/FixtureProfile.h"
 #include "show/Group.h"
+#include "show/MainHooks.h"
+#include "show/TimeLine.h"
 #include "show/Matrix.h"
 #include "show/Mask.h"
 #include "show/Page.h"
@@ -387,6 +389,10 @@ void CShow::ReadStaticEffectLevels(CTavrexFile& file, CEffectScene* scene)
 void CShow::TakePlayingAtSave()
 {
     playingAtSave = PlayingAtSave();
+    if (CTimeLineState* state = pMainWnd->GetTimeLineState()) {
+        playingAtSave.timeLineTime = state->curTime;
+        playingAtSave.timeLinePlaying = state->playing;
+    }
     for (CPage* page : pages)
         for (CPlayScene* record : page->playScenes)
             playingAtSave.scenes.insert(record->scene);

@@ -140,8 +140,8 @@ void CShow::WriteTimeLines(CTavrexFile& file)
         return;
     pMainWnd->SaveVideoPos();
     file.InsertTimeLines(state->length, state->lines.size());
-    file.AddParam("VXTLCurTime", state->curTime);
-    file.AddParam("VXTLPlaying", state->playing);
+    file.AddParam("VXTLCurTime", playingAtSave.timeLineTime);
+    file.AddParam("VXTLPlaying", playingAtSave.timeLinePlaying);
     Options(file, false, *state);
 
     for (CTimeLine* line : state->lines) {

@@ -424,6 +424,9 @@ public:
     struct PlayingAtSave {
         QSet<CScene const*> scenes;
         QList<QPair<CScene const*, EffectPlace>> copies;
+        // The time line's cursor and whether it plays, at the same moment.
+        int timeLineTime = 0;
+        bool timeLinePlaying = false;
     };
     PlayingAtSave playingAtSave;
     void TakePlayingAtSave();

@@ -21,10 +21,13 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/scene/EditSceneWnd.h"
+#include "base/widgets/VextorImportDlg.h"
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -131,8 +134,9 @@ struct HeldWrites {
     QSemaphore release;
     // A write went on unreleased: something waited for it longer than the hold.
     std::atomic<bool> timedOut{false};
-    // The writing thread's niceness.
+    // The writing thread's niceness as it starts, and once released.
     std::atomic<int> nice{0};
+    std::atomic<int> niceReleased{0};
     explicit HeldWrites(int ms = 5000)
     {
         CDocumentWriter::beforeWrite = [this, ms](QString const&) {
@@ -140,6 +144,7 @@ struct HeldWrites {
             entered.release();
             if (!release.tryAcquire(1, ms))
                 timedOut = true;
+            niceReleased = Niceness::Of();
         };
     }
     ~HeldWrites() { CDocumentWriter::beforeWrite = nullptr; }
@@ -744,6 +749,249 @@ private slots:
         QCOMPARE(QFileInfo(f.window->strCurFile).fileName(), command == "new" ? QString("project2.kv3") : QString("other.kv3"));
     }
 
+    // Input already queued when Save runs (typed while the program was held:
+    // a long repaint, a remote display) runs after the save has started,
+    // never inside it: the file holds the show with its change, nothing is
+    // written in the program's folder, and New and Open come once the write
+    // is over, asking nothing of the show just saved; a tool bar click marks
+    // the show modified again.
+    void inputQueuedBeforeSave_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("Ctrl+N") << "new";
+        QTest::newRow("Ctrl+O") << "open";
+        QTest::newRow("tool bar click") << "click";
+    }
+    void inputQueuedBeforeSave()
+    {
+        QFETCH(QString, input);
+        FileFixture f;
+        f.ModifiedShowBesideAnother();
+        QVERIFY(!QTest::currentTestFailed());
+        QStringList insideTheSave;
+        int clicks = 0;
+        for (QAction* action : {f.window->pNewAct, f.window->pOpenAct, f.window->pAddSceneAct})
+            connect(action, &QAction::triggered, f.window, [&f, &insideTheSave, &clicks, action] {
+                clicks += action == f.window->pAddSceneAct;
+                if (f.window->buildingSave)
+                    insideTheSave << action->text();
+            });
+        QWindow* handle = f.window->windowHandle();
+        // Typed, then Save runs before the input is read; inside the
+        // application's loop as in the program (Qt runs every pending event
+        // when a splash screen shows outside it).
+        QTimer::singleShot(0, f.window, [&] {
+            if (input == "click") {
+                QWidget* button = f.window->pToolBar->widgetForAction(f.window->pAddSceneAct);
+                const QPointF at = button->mapTo(f.window, button->rect().center());
+                const QPointF global = f.window->mapToGlobal(at.toPoint());
+                QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                         QEvent::MouseButtonPress);
+                QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::NoButton, Qt::LeftButton,
+                                                         QEvent::MouseButtonRelease);
+            } else {
+                const Qt::Key key = input == "new" ? Qt::Key_N : Qt::Key_O;
+                if (input == "open")
+                    f.answers << f.Path("other.kv3");
+                QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyPress, key, Qt::ControlModifier);
+                QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::ControlModifier);
+            }
+            f.window->pSaveAct->trigger();
+            // The splash screen took the activation; the keys went to the window.
+            QApplication::setActiveWindow(f.window);
+            QCoreApplication::exit();
+        });
+        QApplication::exec();
+        if (input == "new")
+            QTRY_VERIFY(f.window->show.untitled);
+        else if (input == "open")
+            QTRY_COMPARE(QFileInfo(f.window->strCurFile).fileName(), QString("other.kv3"));
+        else
+            QTRY_COMPARE(clicks, 1);
+        QVERIFY(f.window->FinishShowWrite());
+        QVERIFY2(insideTheSave.isEmpty(), qPrintable(insideTheSave.join(", ")));
+        const QByteArray written = qUncompress(f.Bytes("show.kv3"));
+        QVERIFY(written.contains("VXName=\"Kept\""));
+        QCOMPARE(QDir(f.dir.path()).entryList({"project*"}), QStringList());
+        QVERIFY2(f.boxes.isEmpty(), qPrintable(f.boxes.join("; ")));
+        QCOMPARE(f.window->showModified, input == "click");
+    }
+
+    // New, Open and Import given while a save is written wait for the write
+    // with the tick going on and user input held, the writer at the
+    // waiter's niceness meanwhile (a thread waited for must not run below
+    // its waiter); the command is carried out once the write has ended.
+    void waitKeepsTheTick_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("new") << "new";
+        QTest::newRow("open") << "open";
+        QTest::newRow("import") << "import";
+    }
+    void waitKeepsTheTick()
+    {
+        QFETCH(QString, command);
+        FileFixture f;
+        f.ModifiedShowBesideAnother();
+        QVERIFY(!QTest::currentTestFailed());
+        const int guiNice = Niceness::Of();
+        HeldWrites held;
+        QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        // The write goes on once ticks have run during the wait: without
+        // them it is held until the hold times out.
+        int ticksWaiting = 0;
+        int busyTicks = 0;
+        connect(f.window->pTimer, &QTimer::timeout, f.window, [&] {
+            if (!f.window->waitingForWrite)
+                return;
+            busyTicks += f.window->loop.busy;
+            if (++ticksWaiting == 4)
+                held.release.release();
+        });
+        if (command == "new") {
+            f.window->pNewAct->trigger();
+        } else {
+            f.answers << f.Path("other.kv3");
+            (command == "open" ? f.window->pOpenAct : f.window->pImportAct)->trigger();
+        }
+        QVERIFY(!held.timedOut);
+        QVERIFY(ticksWaiting >= 4);
+        QCOMPARE(busyTicks, 0);
+        QVERIFY(held.nice > guiNice || guiNice >= 19);
+        QCOMPARE(int(held.niceReleased), guiNice);
+        QVERIFY(!f.window->showWriter.InFlight());
+        QVERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Kept\""));
+        if (command == "new")
+            QVERIFY(f.window->show.untitled);
+        else if (command == "open")
+            QCOMPARE(QFileInfo(f.window->strCurFile).fileName(), QString("other.kv3"));
+        QVERIFY2(f.boxes.isEmpty(), qPrintable(f.boxes.join("; ")));
+    }
+
+    // A write that never ends (a stalled disk): New waits for it with the
+    // output going on and the status bar telling why; a quit by signal then
+    // gives up the wait and the write, and the recovery copy keeps the show
+    // from memory.
+    void stalledWriteKeepsTheWindow()
+    {
+        FileFixture f;
+        QDir(f.dir.path()).mkpath("Projects");
+        f.ModifiedShowBesideAnother();
+        QVERIFY(!QTest::currentTestFailed());
+        const int silent = Tavrex::diskSilentMs;
+        const auto restore = qScopeGuard([silent] { Tavrex::diskSilentMs = silent; });
+        Tavrex::diskSilentMs = 0;
+        HeldWrites held(120000);
+        QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        const QByteArray old = f.Bytes("show.kv3");
+        int ticksWaiting = 0;
+        QString said;
+        connect(f.window->pTimer, &QTimer::timeout, f.window, [&] {
+            if (!f.window->waitingForWrite || f.window->loop.busy)
+                return;
+            said = f.window->notesLabel ? f.window->notesLabel->text() : QString();
+            // As SIGTERM would, past a few ticks.
+            if (++ticksWaiting == 4)
+                f.window->QuitNow();
+        });
+        f.window->pNewAct->trigger();
+        QCOMPARE(ticksWaiting, 4);
+        QVERIFY2(said.contains("The disk does not answer"), qPrintable(said));
+        QTRY_VERIFY(f.window.isNull());
+        QVERIFY(f.boxes.isEmpty());
+        QCOMPARE(f.Bytes("show.kv3"), old);
+        QVERIFY(qUncompress(f.Bytes("show-recovered.kv3")).contains("VXName=\"Kept\""));
+        // The write left to the system lands once the disk answers.
+        held.release.release();
+        QTRY_VERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Kept\""));
+    }
+
+    // The import's chooser is read with the output going on; the busy
+    // stretch (the read, the merge) stays around it.
+    void importChooserKeepsTheTick()
+    {
+        FileFixture f;
+        // As the import leaves it once the file is read.
+        f.window->loop.busy = true;
+        int ticksOpen = 0;
+        int fullTicks = 0;
+        connect(f.window->pTimer, &QTimer::timeout, f.window, [&] {
+            auto* chooser = qobject_cast<CVextorImportDlg*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            fullTicks += !f.window->loop.busy;
+            if (++ticksOpen == 4)
+                chooser->reject();
+        });
+        QList<bool> keep;
+        bool newPage = false;
+        QVERIFY(!f.window->RunImportDialog(keep, newPage));
+        QCOMPARE(ticksOpen, 4);
+        QCOMPARE(fullTicks, 4);
+        QVERIFY(f.window->loop.busy);
+        f.window->loop.busy = false;
+    }
+
+    // Waiting for the writes from inside a save's build (a report that comes
+    // in its slices) with a save queued returns: the queued save starts
+    // once the build is over.
+    void finishInsideTheBuildReturns()
+    {
+        FileFixture f;
+        const int slice = CShow::saveSliceMs;
+        const auto restore = qScopeGuard([slice] { CShow::saveSliceMs = slice; });
+        CShow::saveSliceMs = 0;
+        for (int i = 0; i < 4; i++)
+            f.window->show.firstPage->AddScene(QString("Scene %1").arg(i), true);
+        bool finished = false;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (!f.window->buildingSave || finished)
+                return;
+            QVERIFY(f.window->SaveFile(f.Path("queued.kv3")));
+            QCOMPARE(f.window->waitingSaves.size(), 1);
+            f.window->FinishShowWrite();
+            finished = true;
+        });
+        timer.start();
+        QVERIFY(f.window->SaveFile(f.Path("first.kv3")));
+        timer.stop();
+        QVERIFY(finished);
+        QVERIFY(f.window->FinishShowWrite());
+        QVERIFY(f.Bytes("first.kv3").size() > 0);
+        QVERIFY(f.Bytes("queued.kv3").size() > 0);
+    }
+
+    // A hand-over that comes inside a nested event loop that is neither a
+    // dialog's nor a menu's (a drag's) waits for that loop to end too.
+    void handOverWaitsForNestedLoops()
+    {
+        FileFixture f;
+        QVERIFY(f.window->SaveFile(f.Path("other.kv3")));
+        QVERIFY(f.window->FinishShowWrite());
+        f.window->New();
+        QVERIFY(f.window->show.untitled);
+        QEventLoop outer;
+        QEventLoop drag;
+        bool loadedInside = true;
+        QTimer::singleShot(0, &outer, [&] {
+            QTimer::singleShot(0, &drag, [&] {
+                f.window->handleMessage(f.Path("other.kv3"));
+                loadedInside = !f.window->show.untitled;
+                drag.quit();
+            });
+            drag.exec();
+            outer.quit();
+        });
+        outer.exec();
+        QVERIFY(!loadedInside);
+        QTRY_COMPARE(QFileInfo(f.window->strCurFile).fileName(), QString("other.kv3"));
+        QVERIFY(f.boxes.isEmpty());
+    }
+
     // Save answered to the question of New or Open, and the write fails:
     // the show stays, modified, and the failure is told.
     void failedWriteKeepsTheShow_data()
@@ -845,6 +1093,44 @@ private slots:
         QCOMPARE(field.text(), QString("x"));
         QVERIFY(f.window->FinishShowWrite());
         QVERIFY(f.Bytes("sliced.kv3").size() > 0);
+    }
+
+    // The time line's cursor and playing flag are written as they stood
+    // when the save began, the moment of the scenes written as playing,
+    // whatever the ticks between the build's slices do to them.
+    void timeLineStateOfTheSaveStart()
+    {
+        FileFixture f;
+        const int slice = CShow::saveSliceMs;
+        const auto restore = qScopeGuard([slice] { CShow::saveSliceMs = slice; });
+        CShow::saveSliceMs = 0;
+        for (int i = 0; i < 4; i++)
+            f.window->show.firstPage->AddScene(QString("Scene %1").arg(i), true);
+        CTimeLineState& state = f.window->timeLines;
+        int takenTime = -1;
+        int passes = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            // Past the passes of the message, inside the build.
+            if (!f.window->buildingSave || ++passes != 3)
+                return;
+            takenTime = state.curTime;
+            state.curTime += 12345;
+            state.playing = true;
+        });
+        timer.start();
+        QVERIFY(f.window->SaveFile(f.Path("timeline.kv3")));
+        timer.stop();
+        state.playing = false;
+        QVERIFY(takenTime >= 0);
+        QVERIFY(f.window->FinishShowWrite());
+        const QByteArray xml = qUncompress(f.Bytes("timeline.kv3"));
+        const QRegularExpressionMatch time = QRegularExpression("VXTLCurTime\\D*(\\d+)").match(xml);
+        const QRegularExpressionMatch playing = QRegularExpression("VXTLPlaying\\D*(\\d+)").match(xml);
+        QVERIFY2(time.hasMatch() && playing.hasMatch(), xml.left(2000).constData());
+        QCOMPARE(time.captured(1).toInt(), takenTime);
+        QCOMPARE(playing.captured(1), QString("0"));
     }
 
     // The save's message is painted with the events of that moment: a tick

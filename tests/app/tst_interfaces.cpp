@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include "files/VXFile.h"
 #include <QScopeGuard>
 #include <QUdpSocket>
 #include <memory>
@@ -257,16 +258,26 @@ private slots:
         QCOMPARE(boxes.boxes.last(), QString(kProductName) + ": " + CVXTranslate::GetVXWord(310));
     }
 
+    // "No connected Device." stays 4 s on the splash screen, unless a quit
+    // by signal came in the first seconds.
+    void noInterface_data()
+    {
+        QTest::addColumn<bool>("quitting");
+        QTest::newRow("stays") << false;
+        QTest::newRow("quit meanwhile") << true;
+    }
     void noInterface()
     {
+        QFETCH(bool, quitting);
         WindowFixture f;
         f.WriteSettings(false, QString());
         const qint64 before = f.clock.now;
+        CVXFile::quitting = quitting;
+        const auto restore = qScopeGuard([] { CVXFile::quitting = false; });
         OwnedWindow window(new Tavrex);
         QVERIFY(window->deviceManager.devices.isEmpty());
         QVERIFY(!window->loop.dmxOn);
-        // "No connected Device." stays 4 s on the splash screen.
-        QVERIFY(f.clock.now - before >= 4000);
+        QCOMPARE(f.clock.now - before >= 4000, !quitting);
     }
 
     // Whole addresses only, for each network's pattern.

@@ -14,6 +14,8 @@
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
 #include "ui/patch/AddFixturesDlg.h"
+#include "ui/scene/EditSceneWnd.h"
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -118,6 +120,14 @@ int SigtermChild()
         waited.acquire();
     };
     CDocumentWriter::beforeWait = [&] { waited.release(); };
+    // A disk that never answers: the write is not let go.
+    if (moment == "stalled")
+        CDocumentWriter::beforeWrite = [say](QString const&) {
+            say("held");
+            // Outlives the process's end, where the thread still waits.
+            static QSemaphore* never = new QSemaphore;
+            never->acquire();
+        };
     if (moment == "writing")
         CDocumentWriter::beforeWrite = hold;
     else if (moment == "renaming")
@@ -133,6 +143,16 @@ int SigtermChild()
         window->showModified = true;
         if (moment == "no save") {
             say("ready");
+            return;
+        }
+        if (moment == "editor") {
+            // Renamed in the scene editor, not yet confirmed.
+            window->UpdateShow();
+            window->pPagesWnd->OnEditScene(window->show.firstPage->scenes.indexOf(window->show.firstPage->GetScene("Unsaved")));
+            auto* editor = qobject_cast<CEditSceneWnd*>(window->pPagesWnd->editors[CLiveEditor::SceneEditor]);
+            if (editor)
+                editor->pName->setText("After");
+            say(editor ? "ready" : "no editor");
             return;
         }
         if (moment == "building") {
@@ -601,6 +621,8 @@ private slots:
         QTest::newRow("during the write") << "writing" << "Unsaved" << "";
         QTest::newRow("at the rename") << "renaming" << "Unsaved" << "";
         QTest::newRow("after the save, changed again") << "saved" << "Unsaved" << "After";
+        QTest::newRow("the write stalled") << "stalled" << "" << "Unsaved";
+        QTest::newRow("a rename in the scene editor") << "editor" << "" << "After";
     }
     void sigtermInARealProcess()
     {
@@ -618,7 +640,7 @@ private slots:
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), QStringList());
         QVERIFY(child.waitForStarted());
-        const QByteArray marker = moment == "writing" || moment == "renaming" ? "held" : "ready";
+        const QByteArray marker = moment == "writing" || moment == "renaming" || moment == "stalled" ? "held" : "ready";
         QByteArray said;
         while (!said.contains(marker) && child.waitForReadyRead(120000))
             said += child.readAllStandardOutput();

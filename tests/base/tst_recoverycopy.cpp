@@ -2,6 +2,8 @@
 #include "TestRegistry.h"
 #include "base/RecoveryCopy.h"
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -38,6 +40,37 @@ private slots:
         QVERIFY2(error.contains(QDir::toNativeSeparators(dir.filePath("missing")) + ": ")
                      && error.contains(QDir::toNativeSeparators(dir.filePath("gone")) + ": "),
                  qPrintable(error));
+    }
+
+    // A folder whose disk does not answer is given up for the next one;
+    // its write, once the disk answers, is left to go on.
+    void stalledFolderGivenUp()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("a");
+        QDir(dir.path()).mkpath("b");
+        QSemaphore release;
+        QSemaphore done;
+        const QString stalled = QDir(dir.filePath("a")).absolutePath();
+        recoveryBeforeWrite = [&](QString const& folder) {
+            if (folder == stalled) {
+                release.acquire();
+                done.release();
+            }
+        };
+        const int wait = recoveryFolderWaitMs;
+        recoveryFolderWaitMs = 50;
+        const auto restore = qScopeGuard([wait] {
+            recoveryFolderWaitMs = wait;
+            recoveryBeforeWrite = nullptr;
+        });
+        QString error;
+        const QString path = WriteRecoveryCopy({dir.filePath("a"), dir.filePath("b")}, "show", "kv3", "new", error);
+        QCOMPARE(path, dir.filePath("b/show-recovered.kv3"));
+        QCOMPARE(Read(path), QByteArray("new"));
+        release.release();
+        QVERIFY(done.tryAcquire(1, 10000));
+        QTRY_COMPARE(Read(dir.filePath("a/show-recovered.kv3")), QByteArray("new"));
     }
 
     // A name is claimed only by creating its file new: a link under it,

@@ -942,6 +942,26 @@ void CEditSceneWnd::OnOk()
     emit closeWnd();
 }
 
+bool CEditSceneWnd::StepsChanged() const
+{
+    return undoPoints.size() >= 2;
+}
+
+bool CEditSceneWnd::FieldsChanged() const
+{
+    const CScene* opening = pOpening;
+    if (!opening)
+        return false;
+    bool autoJump = false;
+    CScene* target = nullptr;
+    JumpOf(autoJump, target);
+    return !(pName->text() == opening->name && CScene::TimeToMs(pFadeIn->time()) == opening->fadeInTime
+             && CScene::TimeToMs(pFadeOut->time()) == opening->fadeOutTime
+             && pLoops->currentIndex() == opening->nbLoops && autoJump == opening->autoJump
+             && target == opening->jumpScene && pPlayMode->currentIndex() == opening->playMode
+             && pTabCheck->isChecked() == !opening->playInAllPages);
+}
+
 void CEditSceneWnd::OnCancel()
 {
     bool changed = false;
@@ -949,16 +969,8 @@ void CEditSceneWnd::OnCancel()
         // A name passed on while editing (an applied effect names the scene)
         // is passed back with the opening state.
         const QString edited = pScene->name;
-        const bool stepsChanged = undoPoints.size() >= 2;
-        bool autoJump = false;
-        CScene* target = nullptr;
-        JumpOf(autoJump, target);
-        const bool same = pName->text() == opening->name
-            && CScene::TimeToMs(pFadeIn->time()) == opening->fadeInTime
-            && CScene::TimeToMs(pFadeOut->time()) == opening->fadeOutTime
-            && pLoops->currentIndex() == opening->nbLoops && autoJump == opening->autoJump
-            && target == opening->jumpScene && pPlayMode->currentIndex() == opening->playMode
-            && pTabCheck->isChecked() == !opening->playInAllPages;
+        const bool stepsChanged = StepsChanged();
+        const bool same = !FieldsChanged();
         changed = stepsChanged || !same;
         if (changed) {
             const int answer = VXQuestion(this, "Marlo DMX 1024", W(TxSave));

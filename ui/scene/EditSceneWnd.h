@@ -69,6 +69,10 @@ public:
     void SelectAllSteps();
     void UpdateJumpList();
     void Apply();
+    // Against the scene as it was opened: steps edited (in place), fields
+    // on screen not yet taken.
+    bool StepsChanged() const;
+    bool FieldsChanged() const;
     void UpdateLastUndo();
     void UpdateUndoButton();
     // Deletes the undo points and the opening state.
