@@ -227,30 +227,6 @@ void CPage::UpdateScenesIndexes()
         scene->jump = scene->jumpScene ? scene->jumpScene->index : -1;
 }
 
-void CPage::UpdateScene(CScene* oldScene, CScene* edited)
-{
-    SettleLeftOutTarget(oldScene);
-    const int i = scenes.indexOf(oldScene);
-    if (i >= 0)
-        scenes[i] = edited;
-    // The old object is deleted next: a jump to it (the copy's own jump to
-    // itself among them) would start a freed scene.
-    for (CScene* scene : scenes)
-        if (scene->jumpScene == oldScene)
-            scene->jumpScene = edited;
-    UpdateStopScene(oldScene, edited);
-    UpdatePlayingScene(oldScene, edited);
-}
-
-void CPage::UpdateStopScene(CScene* oldScene, CScene* edited)
-{
-    for (CScene* scene : scenes) {
-        const int i = scene->releaseList.indexOf(oldScene);
-        if (i >= 0)
-            scene->releaseList[i] = edited;
-    }
-}
-
 void CPage::UpdatePlayingScene(CScene* oldScene, CScene* edited)
 {
     for (CPlayScene* record : playScenes)

@@ -57,8 +57,6 @@ public:
     // Each scene's index is its place in the list.
     void NumberScenes();
     void UpdateScenesIndexes();
-    void UpdateScene(CScene* oldScene, CScene* edited);
-    void UpdateStopScene(CScene* oldScene, CScene* edited);
     void UpdatePlayingScene(CScene* oldScene, CScene* edited);
     bool CanRemoveFixtures(QList<CFixture*>& fixtures);
     void RemoveFixtures(QList<CFixture*>& fixtures);
