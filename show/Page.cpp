@@ -289,6 +289,8 @@ bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custo
         record->MemDmxLevels();
     else
         playScenes.append(new CPlayScene(scene, custom));
+    // The started scene may overlap the others: marked from the next tick.
+    barrenTicks = 0;
     if (!fromTimeLine && !scene->IsEffect())
         StartPlayingSound(scene);
     isPlaying = true;
@@ -810,6 +812,7 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
         CScene* S = record->scene;
         const TurnPlan turn = PlanTurn(record, ms);
         if (turn.unknown || S->nbUniverses < universes) {
+            record->quietTurn = turn.unknown && turn.quiet;
             if (usable)
                 clear();
             continue;
@@ -843,8 +846,15 @@ CPage::TurnPlan CPage::PlanTurn(CPlayScene* record, int ms) const
     TurnPlan turn;
     CScene* S = record->scene;
     CStep* C = S ? S->curStep : nullptr;
-    if (!C || S == pShow->editScene || S->IsEffect())
+    if (!C || S == pShow->editScene)
         return turn;
+    if (S->IsEffect()) {
+        // What it writes is unknown; but looping endlessly, neither fading
+        // nor stopping, its turn changes no other scene's: the scenes after
+        // it need no marking again (5 effects would mark 100 scenes 6 times).
+        turn.quiet = !S->fadingIn && !S->fadingOut && !S->stopping && (S->nbLoops <= 0 || S->endless);
+        return turn;
+    }
     if (S->fadingIn) {
         if (S->customFade && S->delayInTime > 0 && S->delayInElapsed < S->delayInTime) {
             // The delay writes nothing; its end copies the show levels.

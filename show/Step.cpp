@@ -691,17 +691,31 @@ void CStep::MakeImage(CScene* scene)
     I.cover.clear();
     I.fadeCover.clear();
     I.finePairs.clear();
+    // The universes in the order the records first write them, found
+    // first: grown one by one, the three buffers were copied again for each
+    // (99 steps of 32 universes imaged on one tick took tens of ms).
     std::vector<int> place(size_t(std::max(I.universes, 0)), -1);
-    auto placeOf = [&](int u) {
-        if (place[u] < 0) {
+    for (CFixtureLevels const* rec : fixtureLevels) {
+        if (rec->scene != scene || !rec->fixture) {
+            I.usable = false;
+            return;
+        }
+        CFixture const* fixture = rec->fixture;
+        const int u = fixture->universe;
+        const int a = fixture->address;
+        const CVXMode* mode = fixture->profile ? fixture->profile->GetCurMode() : nullptr;
+        const bool writes = ChannelsInUniverse(u, a, rec->nbChannels, I.universes) > 0
+            || (!fixture->profile ? ChannelsInUniverse(u, a, 1, I.universes) > 0
+                                  : mode && ChannelsInUniverse(u, a, mode->channels.size(), I.universes) > 0);
+        if (writes && place[u] < 0) {
             place[u] = int(I.touched.size());
             I.touched.push_back(u);
-            I.levels.resize(I.touched.size() * 512, 0);
-            I.cover.resize(I.touched.size() * 512, 0);
-            I.fadeCover.resize(I.touched.size() * 512, 0);
         }
-        return place[u];
-    };
+    }
+    I.levels.assign(I.touched.size() * 512, 0);
+    I.cover.assign(I.touched.size() * 512, 0);
+    I.fadeCover.assign(I.touched.size() * 512, 0);
+    auto placeOf = [&](int u) { return place[u]; };
     // The fade's channels of the last mode seen (fixtures of one profile
     // follow each other): 1 a channel of its own, 2 the coarse one of a pair
     // whose fine one is fineOf channels on, 0 neither.
