@@ -715,7 +715,6 @@ void CStep::MakeImage(CScene* scene)
     I.levels.assign(I.touched.size() * 512, 0);
     I.cover.assign(I.touched.size() * 512, 0);
     I.fadeCover.assign(I.touched.size() * 512, 0);
-    auto placeOf = [&](int u) { return place[u]; };
     // The fade's channels of the last mode seen (fixtures of one profile
     // follow each other): 1 a channel of its own, 2 the coarse one of a pair
     // whose fine one is fineOf channels on, 0 neither.
@@ -740,19 +739,15 @@ void CStep::MakeImage(CScene* scene)
             plainMode = plainMode && kinds[size_t(k)] == 1;
         }
     };
-    // In record order: where records overlap the last one wins, as it does
-    // when they are written in turn.
+    // In record order (all the scene's, seen above): where records overlap
+    // the last one wins, as it does when they are written in turn.
     for (CFixtureLevels const* rec : fixtureLevels) {
-        if (rec->scene != scene || !rec->fixture) {
-            I.usable = false;
-            return;
-        }
         CFixture const* fixture = rec->fixture;
         const int u = fixture->universe;
         const int a = fixture->address;
         const int n = ChannelsInUniverse(u, a, rec->nbChannels, I.universes);
         if (n > 0) {
-            const size_t at = size_t(placeOf(u)) * 512 + size_t(a);
+            const size_t at = size_t(place[u]) * 512 + size_t(a);
             unsigned char* img = I.levels.data() + at;
             const int held = std::min(n, rec->levels.size());
             std::memcpy(img, rec->levels.constData(), size_t(held));
@@ -763,7 +758,7 @@ void CStep::MakeImage(CScene* scene)
         // fine ones, each pair through its coarse channel.
         if (!fixture->profile) {
             if (ChannelsInUniverse(u, a, 1, I.universes) > 0)
-                I.fadeCover[size_t(placeOf(u)) * 512 + size_t(a)] = 0xFF;
+                I.fadeCover[size_t(place[u]) * 512 + size_t(a)] = 0xFF;
             continue;
         }
         const CVXMode* mode = fixture->profile->GetCurMode();
@@ -772,7 +767,7 @@ void CStep::MakeImage(CScene* scene)
             continue;
         if (mode != seenMode)
             readFadeKinds(mode);
-        const int p = placeOf(u);
+        const int p = place[u];
         unsigned char* fadeCover = I.fadeCover.data() + size_t(p) * 512;
         if (plainMode) {
             std::fill(fadeCover + a, fadeCover + a + count, 0xFF);

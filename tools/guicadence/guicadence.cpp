@@ -393,7 +393,7 @@ struct Layout {
     QPoint releaseScenes{123, 34};
     QPoint fadeTab{24, 815};
     QPoint timeLineTab{24, 844};
-    QPoint fadingButton[2] = {{616, 862}, {816, 862}};
+    QPoint fadingButton[2] = {{538, 862}, {740, 862}}; // their Play marks: a click elsewhere only selects
     QPoint addFixtures{976, 98};
     QPoint timeLinePlay{59, 732};
     QPoint timeLineStop{128, 732};
