@@ -550,6 +550,8 @@ void CPage::OnTimer(int ms)
             found = MarkDeadWrites(i + 1, n, ms) || found;
     }
     WriteLeftOutTarget();
+    if (!writeEveryScene)
+        PrepareImages();
     if (found)
         barrenTicks = 0;
     else if (++barrenTicks >= 1 << 16)
@@ -1038,6 +1040,19 @@ void CPage::WritePageLevels(CStep* step)
         const int u = rec->fixture->universe;
         if (u >= 0 && u < nbLevelUniverses)
             pageDirty[u] = true;
+    }
+}
+
+void CPage::PrepareImages()
+{
+    const int n = playScenes.size();
+    int made = 0;
+    for (int k = 0; k < n && made < imagesPerTick; k++) {
+        imageCursor = (imageCursor + 1) % n;
+        CScene* S = playScenes[imageCursor]->scene;
+        CStep* C = S ? S->curStep : nullptr;
+        if (C && !S->IsEffect() && S != pShow->editScene && C->PrepareImage(S))
+            made++;
     }
 }
 

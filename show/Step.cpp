@@ -785,6 +785,13 @@ void CStep::MakeImage(CScene* scene)
     }
 }
 
+bool CStep::PrepareImage(CScene* scene)
+{
+    const bool current = image && image->Current(scene, fixtureLevels.size());
+    PlainImage(scene);
+    return !current && image && image->Current(scene, fixtureLevels.size());
+}
+
 CStepImage const* CStep::PlainImage(CScene* scene)
 {
     // A dimmer read from a file may lie outside 0..100.
