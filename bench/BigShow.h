@@ -23,6 +23,9 @@ constexpr int Wait = 600;
 constexpr int EffectScenes = 5;
 constexpr int Heads = 600;
 constexpr int MixedUniverses = 40;
+// The largest rig on the most universes the program takes: 640 matrix
+// cells, 2,940 RGB fixtures and the 600 heads on 32 universes.
+constexpr int LargestRig = 4180;
 }
 
 // Fills the bench's show (made with BigShow::Universes universes and at
@@ -86,8 +89,12 @@ inline void BuildBigShow(BenchShow& bench, bool inPhase = false, bool heads = fa
     }
 }
 
+namespace BigShow {
+constexpr int CustomFade = 2000;
+}
+
 // As the real-window measurements play the rig: every scene of the page in
-// both fading lists with 3 s custom fades, and two fading buttons, one that
+// both fading lists with 2 s custom fades, and two fading buttons, one that
 // starts scenes 2 to 100 and one that fades them out as scene 1 fades in.
 inline void AddFadingButtons(CPage* page)
 {
@@ -95,7 +102,7 @@ inline void AddFadingButtons(CPage* page)
     for (CScene* scene : scenes) {
         scene->fadeOutList = scene->fadeInList = true;
         scene->fadeOutId = scene->fadeInId = -1;
-        scene->customFadeInTime = scene->customFadeOutTime = 3000;
+        scene->customFadeInTime = scene->customFadeOutTime = BigShow::CustomFade;
     }
     auto* in = new CFadingButton(QStringLiteral("In 99"));
     auto* cross = new CFadingButton(QStringLiteral("X 99"));
@@ -118,5 +125,13 @@ struct BigShowBench {
         : bench(heads ? BigShow::MixedUniverses : BigShow::Universes, BigShow::Fixtures)
     {
         BuildBigShow(bench, inPhase, heads);
+    }
+    // The largest rig, its scenes in phase as the show opens, in both fading
+    // lists with their custom fades.
+    struct LargestRig {};
+    explicit BigShowBench(LargestRig) : bench(BigShow::Universes, BigShow::LargestRig)
+    {
+        BuildBigShow(bench, true, true, BigShow::LargestRig);
+        AddFadingButtons(pShow->firstPage);
     }
 };

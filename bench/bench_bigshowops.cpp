@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -27,14 +28,28 @@ double Since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One tick of the main loop's engine part; its wall-clock time.
-double Tick()
+// The thread's CPU time (s): on a loaded machine a tick's wall-clock time
+// holds the time other work took the core.
+double CpuNow()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One tick of the main loop's engine part; its wall-clock time, and its CPU
+// time in cpu when given.
+double Tick(double* cpu = nullptr)
+{
+    const double cpuStart = cpu ? CpuNow() : 0;
     const auto start = Clock::now();
     pShow->OnTimer(25);
     pShow->WriteDmxLevels();
     benchmark::DoNotOptimize(pShow->finalLevels[0][0]);
-    return Since(start);
+    const double wall = Since(start);
+    if (cpu)
+        *cpu = CpuNow() - cpuStart;
+    return wall;
 }
 
 void Warm()
@@ -89,24 +104,20 @@ void BM_BigShow_ReleaseScenes(benchmark::State& state)
     state.counters["slowest_tick_ms"] = 1000 * ticks / double(state.iterations());
 }
 
-// 99 scenes started together with the 100th playing, as a fading button or
-// the fading window's Play starts its fade-in list (custom), or as plain
-// starts: the starts, then the slowest tick through the fade-in, the tick
-// on which all 99 end it and the next two steps.
+// 99 scenes started together with the 100th playing, on the largest rig
+// (BigShow.h) with every scene in both fading lists and in phase, as a
+// fading button or the fading window's Play starts its fade-in list (custom,
+// 2 s), or as plain starts: the starts, then the slowest tick through the
+// fade-in (fade_tick_ms) and of the ticks after it, where all 100 change
+// step together (step_tick_ms).
 void BM_BigShow_Start99Scenes(benchmark::State& state)
 {
     const bool custom = state.range(0) != 0;
     EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
-    BigShowBench big;
+    BigShowBench big{BigShowBench::LargestRig{}};
     CPage* page = pShow->firstPage;
     const QList<CScene*> scenes = Scenes(BigShow::Scenes);
-    constexpr int fade = 3000;
-    for (CScene* scene : scenes.mid(1))
-        if (custom) {
-            scene->customFadeInTime = fade;
-            scene->customFadeOutTime = fade;
-        }
-    double calls = 0, ticks = 0, places = 0;
+    double calls = 0, ticks = 0, places = 0, fades = 0, steps = 0, fadesCpu = 0, stepsCpu = 0;
     for (auto _ : state) {
         for (CScene* scene : scenes.mid(1))
             page->StopPlaying(scene, false, false, false, false);
@@ -115,19 +126,39 @@ void BM_BigShow_Start99Scenes(benchmark::State& state)
         for (CScene* scene : scenes.mid(1))
             page->StartPlaying(scene, -1, -1, custom, false);
         const double call = Since(start);
+        double slowest = 0, fade = 0, step = 0, fadeCpu = 0, stepCpu = 0;
         int at = 0;
-        const double tick = SlowestTick(fade / 25 + 80, &at);
+        for (int t = 0; t < BigShow::CustomFade / 25 + 80; t++) {
+            const bool fading = std::any_of(scenes.begin() + 1, scenes.end(), [](CScene* s) { return s->fadingIn; });
+            double cpu = 0;
+            const double tick = Tick(&cpu);
+            (fading ? fade : step) = std::max(fading ? fade : step, tick);
+            (fading ? fadeCpu : stepCpu) = std::max(fading ? fadeCpu : stepCpu, cpu);
+            if (tick > slowest) {
+                slowest = tick;
+                at = t + 1;
+            }
+        }
         for (CScene* scene : scenes.mid(1))
             if (scene->fadingIn)
                 state.SkipWithError("a fade-in still runs");
-        state.SetIterationTime(call + tick);
+        state.SetIterationTime(call + slowest);
         calls += call;
-        ticks += tick;
+        ticks += slowest;
         places += at;
+        fades += fade;
+        steps += step;
+        fadesCpu += fadeCpu;
+        stepsCpu += stepCpu;
     }
-    state.counters["call_ms"] = 1000 * calls / double(state.iterations());
-    state.counters["slowest_tick_ms"] = 1000 * ticks / double(state.iterations());
-    state.counters["slowest_tick_at"] = places / double(state.iterations());
+    const double n = double(state.iterations());
+    state.counters["call_ms"] = 1000 * calls / n;
+    state.counters["slowest_tick_ms"] = 1000 * ticks / n;
+    state.counters["slowest_tick_at"] = places / n;
+    state.counters["fade_tick_ms"] = 1000 * fades / n;
+    state.counters["step_tick_ms"] = 1000 * steps / n;
+    state.counters["fade_tick_cpu_ms"] = 1000 * fadesCpu / n;
+    state.counters["step_tick_cpu_ms"] = 1000 * stepsCpu / n;
 }
 
 // The fading window's cross-fade: 99 playing scenes stop with their custom

@@ -365,19 +365,6 @@ bool CShow::EnableEditDmx()
     return IsSelectionEffectPlaying(scene) != nullptr;
 }
 
-void CShow::UpdateEditScene(CScene* oldScene, CScene* newScene)
-{
-    if (!newScene)
-        return;
-    if (oldScene)
-        newScene->position = oldScene->position;
-    editScene = newScene;
-    if (curPage)
-        curPage->UpdateScene(oldScene, newScene);
-    pMainWnd->UpdateFadingScene(oldScene, newScene);
-    pMainWnd->UpdateScene(oldScene, newScene);
-}
-
 void CShow::UpdateSelection()
 {
     UpdateFixturesSelection();

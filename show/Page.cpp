@@ -227,30 +227,6 @@ void CPage::UpdateScenesIndexes()
         scene->jump = scene->jumpScene ? scene->jumpScene->index : -1;
 }
 
-void CPage::UpdateScene(CScene* oldScene, CScene* edited)
-{
-    SettleLeftOutTarget(oldScene);
-    const int i = scenes.indexOf(oldScene);
-    if (i >= 0)
-        scenes[i] = edited;
-    // The old object is deleted next: a jump to it (the copy's own jump to
-    // itself among them) would start a freed scene.
-    for (CScene* scene : scenes)
-        if (scene->jumpScene == oldScene)
-            scene->jumpScene = edited;
-    UpdateStopScene(oldScene, edited);
-    UpdatePlayingScene(oldScene, edited);
-}
-
-void CPage::UpdateStopScene(CScene* oldScene, CScene* edited)
-{
-    for (CScene* scene : scenes) {
-        const int i = scene->releaseList.indexOf(oldScene);
-        if (i >= 0)
-            scene->releaseList[i] = edited;
-    }
-}
-
 void CPage::UpdatePlayingScene(CScene* oldScene, CScene* edited)
 {
     for (CPlayScene* record : playScenes)
@@ -313,6 +289,8 @@ bool CPage::StartPlaying(CScene* scene, int startStep, int startTime, bool custo
         record->MemDmxLevels();
     else
         playScenes.append(new CPlayScene(scene, custom));
+    // The started scene may overlap the others: marked from the next tick.
+    barrenTicks = 0;
     if (!fromTimeLine && !scene->IsEffect())
         StartPlayingSound(scene);
     isPlaying = true;
@@ -572,6 +550,8 @@ void CPage::OnTimer(int ms)
             found = MarkDeadWrites(i + 1, n, ms) || found;
     }
     WriteLeftOutTarget();
+    if (!writeEveryScene)
+        PrepareImages();
     if (found)
         barrenTicks = 0;
     else if (++barrenTicks >= 1 << 16)
@@ -834,6 +814,7 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
         CScene* S = record->scene;
         const TurnPlan turn = PlanTurn(record, ms);
         if (turn.unknown || S->nbUniverses < universes) {
+            record->quietTurn = turn.unknown && turn.quiet;
             if (usable)
                 clear();
             continue;
@@ -867,8 +848,15 @@ CPage::TurnPlan CPage::PlanTurn(CPlayScene* record, int ms) const
     TurnPlan turn;
     CScene* S = record->scene;
     CStep* C = S ? S->curStep : nullptr;
-    if (!C || S == pShow->editScene || S->IsEffect())
+    if (!C || S == pShow->editScene)
         return turn;
+    if (S->IsEffect()) {
+        // What it writes is unknown; but looping endlessly, neither fading
+        // nor stopping, its turn changes no other scene's: the scenes after
+        // it need no marking again (5 effects would mark 100 scenes 6 times).
+        turn.quiet = !S->fadingIn && !S->fadingOut && !S->stopping && (S->nbLoops <= 0 || S->endless);
+        return turn;
+    }
     if (S->fadingIn) {
         if (S->customFade && S->delayInTime > 0 && S->delayInElapsed < S->delayInTime) {
             // The delay writes nothing; its end copies the show levels.
@@ -1052,6 +1040,19 @@ void CPage::WritePageLevels(CStep* step)
         const int u = rec->fixture->universe;
         if (u >= 0 && u < nbLevelUniverses)
             pageDirty[u] = true;
+    }
+}
+
+void CPage::PrepareImages()
+{
+    const int n = playScenes.size();
+    int made = 0;
+    for (int k = 0; k < n && made < imagesPerTick; k++) {
+        imageCursor = (imageCursor + 1) % n;
+        CScene* S = playScenes[imageCursor]->scene;
+        CStep* C = S ? S->curStep : nullptr;
+        if (C && !S->IsEffect() && S != pShow->editScene && C->PrepareImage(S))
+            made++;
     }
 }
 

@@ -57,8 +57,6 @@ public:
     // Each scene's index is its place in the list.
     void NumberScenes();
     void UpdateScenesIndexes();
-    void UpdateScene(CScene* oldScene, CScene* edited);
-    void UpdateStopScene(CScene* oldScene, CScene* edited);
     void UpdatePlayingScene(CScene* oldScene, CScene* edited);
     bool CanRemoveFixtures(QList<CFixture*>& fixtures);
     void RemoveFixtures(QList<CFixture*>& fixtures);
@@ -114,6 +112,12 @@ private:
     // would have left before such a read and at the end of the tick.
     CStep* leftOutTarget = nullptr;
     void WriteLeftOutTarget();
+    // A hundred scenes started together end their steps on one tick, each
+    // through its step's image, which a start has none of: a few images are
+    // made each tick beforehand, from where the last tick left off.
+    static constexpr int imagesPerTick = 8;
+    int imageCursor = 0;
+    void PrepareImages();
     // Written now when it is a step of the scene, before that step is freed
     // (a restart frees the fade-out's step, a delete all of them).
     void SettleLeftOutTarget(CScene* scene);

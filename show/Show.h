@@ -216,9 +216,6 @@ public:
     bool CanEditLevels() const;
     // Whether edited levels may go out now.
     bool EnableEditDmx();
-    // The edited scene is replaced (undo, cancel) in the page, the fading
-    // window and the time line.
-    void UpdateEditScene(CScene* oldScene, CScene* newScene);
     // The fixture view changed the selection.
     void UpdateSelection();
 

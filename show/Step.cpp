@@ -691,17 +691,30 @@ void CStep::MakeImage(CScene* scene)
     I.cover.clear();
     I.fadeCover.clear();
     I.finePairs.clear();
+    // The universes in the order the records first write them, found
+    // first: grown one by one, the three buffers were copied again for each
+    // (99 steps of 32 universes imaged on one tick took tens of ms).
     std::vector<int> place(size_t(std::max(I.universes, 0)), -1);
-    auto placeOf = [&](int u) {
-        if (place[u] < 0) {
+    for (CFixtureLevels const* rec : fixtureLevels) {
+        if (rec->scene != scene || !rec->fixture) {
+            I.usable = false;
+            return;
+        }
+        CFixture const* fixture = rec->fixture;
+        const int u = fixture->universe;
+        const int a = fixture->address;
+        const CVXMode* mode = fixture->profile ? fixture->profile->GetCurMode() : nullptr;
+        const bool writes = ChannelsInUniverse(u, a, rec->nbChannels, I.universes) > 0
+            || (!fixture->profile ? ChannelsInUniverse(u, a, 1, I.universes) > 0
+                                  : mode && ChannelsInUniverse(u, a, mode->channels.size(), I.universes) > 0);
+        if (writes && place[u] < 0) {
             place[u] = int(I.touched.size());
             I.touched.push_back(u);
-            I.levels.resize(I.touched.size() * 512, 0);
-            I.cover.resize(I.touched.size() * 512, 0);
-            I.fadeCover.resize(I.touched.size() * 512, 0);
         }
-        return place[u];
-    };
+    }
+    I.levels.assign(I.touched.size() * 512, 0);
+    I.cover.assign(I.touched.size() * 512, 0);
+    I.fadeCover.assign(I.touched.size() * 512, 0);
     // The fade's channels of the last mode seen (fixtures of one profile
     // follow each other): 1 a channel of its own, 2 the coarse one of a pair
     // whose fine one is fineOf channels on, 0 neither.
@@ -726,19 +739,15 @@ void CStep::MakeImage(CScene* scene)
             plainMode = plainMode && kinds[size_t(k)] == 1;
         }
     };
-    // In record order: where records overlap the last one wins, as it does
-    // when they are written in turn.
+    // In record order (all the scene's, seen above): where records overlap
+    // the last one wins, as it does when they are written in turn.
     for (CFixtureLevels const* rec : fixtureLevels) {
-        if (rec->scene != scene || !rec->fixture) {
-            I.usable = false;
-            return;
-        }
         CFixture const* fixture = rec->fixture;
         const int u = fixture->universe;
         const int a = fixture->address;
         const int n = ChannelsInUniverse(u, a, rec->nbChannels, I.universes);
         if (n > 0) {
-            const size_t at = size_t(placeOf(u)) * 512 + size_t(a);
+            const size_t at = size_t(place[u]) * 512 + size_t(a);
             unsigned char* img = I.levels.data() + at;
             const int held = std::min(n, rec->levels.size());
             std::memcpy(img, rec->levels.constData(), size_t(held));
@@ -749,7 +758,7 @@ void CStep::MakeImage(CScene* scene)
         // fine ones, each pair through its coarse channel.
         if (!fixture->profile) {
             if (ChannelsInUniverse(u, a, 1, I.universes) > 0)
-                I.fadeCover[size_t(placeOf(u)) * 512 + size_t(a)] = 0xFF;
+                I.fadeCover[size_t(place[u]) * 512 + size_t(a)] = 0xFF;
             continue;
         }
         const CVXMode* mode = fixture->profile->GetCurMode();
@@ -758,7 +767,7 @@ void CStep::MakeImage(CScene* scene)
             continue;
         if (mode != seenMode)
             readFadeKinds(mode);
-        const int p = placeOf(u);
+        const int p = place[u];
         unsigned char* fadeCover = I.fadeCover.data() + size_t(p) * 512;
         if (plainMode) {
             std::fill(fadeCover + a, fadeCover + a + count, 0xFF);
@@ -774,6 +783,13 @@ void CStep::MakeImage(CScene* scene)
             }
         }
     }
+}
+
+bool CStep::PrepareImage(CScene* scene)
+{
+    const bool current = image && image->Current(scene, fixtureLevels.size());
+    PlainImage(scene);
+    return !current && image && image->Current(scene, fixtureLevels.size());
 }
 
 CStepImage const* CStep::PlainImage(CScene* scene)

@@ -155,6 +155,8 @@ public:
     bool WriteFadeEnd(CScene* scene, unsigned char** out);
     // The image, when one is made and still holds; null otherwise.
     CStepImage const* ReadyImage(CScene* scene) const;
+    // Makes the image ahead of the write that needs it; true when one was made.
+    bool PrepareImage(CScene* scene);
     void DropImage() { image.reset(); }
 
     // Editing setters, on the selected fixtures of the current group or one fixture.

@@ -346,7 +346,7 @@ private slots:
 
         auto* edited = new CScene("A2");
         pMainWnd->UpdateScene(a, edited);
-        p0->UpdateScene(a, edited);
+        p0->scenes[0] = edited;
         delete a;
         QCOMPARE(line->blocks[0]->scene, edited);
         QCOMPARE(line->blocks[0]->title, QString("P0 - A2"));

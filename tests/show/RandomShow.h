@@ -23,10 +23,15 @@
 // start and stop at any tick, several commands at once now and then (as
 // MIDI and key triggers send them): copies for random selections, stops
 // for a selection (fading out a part) and of all copies, Release Effects,
-// library scenes deleted and added, and the shown page changed.
+// library scenes deleted and added, and the shown page changed. Now and then
+// effect commands, fixture removals, patch moves and profile swaps come
+// mixed in one tick; some shows hold a small matrix whose effect starts and
+// stops, the matrix removed at any tick (right after a start among them);
+// and operations land on the tick a custom fade of the group ends.
 #include "PatchHelpers.h"
 #include "ShowFixture.h"
 #include "effects/EffectKinds.h"
+#include "show/Matrix.h"
 #include "show/Page.h"
 #include "show/PlayScene.h"
 #include "show/Scene.h"
@@ -36,8 +41,10 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace RandomShow {
@@ -159,11 +166,13 @@ public:
     // A shake other than 0 moves the show's objects to other addresses.
     Player(uint64_t seed, bool everyScene, uint64_t shake = 0)
         : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), more(seed ^ 0x5DEECE66Dull),
-          massRng(seed ^ 0xFADE5ull), togetherRng(seed ^ 0x70637E7ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull)
+          massRng(seed ^ 0xFADE5ull), togetherRng(seed ^ 0x70637E7ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull),
+          mix(seed ^ 0x3A7121ull)
     {
         pMainWnd = &hooks;
         Build();
         BuildEffects();
+        BuildMatrix();
     }
 
     // The output of every universe, then page by page its scratch levels
@@ -181,8 +190,6 @@ public:
         };
         operation([&] { Operate(t); });
         operation([&] { OperateEffects(); });
-        if (fx.Chance(2))
-            operation([&] { ReplaceWithCopy(); });
         for (int n = more.Chance(10) ? more.Int(1, 2) : 0; n > 0; n--)
             operation([&] { Operate(-1); }); // -1: no effect start or stop
         if (more.Chance(4))
@@ -193,10 +200,25 @@ public:
             MoveFadingSlider();
         if (!massScenes.isEmpty() && massRng.Chance(6))
             operation([&] { MassFade(); });
+        if (mix.Chance(6))
+            for (int n = mix.Int(2, 5); n > 0; n--)
+                operation([&] { MixedCommand(); });
+        if (matrixScene && mix.Chance(5))
+            operation([&] { OperateMatrix(t); });
+        // Now and then the tick runs to where a custom fade of the group
+        // ends, with operations before it.
+        const int fadeEnd = !massScenes.isEmpty() && mix.Chance(40) ? MassFadeEnd() : 0;
+        if (fadeEnd)
+            for (int n = mix.Int(1, 3); n > 0; n--)
+                operation([&] { AtFadeEnd(); });
+        // A fault found: the tick would play freed memory.
+        if (!countFault.isEmpty())
+            return {};
         MoveFader();
         for (CPage* page : pShow->pages)
             page->writeEveryScene = everyScene;
-        pShow->OnTimer(more.Chance(85) ? 25 : more.Int(10, 100));
+        const int ms = more.Chance(85) ? 25 : more.Int(10, 100);
+        pShow->OnTimer(fadeEnd ? fadeEnd : ms);
         pShow->WriteDmxLevels();
         Prune();
         CheckCounts(t);
@@ -217,7 +239,8 @@ public:
     }
 
     int Universes() const { return pShow->nbUniverses; }
-    // The first playing count found wrong, or an empty string.
+    // The first playing count found wrong or effect found naming a removed
+    // matrix, or an empty string.
     QString CountFault() const { return countFault; }
 
 private:
@@ -241,6 +264,10 @@ private:
     Rng fx;
     QList<CEffectScene*> library;
     QList<CFixture*> colourFixtures; // with colour channels, as built
+    Rng mix; // the mixed commands', the matrix's and the fade ends' draws
+    CMatrix* matrix = nullptr;
+    QList<CFixture*> cells;
+    CEffectScene* matrixScene = nullptr;
     // Per playing scene, the records of its first step when it started.
     QHash<CScene*, QList<CFixture*>> counted;
     QString countFault;
@@ -810,29 +837,6 @@ private:
         pShow->UpdateFixturesSelection();
     }
 
-    // The scene editor's undo and Cancel: a scene, playing or not, replaced
-    // by a full copy, which the edit scene becomes; the old object deleted.
-    void ReplaceWithCopy()
-    {
-        if (scenes.isEmpty())
-            return;
-        CScene* old = fx.Pick(scenes);
-        CPage* page = PageOf(old);
-        auto* copy = new CScene(*old, true, true, true);
-        CPage* shown = pShow->curPage;
-        pShow->curPage = page;
-        pShow->UpdateEditScene(old, copy);
-        pShow->curPage = shown;
-        pShow->editScene = nullptr;
-        scenes[scenes.indexOf(old)] = copy;
-        if (counted.contains(old))
-            counted.insert(copy, counted.take(old));
-        delete old;
-        // Another step or level, as the undo point held it.
-        if (fx.Chance(50))
-            Edit(copy);
-    }
-
     // Effect commands at any tick: mostly none, now and then one, sometimes
     // a burst of them before the page's next tick.
     void OperateEffects()
@@ -887,6 +891,169 @@ private:
         }
         default: // another page shown
             pShow->curPage = fx.Pick(pShow->pages);
+            break;
+        }
+    }
+
+    // A patch move, anywhere in the show.
+    void MovePatch(Rng& r)
+    {
+        CFixture* moved = r.Pick(fixtures);
+        QList<int> oldU{moved->universe}, oldA{moved->address}, counts{moved->GetNbChannels()};
+        moved->universe = r.Int(0, pShow->nbUniverses - 1);
+        moved->address = r.Int(0, 511);
+        QList<int> newU{moved->universe}, newA{moved->address};
+        pShow->UpdateAddresses(oldU, oldA, newU, newA, counts);
+        pShow->UpdateShow(false, false);
+    }
+
+    // The patch dialog's profile swap; the old profile stays.
+    void SwapProfile(Rng& r)
+    {
+        CFixture* swapped = r.Pick(fixtures);
+        swapped->SetProfile(r.Pick(profiles));
+        pShow->UpdateShow(false, false);
+    }
+
+    // One of a tick's mixed commands: an effect command, or a patch change
+    // between them.
+    void MixedCommand()
+    {
+        switch (mix.Int(0, 4)) {
+        case 0:
+        case 1:
+            if (!colourFixtures.isEmpty())
+                EffectCommand();
+            break;
+        case 2:
+            RemoveFromPatch(mix.Pick(fixtures));
+            break;
+        case 3:
+            MovePatch(mix);
+            break;
+        default:
+            SwapProfile(mix);
+            break;
+        }
+    }
+
+    // A matrix of a few RGB cells on a universe of the show, over the other
+    // fixtures or not, and a scene of an animation on it.
+    void BuildMatrix()
+    {
+        if (!mix.Chance(30))
+            return;
+        CFixtureProfile* profile = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue});
+        pShow->profiles.append(profile);
+        const int columns = mix.Int(1, 4);
+        const int rows = mix.Int(1, 3);
+        const int universe = mix.Int(0, pShow->nbUniverses - 1);
+        const int address = mix.Int(0, 512 - columns * rows * 3);
+        matrix = new CMatrix(profile, 1, columns, rows, eFixtDrawSymbol);
+        for (int i = 0; i < columns * rows; i++) {
+            auto* cell = new CFixture(address + i * 3, universe, 1000 + i, 1, QString("C%1").arg(i), profile, false,
+                                      false, eFixtDrawSymbol);
+            pShow->globalGroup->AddFixture(cell);
+            matrix->fixtures.append(cell);
+            matrix->cells.append(new QRect((i % columns) * 20, (i / columns) * 20, 20, 20));
+            cells << cell;
+        }
+        matrix->SortFixtArray();
+        pShow->globalGroup->AddMatrix(matrix);
+        pShow->UpdateShow(false, false);
+        matrixScene = pShow->AddEffectScene();
+        auto* anim = new CMatrixAnimEffect(nullptr, 40); // the selected matrix at each start
+        // Rain draws from the effects' shared random source: the two runs would differ.
+        const eMatrixEffect kinds[] = {matrixRainbow, matrixWave, matrixCircle, matrixLines};
+        anim->animType = kinds[mix.Int(0, 3)];
+        matrixScene->effects.append(anim);
+        matrixScene->fadeOutTime = mix.Chance(50) ? 0 : mix.Int(1, 10) * 50;
+    }
+
+    // The matrix effect started (the matrix and its cells selected) or
+    // stopped, or the matrix removed, now and then right after a start,
+    // before the copy joins.
+    void OperateMatrix(int t)
+    {
+        switch (mix.Int(0, 3)) {
+        case 0:
+        case 1:
+            if (!matrix)
+                break;
+            pShow->curGroup->selectedFixtures = cells;
+            pShow->curGroup->selectedMatrices = {matrix};
+            for (CFixture* cell : cells)
+                std::fill(cell->selectedBeams.begin(), cell->selectedBeams.end(), true);
+            pShow->UpdateFixturesSelection();
+            pShow->StartPlaying(matrixScene, -1, -1);
+            if (mix.Chance(50))
+                RemoveMatrix(t);
+            break;
+        case 2:
+            pShow->StopPlaying(matrixScene, mix.Chance(50));
+            break;
+        default:
+            RemoveMatrix(t);
+            break;
+        }
+    }
+
+    // No effect may go on naming the removed matrix: a waiting copy's would
+    // play the freed matrix when it joins.
+    void RemoveMatrix(int t)
+    {
+        if (!matrix)
+            return;
+        CMatrix* gone = std::exchange(matrix, nullptr);
+        pShow->RemoveMatrix(gone);
+        for (QList<CEffectScene*> const& list : {pShow->effectScenes, pShow->playingEffects, pShow->PendingEffects()})
+            for (CEffectScene* scene : list)
+                for (CEffect* e : scene->effects)
+                    if (e && e->matrix == gone) {
+                        if (countFault.isEmpty())
+                            countFault = QString("tick %1: an effect still names the removed matrix").arg(t);
+                        e->matrix = nullptr; // so that the show can go
+                    }
+    }
+
+    // The time left until the first custom fade of the group ends, when
+    // within a tick's length (10 to 100 ms); else 0.
+    int MassFadeEnd() const
+    {
+        int first = 0;
+        for (CScene* scene : massScenes) {
+            if (!scene->customFade || scene->pause || !(scene->fadingIn || scene->fadingOut) || !PageOf(scene))
+                continue;
+            const bool out = scene->fadingOut;
+            const int delay = out ? scene->delayOutTime - scene->delayOutElapsed
+                                  : scene->delayInTime - scene->delayInElapsed;
+            const int left = std::max(0, delay) + (out ? scene->customFadeOutTime - scene->fadeOutElapsed
+                                                       : scene->customFadeInTime - scene->fadeInElapsed);
+            if (left >= 10 && left <= 100 && (!first || left < first))
+                first = left;
+        }
+        return first;
+    }
+
+    // An operation on the tick a fade of the group ends.
+    void AtFadeEnd()
+    {
+        switch (mix.Int(0, 4)) {
+        case 0:
+            MassFade();
+            break;
+        case 1:
+            MixedCommand();
+            break;
+        case 2:
+            OperateShow();
+            break;
+        case 3:
+            if (matrixScene)
+                OperateMatrix(-1);
+            break;
+        default:
+            Operate(-1);
             break;
         }
     }
@@ -948,22 +1115,12 @@ private:
         case 12:
             scene->speed = rng.Chance(50) ? 50 : rng.Int(0, 100);
             break;
-        case 13: { // a patch move, anywhere in the show
-            CFixture* moved = rng.Pick(fixtures);
-            QList<int> oldU{moved->universe}, oldA{moved->address}, counts{moved->GetNbChannels()};
-            moved->universe = rng.Int(0, pShow->nbUniverses - 1);
-            moved->address = rng.Int(0, 511);
-            QList<int> newU{moved->universe}, newA{moved->address};
-            pShow->UpdateAddresses(oldU, oldA, newU, newA, counts);
-            pShow->UpdateShow(false, false);
+        case 13:
+            MovePatch(rng);
             break;
-        }
-        case 14: { // the patch dialog's profile swap; the old profile stays
-            CFixture* swapped = rng.Pick(fixtures);
-            swapped->SetProfile(rng.Pick(profiles));
-            pShow->UpdateShow(false, false);
+        case 14:
+            SwapProfile(rng);
             break;
-        }
         case 18: // the page view's Delete, on the page shown
             pShow->curPage = page;
             pShow->RemoveScene(scenes.size() > 1 ? page->scenes.indexOf(scene) : -1);

@@ -304,25 +304,6 @@ private slots:
         s.editScene = nullptr;
     }
 
-    // The replacing scene takes the place, the button cell and the windows.
-    void updateEditScene()
-    {
-        ShowFixture f;
-        ModeHooks hooks;
-        pMainWnd = &hooks;
-        CShow& s = *f.show;
-        CScene* old = s.curPage->AddScene("Old", false);
-        old->position = 6;
-        auto* copy = new CScene("New");
-        s.UpdateEditScene(old, copy);
-        QCOMPARE(copy->position, 6);
-        QCOMPARE(s.editScene, copy);
-        QCOMPARE(s.curPage->scenes.value(0), copy);
-        QCOMPARE(hooks.log, QStringList({"fading Old>New", "timeline Old>New"}));
-        delete old;
-        s.editScene = nullptr;
-    }
-
     // A new selection while an effect scene is edited rewrites its static
     // levels; the windows refresh with the show busy.
     void updateSelection()

@@ -277,62 +277,6 @@ private slots:
         QCOMPARE(y->playingColor, QColor(Qt::black));
     }
 
-    // A scene object that replaces a playing one (an edit applied) takes over
-    // its playing counts: its stop takes them away.
-    void replacingSceneTakesTheCounts()
-    {
-        ShowFixture f;
-        CFixture* x = Patch(*pShow, MakeProfile({vxChannelDimmer}), 0);
-        CPage* page = pShow->firstPage;
-        CScene* a = page->AddScene("A", false);
-        AddFixtureStep(a, x, {200});
-        QVERIFY(Start(a));
-        Tick();
-        QCOMPARE(x->playingScenes, 1);
-        auto* edited = new CScene(*a, true, true, true);
-        page->UpdateScene(a, edited);
-        delete a;
-        QVERIFY(page->StopPlaying(edited, false, false, false, false));
-        Tick();
-        QVERIFY(!pShow->IsPlaying(edited));
-        QCOMPARE(x->playingScenes, 0);
-    }
-
-    // The copy that replaces a playing scene (an undo point, Cancel) takes
-    // over the jumps to it, its own to itself among them: the old object is
-    // deleted, and a jump must start the copy.
-    void replacingSceneTakesTheJumps()
-    {
-        ShowFixture f;
-        CPage* page = pShow->firstPage;
-        CScene* a = page->AddScene("A", false);
-        CScene* b = page->AddScene("B", false);
-        AddVirtualStep(a, 0, 200, {{0, 100}});
-        AddVirtualStep(b, 0, 200, {{0, 50}});
-        b->nbLoops = 1;
-        a->jumpScene = a;
-        b->jumpScene = a;
-        QVERIFY(Start(a));
-        Tick();
-        auto* edited = new CScene(*a, true, true, true);
-        page->UpdateScene(a, edited);
-        delete a;
-        QCOMPARE(edited->jumpScene, edited);
-        QCOMPARE(b->jumpScene, edited);
-        // Without a current step the copy stops; B's end then hands over to it.
-        Tick();
-        Tick();
-        QVERIFY(!pShow->IsPlaying(edited));
-        QVERIFY(Start(b));
-        Tick();
-        QCOMPARE(Show(0), 50);
-        for (int t = 0; t < 10; t++)
-            Tick();
-        QVERIFY(!pShow->IsPlaying(b));
-        QVERIFY(pShow->IsPlaying(edited));
-        QCOMPARE(Show(0), 100);
-    }
-
     // The editor may delete the step a scene is playing: the scene then
     // stops at once, even with a fade-out and a jump to hand over to.
     void currentStepDeletedWhilePlaying()

@@ -26,7 +26,10 @@
 #include "bench/Clip720.h"
 #include "show/FadingButton.h"
 #include "show/MainHooks.h"
+#include "show/Fixture.h"
 #include "show/Page.h"
+#include "show/Scene.h"
+#include "show/Step.h"
 #include "show/TimeLine.h"
 #include "base/IniFile.h"
 extern "C" {
@@ -70,10 +73,59 @@ constexpr int BlockStartMs = 2000;
 constexpr int TsBlockStartMs = 34000;
 constexpr int ClickIntoClipMs = 17000;
 constexpr int ClipSeconds = 30;
-constexpr int Universes = 32;
-constexpr int RigFixtures = 4180;
+constexpr int Universes = BigShow::Universes;
+constexpr int RigFixtures = BigShow::LargestRig;
+
+// The first 170 fixtures' worth of channels: all the RGB fixtures of a universe.
+constexpr int RgbChannels = 510;
+
+quint64 LevelsHash(unsigned char const* data, int size)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (int i = 0; i < RgbChannels; i++) {
+        h ^= i < size ? data[i] : 0;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
 
 // ---------------------------------------------------------------- prepare
+
+// What the runs prove an operation by on the wire: the universes of RGB
+// fixtures alone (no matrix cell, no head: nothing but scenes play there),
+// and the hash of each step of the first scene on each, the levels it holds
+// through a step's wait when it plays alone.
+const char* const ProofFile = "proof.txt";
+
+bool WriteProofLevels(QString const& path)
+{
+    // Every scene holds every fixture.
+    CScene* first = pShow->firstPage->scenes[0];
+    std::map<int, int> rgb, other;
+    for (CFixtureLevels* record : first->steps[0]->fixtureLevels) {
+        CFixture* fixture = record->fixture;
+        if (fixture->matrixId < 0 && fixture->profile->GetCurMode()->channels.size() == 3)
+            rgb[fixture->universe]++;
+        else
+            other[fixture->universe]++;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    for (auto const& [universe, count] : rgb) {
+        if (count * 3 != RgbChannels || other.count(universe))
+            continue;
+        for (CStep* step : first->steps) {
+            unsigned char levels[RgbChannels] = {};
+            for (CFixtureLevels* record : step->fixtureLevels)
+                if (record->fixture->universe == universe)
+                    for (int k = 0; k < 3; k++)
+                        levels[record->fixture->address + k] = record->GetLevel(k);
+            file.write(QStringLiteral("%1 %2\n").arg(universe).arg(LevelsHash(levels, RgbChannels)).toLatin1());
+        }
+    }
+    return true;
+}
 
 // What only a main window gives the show file: the time line (a video line
 // with the clip) and the output mode, Art-Net.
@@ -87,12 +139,12 @@ int Prepare(QString const& folder)
 {
     QDir().mkpath(folder + "/Media");
     QDir().mkpath(folder + "/Projects");
-    // The mixed rig at the most universes the program takes: 640 matrix
-    // cells, 2,940 RGB fixtures and 600 moving heads on 32 universes.
     BenchShow bench(Universes, RigFixtures);
     BuildBigShow(bench, false, true, RigFixtures);
     // Starts scenes 2 to 100; fades them out as scene 1 fades in.
     AddFadingButtons(pShow->firstPage);
+    if (!WriteProofLevels(folder + "/" + ProofFile))
+        return 1;
 
     TimeLineHooks hooks;
     const QString clip = QDir(folder).absoluteFilePath("Media/clip1080.mp4");
@@ -162,7 +214,9 @@ int Prepare(QString const& folder)
 struct Frame {
     qint64 ns;
     int universe;
+    quint64 levels; // a hash of the frame's first RgbChannels levels
 };
+
 
 QByteArray PollReply(int bindIndex)
 {
@@ -260,8 +314,10 @@ private:
             } else if (op == 0x5000 && size >= 18) {
                 const qint64 stamp = clock->nsecsElapsed();
                 const int universe = buffer[14] | (buffer[15] & 0x7f) << 8;
+                const int length = std::min(int(size) - 18, buffer[16] << 8 | buffer[17]);
+                const quint64 levels = LevelsHash(buffer + 18, length);
                 std::lock_guard<std::mutex> lock(mutex);
-                frames.push_back({stamp, universe});
+                frames.push_back({stamp, universe, levels});
                 seen[universe] = true;
             }
         }
@@ -337,7 +393,7 @@ struct Layout {
     QPoint releaseScenes{123, 34};
     QPoint fadeTab{24, 815};
     QPoint timeLineTab{24, 844};
-    QPoint fadingButton[2] = {{616, 862}, {816, 862}};
+    QPoint fadingButton[2] = {{538, 862}, {740, 862}}; // their Play marks: a click elsewhere only selects
     QPoint addFixtures{976, 98};
     QPoint timeLinePlay{59, 732};
     QPoint timeLineStop{128, 732};
@@ -365,6 +421,7 @@ struct Row {
     std::vector<double> intervals;
     std::vector<int> writes;
     std::vector<double> picture; // ms from the click to the last change of the video window
+    QStringList refused;         // the runs in which the operation was not seen done, and why
 };
 
 QString WaitForWindow(QString const& name, int ms)
@@ -443,6 +500,70 @@ private:
     std::thread thread;
 };
 
+// What a timed operation was seen to do: the windows shown before it and at
+// its end, beside the frames.
+struct Done {
+    QString name;
+    Window w;
+    QStringList windowsBefore, windowsAfter;
+    QImage pictureBefore, pictureAfter; // the video window's
+    // Empty when the operation was seen doing what its row names; else what
+    // was missing. Null for the control.
+    std::function<QString(Done const&)> proof;
+};
+
+QStringList VisibleWindows()
+{
+    QStringList ids = Xdotool({"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts);
+    ids.sort();
+    return ids;
+}
+
+// Per universe of RGB fixtures, the hashes of the first scene's steps.
+std::map<int, std::vector<quint64>> ReadProofLevels(QString const& path)
+{
+    std::map<int, std::vector<quint64>> steps;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        for (QByteArray const& line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                steps[parts[0].toInt()].push_back(parts[1].toULongLong());
+        }
+    return steps;
+}
+
+// Whether a universe's frames from `from` to `to` (ns) all hold the same
+// levels; at least ten of them.
+bool Still(std::vector<Frame> const& frames, int universe, qint64 from, qint64 to)
+{
+    int count = 0;
+    quint64 levels = 0;
+    for (Frame const& f : frames) {
+        if (f.ns > to)
+            break;
+        if (f.universe != universe || f.ns < from)
+            continue;
+        if (count++ && f.levels != levels)
+            return false;
+        levels = f.levels;
+    }
+    return count >= 10;
+}
+
+// Whether a frame of the universe from `from` to `to` holds one of `levels`.
+bool Shows(std::vector<Frame> const& frames, int universe, qint64 from, qint64 to, std::vector<quint64> const& levels)
+{
+    for (Frame const& f : frames) {
+        if (f.ns > to)
+            break;
+        if (f.universe == universe && f.ns >= from
+            && std::find(levels.begin(), levels.end(), f.levels) != levels.end())
+            return true;
+    }
+    return false;
+}
+
 int Run(QString const& folder, int repeats, QStringList ops)
 {
     if (ops.isEmpty())
@@ -498,14 +619,23 @@ int Run(QString const& folder, int repeats, QStringList ops)
         Xdotool({"key", k});
     };
     std::vector<Row> rows;
-    std::vector<std::pair<QString, Window>> windows;
+    std::vector<Done> windows;
+    const WId videoId = WId(video.toULongLong());
+    auto picture = [&] {
+        return videoId ? QGuiApplication::primaryScreen()->grabWindow(videoId).toImage() : QImage();
+    };
     std::map<QString, std::vector<double>> pictures;
     std::vector<double> loads;
-    auto timed = [&](QString const& name, int ms, std::function<void()> act) {
+    auto timed = [&](QString const& name, int ms, std::function<void()> act,
+                     std::function<QString(Done const&)> proof) {
+        const QStringList before = VisibleWindows();
+        QImage pictureBefore = picture();
         const qint64 from = clock.nsecsElapsed();
         act();
         Wait(ms);
-        windows.push_back({name, {from, clock.nsecsElapsed()}});
+        const qint64 to = clock.nsecsElapsed();
+        windows.push_back({name, {from, to}, before, VisibleWindows(), std::move(pictureBefore), picture(),
+                           std::move(proof)});
         // A picture of the screen at the end of each, to see where a click landed.
         const QString shots = qEnvironmentVariable("GUICADENCE_SHOTS");
         if (!shots.isEmpty()) {
@@ -514,7 +644,61 @@ int Run(QString const& folder, int repeats, QStringList ops)
             QProcess::execute(QCoreApplication::applicationFilePath(), {"shot", shots + "/" + file});
         }
     };
-    auto control = [&](int ms) { timed(QStringLiteral("control (nothing done)"), ms, [] {}); };
+    auto control = [&](int ms) { timed(QStringLiteral("control (nothing done)"), ms, [] {}, nullptr); };
+    // The proofs, read once the run is over.
+    const auto& frames = nodes.frames;
+    const std::map<int, std::vector<quint64>> firstScene = ReadProofLevels(folder + "/" + ProofFile);
+    constexpr qint64 Second = 1000000000LL;
+    // Universes of RGB fixtures that moved in the second before and stand
+    // still in the window's last second (stopped), or the other way round
+    // (started).
+    auto universes = [&](bool stopped) {
+        return [&, stopped](Done const& d) {
+            if (firstScene.empty())
+                return QStringLiteral("no universe of RGB fixtures alone to watch");
+            int seen = 0;
+            for (auto const& entry : firstScene) {
+                const bool stillBefore = Still(frames, entry.first, d.w.from - Second, d.w.from);
+                const bool stillAfter = Still(frames, entry.first, d.w.to - Second, d.w.to);
+                seen += stopped ? !stillBefore && stillAfter : stillBefore && !stillAfter;
+            }
+            return seen == int(firstScene.size())
+                ? QString()
+                : QStringLiteral("%1 of %2 universes %3").arg(seen).arg(firstScene.size())
+                      .arg(stopped ? "stopped" : "started (scenes already playing?)");
+        };
+    };
+    // The first scene alone on every universe of RGB fixtures, after and not before.
+    auto firstSceneAlone = [&](Done const& d) {
+        int seen = 0;
+        for (auto const& [universe, levels] : firstScene)
+            seen += !Shows(frames, universe, d.w.from - Second, d.w.from, levels)
+                && Shows(frames, universe, d.w.from, d.w.to, levels);
+        return !firstScene.empty() && seen == int(firstScene.size())
+            ? QString()
+            : QStringLiteral("the first scene alone on %1 of %2 universes").arg(seen).arg(firstScene.size());
+    };
+    auto saved = [&](Done const& d) {
+        return showFile.Count(d.w) > 0 ? QString() : QStringLiteral("the show file was not replaced");
+    };
+    // A video row while the time line plays shows no more than a changed
+    // picture: it cannot tell the click's from the clip's.
+    auto pictureChanged = [](Done const& d) {
+        return !d.pictureAfter.isNull() && d.pictureAfter != d.pictureBefore ? QString()
+                                                                               : QStringLiteral("no picture change");
+    };
+    auto windowOpened = [](Done const& d) {
+        for (QString const& id : d.windowsAfter)
+            if (!d.windowsBefore.contains(id))
+                return QString();
+        return QStringLiteral("no window opened");
+    };
+    auto windowClosed = [](Done const& d) {
+        for (QString const& id : d.windowsBefore)
+            if (!d.windowsAfter.contains(id))
+                return QString();
+        return QStringLiteral("no window closed");
+    };
     // A question box of the program's own name: answered No.
     auto answerNo = [&] {
         const QString box = WaitForWindow("^Marlo DMX 1024$", 1000);
@@ -558,15 +742,21 @@ int Run(QString const& folder, int repeats, QStringList ops)
         Wait(1000);
         closeEditor();
     }
-    const WId videoId = WId(video.toULongLong());
     auto stoppedClick = [&](QString const& name, int ms) {
         // Away from the clip first, so that the click changes the picture.
         click(layout.RulerAt(BlockStartMs / 2));
         Wait(2000);
-        timed(name, 0, [&] {
-            auto act = [&] { click(layout.RulerAt(ms)); };
-            pictures[name].push_back(videoId ? LastPictureChange(videoId, act, 6000) : (act(), Wait(6000), -1.0));
-        });
+        const size_t index = pictures[name].size();
+        timed(
+            name, 0,
+            [&] {
+                auto act = [&] { click(layout.RulerAt(ms)); };
+                pictures[name].push_back(videoId ? LastPictureChange(videoId, act, 6000)
+                                                 : (act(), Wait(6000), -1.0));
+            },
+            [&pictures, index](Done const& d) {
+                return pictures[d.name][index] >= 0 ? QString() : QStringLiteral("the picture did not change");
+            });
     };
 
     for (int r = 0; r < repeats; r++) {
@@ -579,28 +769,34 @@ int Run(QString const& folder, int repeats, QStringList ops)
         loads.push_back(load);
         control(3000);
         if (ops.contains("save"))
-            timed("Ctrl+S", 3000, [&] { key("ctrl+s"); });
+            timed("Ctrl+S", 3000, [&] { key("ctrl+s"); }, saved);
         // The second while the first is built or written.
         if (ops.contains("save2"))
-            timed("Ctrl+S twice in a row", 3000, [&] {
-                key("ctrl+s");
-                Xdotool({"key", "ctrl+s"});
-            });
+            timed(
+                "Ctrl+S twice in a row", 3000,
+                [&] {
+                    key("ctrl+s");
+                    Xdotool({"key", "ctrl+s"});
+                },
+                saved);
         if (ops.contains("editsave")) {
             renameScene();
-            timed("scene edit, Ctrl+S", 3000, [&] { key("ctrl+s"); });
+            timed("scene edit, Ctrl+S", 3000, [&] { key("ctrl+s"); }, saved);
         }
         if (ops.contains("editsave2")) {
             renameScene();
-            timed("scene edit, Ctrl+S twice in a row", 3000, [&] {
-                key("ctrl+s");
-                Xdotool({"key", "ctrl+s"});
-            });
+            timed(
+                "scene edit, Ctrl+S twice in a row", 3000,
+                [&] {
+                    key("ctrl+s");
+                    Xdotool({"key", "ctrl+s"});
+                },
+                saved);
         }
         if (ops.contains("editcancel")) {
             editMenu();
-            timed("scene editor: open", 3000, [&] { click(layout.editEntry); });
-            timed("scene editor: Cancel", 3000, [&] { click(layout.editorCancel); });
+            timed("scene editor: open", 3000, [&] { click(layout.editEntry); }, windowOpened);
+            timed("scene editor: Cancel", 3000, [&] { click(layout.editorCancel); }, windowClosed);
             answerNo();
         }
         if (ops.contains("mediaopen")) {
@@ -616,20 +812,26 @@ int Run(QString const& folder, int repeats, QStringList ops)
             } else {
                 Xdotool({"windowfocus", "--sync", dialog});
                 Xdotool({"type", folder + "/Media/clip1080.mp4"});
-                timed("media editor: choose the 1080p clip", 3000, [&] { Xdotool({"key", "Return"}); });
+                // The file dialog closes on a file it takes.
+                timed(
+                    "media editor: choose the 1080p clip", 3000, [&] { Xdotool({"key", "Return"}); },
+                    windowClosed);
             }
             // The effect editor, then the scene editor, both left unsaved.
             closeEditor();
             closeEditor();
         }
         if (ops.contains("release"))
-            timed("Release Scenes (100 playing)", 3000, [&] { click(layout.releaseScenes); });
+            timed("Release Scenes (100 playing)", 3000, [&] { click(layout.releaseScenes); }, universes(true));
         if (ops.contains("start99") || ops.contains("crossfade")) {
             click(layout.fadeTab);
             Wait(1000);
-            timed("fading button: start 99 scenes", 3000, [&] { click(layout.fadingButton[0]); });
+            // Starts nothing unless `release` stopped the scenes first: refused then.
+            timed("fading button: start 99 scenes", 3000, [&] { click(layout.fadingButton[0]); },
+                  universes(false));
             if (ops.contains("crossfade"))
-                timed("fading button: 99 out, 1 in", 4000, [&] { click(layout.fadingButton[1]); });
+                timed("fading button: 99 out, 1 in", 4000, [&] { click(layout.fadingButton[1]); },
+                      firstSceneAlone);
             // All 100 again for the next turn's release.
             click(layout.fadingButton[0]);
             Wait(4000);
@@ -637,13 +839,13 @@ int Run(QString const& folder, int repeats, QStringList ops)
         if (ops.contains("video") || ops.contains("m2ts")) {
             click(layout.timeLineTab);
             Wait(1000);
-            timed("video: block entry (1080p H.264)", 6000, [&] { click(layout.timeLinePlay); });
+            timed("video: block entry (1080p H.264)", 6000, [&] { click(layout.timeLinePlay); }, pictureChanged);
             if (ops.contains("video"))
                 timed("video: click into the clip", 6000,
-                      [&] { click(layout.RulerAt(BlockStartMs + ClickIntoClipMs)); });
+                      [&] { click(layout.RulerAt(BlockStartMs + ClickIntoClipMs)); }, pictureChanged);
             if (ops.contains("m2ts"))
                 timed("video: click into the .m2ts clip", 6000,
-                      [&] { click(layout.RulerAt(TsBlockStartMs + ClickIntoClipMs)); });
+                      [&] { click(layout.RulerAt(TsBlockStartMs + ClickIntoClipMs)); }, pictureChanged);
             click(layout.timeLineStop);
             Wait(1000);
         }
@@ -655,7 +857,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
         }
         // Last: should its Escape not close the dialog, it stays above the rest.
         if (ops.contains("patch")) {
-            timed("patch dialog opened", 3000, [&] { click(layout.addFixtures); });
+            timed("patch dialog opened", 3000, [&] { click(layout.addFixtures); }, windowOpened);
             Xdotool({"key", "Escape"});
             Wait(2000);
         }
@@ -666,10 +868,12 @@ int Run(QString const& folder, int repeats, QStringList ops)
     nodes.Stop();
     showFile.Stop();
     std::lock_guard<std::mutex> lock(nodes.mutex);
-    for (auto const& [name, w] : windows) {
+    for (Done const& done : windows) {
+        QString const& name = done.name;
+        Window const& w = done.w;
         auto it = std::find_if(rows.begin(), rows.end(), [&](Row const& row) { return row.name == name; });
         if (it == rows.end()) {
-            rows.push_back({name, {}, {}, {}, {}});
+            rows.push_back({name, {}, {}, {}, {}, {}});
             it = rows.end() - 1;
         }
         const Stats s = Measure(nodes.frames, w);
@@ -678,16 +882,29 @@ int Run(QString const& folder, int repeats, QStringList ops)
             std::printf("gap %.1f ms ending at %.3f (%s)\n", s.largest, (clockBase + s.largestEnd) / 1e6,
                         qPrintable(name));
         it->largest.push_back(s.largest);
+        if (done.proof) {
+            const QString missing = done.proof(done);
+            if (!missing.isEmpty())
+                it->refused << QStringLiteral("run %1: %2").arg(it->largest.size()).arg(missing);
+        }
         it->writes.push_back(showFile.Count(w));
         if (pictures.count(name) && it->picture.size() < pictures[name].size())
             it->picture.push_back(pictures[name][it->picture.size()]);
         it->intervals.insert(it->intervals.end(), s.intervals.begin(), s.intervals.end());
     }
     std::printf("\n%-36s %5s %14s %14s %10s\n", "operation", "runs", "largest (ms)", "median (ms)", "p99 (ms)");
-    for (Row const& row : rows)
+    // A row whose operation was not seen done times nothing: no figures.
+    bool refused = false;
+    for (Row const& row : rows) {
+        if (!row.refused.isEmpty()) {
+            std::printf("%-36s REFUSED: %s\n", qPrintable(row.name), qPrintable(row.refused.join("; ")));
+            refused = true;
+            continue;
+        }
         std::printf("%-36s %5zu %14.1f %14.1f %10.1f\n", qPrintable(row.name), row.largest.size(),
                     *std::max_element(row.largest.begin(), row.largest.end()), Percentile(row.largest, 0.5),
                     Percentile(row.intervals, 0.99));
+    }
     std::printf("(largest: the longest time between two frames of one universe after the operation, over all "
                 "universes and runs; median: of the runs' largest; p99: of all frame intervals)\n");
     std::printf("\nlargest per run (ms), in order:\n");
@@ -718,7 +935,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
     for (double load : loads)
         std::printf(" %.1f", load);
     std::printf("\n");
-    return 0;
+    return refused ? 3 : 0;
 }
 }
 
