@@ -57,12 +57,14 @@ bool Tavrex::OpenUsbDevices(unsigned long productId, QString& report)
 bool Tavrex::OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString& report)
 {
     // A reopen from the tick: the chip settles while the tick goes on.
+    const bool reopen = index >= 0 && index < deviceManager.usbDevices.size();
     CUsbDevice* device = deviceManager.OpenUsbDevice(index, ftdiIndex, productId, false);
     const bool inBootCode = index >= 0 && index < deviceManager.usbDevices.size() && deviceManager.usbDevices[index]->inBootCode;
-    return ConfigureOpened(device, index, inBootCode, report);
+    // A reopen comes back identified, one exchange a tick.
+    return ConfigureOpened(device, index, inBootCode, report, !reopen);
 }
 
-bool Tavrex::ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report)
+bool Tavrex::ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report, bool identify)
 {
     if (!device) {
         if (!inBootCode)
@@ -71,7 +73,7 @@ bool Tavrex::ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QStr
         return true;
     }
     // A record that does not identify is closed and dropped.
-    if (!deviceManager.IdentifyInterface(device))
+    if (!deviceManager.IdentifyInterface(device, identify))
         return false;
     // So may the port write (no reply, a "RESET" meanwhile): the record is
     // looked up again.

@@ -116,18 +116,25 @@ void CMainLoop::WriteDeviceDmxLevels()
             continue;
         if (device->transport == DeviceUsb) {
             auto* usb = static_cast<CUsbDevice*>(device);
+            // A reopened chip settling, or pausing after a step of its
+            // opening, is left alone till then.
+            if (usb->settleUntil >= 0) {
+                if (VXElapsed() < usb->settleUntil)
+                    continue;
+                if (usb->failureCount >= 0)
+                    usb->settleUntil = -1;
+            }
             if (usb->failureCount < 0) {
                 // A lost interface in its boot loader belongs to the firmware upload.
                 if (usb->inBootCode)
                     continue;
-                // A reopened chip settling is served again once it has.
-                if (usb->settleUntil >= 0 ? VXElapsed() < usb->settleUntil : usb->failureCount-- > -ReopenTicks)
+                if (usb->settleUntil < 0 && usb->failureCount-- > -ReopenTicks)
                     continue;
                 // The listing filter must hold the record's product id.
                 devices.SetPid(usb->productId);
                 QString report;
                 host.OpenUsbDevice(devices.usbDevices.indexOf(usb), usb->ftdiIndex, usb->productId, report);
-                break;
+                continue;
             }
         } else if (!static_cast<CWifiDevice*>(device)->interfaceOpen) {
             continue;

@@ -555,7 +555,7 @@ private:
     bool layoutSwitchPending = false;
     // Identifies and configures an interface a transport opened (null: it
     // did not); the report gets a line for it.
-    bool ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report);
+    bool ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report, bool identify = true);
     // The file name of the show as it stands, and the title with it.
     void SyncCurrentFile();
     // A splash screen for a long operation; removed by EndBusy when this

@@ -310,18 +310,20 @@ unsigned char CDeviceManager::InOutByte(int portModeA, int portModeB)
     return portModeB == PortOutput ? 0x40 : portModeB == PortInput ? 0x41 : 0x30;
 }
 
-bool CDeviceManager::IdentifyInterface(CVXDevice* device)
+bool CDeviceManager::IdentifyInterface(CVXDevice* device, bool read)
 {
     const RecordHold hold(*this);
     QString name;
-    if (!ReadDefaultConfig(device) || !ReadProductRef(device, name) || !ReadFirmwareVersion(device)) {
+    if (read && (!ReadDefaultConfig(device) || !ReadProductRef(device, name) || !ReadFirmwareVersion(device))) {
         // A WiFi record whose reply timed out was dropped already.
         if (StillListed(device))
             BadInterface(device);
         return false;
     }
-    device->configCode = defaultConfig[0];
-    device->modelName = productRef;
+    if (read) {
+        device->configCode = defaultConfig[0];
+        device->modelName = productRef;
+    }
     device->displayName = device->modelName + QLatin1Char(' ') + device->identityText;
     const Model* model = FindModel(device->modelName);
     if (!model)
@@ -333,7 +335,7 @@ bool CDeviceManager::IdentifyInterface(CVXDevice* device)
         device->portModeB = PortOutput;
     }
     CheckDeviceConfig(device);
-    if (device->family == DeviceGen2 || (device->family == DeviceGen1 && firmwareBytes[0] >= 2))
+    if (device->family == DeviceGen2 || (device->family == DeviceGen1 && device->firmwareVersion[0] >= 2))
         AddStandAloneConfig(device);
     return true;
 }

@@ -476,8 +476,11 @@ bool CDeviceManager::SendReceiveData(CVXDevice* device, bool wantReply, bool use
         result = SendReceiveWifiData(static_cast<CWifiDevice*>(device), wantReply, useTimeout);
     if (result != Sent)
         return false;
-    // Gives the interface time before the next frame.
-    if (pause)
+    // Gives the interface time before the next frame; a reopening chip
+    // takes it on the clock, the tick going on.
+    if (pause && device->transport == DeviceUsb && static_cast<CUsbDevice*>(device)->settleUntil >= 0)
+        static_cast<CUsbDevice*>(device)->settleUntil = VXElapsed() + PauseMs;
+    else if (pause)
         VXSleep(PauseMs);
     return true;
 }

@@ -155,10 +155,14 @@ public:
     bool SetPid(unsigned long productId);
     int GetNumberOfConnectedUsbDevices();
     // A reopen waits UsbOpenSettleMs after the driver opens the device;
-    // !waitHere: the call returns null meanwhile, and a call once the time
-    // has passed goes on with the open-interface command.
+    // !waitHere: the call returns null meanwhile, then each call once
+    // settleUntil has passed makes one exchange of the open-interface
+    // command and the identification, its pause on settleUntil; the record
+    // comes back identified, settleUntil kept for the pause after the
+    // port write.
     CUsbDevice* OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId, bool waitHere = true);
     CUsbDevice* OpenUsbTestDevice(int listIndex, int ftdiIndex, unsigned long productId);
+    bool ReopenStep(CUsbDevice* device);
     // Opens by serial number when one is given, else by list index, and
     // configures the driver; null on failure. Does not wait. latencyMs: the
     // chip's latency timer as it reads back.
@@ -318,7 +322,8 @@ public:
     void CheckDeviceConfig(CVXDevice* device);
     // Reads, checks and sets up an interface just opened; false when it was
     // closed and dropped (unreadable or not of our range).
-    bool IdentifyInterface(CVXDevice* device);
+    // !read: the reopen's steps have read what identifies it.
+    bool IdentifyInterface(CVXDevice* device, bool read = true);
     // The port direction byte for two port modes.
     static unsigned char InOutByte(int portModeA, int portModeB);
     // The interfaces' own character code of product references.

@@ -150,10 +150,13 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
             const qint64 left = device->settleUntil - VXElapsed();
             if (left > 0)
                 VXSleep(quint64(left));
-        } else if (VXElapsed() < device->settleUntil) {
-            return nullptr;
+        } else {
+            if (VXElapsed() < device->settleUntil)
+                return nullptr;
+            return ReopenStep(device) ? device : nullptr;
         }
         device->settleUntil = -1;
+        device->reopenStep = 0;
         device->failureCount = 0;
         GetUsbDeviceInfos(device);
         NoteSlowChip(device);
@@ -172,6 +175,50 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
     else
         DropUsbDevice(device);
     return nullptr;
+}
+
+bool CDeviceManager::ReopenStep(CUsbDevice* device)
+{
+    // Exchanges go only to a record not lost; the main loop keeps off it
+    // while settleUntil stands.
+    device->failureCount = 0;
+    bool done = false;
+    bool ok = true;
+    QString name;
+    switch (device->reopenStep) {
+    case 0:
+        GetUsbDeviceInfos(device);
+        NoteSlowChip(device);
+        ok = OpenInterface(device);
+        break;
+    case 1:
+        ok = ReadDefaultConfig(device);
+        device->configCode = defaultConfig[0];
+        break;
+    case 2:
+        ok = ReadProductRef(device, name);
+        device->modelName = productRef;
+        break;
+    case 3:
+        ok = ReadFirmwareVersion(device);
+        break;
+    default:
+        done = true;
+        break;
+    }
+    if (ok && !done) {
+        ++device->reopenStep;
+        device->failureCount = -1;
+        return false;
+    }
+    device->reopenStep = 0;
+    if (done)
+        return true;
+    // Lost again: opened anew once the count has run; one in its boot
+    // loader is kept for the firmware upload.
+    device->settleUntil = -1;
+    device->failureCount = -1;
+    return false;
 }
 
 CUsbDevice* CDeviceManager::OpenUsbTestDevice(int /*listIndex*/, int ftdiIndex, unsigned long productId)

@@ -100,6 +100,8 @@ public:
     int readNext = -1;
     // A reopened handle is used from then on (VX clock); -1: none settling.
     qint64 settleUntil = -1;
+    // The reopen's next exchange: open-interface, then the identification.
+    int reopenStep = 0;
     // The port, command and sequence bytes of the last request sent.
     unsigned char requestPort = 0;
     unsigned char requestGroup = 0;

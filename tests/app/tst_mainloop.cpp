@@ -219,8 +219,9 @@ private slots:
         QCOMPARE(f.host.Count("reopen"), 0);
         QCOMPARE(f.host.Count("write OKA"), 198);
         QVERIFY(f.ftdi.ProductIds().empty());
-        // The listing takes the record's product id before the reopen.
-        QCOMPARE(f.TickLog(), QStringList({"timeline 25", "pages 25", "reopen 1 5 9321 listing 9321"}));
+        // The listing takes the record's product id before the reopen; the
+        // others are served in the same tick.
+        QCOMPARE(f.TickLog(), QStringList({"timeline 25", "pages 25", "reopen 1 5 9321 listing 9321", "write OKA 0"}));
         QCOMPARE(boot->failureCount, -1);
         QCOMPARE(f.host.Count("write Boot"), 0);
         // The reopen failed: the transport marks it lost again.
@@ -237,6 +238,14 @@ private slots:
         QCOMPARE(f.host.Count("write OKA"), writes + CDeviceManager::UsbOpenSettleMs / CMainLoop::TickMs - 1);
         f.Tick();
         QCOMPARE(f.host.Count("reopen"), reopens + 1);
+        // Back, pausing after its port write: left alone till the pause ends.
+        lost->failureCount = 0;
+        lost->settleUntil = VXElapsed() + CDeviceManager::PauseMs;
+        f.Tick();
+        QCOMPARE(f.host.Count("write LA"), 0);
+        f.Tick();
+        QCOMPARE(f.host.Count("write LA"), 1);
+        QCOMPARE(lost->settleUntil, qint64(-1));
     }
 
     // Ports on universes the show does not have are skipped, on the

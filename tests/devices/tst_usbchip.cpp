@@ -261,20 +261,24 @@ private slots:
         int otherRight[2] = {0, 0};
         int otherWrong[2] = {0, 0};
         qint64 longest = 0;
-        while (device->failureCount < 0 && f.clock.now - lostAt < 3000) {
+        bool back = false;
+        while (!back && f.clock.now - lostAt < 3000) {
             const qint64 start = f.clock.now;
             f.m().SetPid(device->productId);
-            const bool back = f.m().OpenUsbDevice(index, device->ftdiIndex, device->productId, false);
-            // The tick that sends the open-interface command holds for its
-            // exchange and the pause after it.
-            if (!back)
-                longest = qMax(longest, f.clock.now - start);
+            // The open-interface command and the identification go one
+            // exchange a tick, their pauses on the clock.
+            back = f.m().OpenUsbDevice(index, device->ftdiIndex, device->productId, false);
+            longest = qMax(longest, f.clock.now - start);
             f.ReadTick(going, f.Sim(other), otherRight, otherWrong);
         }
         QVERIFY2(longest <= 25, qPrintable(QString::number(longest)));
+        QVERIFY(back);
         QCOMPARE(device->failureCount, 0);
+        QVERIFY(f.m().IdentifyInterface(device, false));
+        QVERIFY(!device->modelName.isEmpty());
         QVERIFY(f.clock.now - lostAt >= CDeviceManager::UsbOpenSettleMs);
-        QVERIFY(f.clock.now - lostAt < CDeviceManager::UsbOpenSettleMs + 100);
+        // Five steps, each a pause and a tick at most.
+        QVERIFY2(f.clock.now - lostAt < CDeviceManager::UsbOpenSettleMs + 5 * (CDeviceManager::PauseMs + 25), qPrintable(QString::number(f.clock.now - lostAt)));
         QCOMPARE(chip.opens, 2);
         QVERIFY(otherRight[0] > 70 && otherRight[1] > 70);
         right[0] = right[1] = 0;
