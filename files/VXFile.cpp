@@ -863,7 +863,7 @@ QImage CVXFile::ReadPictureFile(
         // What the picture holds as decoded: a PNG decodes whole whatever
         // the scale, a JPEG near it.
         const qint64 pixels = UserFile::PicturePixels(bytes, scaled);
-        const qint64 work = UserFile::PictureWork(bytes);
+        const qint64 work = UserFile::PictureWork(bytes, scaled);
         if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicture(pixels, work))
             reason = PastAllowance();
         else
