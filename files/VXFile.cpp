@@ -853,7 +853,11 @@ QImage CVXFile::ReadPictureFile(
     QImage picture;
     QByteArray bytes;
     const qint64 most = UserFile::PictureFileBytes(maxPixels);
-    const qint64 left = read ? std::clamp<qint64>(limits.pictureFileBytes - read->pictureWorkRead, 0, most) : most;
+    // A JPEG decoded at an eighth may cost a share of its bytes: one that
+    // could fit is read, and charged once measured.
+    const qint64 share = scaled.isValid() ? UserFile::ScaledJpegShare : 1;
+    const qint64 left =
+        read ? std::clamp<qint64>(share * (limits.pictureFileBytes - read->pictureWorkRead), 0, most) : most;
     const UserFile::Verdict verdict = UserFile::Read(path, left, bytes);
     if (verdict == UserFile::TooLarge && left < most) {
         reason = PastAllowance();
