@@ -251,24 +251,23 @@ QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why)
     return s.image;
 }
 
-QSize JpegSize(QByteArray const& bytes)
+JpegCoding JpegCodingOf(QByteArray const& bytes)
 {
     if (!bytes.startsWith("\xff\xd8"))
-        return QSize();
+        return {};
     Jpeg j;
     if (setjmp(j.errors.jump) != 0 || !JpegHeader(j, bytes))
-        return QSize();
-    return QSize(int(j.info.image_width), int(j.info.image_height));
+        return {};
+    // A scan's marker cannot occur inside coded data: a false find, in a
+    // marker's payload, only counts more scans.
+    const bool oneScan = !j.info.progressive_mode && bytes.count("\xff\xda") == 1;
+    return {QSize(int(j.info.image_width), int(j.info.image_height)), bool(j.info.arith_code),
+        oneScan && !j.info.arith_code};
 }
 
-bool JpegArithmetic(QByteArray const& bytes)
+QSize JpegSize(QByteArray const& bytes)
 {
-    if (!bytes.startsWith("\xff\xd8"))
-        return false;
-    Jpeg j;
-    if (setjmp(j.errors.jump) != 0 || !JpegHeader(j, bytes))
-        return false;
-    return j.info.arith_code;
+    return JpegCodingOf(bytes).size;
 }
 
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why)

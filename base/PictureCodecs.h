@@ -14,8 +14,16 @@ namespace PictureCodecs {
 // The size in the header, read without decoding; invalid when there is none.
 QSize PngSize(QByteArray const& bytes);
 QSize JpegSize(QByteArray const& bytes);
-// Whether the bytes are a JPEG whose scans are arithmetic-coded.
-bool JpegArithmetic(QByteArray const& bytes);
+// How a JPEG's scans are coded, from its header; an invalid size for bytes
+// that are no JPEG.
+struct JpegCoding {
+    QSize size;
+    bool arithmetic = false;
+    // One Huffman-coded scan, decoded row by row with no buffer of
+    // coefficients.
+    bool oneHuffmanScan = false;
+};
+JpegCoding JpegCodingOf(QByteArray const& bytes);
 
 // The size a JPEG of `size` decodes at for a valid `scaled`: the library
 // scales while it decodes, down to an eighth of each side, to the smallest

@@ -438,10 +438,18 @@ qint64 PicturePixels(QByteArray const& bytes, QSize scaled)
     return m.format == "jpeg" && scaled.isValid() ? qint64(scaled.width()) * scaled.height() : m.pixels;
 }
 
-qint64 PictureWork(QByteArray const& bytes)
+qint64 PictureWork(QByteArray const& bytes, QSize scaled)
 {
-    const qint64 walked = PictureCodecs::JpegArithmetic(bytes) ? 3 * qint64(bytes.size()) : bytes.size();
-    const QSize size = PictureCodecs::JpegSize(bytes);
+    const PictureCodecs::JpegCoding coding = PictureCodecs::JpegCodingOf(bytes);
+    const QSize size = coding.size;
+    const bool eighth = size.isValid()
+        && PictureCodecs::JpegDecodedSize(size, scaled) == QSize((size.width() + 7) / 8, (size.height() + 7) / 8)
+        && size.width() >= 8 && size.height() >= 8;
+    // One Huffman scan decoded at an eighth of each side walks its bytes at
+    // under a quarter of the time a progressive one's take a byte.
+    const qint64 walked = coding.arithmetic ? 3 * qint64(bytes.size())
+        : coding.oneHuffmanScan && eighth ? bytes.size() / ScaledJpegShare
+                                          : bytes.size();
     // An empty block takes the decoder about what a byte of noise does.
     return size.isValid() ? std::max(walked, qint64(size.width()) * size.height() / 64) : walked;
 }

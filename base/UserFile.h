@@ -56,8 +56,11 @@ qint64 PicturePixels(QByteArray const& bytes, QSize scaled = QSize());
 // What decoding the bytes costs, as bytes walked: an arithmetic-coded
 // JPEG's decoder takes about three times as long a byte as the others',
 // and a JPEG's decoder walks every block its header declares, at any
-// scale and past the end of its data.
-qint64 PictureWork(QByteArray const& bytes);
+// scale and past the end of its data. One Huffman-coded scan decoded at an
+// eighth of each side (for a valid `scaled`) is charged a ScaledJpegShare
+// of its bytes: no buffer of coefficients, no full-size transform.
+qint64 PictureWork(QByteArray const& bytes, QSize scaled = QSize());
+constexpr int ScaledJpegShare = 4;
 // Why ReadPicture refuses a file of that verdict.
 QString WhyUnread(Verdict verdict);
 // What ReadPicture reads of a picture file of at most that many pixels.

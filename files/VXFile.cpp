@@ -853,7 +853,11 @@ QImage CVXFile::ReadPictureFile(
     QImage picture;
     QByteArray bytes;
     const qint64 most = UserFile::PictureFileBytes(maxPixels);
-    const qint64 left = read ? std::clamp<qint64>(limits.pictureFileBytes - read->pictureWorkRead, 0, most) : most;
+    // A JPEG decoded at an eighth may cost a share of its bytes: one that
+    // could fit is read, and charged once measured.
+    const qint64 share = scaled.isValid() ? UserFile::ScaledJpegShare : 1;
+    const qint64 left =
+        read ? std::clamp<qint64>(share * (limits.pictureFileBytes - read->pictureWorkRead), 0, most) : most;
     const UserFile::Verdict verdict = UserFile::Read(path, left, bytes);
     if (verdict == UserFile::TooLarge && left < most) {
         reason = PastAllowance();
@@ -863,7 +867,7 @@ QImage CVXFile::ReadPictureFile(
         // What the picture holds as decoded: a PNG decodes whole whatever
         // the scale, a JPEG near it.
         const qint64 pixels = UserFile::PicturePixels(bytes, scaled);
-        const qint64 work = UserFile::PictureWork(bytes);
+        const qint64 work = UserFile::PictureWork(bytes, scaled);
         if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicture(pixels, work))
             reason = PastAllowance();
         else

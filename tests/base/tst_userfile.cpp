@@ -301,6 +301,15 @@ private slots:
         QCOMPARE(UserFile::PictureWork(declared), qint64(16384) * 16384 / 64);
         const QByteArray real = WrittenJpeg(16, false);
         QCOMPARE(UserFile::PictureWork(real), qint64(real.size()));
+        // A photo decoded at an eighth of each side from one Huffman scan
+        // costs its bytes a quarter; progressive, or decoded whole, all.
+        const QSize button(140, 60);
+        const QByteArray photo = GrainyPhotoJpeg(8 * button.width(), 8 * button.height());
+        QCOMPARE(UserFile::PictureWork(photo, button), qint64(photo.size() / UserFile::ScaledJpegShare));
+        QCOMPARE(UserFile::PictureWork(photo), qint64(photo.size()));
+        QCOMPARE(UserFile::PictureWork(photo, button * 2), qint64(photo.size()));
+        const QByteArray progressive = GrainyPhotoJpeg(8 * button.width(), 8 * button.height(), true);
+        QCOMPARE(UserFile::PictureWork(progressive, button), qint64(progressive.size()));
     }
 
     // TIFFs of each kind read come at 8 bits a channel, in their colours;

@@ -38,6 +38,24 @@ QByteArray GradientJpeg(int width, int height)
         });
 }
 
+QByteArray GrainyPhotoJpeg(int width, int height, bool progressive)
+{
+    return LibJpegWrite(
+        width, height, 3, JCS_RGB,
+        [progressive](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 90, TRUE);
+            if (progressive)
+                jpeg_simple_progression(&info);
+        },
+        [](JDIMENSION y, std::vector<JSAMPLE>& row) {
+            quint32 grain = y * 2654435761u;
+            for (size_t x = 0; x < row.size(); x++) {
+                grain = grain * 1103515245u + 12345u;
+                row[x] = JSAMPLE(((int(x) / 3 + int(y)) & 0xff) / 2 + (grain >> 26));
+            }
+        });
+}
+
 QByteArray ArithmeticRefinements(int side, int channels, int refinements)
 {
     // The DC scan, then each channel's last coefficient at half its value.

@@ -12,6 +12,11 @@ QByteArray LibJpeg(int side, LibJpegKind kind, int repeats = 0);
 // large pictures without a picture's memory.
 QByteArray GradientJpeg(int width, int height);
 
+// A width x height colour photo's bytes a pixel: fine grain on a gradient at
+// quality 90, so that its coded data, not its blocks, makes its size. One
+// Huffman-coded scan as cameras write it, or progressive.
+QByteArray GrainyPhotoJpeg(int width, int height, bool progressive = false);
+
 // A side x side picture of `channels` (1: grey, 4: CMYK) whose last
 // coefficient is nonzero in every block, arithmetic-coded: its DC scan, a
 // scan of that coefficient for each channel, then `refinements` scans, each

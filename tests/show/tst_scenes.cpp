@@ -6,6 +6,7 @@
 #include "base/VXTranslate.h"
 #include "files/VXFile.h"
 #include "show/FixtureProfile.h"
+#include "show/Group.h"
 #include "show/Scene.h"
 #include <QDir>
 #include <QScopeGuard>
@@ -206,6 +207,15 @@ private slots:
         QTest::newRow("arithmetic-coded: one fits") << arithmetic << QList<bool>{true, false, false, false} << allowance;
         QTest::newRow("a file past what is left") << huffman + QByteArray(int(allowance), '\0')
                                                   << QList<bool>{false, false, false, false} << allowance;
+        // A photo in one Huffman scan decoded at an eighth of each side is
+        // charged a quarter of its bytes; progressive, all of them.
+        const QSize eighth(8 * CScene::ButtonPictureWidth, 8 * CScene::ButtonPictureHeight);
+        const QByteArray photo = GrainyPhotoJpeg(eighth.width(), eighth.height());
+        QTest::newRow("a photo decoded at an eighth: four fit")
+            << photo << QList<bool>{true, true, true, true, false} << qint64(photo.size() + 16);
+        const QByteArray progressive = GrainyPhotoJpeg(eighth.width(), eighth.height(), true);
+        QTest::newRow("a progressive photo decoded at an eighth: one fits")
+            << progressive << QList<bool>{true, false} << qint64(progressive.size() + 16);
     }
     void buttonPictureFilesWithinReadAllowance()
     {
@@ -228,6 +238,34 @@ private slots:
         }
         QCOMPARE(shown, pictured);
         QVERIFY(read.RefusedPictures().contains(CVXFile::PastAllowance()));
+    }
+
+    // Camera photos on buttons, each decoded at an eighth of each side,
+    // beside a background: 40 photos of 2.2 MB and a 30 MB background
+    // within the read's allowance, all in proportion to a smaller photo.
+    void photoButtonsBesideBackground()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const QByteArray photo = GrainyPhotoJpeg(8 * CScene::ButtonPictureWidth + 80, 8 * CScene::ButtonPictureHeight + 40);
+        const double scale = photo.size() / (2.2 * 1024 * 1024);
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.pictureFileBytes = qint64(saved.pictureFileBytes * scale);
+        const int background = int(30 * 1024 * 1024 * scale);
+        CVXFile read;
+        QVERIFY(!CVXFile::ReadPictureFile(&read,
+            WriteBytes(dir.filePath("back.jpg"), photo + QByteArray(background - photo.size(), '\0')),
+            CGroup::MaxBackPixels)
+                     .isNull());
+        for (int i = 0; i < 40; i++) {
+            CScene s("S");
+            s.defaultButPic = false;
+            // Each its own file, so that none is a kept picture.
+            s.butPicPath = WriteBytes(dir.filePath(QString("%1.jpg").arg(i)), photo + QByteArray(1 + i, '\0'));
+            s.UpdateButtonPic(&read);
+            QVERIFY2(!s.useDefaultButPic, qPrintable(QString("photo %1: %2").arg(i).arg(read.RefusedPictures())));
+        }
     }
 
     void texts_data()
