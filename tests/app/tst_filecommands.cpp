@@ -600,7 +600,7 @@ private slots:
     // holding the GUI thread: it returns at once, the output goes on, and
     // the save runs once the write is over, from the event loop; its content
     // lands after the first's. New and Open wait for the write where they
-    // are given, then ask and replace the show.
+    // are given, then ask and replace the show; Import waits, and keeps it.
     void commandsWaitForTheWrite_data()
     {
         QTest::addColumn<QString>("command");
@@ -608,6 +608,7 @@ private slots:
         QTest::newRow("save as") << "save as";
         QTest::newRow("open") << "open";
         QTest::newRow("new") << "new";
+        QTest::newRow("import") << "import";
     }
     void commandsWaitForTheWrite()
     {
@@ -646,8 +647,23 @@ private slots:
         } else if (command == "open") {
             dialogs.answers << f.Path("other.kv3");
             window->pOpenAct->trigger();
+        } else if (command == "import") {
+            dialogs.answers << f.Path("other.kv3");
+            window->pImportAct->trigger();
         } else {
             window->pNewAct->trigger();
+        }
+        if (command == "import") {
+            // Read once the write was over; the show stays.
+            QVERIFY(!window->showWriter.InFlight());
+            QVERIFY(content(first).contains("\"First\""));
+            QVERIFY(!content(first).contains("\"Second\""));
+            QVERIFY(dialogs.answers.isEmpty());
+            QVERIFY(dialogs.boxes.isEmpty());
+            QVERIFY(window->show.firstPage->GetScene("Second"));
+            QCOMPARE(QFileInfo(window->strCurFile).fileName(), first);
+            QVERIFY(!held.timedOut);
+            return;
         }
         if (!saves) {
             // The question came once the write was over, the show is replaced.

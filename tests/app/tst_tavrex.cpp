@@ -270,7 +270,8 @@ private slots:
 
     // A reason on the splash screen of the program stands there whole, in
     // its box, or, longer, on the picture above the title, in a font still
-    // read at a glance; at 96 and 144 dots an inch, in English and in German.
+    // read at a glance, painted whole; at 96 and 144 dots an inch, in English
+    // and in German.
     void splashShowsWholeReason_data()
     {
         QTest::addColumn<QString>("reason");
@@ -289,12 +290,29 @@ private slots:
         QVERIFY(!picture.isNull());
         const QRect title(QPoint(190, 320), QPoint(309, 359));
         CVXSplashScreen splash(picture, Qt::AlignLeft, Qt::black, QRect(QPoint(15, 15), QPoint(314, 114)), title);
-        splash.ShowMessage(reason);
         for (int dpi : {96, 144}) {
-            QImage image(picture.size(), QImage::Format_ARGB32);
-            image.setDotsPerMeterX(qRound(dpi / 0.0254));
-            image.setDotsPerMeterY(qRound(dpi / 0.0254));
-            QPainter painter(&image);
+            // The splash as painted, with and without the reason: the pixels
+            // that differ are the reason's.
+            auto render = [&](QString const& message) {
+                QImage image(picture.size(), QImage::Format_ARGB32);
+                image.fill(Qt::transparent);
+                image.setDotsPerMeterX(qRound(dpi / 0.0254));
+                image.setDotsPerMeterY(qRound(dpi / 0.0254));
+                splash.ShowMessage(message);
+                splash.render(&image);
+                return image;
+            };
+            const QImage blank = render(QString());
+            const QImage image = render(reason);
+            QRect ink;
+            for (int y = 0; y < image.height(); y++)
+                for (int x = 0; x < image.width(); x++)
+                    if (image.pixel(x, y) != blank.pixel(x, y))
+                        ink |= QRect(x, y, 1, 1);
+            QImage measure(picture.size(), QImage::Format_ARGB32);
+            measure.setDotsPerMeterX(image.dotsPerMeterX());
+            measure.setDotsPerMeterY(image.dotsPerMeterY());
+            QPainter painter(&measure);
             const CVXSplashScreen::Placed placed = splash.PlaceMessage(painter);
             const QString where = QString("%1 dpi: %2 in %3").arg(dpi).arg(QString("%1,%2 %3x%4")
                 .arg(placed.bounds.x()).arg(placed.bounds.y()).arg(placed.bounds.width()).arg(placed.bounds.height()))
@@ -302,6 +320,15 @@ private slots:
             QVERIFY2(QRectF(placed.box).adjusted(-0.5, -0.5, 0.5, 0.5).contains(placed.bounds), qPrintable(where));
             QVERIFY2(placed.bounds.bottom() < title.top() && placed.bounds.right() < picture.width(), qPrintable(where));
             QVERIFY2(placed.font.pixelSize() >= 9, qPrintable(where));
+            const QString inked = QString("%1, painted at %2,%3 %4x%5").arg(where).arg(ink.x()).arg(ink.y())
+                .arg(ink.width()).arg(ink.height());
+            QVERIFY2(!ink.isEmpty() && placed.box.adjusted(-1, -1, 1, 1).contains(ink), qPrintable(inked));
+            QVERIFY2(ink.bottom() < title.top() && ink.right() < picture.width() - 1, qPrintable(inked));
+            // Whole: every line of it painted, the widest to its end.
+            const int line = QFontMetrics(placed.font, &measure).lineSpacing();
+            const int lines = qRound(placed.bounds.height() / line);
+            QVERIFY2(ink.height() > (lines - 1) * line && ink.width() >= placed.bounds.width() - placed.font.pixelSize(),
+                     qPrintable(inked));
         }
     }
 

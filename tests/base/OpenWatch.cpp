@@ -64,7 +64,7 @@ extern "C" int open(const char* path, int flags, ...)
     return fd;
 }
 
-PipeSwap::PipeSwap(QString const& path, Writer feed, QByteArray fed)
+PipeSwap::PipeSwap(QString const& path, Writer feed, QByteArray fed, int at)
     : name(QFile::encodeName(path))
     , pipe(name + ".pipe")
     , writerName(name + ".writer")
@@ -74,13 +74,14 @@ PipeSwap::PipeSwap(QString const& path, Writer feed, QByteArray fed)
         qWarning("PipeSwap: no pipe beside %s", name.constData());
     // A reader that goes before taking all is no end of the test.
     oldPipeSignal = signal(SIGPIPE, SIG_IGN);
-    watch.reset(new OpenWatch([this, feed](const char* opened, int flags) {
+    watch.reset(new OpenWatch([this, feed, at](const char* opened, int flags) {
         if (name != opened)
             return;
         if ((flags & O_ACCMODE) == O_RDONLY && !(flags & O_NONBLOCK))
             waiting++;
-        if (swapped.exchange(true))
+        if (++opens != at)
             return;
+        swapped = true;
         if (rename(pipe.constData(), name.constData()) != 0)
             qWarning("PipeSwap: %s not swapped", name.constData());
         if (feed == FeedReaders)

@@ -40,26 +40,28 @@ private:
     OpenWatch watch;
 };
 
-// Swaps a file's name for a named pipe at the first open of that name, from
+// Swaps a file's name for a named pipe at the `at`-th open of that name, from
 // the opening thread, after any look the code took before; no writer may
 // ever come, or one comes through a second name of the pipe and hands
 // `bytes` to each reader, so that a reader that waits is fed instead of
-// hanging. Counts the opens of the name that may wait (no O_NONBLOCK). The
-// pipe is made beside the file.
+// hanging. Counts every open of the name, and those that may wait (no
+// O_NONBLOCK): a swap at the second open catches a reader that opens the
+// name again after the open it was handed. The pipe is made beside the file.
 class PipeSwap {
 public:
     enum Writer { NoWriter, FeedReaders };
-    PipeSwap(QString const& path, Writer writer, QByteArray bytes = QByteArray());
+    PipeSwap(QString const& path, Writer writer, QByteArray bytes = QByteArray(), int at = 1);
     ~PipeSwap();
     PipeSwap(PipeSwap const&) = delete;
     PipeSwap& operator=(PipeSwap const&) = delete;
     bool Swapped() const { return swapped; }
     int Waiting() const { return waiting; }
+    int Opens() const { return opens; }
 
 private:
     QByteArray name, pipe, writerName, bytes;
     std::atomic<bool> swapped{false}, done{false};
-    std::atomic<int> waiting{0};
+    std::atomic<int> waiting{0}, opens{0};
     std::thread writer;
     void (*oldPipeSignal)(int) = nullptr;
     std::unique_ptr<OpenWatch> watch;

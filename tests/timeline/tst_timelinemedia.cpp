@@ -6,6 +6,7 @@
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include "ui/timeline/FilterDlg.h"
+#include "ui/timeline/MediaFile.h"
 #include "ui/timeline/MusicPlayer.h"
 #include "ui/timeline/TimeLineModel.h"
 #include <QAction>
@@ -312,6 +313,19 @@ private slots:
         CTimeLineCtrl::soundOutput = nullptr;
     }
 
+    // 1 s of silence, and 0.2 s of pictures for a .mkv.
+    static QString WriteClip(QString const& path)
+    {
+        const bool video = path.endsWith(".mkv");
+        MediaFixture::Video v;
+        v.frames = 5;
+        MediaFixture::Audio a;
+        a.rate = 8000;
+        a.samples = 8000;
+        a.value = [](int, long long) { return 0.0; };
+        return MediaFixture::Write(path, video ? "matroska" : "wav", video ? &v : nullptr, &a);
+    }
+
     // A music or video file swapped for a named pipe as it is opened: what was
     // opened is refused, nothing is read through the pipe, and no open waits
     // for a writer. A writer comes all the same (through a second name of the
@@ -330,13 +344,7 @@ private slots:
         CTimeLineCtrl::soundOutput = [] { return true; };
         const QString path = f.dir.filePath(name);
         const bool video = name.endsWith(".mkv");
-        MediaFixture::Video v;
-        v.frames = 5;
-        MediaFixture::Audio a;
-        a.rate = 8000;
-        a.samples = 8000;
-        a.value = [](int, long long) { return 0.0; };
-        QCOMPARE(MediaFixture::Write(path, video ? "matroska" : "wav", video ? &v : nullptr, &a), QString());
+        QCOMPARE(WriteClip(path), QString());
         {
             PipeSwap swap(path, PipeSwap::FeedReaders, ReadAll(path));
             QVERIFY(video ? f.ctrl->AddVideoLine(path, false) : f.ctrl->AddMusicLine(path, false));
@@ -352,12 +360,49 @@ private slots:
         CTimeLineCtrl::soundOutput = nullptr;
     }
 
+    // FFmpeg reads a media file through the one open it is handed: the
+    // name swapped for a named pipe at any later open is never opened, so
+    // the file is read whole, as it was.
+    void mediaNameOpenedOnce_data() { nameSwappedForPipeAtTheOpen_data(); }
+    void mediaNameOpenedOnce()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QCOMPARE(WriteClip(path), QString());
+        PipeSwap swap(path, PipeSwap::FeedReaders, "not a media file", 2);
+        AVFormatContext* ctx = nullptr;
+        QCOMPARE(Media::OpenInput(path, &ctx), Media::Opened);
+        int packets = 0;
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(ctx, packet) >= 0) {
+            packets++;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        const qint64 duration = ctx->duration * 1000 / AV_TIME_BASE;
+        Media::CloseInput(&ctx);
+        QCOMPARE(swap.Opens(), 1);
+        QVERIFY(!swap.Swapped());
+        QCOMPARE(swap.Waiting(), 0);
+        QVERIFY(packets > 0);
+        QCOMPARE(duration, qint64(1000));
+    }
+
     // The music line's player is handed the file opened once, never its
     // name: a name swapped for a named pipe at that open is refused, the
     // player gets no media, no open waits for a writer (one comes all the
-    // same), and the file is told as one not found.
+    // same), and the file is told as one not found. Swapped at any later
+    // open, it is never opened again: the player has the file it was handed.
+    void musicPlayerGivenNameSwappedForPipe_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::newRow("first open") << 1;
+        QTest::newRow("second open") << 2;
+    }
     void musicPlayerGivenNameSwappedForPipe()
     {
+        QFETCH(int, at);
         MediaFixtureWnd f;
         CTimeLineCtrl::soundOutput = [] { return true; };
         auto* player = new CQtMusicPlayer;
@@ -367,16 +412,26 @@ private slots:
         QCOMPARE(f.hooks.mediaStatus, QString());
         f.wnd.pRuler->SetCurTime(0);
         {
-            PipeSwap swap(path, PipeSwap::FeedReaders, ReadAll(path));
+            PipeSwap swap(path, PipeSwap::FeedReaders, ReadAll(path), at);
             f.wnd.Play();
             f.TickTo(100);
-            QVERIFY(swap.Swapped());
+            if (at == 1) {
+                QVERIFY(swap.Swapped());
+                QVERIFY(player->player.media().isNull());
+                QCOMPARE(f.hooks.mediaStatus, QString("Media files not found, also not in Media: song.wav."));
+            } else {
+                // The player's own open comes once it has loaded the media.
+                QTRY_VERIFY(player->player.mediaStatus() != QMediaPlayer::LoadingMedia
+                            && player->player.mediaStatus() != QMediaPlayer::UnknownMediaStatus);
+                QCOMPARE(swap.Opens(), 1);
+                QVERIFY(!swap.Swapped());
+                QVERIFY(!player->player.media().isNull());
+            }
             QCOMPARE(swap.Waiting(), 0);
-            QVERIFY(player->player.media().isNull());
-            QCOMPARE(f.hooks.mediaStatus, QString("Media files not found, also not in Media: song.wav."));
             f.wnd.Stop();
         }
-        QVERIFY(!f.ctrl->musicLoaded);
+        if (at == 1)
+            QVERIFY(!f.ctrl->musicLoaded);
         CTimeLineCtrl::soundOutput = nullptr;
     }
 
