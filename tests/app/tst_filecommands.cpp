@@ -40,6 +40,8 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 // The window shown and active, so that its shortcuts take keys; the file
@@ -148,6 +150,28 @@ struct HeldWrites {
         };
     }
     ~HeldWrites() { CDocumentWriter::beforeWrite = nullptr; }
+};
+
+// Busy threads at normal priority, one a core, as other work on the machine:
+// a thread left below its waiter is then not run. Stopped and joined when it
+// goes, whatever way the test ends.
+struct CompetingThreads {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    explicit CompetingThreads(int count)
+    {
+        for (int i = 0; i < count; i++)
+            threads.emplace_back([this] {
+                while (!stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~CompetingThreads()
+    {
+        stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+    }
 };
 
 void ClickKind(CEditEffectWnd* editor, eEffect kind)
@@ -840,17 +864,21 @@ private slots:
     void waitKeepsTheTick_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("new") << "new";
-        QTest::newRow("open") << "open";
-        QTest::newRow("import") << "import";
+        QTest::addColumn<bool>("busyMachine");
+        for (const char* command : {"new", "open", "import"}) {
+            QTest::newRow(command) << command << false;
+            QTest::addRow("%s, busy machine", command) << command << true;
+        }
     }
     void waitKeepsTheTick()
     {
         QFETCH(QString, command);
+        QFETCH(bool, busyMachine);
         FileFixture f;
         f.ModifiedShowBesideAnother();
         QVERIFY(!QTest::currentTestFailed());
         const int guiNice = Niceness::Of();
+        CompetingThreads busy(busyMachine ? QThread::idealThreadCount() : 0);
         HeldWrites held;
         QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
         QVERIFY(held.entered.tryAcquire(1, 5000));
