@@ -776,6 +776,7 @@ bool CVXFile::FileBytes(QString const& path, QByteArray& bytes, QString& error) 
 
 std::function<void(QString const&)> CVXFile::beforeReplace;
 std::function<void(qint64, qint64)> CVXFile::piecesRead;
+std::function<void(qint64)> CVXFile::inflateStepped;
 
 bool CVXFile::WriteDocumentBytes(QString const& path, QByteArray const& xml, QString& error)
 {
@@ -996,6 +997,8 @@ CVXFile::Inflated CVXFile::Inflate(QByteArray const& packed, int maxBytes, QByte
         zs.avail_out = uInt(room);
         ret = inflate(&zs, Z_NO_FLUSH);
         produced += room - int(zs.avail_out);
+        if (stoppable && inflateStepped)
+            inflateStepped(produced);
         // Input used up before the stream ended: truncated data.
         cutShort = ret == Z_BUF_ERROR || (ret == Z_OK && zs.avail_in == 0 && zs.avail_out != 0);
         if (cutShort)

@@ -136,6 +136,9 @@ public:
     // Tests: called as each piece of a read's text goes to the tree's
     // parser, with the characters handed over so far and the whole.
     static std::function<void(qint64 done, qint64 whole)> piecesRead;
+    // Tests: called after each step of a read's inflate, with the bytes
+    // inflated so far.
+    static std::function<void(qint64 done)> inflateStepped;
 
     // File tools: write a compressed ("_cp") or expanded ("_ucp") copy next to
     // the file, without decoding its storage. Nothing happens on failure.

@@ -353,6 +353,32 @@ private slots:
         VerifyEmptyShow(*f.show);
     }
 
+    // A quit that comes while a large show is inflated stops the inflate at
+    // its next step: the rest is not inflated and the text never parsed.
+    void quitStopsInflateAtNextStep()
+    {
+        const auto restore = qScopeGuard([] {
+            CVXFile::quitting = false;
+            CVXFile::inflateStepped = nullptr;
+            CVXFile::piecesRead = nullptr;
+        });
+        // About 20 MB inflated: five steps.
+        const QByteArray packed = qCompress("<VXFile>" + QByteArray("<VXPages/>").repeated(2 << 20) + "</VXFile>");
+        int steps = 0;
+        CVXFile::inflateStepped = [&steps](qint64) {
+            ++steps;
+            CVXFile::quitting = true;
+        };
+        bool parsed = false;
+        CVXFile::piecesRead = [&parsed](qint64, qint64) { parsed = true; };
+        CVXFile file;
+        QString error;
+        QVERIFY(!file.ReadBytes(packed, CVXFile::StorageCompressed, error));
+        QCOMPARE(steps, 1);
+        QVERIFY(!parsed);
+        QCOMPARE(error, QString("Stopped by the quit."));
+    }
+
     void builtModelCharged_data()
     {
         QTest::addColumn<QByteArray>("section");
