@@ -7,6 +7,7 @@
 #include "Common/ArtNet/ArtNetManager.h"
 #include "SimInterface.h"
 #include "app/GetNiDlg.h"
+#include "app/VXSplashScreen.h"
 #include "base/Product.h"
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include "files/VXFile.h"
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUdpSocket>
 #include <memory>
 #include <qpa/qwindowsysteminterface.h>
@@ -259,25 +261,50 @@ private slots:
     }
 
     // "No connected Device." stays 4 s on the splash screen, unless a quit
-    // by signal came in the first seconds.
+    // by signal came before or during the wait: the wait ends then.
     void noInterface_data()
     {
-        QTest::addColumn<bool>("quitting");
-        QTest::newRow("stays") << false;
-        QTest::newRow("quit meanwhile") << true;
+        // On the program's clock, from the reason's showing; -1: no quit,
+        // 0: a quit before the start.
+        QTest::addColumn<int>("quitAfterMs");
+        QTest::newRow("stays") << -1;
+        QTest::newRow("quit meanwhile") << 0;
+        QTest::newRow("quit during the wait") << 1000;
     }
     void noInterface()
     {
-        QFETCH(bool, quitting);
+        QFETCH(int, quitAfterMs);
         WindowFixture f;
         f.WriteSettings(false, QString());
         const qint64 before = f.clock.now;
-        CVXFile::quitting = quitting;
+        CVXFile::quitting = quitAfterMs == 0;
         const auto restore = qScopeGuard([] { CVXFile::quitting = false; });
+        // The reason's wait runs the events as it steps the clock.
+        qint64 shownAt = -1;
+        qint64 quitAt = -1;
+        QTimer look;
+        look.setInterval(0);
+        connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* splash = qobject_cast<CVXSplashScreen*>(widget);
+                if (!splash || !splash->isVisible() || splash->Message() != "No connected Device.")
+                    continue;
+                if (shownAt < 0)
+                    shownAt = f.clock.now;
+                if (quitAfterMs > 0 && quitAt < 0 && f.clock.now - shownAt >= quitAfterMs) {
+                    quitAt = f.clock.now;
+                    CVXFile::quitting = true;
+                }
+            }
+        });
+        look.start();
         OwnedWindow window(new Tavrex);
+        look.stop();
         QVERIFY(window->deviceManager.devices.isEmpty());
         QVERIFY(!window->loop.dmxOn);
-        QCOMPARE(f.clock.now - before >= 4000, !quitting);
+        QCOMPARE(f.clock.now - before >= 4000, quitAfterMs < 0);
+        if (quitAfterMs > 0)
+            QVERIFY(quitAt >= 0);
     }
 
     // Whole addresses only, for each network's pattern.
