@@ -666,7 +666,10 @@ bool PrintTable(std::vector<Row> const& rows)
         for (Row const& row : rows)
             if (!control && row.name == name && row.refused.isEmpty())
                 control = &row;
-    if (!control)
+    const bool beside = control && std::any_of(rows.begin(), rows.end(), [&](Row const& row) {
+        return &row != control && row.refused.isEmpty();
+    });
+    if (!beside)
         return refused;
     const double largest = Largest(*control), median = Percentile(control->largest, 0.5);
     std::printf("\nbeside %s: largest %.1f, median %.1f ms\n%-36s %14s %14s %14s %14s\n", qPrintable(control->name),
@@ -1052,6 +1055,8 @@ int Run(QString const& folder, int repeats, QStringList ops)
     const bool refused = PrintTable(rows);
     std::printf("\nlargest per run (ms), in order:\n");
     for (Row const& row : rows) {
+        if (!row.refused.isEmpty())
+            continue;
         std::printf("%s:", qPrintable(row.name));
         for (double ms : row.largest)
             std::printf(" %.0f", ms);
