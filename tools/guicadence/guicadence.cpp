@@ -17,10 +17,18 @@
 // into each clip on a stopped time line, with the time until its picture
 // stands in the video window), mediaopen (the matrix media editor choosing the
 // MP4 clip while the scenes play), editcancel (the scene editor opened on the
-// first scene, playing, and closed with Cancel, nothing changed); all but
-// editsave, editsave2, stopclick, mediaopen and editcancel when none is named.
+// first scene, playing, and closed with Cancel, nothing changed), steps (the
+// 100 scenes in phase changing step, nothing done, and a control after Release
+// Scenes where no scene changes step); all but editsave, editsave2, stopclick,
+// mediaopen, editcancel and steps when none is named. Under the table each row
+// stands beside the control where no scene changes step when it ran, else
+// beside the control with nothing done.
 // With GUICADENCE_GAPS set, each run's largest gap is printed with the
 // time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run.
+// GUICADENCE_PROGRAM_CPUS (a taskset list) pins the program it starts.
+// The windows are written to FOLDER/windows.txt on the real-time clock, for
+//   guicadence wire FOLDER CAPTURE     the same table from a capture file of
+//                                      the ArtDmx frames (read with tshark)
 #include "bench/BigShow.h"
 #include "MediaFixtures.h"
 #include "bench/Clip720.h"
@@ -53,8 +61,10 @@ extern "C" {
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -143,6 +153,14 @@ int Prepare(QString const& folder)
     BuildBigShow(bench, false, true, RigFixtures);
     // Starts scenes 2 to 100; fades them out as scene 1 fades in.
     AddFadingButtons(pShow->firstPage);
+    // Starts all 100 at once after a release: in phase again, as the show opens.
+    auto* all = new CFadingButton(QStringLiteral("In 100"));
+    all->pos = 2;
+    for (CScene* scene : pShow->firstPage->scenes) {
+        all->inPages << pShow->firstPage;
+        all->inScenes << scene;
+    }
+    pShow->fadingButtons << all;
     if (!WriteProofLevels(folder + "/" + ProofFile))
         return 1;
 
@@ -393,7 +411,8 @@ struct Layout {
     QPoint releaseScenes{123, 34};
     QPoint fadeTab{24, 815};
     QPoint timeLineTab{24, 844};
-    QPoint fadingButton[2] = {{538, 862}, {740, 862}}; // their Play marks: a click elsewhere only selects
+    // Their Play marks (a click elsewhere only selects): start 99, 99 out and 1 in, start 100.
+    QPoint fadingButton[3] = {{538, 862}, {740, 862}, {942, 862}};
     QPoint addFixtures{976, 98};
     QPoint timeLinePlay{59, 732};
     QPoint timeLineStop{128, 732};
@@ -505,6 +524,7 @@ private:
 struct Done {
     QString name;
     Window w;
+    Window rt; // the same on the real-time clock, a capture's
     QStringList windowsBefore, windowsAfter;
     QImage pictureBefore, pictureAfter; // the video window's
     // Empty when the operation was seen doing what its row names; else what
@@ -533,22 +553,26 @@ std::map<int, std::vector<quint64>> ReadProofLevels(QString const& path)
     return steps;
 }
 
-// Whether a universe's frames from `from` to `to` (ns) all hold the same
-// levels; at least ten of them.
-bool Still(std::vector<Frame> const& frames, int universe, qint64 from, qint64 to)
+// How often a universe's levels changed from frame to frame from `from` to
+// `to` (ns); -1 with fewer than ten frames there: too few to tell.
+int LevelChanges(std::vector<Frame> const& frames, int universe, qint64 from, qint64 to)
 {
-    int count = 0;
+    int count = 0, changes = 0;
     quint64 levels = 0;
     for (Frame const& f : frames) {
         if (f.ns > to)
             break;
         if (f.universe != universe || f.ns < from)
             continue;
-        if (count++ && f.levels != levels)
-            return false;
+        changes += count++ && f.levels != levels;
         levels = f.levels;
     }
-    return count >= 10;
+    return count >= 10 ? changes : -1;
+}
+
+bool Still(std::vector<Frame> const& frames, int universe, qint64 from, qint64 to)
+{
+    return LevelChanges(frames, universe, from, to) == 0;
 }
 
 // Whether a frame of the universe from `from` to `to` holds one of `levels`.
@@ -562,6 +586,99 @@ bool Shows(std::vector<Frame> const& frames, int universe, qint64 from, qint64 t
             return true;
     }
     return false;
+}
+
+// The cores a process may run on, as taskset lists them ("0-2,5").
+QString Cores(pid_t pid)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(pid, sizeof set, &set) != 0)
+        return QStringLiteral("unknown");
+    QStringList ranges;
+    for (int c = 0; c < CPU_SETSIZE; c++) {
+        if (!CPU_ISSET(c, &set))
+            continue;
+        int last = c;
+        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
+            last++;
+        ranges << (last == c ? QString::number(c) : QStringLiteral("%1-%2").arg(c).arg(last));
+        c = last;
+    }
+    return ranges.join(',');
+}
+
+qint64 RealNs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+const char* const WindowsFile = "windows.txt";
+const QString NothingControl = QStringLiteral("control (nothing done)");
+const QString StepControl = QStringLiteral("control (no scene changes step)");
+
+// The row of `name`, added at its first window: the rows keep the order of the first repeat.
+Row& RowOf(std::vector<Row>& rows, QString const& name)
+{
+    auto it = std::find_if(rows.begin(), rows.end(), [&](Row const& row) { return row.name == name; });
+    if (it != rows.end())
+        return *it;
+    rows.push_back({name, {}, {}, {}, {}, {}});
+    return rows.back();
+}
+
+// A run of a row; `missing`: what its operation was not seen doing, if anything.
+void AddRun(Row& row, Stats const& s, QString const& missing)
+{
+    row.largest.push_back(s.largest);
+    row.intervals.insert(row.intervals.end(), s.intervals.begin(), s.intervals.end());
+    if (!missing.isEmpty())
+        row.refused << QStringLiteral("run %1: %2").arg(row.largest.size()).arg(missing);
+}
+
+double Largest(Row const& row)
+{
+    return *std::max_element(row.largest.begin(), row.largest.end());
+}
+
+// The table, then each row beside the control where no scene changes step
+// (else the one with nothing done); true when a row was refused.
+bool PrintTable(std::vector<Row> const& rows)
+{
+    std::printf("\n%-36s %5s %14s %14s %10s\n", "operation", "runs", "largest (ms)", "median (ms)", "p99 (ms)");
+    // A row whose operation was not seen done times nothing: no figures.
+    bool refused = false;
+    for (Row const& row : rows) {
+        if (!row.refused.isEmpty()) {
+            std::printf("%-36s REFUSED: %s\n", qPrintable(row.name), qPrintable(row.refused.join("; ")));
+            refused = true;
+            continue;
+        }
+        std::printf("%-36s %5zu %14.1f %14.1f %10.1f\n", qPrintable(row.name), row.largest.size(), Largest(row),
+                    Percentile(row.largest, 0.5), Percentile(row.intervals, 0.99));
+    }
+    std::printf("(largest: the longest time between two frames of one universe after the operation, over all "
+                "universes and runs; median: of the runs' largest; p99: of all frame intervals)\n");
+    Row const* control = nullptr;
+    for (QString const& name : {StepControl, NothingControl})
+        for (Row const& row : rows)
+            if (!control && row.name == name && row.refused.isEmpty())
+                control = &row;
+    const bool beside = control && std::any_of(rows.begin(), rows.end(), [&](Row const& row) {
+        return &row != control && row.refused.isEmpty();
+    });
+    if (!beside)
+        return refused;
+    const double largest = Largest(*control), median = Percentile(control->largest, 0.5);
+    std::printf("\nbeside %s: largest %.1f, median %.1f ms\n%-36s %14s %14s %14s %14s\n", qPrintable(control->name),
+                largest, median, "operation", "largest (ms)", "over control", "median (ms)", "over control");
+    for (Row const& row : rows)
+        if (&row != control && row.refused.isEmpty())
+            std::printf("%-36s %14.1f %+14.1f %14.1f %+14.1f\n", qPrintable(row.name), Largest(row),
+                        Largest(row) - largest, Percentile(row.largest, 0.5), Percentile(row.largest, 0.5) - median);
+    return refused;
 }
 
 int Run(QString const& folder, int repeats, QStringList ops)
@@ -583,7 +700,12 @@ int Run(QString const& folder, int repeats, QStringList ops)
     QProcess program;
     program.setWorkingDirectory(folder);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(folder + "/Tavrex", QStringList());
+    // On cores of its own when asked: taskset sets them and starts it in its place.
+    const QString cpus = qEnvironmentVariable("GUICADENCE_PROGRAM_CPUS");
+    if (cpus.isEmpty())
+        program.start(folder + "/Tavrex", QStringList());
+    else
+        program.start(QStringLiteral("taskset"), {"-c", cpus, folder + "/Tavrex"});
     if (!program.waitForStarted(10000)) {
         std::fprintf(stderr, "the program did not start\n");
         return 1;
@@ -596,6 +718,8 @@ int Run(QString const& folder, int repeats, QStringList ops)
         id = Xdotool({"search", "--onlyvisible", "--name", "^Marlo DMX 1024 - "}).section('\n', 0, 0);
     }
     std::printf("main window %s\n", qPrintable(id));
+    std::printf("cores: the program %s, this tool %s\n", qPrintable(Cores(pid_t(program.processId()))),
+                qPrintable(Cores(0)));
     waiting.restart();
     while (nodes.UniversesSeen() < nodes.universes && waiting.elapsed() < 120000)
         Wait(200);
@@ -631,11 +755,13 @@ int Run(QString const& folder, int repeats, QStringList ops)
         const QStringList before = VisibleWindows();
         QImage pictureBefore = picture();
         const qint64 from = clock.nsecsElapsed();
+        const qint64 rtFrom = RealNs();
         act();
         Wait(ms);
         const qint64 to = clock.nsecsElapsed();
-        windows.push_back({name, {from, to}, before, VisibleWindows(), std::move(pictureBefore), picture(),
-                           std::move(proof)});
+        const qint64 rtTo = RealNs();
+        windows.push_back({name, {from, to}, {rtFrom, rtTo}, before, VisibleWindows(), std::move(pictureBefore),
+                           picture(), std::move(proof)});
         // A picture of the screen at the end of each, to see where a click landed.
         const QString shots = qEnvironmentVariable("GUICADENCE_SHOTS");
         if (!shots.isEmpty()) {
@@ -644,7 +770,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
             QProcess::execute(QCoreApplication::applicationFilePath(), {"shot", shots + "/" + file});
         }
     };
-    auto control = [&](int ms) { timed(QStringLiteral("control (nothing done)"), ms, [] {}, nullptr); };
+    auto control = [&](int ms) { timed(NothingControl, ms, [] {}, nullptr); };
     // The proofs, read once the run is over.
     const auto& frames = nodes.frames;
     const std::map<int, std::vector<quint64>> firstScene = ReadProofLevels(folder + "/" + ProofFile);
@@ -666,6 +792,21 @@ int Run(QString const& folder, int repeats, QStringList ops)
                 ? QString()
                 : QStringLiteral("%1 of %2 universes %3").arg(seen).arg(firstScene.size())
                       .arg(stopped ? "stopped" : "started (scenes already playing?)");
+        };
+    };
+    // Every universe of RGB fixtures changing levels through the window
+    // (changing), or standing still through it.
+    auto throughout = [&](bool changing) {
+        return [&, changing](Done const& d) {
+            int seen = 0;
+            for (auto const& entry : firstScene) {
+                const int changes = LevelChanges(frames, entry.first, d.w.from, d.w.to);
+                seen += changing ? changes > 0 : changes == 0;
+            }
+            return !firstScene.empty() && seen == int(firstScene.size())
+                ? QString()
+                : QStringLiteral("%1 of %2 universes %3").arg(seen).arg(firstScene.size())
+                      .arg(changing ? "changed levels" : "stood still");
         };
     };
     // The first scene alone on every universe of RGB fixtures, after and not before.
@@ -821,8 +962,23 @@ int Run(QString const& folder, int repeats, QStringList ops)
             closeEditor();
             closeEditor();
         }
+        // The step changes with the fading window shown, as for the start of
+        // 99; then the same windows after a release, where no scene changes step.
+        const bool steps = ops.contains("steps");
+        if (steps) {
+            click(layout.fadeTab);
+            Wait(1000);
+            timed("100 scenes changing step", 3000, [] {}, throughout(true));
+        }
         if (ops.contains("release"))
             timed("Release Scenes (100 playing)", 3000, [&] { click(layout.releaseScenes); }, universes(true));
+        if (steps) {
+            if (!ops.contains("release")) {
+                click(layout.releaseScenes);
+                Wait(3000);
+            }
+            timed(StepControl, 3000, [] {}, throughout(false));
+        }
         if (ops.contains("start99") || ops.contains("crossfade")) {
             click(layout.fadeTab);
             Wait(1000);
@@ -832,8 +988,14 @@ int Run(QString const& folder, int repeats, QStringList ops)
             if (ops.contains("crossfade"))
                 timed("fading button: 99 out, 1 in", 4000, [&] { click(layout.fadingButton[1]); },
                       firstSceneAlone);
-            // All 100 again for the next turn's release.
-            click(layout.fadingButton[0]);
+        }
+        if (steps || ops.contains("release") || ops.contains("start99") || ops.contains("crossfade")) {
+            // All 100 in phase again for the next turn, as the show opens: released, then started at once.
+            click(layout.releaseScenes);
+            Wait(3000);
+            click(layout.fadeTab);
+            Wait(1000);
+            click(layout.fadingButton[2]);
             Wait(4000);
         }
         if (ops.contains("video") || ops.contains("m2ts")) {
@@ -868,47 +1030,33 @@ int Run(QString const& folder, int repeats, QStringList ops)
     nodes.Stop();
     showFile.Stop();
     std::lock_guard<std::mutex> lock(nodes.mutex);
+    // Each window on the real-time clock with its refusal, for the table of a capture.
+    QFile windowsFile(folder + "/" + WindowsFile);
+    if (!windowsFile.open(QIODevice::WriteOnly | QIODevice::Text))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(windowsFile.fileName()));
     for (Done const& done : windows) {
         QString const& name = done.name;
         Window const& w = done.w;
-        auto it = std::find_if(rows.begin(), rows.end(), [&](Row const& row) { return row.name == name; });
-        if (it == rows.end()) {
-            rows.push_back({name, {}, {}, {}, {}, {}});
-            it = rows.end() - 1;
-        }
+        Row& row = RowOf(rows, name);
         const Stats s = Measure(nodes.frames, w);
         // On the monotonic clock (ms), to find a gap in a trace taken beside the run.
         if (qEnvironmentVariableIsSet("GUICADENCE_GAPS"))
             std::printf("gap %.1f ms ending at %.3f (%s)\n", s.largest, (clockBase + s.largestEnd) / 1e6,
                         qPrintable(name));
-        it->largest.push_back(s.largest);
-        if (done.proof) {
-            const QString missing = done.proof(done);
-            if (!missing.isEmpty())
-                it->refused << QStringLiteral("run %1: %2").arg(it->largest.size()).arg(missing);
-        }
-        it->writes.push_back(showFile.Count(w));
-        if (pictures.count(name) && it->picture.size() < pictures[name].size())
-            it->picture.push_back(pictures[name][it->picture.size()]);
-        it->intervals.insert(it->intervals.end(), s.intervals.begin(), s.intervals.end());
+        const QString missing = done.proof ? done.proof(done) : QString();
+        AddRun(row, s, missing);
+        windowsFile.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(done.rt.from).arg(done.rt.to).arg(missing, name)
+                              .toUtf8());
+        row.writes.push_back(showFile.Count(w));
+        if (pictures.count(name) && row.picture.size() < pictures[name].size())
+            row.picture.push_back(pictures[name][row.picture.size()]);
     }
-    std::printf("\n%-36s %5s %14s %14s %10s\n", "operation", "runs", "largest (ms)", "median (ms)", "p99 (ms)");
-    // A row whose operation was not seen done times nothing: no figures.
-    bool refused = false;
-    for (Row const& row : rows) {
-        if (!row.refused.isEmpty()) {
-            std::printf("%-36s REFUSED: %s\n", qPrintable(row.name), qPrintable(row.refused.join("; ")));
-            refused = true;
-            continue;
-        }
-        std::printf("%-36s %5zu %14.1f %14.1f %10.1f\n", qPrintable(row.name), row.largest.size(),
-                    *std::max_element(row.largest.begin(), row.largest.end()), Percentile(row.largest, 0.5),
-                    Percentile(row.intervals, 0.99));
-    }
-    std::printf("(largest: the longest time between two frames of one universe after the operation, over all "
-                "universes and runs; median: of the runs' largest; p99: of all frame intervals)\n");
+    windowsFile.close();
+    const bool refused = PrintTable(rows);
     std::printf("\nlargest per run (ms), in order:\n");
     for (Row const& row : rows) {
+        if (!row.refused.isEmpty())
+            continue;
         std::printf("%s:", qPrintable(row.name));
         for (double ms : row.largest)
             std::printf(" %.0f", ms);
@@ -937,6 +1085,62 @@ int Run(QString const& folder, int repeats, QStringList ops)
     std::printf("\n");
     return refused ? 3 : 0;
 }
+
+// The ArtDmx frames of a capture file, stamped by the kernel (real-time clock, ns).
+std::vector<Frame> ReadCapture(QString const& capture)
+{
+    std::vector<Frame> frames;
+    QProcess tshark;
+    tshark.setProcessChannelMode(QProcess::SeparateChannels);
+    tshark.setStandardErrorFile(QProcess::nullDevice());
+    tshark.start(QStringLiteral("tshark"), {"-n", "-r", capture, "-T", "fields", "-e", "frame.time_epoch", "-e",
+                                            "udp.payload"});
+    if (!tshark.waitForStarted(10000))
+        return frames;
+    frames.reserve(1000000);
+    // Line by line: the whole text of a long run's payloads would be hundreds of megabytes.
+    while (tshark.canReadLine() || tshark.waitForReadyRead(30000) || tshark.canReadLine()) {
+        while (tshark.canReadLine()) {
+            const QByteArray line = tshark.readLine();
+            const int tab = line.indexOf('\t'), dot = line.indexOf('.');
+            // "Art-Net\0", OpDmx low byte first, then the port address at bytes 14 and 15.
+            if (tab < 0 || dot < 0 || dot > tab || line.size() < tab + 1 + 36
+                || !line.mid(tab + 1, 20).startsWith("4172742d4e6574000050"))
+                continue;
+            const QByteArray fraction = line.mid(dot + 1, tab - dot - 1).leftJustified(9, '0', true);
+            const qint64 ns = line.left(dot).toLongLong() * 1000000000LL + fraction.toLongLong();
+            const int low = line.mid(tab + 1 + 28, 2).toInt(nullptr, 16);
+            const int high = line.mid(tab + 1 + 30, 2).toInt(nullptr, 16);
+            frames.push_back({ns, low | (high & 0x7f) << 8, 0});
+        }
+    }
+    tshark.waitForFinished(-1);
+    return frames;
+}
+
+// The table of the run's windows from a capture; the run's refusals stand.
+int Wire(QString const& folder, QString const& capture)
+{
+    QFile file(folder + "/" + WindowsFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "no %s: the run wrote no windows\n", qPrintable(file.fileName()));
+        return 1;
+    }
+    const std::vector<Frame> frames = ReadCapture(capture);
+    std::printf("\non the wire, dumpcap's kernel stamps (%zu ArtDmx frames in %s):\n", frames.size(),
+                qPrintable(capture));
+    if (frames.empty())
+        return 1;
+    std::vector<Row> rows;
+    for (QByteArray const& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() != 4)
+            continue;
+        const Window rt{parts[0].toLongLong(), parts[1].toLongLong()};
+        AddRun(RowOf(rows, QString::fromUtf8(parts[3])), Measure(frames, rt), QString::fromUtf8(parts[2]));
+    }
+    return PrintTable(rows) ? 3 : 0;
+}
 }
 
 int main(int argc, char** argv)
@@ -960,6 +1164,11 @@ int main(int argc, char** argv)
         return Run(QDir(QString::fromLocal8Bit(argv[2])).absolutePath(), argc > 3 ? std::max(1, atoi(argv[3])) : 3,
                    ops);
     }
-    std::fprintf(stderr, "guicadence prepare FOLDER | shot FILE | run FOLDER [repeats=3] [operations...]\n");
+    if (mode == QLatin1String("wire") && argc > 3) {
+        QCoreApplication app(argc, argv);
+        return Wire(QDir(QString::fromLocal8Bit(argv[2])).absolutePath(), QString::fromLocal8Bit(argv[3]));
+    }
+    std::fprintf(stderr, "guicadence prepare FOLDER | shot FILE | run FOLDER [repeats=3] [operations...] | wire "
+                         "FOLDER CAPTURE\n");
     return 2;
 }

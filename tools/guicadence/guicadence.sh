@@ -3,11 +3,16 @@
 # sees it: installs what is missing (Xvfb and xdotool too), builds, writes the
 # mixed rig's show into a folder of its own and prints the table.
 #   tools/guicadence/guicadence.sh [repeats=3] [save save2 editsave editsave2 release start99 crossfade patch
-#                                  video m2ts stopclick mediaopen editcancel]
+#                                  video m2ts stopclick mediaopen editcancel steps]
 # GUICADENCE_DISPLAY (default 97): the X server's display number, so that two
 # runs can go side by side.
+# GUICADENCE_PROGRAM_CPUS, GUICADENCE_AUX_CPUS (taskset lists, e.g. 0-2 and
+# 3-4): the program's cores, and those of the rest (the X server, xdotool, the
+# tool's nodes, dumpcap), so that neither takes the other's.
+# dumpcap captures the ArtDmx frames on the loopback interface beside the
+# tool's nodes: a second table of the same windows from the kernel's stamps.
 set -euo pipefail
-EXTRA_PACKAGES=(xvfb xdotool)
+EXTRA_PACKAGES=(xvfb xdotool tshark)
 source "$(dirname "${BASH_SOURCE[0]}")/../setup.sh"
 
 RUN="$(mktemp -d /tmp/guicadence.XXXXXX)"
@@ -32,11 +37,25 @@ if [ -e "/tmp/.X11-unix/X$SCREEN" ]; then
   echo "display :$SCREEN is taken: set GUICADENCE_DISPLAY to a free one" >&2
   exit 1
 fi
-Xvfb ":$SCREEN" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+AUX=()
+[ -z "${GUICADENCE_AUX_CPUS:-}" ] || AUX=(taskset -c "$GUICADENCE_AUX_CPUS")
+"${AUX[@]}" Xvfb ":$SCREEN" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
-trap 'kill $XVFB 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$SCREEN" ] && break; sleep 0.1; done
+CAPTURE="$RUN/artdmx.pcapng"
+"${AUX[@]}" dumpcap -q -i lo -f "udp dst port 6454" -B 64 -w "$CAPTURE" 2>"$RUN/dumpcap.log" &
+DUMPCAP=$!
+trap 'kill $XVFB $DUMPCAP 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$SCREEN" ] && [ -e "$CAPTURE" ] && break; sleep 0.1; done
+echo "cores: Xvfb $(taskset -pc $XVFB | sed 's/.*: //'), dumpcap $(taskset -pc $DUMPCAP | sed 's/.*: //')"
 uptime
-DISPLAY=":$SCREEN" "$TOOL" run "$RUN" "$@"
+status=0
+DISPLAY=":$SCREEN" "${AUX[@]}" "$TOOL" run "$RUN" "$@" || status=$?
+kill -INT $DUMPCAP
+wait $DUMPCAP || true
+grep -i dropped "$RUN/dumpcap.log" || true
+wire=0
+"${AUX[@]}" "$TOOL" wire "$RUN" "$CAPTURE" || wire=$?
+[ "$status" -ne 0 ] || status=$wire
 uptime
+exit $status
 INNER
