@@ -26,6 +26,7 @@
 // With GUICADENCE_GAPS set, each run's largest gap is printed with the
 // time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run.
 // GUICADENCE_PROGRAM_CPUS (a taskset list) pins the program it starts.
+// GUICADENCE_SCENES_PAGE set: the page of the scene buttons is shown all along.
 // The windows are written to FOLDER/windows.txt on the real-time clock, for
 //   guicadence wire FOLDER CAPTURE     the same table from a capture file of
 //                                      the ArtDmx frames (read with tshark)
@@ -742,6 +743,12 @@ int Run(QString const& folder, int repeats, QStringList ops)
         Xdotool({"windowfocus", "--sync", id});
         Xdotool({"key", k});
     };
+    // The page of the 100 scene buttons in place of the effects' page, so
+    // that their repaint at a step change is timed too.
+    if (qEnvironmentVariableIsSet("GUICADENCE_SCENES_PAGE")) {
+        click(layout.scenesTab);
+        Wait(1000);
+    }
     std::vector<Row> rows;
     std::vector<Done> windows;
     const WId videoId = WId(video.toULongLong());
