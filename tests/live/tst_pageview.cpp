@@ -162,8 +162,8 @@ private slots:
     }
 
     // A tick repaints only what runs on the playing buttons; the screen then
-    // shows what a whole repaint paints: the running times, and no fade mark
-    // where the start showed one (its blink, or the fade, has ended it).
+    // shows what a whole repaint paints: the running times, and the fade mark
+    // once its blink has turned it off.
     void tickRepaintShowsRunningParts()
     {
         LiveFixture f;
@@ -175,7 +175,7 @@ private slots:
         pages.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pages));
         CPageWnd* view = f.View();
-        for (int i : {0, 2})
+        for (int i : {2, 0})
             QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(view, i));
         QCOMPARE(view->marks.size(), 2);
         QVERIFY(f.show->firstPage->scenes[0]->fadingIn);
@@ -192,6 +192,7 @@ private slots:
             pages.OnTimer(25);
             QCoreApplication::processEvents();
         }
+        QVERIFY(f.show->firstPage->scenes[0]->fadingIn);
         const QImage ticked = screen();
         QVERIFY(ticked != started);
         QCOMPARE(ticked, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
