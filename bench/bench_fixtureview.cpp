@@ -257,7 +257,8 @@ double CpuMs()
 // a second; 1: 99 of them started together with their 2 s custom fade.
 // paint_cpu_ms: the slowest paint of one pass; busy_cpu_ms: the longest
 // stretch from a tick's start to the end of the paint after it (CPU time of
-// the thread); the iteration time is that stretch's wall time.
+// the thread); the iteration time is that stretch's wall time; the heap
+// allocations of a tick with its paint, and of the paint alone, Qt's included.
 struct GuiPassBench {
     BigShowBench big{BigShowBench::LargestRig{}};
     std::unique_ptr<QWidget> top{new QWidget};
@@ -280,6 +281,7 @@ struct GuiPassBench {
 
     struct Pass {
         double tickCpu = 0, paintCpu = 0, wall = 0;
+        long long paintAllocs = 0;
     };
     Pass Tick()
     {
@@ -292,7 +294,9 @@ struct GuiPassBench {
         if (pShow->playing)
             fixtures->OnTimer(25);
         const double ticked = CpuMs();
+        const long long allocs = g_allocs.load();
         QCoreApplication::processEvents();
+        pass.paintAllocs = g_allocs.load() - allocs;
         pass.tickCpu = ticked - cpu;
         pass.paintCpu = CpuMs() - ticked;
         pass.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -307,7 +311,7 @@ void BM_GuiPass_LargestRig(benchmark::State& state)
     CPage* page = pShow->firstPage;
     const QList<CScene*> scenes = page->scenes;
     double paints = 0, busies = 0, totals = 0;
-    long long before = 0, allocs = 0;
+    long long before = 0, allocs = 0, paintAllocs = 0;
     for (auto _ : state) {
         if (started) {
             for (CScene* scene : scenes.mid(1))
@@ -327,6 +331,7 @@ void BM_GuiPass_LargestRig(benchmark::State& state)
             busy = std::max(busy, pass.tickCpu + pass.paintCpu);
             wall = std::max(wall, pass.wall);
             total += pass.paintCpu;
+            paintAllocs += pass.paintAllocs;
         }
         allocs += g_allocs.load() - before;
         state.SetIterationTime(wall / 1000);
@@ -338,6 +343,9 @@ void BM_GuiPass_LargestRig(benchmark::State& state)
     state.counters["paint_cpu_ms"] = paints / n;
     state.counters["busy_cpu_ms"] = busies / n;
     state.counters["paint_mean_cpu_ms"] = totals / n;
+    const double ticks = n * double((started ? BigShow::CustomFade / 25 : 0) + 80);
+    state.counters["allocs_per_tick"] = double(allocs) / ticks;
+    state.counters["paint_allocs_per_tick"] = double(paintAllocs) / ticks;
 }
 }
 
