@@ -12,7 +12,10 @@
 #include "show/Group.h"
 #include "show/Matrix.h"
 #include "show/Show.h"
+#include "show/Page.h"
 #include "ui/fixtures/FixturesView.h"
+#include "ui/fixtures/FixturesWnd.h"
+#include "ui/live/PagesWnd.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -20,7 +23,10 @@
 #include <QPainter>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstring>
+#include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -231,6 +237,119 @@ void BM_ViewFrame_BigShow(benchmark::State& state)
 }
 }
 
+
+namespace {
+// The thread's CPU time (ms): on a loaded machine wall time holds what other
+// work took the core.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// The GUI thread between two ticks of the largest rig (BigShow.h), its
+// scenes in phase: the engine's tick, the fixtures and pages windows' part of
+// the main loop, then the paint the event loop runs before the next tick, in
+// one 1920 x 1080 window shown offscreen: the fixtures window (960 x 640, the
+// whole rig drawn live) beside the page of 100 scene buttons.
+// Arg 0: the 100 scenes as the show opens them, changing step together once
+// a second; 1: 99 of them started together with their 2 s custom fade.
+// paint_cpu_ms: the slowest paint of one pass; busy_cpu_ms: the longest
+// stretch from a tick's start to the end of the paint after it (CPU time of
+// the thread); the iteration time is that stretch's wall time; the heap
+// allocations of a tick with its paint, and of the paint alone, Qt's included.
+struct GuiPassBench {
+    BigShowBench big{BigShowBench::LargestRig{}};
+    std::unique_ptr<QWidget> top{new QWidget};
+    CFixturesWnd* fixtures = nullptr;
+    CPagesWnd* pages = nullptr;
+
+    GuiPassBench()
+    {
+        top->resize(1920, 1080);
+        pages = new CPagesWnd(top.get());
+        pages->setGeometry(0, 60, 960, 640);
+        fixtures = new CFixturesWnd(top.get());
+        fixtures->setGeometry(960, 60, 960, 640);
+        top->show();
+        pages->SetCurPage(0);
+        fixtures->UpdateShow();
+        QCoreApplication::processEvents();
+    }
+    ~GuiPassBench() { top.reset(); }
+
+    struct Pass {
+        double tickCpu = 0, paintCpu = 0, wall = 0;
+        long long paintAllocs = 0;
+    };
+    Pass Tick()
+    {
+        Pass pass;
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuMs();
+        pShow->OnTimer(25);
+        pages->OnTimer(25);
+        pShow->WriteDmxLevels();
+        if (pShow->playing)
+            fixtures->OnTimer(25);
+        const double ticked = CpuMs();
+        const long long allocs = g_allocs.load();
+        QCoreApplication::processEvents();
+        pass.paintAllocs = g_allocs.load() - allocs;
+        pass.tickCpu = ticked - cpu;
+        pass.paintCpu = CpuMs() - ticked;
+        pass.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return pass;
+    }
+};
+
+void BM_GuiPass_LargestRig(benchmark::State& state)
+{
+    const bool started = state.range(0) != 0;
+    GuiPassBench gui;
+    CPage* page = pShow->firstPage;
+    const QList<CScene*> scenes = page->scenes;
+    double paints = 0, busies = 0, totals = 0;
+    long long before = 0, allocs = 0, paintAllocs = 0;
+    for (auto _ : state) {
+        if (started) {
+            for (CScene* scene : scenes.mid(1))
+                page->StopPlaying(scene, false, false, false, false);
+            for (int t = 0; t < 40; t++)
+                gui.Tick();
+            for (CScene* scene : scenes.mid(1))
+                page->StartPlaying(scene, -1, -1, true, false);
+        }
+        // Through the fade and two step changes after it.
+        const int ticks = (started ? BigShow::CustomFade / 25 : 0) + 80;
+        double paint = 0, busy = 0, wall = 0, total = 0;
+        before = g_allocs.load();
+        for (int t = 0; t < ticks; t++) {
+            const GuiPassBench::Pass pass = gui.Tick();
+            paint = std::max(paint, pass.paintCpu);
+            busy = std::max(busy, pass.tickCpu + pass.paintCpu);
+            wall = std::max(wall, pass.wall);
+            total += pass.paintCpu;
+            paintAllocs += pass.paintAllocs;
+        }
+        allocs += g_allocs.load() - before;
+        state.SetIterationTime(wall / 1000);
+        paints += paint;
+        busies += busy;
+        totals += total / ticks;
+    }
+    const double n = double(state.iterations());
+    state.counters["paint_cpu_ms"] = paints / n;
+    state.counters["busy_cpu_ms"] = busies / n;
+    state.counters["paint_mean_cpu_ms"] = totals / n;
+    const double ticks = n * double((started ? BigShow::CustomFade / 25 : 0) + 80);
+    state.counters["allocs_per_tick"] = double(allocs) / ticks;
+    state.counters["paint_allocs_per_tick"] = double(paintAllocs) / ticks;
+}
+}
+
+BENCHMARK(BM_GuiPass_LargestRig)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrame_BigShow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewPaint_1024Fixtures_32x32Matrix)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewBand_AllItems)->Unit(benchmark::kMillisecond);

@@ -70,7 +70,8 @@ public:
         if ((picture.isNull() || !rect.contains(exposed)) && ShownPictureRect(widget).contains(exposed))
             Update(widget, draw);
         if (!picture.isNull() && rect.contains(exposed)) {
-            p.drawPixmap(rect.topLeft(), picture);
+            // The exposed part alone: a small repaint copies little.
+            p.drawPixmap(exposed.topLeft(), picture, exposed.translated(-rect.topLeft()));
             return;
         }
         p.save();

@@ -161,6 +161,43 @@ private slots:
         QCOMPARE(view->butRects.size(), 1);
     }
 
+    // A tick repaints only what runs on the playing buttons; the screen then
+    // shows what a whole repaint paints: the running times, and the fade mark
+    // once its blink has turned it off.
+    void tickRepaintShowsRunningParts()
+    {
+        LiveFixture f;
+        f.Scene(0, "S0")->fadeInTime = 2000;
+        f.Scene(0, "S1");
+        f.Scene(0, "S2");
+        CPagesWnd& pages = f.Open();
+        f.ChooseTab(1);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        CPageWnd* view = f.View();
+        for (int i : {2, 0})
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(view, i));
+        QCOMPARE(view->marks.size(), 2);
+        QVERIFY(f.show->firstPage->scenes[0]->fadingIn);
+        QCoreApplication::processEvents();
+        QWidget* viewport = pages.pScrollArea->viewport();
+        auto screen = [&] {
+            const QRect at(viewport->mapTo(&pages, QPoint()), viewport->size());
+            return pages.screen()->grabWindow(pages.winId()).toImage().copy(at).convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage started = screen();
+        // Six ticks: past the four paints that show the fade mark.
+        for (int t = 0; t < 6; t++) {
+            f.show->OnTimer(25);
+            pages.OnTimer(25);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(f.show->firstPage->scenes[0]->fadingIn);
+        const QImage ticked = screen();
+        QVERIFY(ticked != started);
+        QCOMPARE(ticked, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
     // Between a new show and the window's refresh, a paint and a click find
     // no page; the refresh shows the Effects tab.
     void newShowBeforeRefresh()

@@ -92,6 +92,11 @@ public:
     // Per button, the paints since the fading mark last came back.
     QVector<int> blink;
 
+    // The tick's repaint: only what is painted over the faces each time, the
+    // running times and fade marks of the playing buttons and the preset
+    // cursors; the faces stay as they are.
+    void UpdateRunning();
+
     // The tool tab the main window shows (0 presets .. 4 time line), read as a
     // scene drag starts and as the scene editor adds a step; unset: presets.
     static std::function<int()> displayTab;
@@ -150,12 +155,14 @@ private:
     void ResetDrag();
     // A button is being dragged from this view: only then is a button drop taken.
     bool ownDrag = false;
+    // The rectangles of the tick's repaint, kept to reuse their room.
+    QVector<QRect> running;
 
     // Faces (PageWndDraw.cpp).
     void DrawScene(QPainter* painter, int index, bool playing);
     void DrawEffect(QPainter* painter, int index, bool playing);
     void DrawPresetEffect(QPainter* painter, CPresetEffect* effect, int index, bool playing);
-    void DrawCurTime(QPainter* painter, int index);
+    void DrawCurTime(QPainter* painter, int index, QRegion const& exposed);
     void DrawSliderCursor(QPainter* painter, int index, CPresetEffect* effect);
     void DrawNameAndTrigger(QPainter* painter, CScene* scene, QRect const& rect);
     // The fade, jump and loop marks of the bottom line; jump only for scenes.

@@ -11,6 +11,7 @@
 #include "show/VXTypes.h"
 #include "base/VXFonts.h"
 #include <QPaintEvent>
+#include <algorithm>
 #include <QPainter>
 
 namespace {
@@ -142,8 +143,10 @@ void CPageWnd::DrawBackground(QPainter& painter, QRect const& area)
 void CPageWnd::paintEvent(QPaintEvent* e)
 {
     QPainter painter(this);
-    background.Paint(painter, this, e->rect(),
-                     [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
+    // Part by part: a tick's repaint is many small pieces over the page.
+    for (QRect const& part : e->region())
+        background.Paint(painter, this, part,
+                         [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
     if (dragMode == 1 && dropTarget.isValid())
         painter.drawPixmap(dropTarget.topLeft(), F().gridOn);
     if (butRects.size() != SceneCount())
@@ -151,7 +154,7 @@ void CPageWnd::paintEvent(QPaintEvent* e)
     if (!effectMode) {
         for (int i : marks)
             if (i >= 0 && i < butRects.size())
-                DrawCurTime(&painter, i);
+                DrawCurTime(&painter, i, e->region());
         return;
     }
     painter.setFont(F().textFont);
@@ -161,6 +164,43 @@ void CPageWnd::paintEvent(QPaintEvent* e)
         if (preset && preset->hasCursor)
             DrawSliderCursor(&painter, i, preset);
     }
+}
+
+void CPageWnd::UpdateRunning()
+{
+    if (butRects.size() != SceneCount()) {
+        update();
+        return;
+    }
+    running.clear();
+    if (!effectMode) {
+        // The running time and the blinking fade mark under it.
+        for (int i : marks)
+            if (i >= 0 && i < butRects.size())
+                running.append(middleRects[i].united(bottomRects[i]));
+    } else {
+        for (int i = 0; i < butRects.size(); i++) {
+            CPresetEffect* preset = GetPresetEffect(i);
+            if (preset && preset->hasCursor)
+                running.append(butRects[i].adjusted(1, 1, -1, -1));
+        }
+    }
+    if (running.isEmpty())
+        return;
+    // One region made at once, in the order it keeps its rectangles; buttons
+    // that overlap (positions from a file) take the whole view instead.
+    std::sort(running.begin(), running.end(), [](QRect const& a, QRect const& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    for (int k = 1; k < running.size(); k++)
+        if (running[k].intersects(running[k - 1])
+            || (running[k].top() == running[k - 1].top() && running[k].height() != running[k - 1].height())) {
+            update();
+            return;
+        }
+    QRegion region;
+    region.setRects(running.constData(), running.size());
+    update(region);
 }
 
 void CPageWnd::DrawNameAndTrigger(QPainter* painter, CScene* scene, QRect const& rect)
@@ -322,7 +362,7 @@ void CPageWnd::DrawSliderCursor(QPainter* painter, int i, CPresetEffect* preset)
     painter->drawText(track, Qt::AlignCenter, text);
 }
 
-void CPageWnd::DrawCurTime(QPainter* painter, int i)
+void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed)
 {
     CScene* scene = page->scenes[i];
     if (blink.size() != butRects.size())
@@ -333,7 +373,7 @@ void CPageWnd::DrawCurTime(QPainter* painter, int i)
     if (scene->fadingIn || scene->fadingOut) {
         counter++;
         time = scene->fadingIn ? scene->fadeInElapsed : scene->fadeOutElapsed;
-        if (counter <= 4) {
+        if (counter <= 4 && exposed.intersects(bottom)) {
             if (scene->fadingIn)
                 painter->drawPixmap(bottom.topLeft(), F().fadingIn);
             else
@@ -344,6 +384,10 @@ void CPageWnd::DrawCurTime(QPainter* painter, int i)
     } else {
         time = scene->loopTime;
     }
+    // The blink counts every paint; text out of the paint is clipped anyway,
+    // and laying it out is the dear part.
+    if (!exposed.intersects(middleRects[i]))
+        return;
     painter->setFont(F().textFont);
     painter->setPen(Qt::black);
     painter->drawText(middleRects[i], Qt::AlignCenter, FormatButtonTime(time));

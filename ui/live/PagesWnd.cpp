@@ -273,7 +273,7 @@ void CPagesWnd::OnTimer(int ms)
 {
     if (nShownView == CLiveEditor::PageView) {
         if (pShow->playing)
-            pPageWnd->update();
+            pPageWnd->UpdateRunning();
     } else if (nShownView != CLiveEditor::MasksEditor && editors[nShownView]) {
         editors[nShownView]->OnTimer(ms);
     }
