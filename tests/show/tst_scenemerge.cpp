@@ -96,6 +96,22 @@ CScene* PlaySteps(QList<StepPlan> const& steps)
     return scene;
 }
 
+// A gradient on one fixture that plays once, started: its copy joins the
+// page's records on the next tick, after those already there.
+void StartEffectOnce(CFixture* fixture)
+{
+    CEffectScene* effect = pShow->AddEffectScene();
+    auto* g = new CGradientEffect(300);
+    g->pegColors = {CVXColor(10, 90, 10, 0), CVXColor(200, 20, 120, 0)};
+    g->pegPositions = {0.0, 1.0};
+    effect->effects.append(g);
+    effect->nbLoops = 1;
+    pShow->curGroup->selectedFixtures = {fixture};
+    std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+    pShow->UpdateFixturesSelection();
+    pShow->StartPlaying(effect, -1, -1);
+}
+
 // Builds the show's scenes; what it returns runs before each tick.
 using Build = std::function<std::function<void(int)>(MergeShow&)>;
 
@@ -348,6 +364,37 @@ private slots:
                    release->releaseList << cover;
                    last->jumpScene = release;
                    return std::function<void(int)>();
+               });
+        // An effect's last loop ends in the same jumps: the scenes started
+        // once its copy has joined play after it.
+        QTest::newRow("effect's last loop ending with a jump to a covering scene") << false << Build([](MergeShow& s) {
+            StartEffectOnce(s.rgb[7]);
+            return std::function<void(int)>([=](int t) {
+                if (t != 1)
+                    return;
+                Play(s.Rgb(1, 7), 2, 0, 1000, 70);
+                CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 71, 1, 10);
+                QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
+                while (first.size() > 2)
+                    delete first.takeLast();
+                pShow->playingEffects.first()->jumpScene = cover;
+            });
+        });
+        QTest::newRow("effect's last loop ending with a release that fades out a covering scene")
+            << true << Build([](MergeShow& s) {
+                   StartEffectOnce(s.rgb[7]);
+                   return std::function<void(int)>([=](int t) {
+                       if (t != 1)
+                           return;
+                       Play(s.heads, 2, 0, 1000, 72, 0, 0, -1, {0});
+                       CScene* cover = Play(s.heads, 2, 0, 1000, 73, 0, 0, -1, {0});
+                       cover->fadeOutTime = 600;
+                       CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
+                       pShow->firstPage->StopPlaying(release, false, false, false, false);
+                       release->playMode = 4;
+                       release->releaseList << cover;
+                       pShow->playingEffects.first()->jumpScene = release;
+                   });
                });
         // The scenes' plain writes go through images of their steps, made
         // anew after any change of the records or the patch.
