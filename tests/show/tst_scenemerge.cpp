@@ -115,6 +115,21 @@ void StartEffectOnce(CFixture* fixture)
 // Builds the show's scenes; what it returns runs before each tick.
 using Build = std::function<std::function<void(int)>(MergeShow&)>;
 
+// An effect playing once whose copy, at its end, jumps to the scene that
+// `after` returns: the scenes `after` starts once the copy has joined play
+// after it on each tick. (Effects get no jump from the editor or the files;
+// the page follows a copy's jump as a scene's.)
+Build AfterEffectOnce(std::function<CScene*(MergeShow&)> const& after)
+{
+    return [after](MergeShow& s) {
+        StartEffectOnce(s.rgb[7]);
+        return std::function<void(int)>([after, s](int t) mutable {
+            if (t == 1)
+                pShow->playingEffects.first()->jumpScene = after(s);
+        });
+    };
+}
+
 // The show levels after each tick, with or without the writes left out.
 QList<QByteArray> Run(Build const& build, bool everyScene, bool withHeads)
 {
@@ -365,36 +380,26 @@ private slots:
                    last->jumpScene = release;
                    return std::function<void(int)>();
                });
-        // An effect's last loop ends in the same jumps: the scenes started
-        // once its copy has joined play after it.
-        QTest::newRow("effect's last loop ending with a jump to a covering scene") << false << Build([](MergeShow& s) {
-            StartEffectOnce(s.rgb[7]);
-            return std::function<void(int)>([=](int t) {
-                if (t != 1)
-                    return;
-                Play(s.Rgb(1, 7), 2, 0, 1000, 70);
-                CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 71, 1, 10);
-                QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
-                while (first.size() > 2)
-                    delete first.takeLast();
-                pShow->playingEffects.first()->jumpScene = cover;
-            });
-        });
+        // An effect's last loop ends in the same jumps.
+        QTest::newRow("effect's last loop ending with a jump to a covering scene")
+            << false << AfterEffectOnce([](MergeShow& s) {
+                   Play(s.Rgb(1, 7), 2, 0, 1000, 70);
+                   CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 71, 1, 10);
+                   QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
+                   while (first.size() > 2)
+                       delete first.takeLast();
+                   return cover;
+               });
         QTest::newRow("effect's last loop ending with a release that fades out a covering scene")
-            << true << Build([](MergeShow& s) {
-                   StartEffectOnce(s.rgb[7]);
-                   return std::function<void(int)>([=](int t) {
-                       if (t != 1)
-                           return;
-                       Play(s.heads, 2, 0, 1000, 72, 0, 0, -1, {0});
-                       CScene* cover = Play(s.heads, 2, 0, 1000, 73, 0, 0, -1, {0});
-                       cover->fadeOutTime = 600;
-                       CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
-                       pShow->firstPage->StopPlaying(release, false, false, false, false);
-                       release->playMode = 4;
-                       release->releaseList << cover;
-                       pShow->playingEffects.first()->jumpScene = release;
-                   });
+            << true << AfterEffectOnce([](MergeShow& s) {
+                   Play(s.heads, 2, 0, 1000, 72, 0, 0, -1, {0});
+                   CScene* cover = Play(s.heads, 2, 0, 1000, 73, 0, 0, -1, {0});
+                   cover->fadeOutTime = 600;
+                   CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
+                   pShow->firstPage->StopPlaying(release, false, false, false, false);
+                   release->playMode = 4;
+                   release->releaseList << cover;
+                   return release;
                });
         // The scenes' plain writes go through images of their steps, made
         // anew after any change of the records or the patch.
