@@ -115,17 +115,57 @@ void StartEffectOnce(CFixture* fixture)
 // Builds the show's scenes; what it returns runs before each tick.
 using Build = std::function<std::function<void(int)>(MergeShow&)>;
 
-// An effect playing once whose copy, at its end, jumps to the scene that
-// `after` returns: the scenes `after` starts once the copy has joined play
-// after it on each tick. (Effects get no jump from the editor or the files;
-// the page follows a copy's jump as a scene's.)
-Build AfterEffectOnce(std::function<CScene*(MergeShow&)> const& after)
+// The scenes after one whose last loop ends, and the scene it jumps to.
+using Jump = CScene* (*)(MergeShow&);
+
+// A scene under a covering one that plays its second step over all six
+// fixtures, its first holding two: the jump restarts the covering scene.
+CScene* CoverToRestart(MergeShow& s)
 {
-    return [after](MergeShow& s) {
+    Play(s.Rgb(1, 7), 2, 0, 1000, 60);
+    CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 61, 1, 10);
+    QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
+    while (first.size() > 2)
+        delete first.takeLast();
+    return cover;
+}
+
+// A fade writes a fine channel only with its coarse one: the covering scene,
+// released with a fade-out by the scene jumped to, no longer writes a fine
+// channel it drives alone.
+CScene* CoverToRelease(MergeShow& s)
+{
+    Play(s.heads, 2, 0, 1000, 65, 0, 0, -1, {0});
+    CScene* cover = Play(s.heads, 2, 0, 1000, 66, 0, 0, -1, {0});
+    cover->fadeOutTime = 600;
+    CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
+    pShow->firstPage->StopPlaying(release, false, false, false, false);
+    release->playMode = 4;
+    release->releaseList << cover;
+    return release;
+}
+
+// A scene playing once, then the jump's scenes after it.
+Build AfterSceneOnce(Jump jump)
+{
+    return [jump](MergeShow& s) {
+        CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
+        last->nbLoops = 1;
+        last->jumpScene = jump(s);
+        return std::function<void(int)>();
+    };
+}
+
+// An effect playing once: the jump's scenes start once its copy has joined,
+// to play after it. (Effects get no jump from the editor or the files; the
+// page follows a copy's jump as a scene's.)
+Build AfterEffectOnce(Jump jump)
+{
+    return [jump](MergeShow& s) {
         StartEffectOnce(s.rgb[7]);
-        return std::function<void(int)>([after, s](int t) mutable {
+        return std::function<void(int)>([jump, s](int t) mutable {
             if (t == 1)
-                pShow->playingEffects.first()->jumpScene = after(s);
+                pShow->playingEffects.first()->jumpScene = jump(s);
         });
     };
 }
@@ -350,57 +390,15 @@ private slots:
                     pShow->firstPage->StartPlaying(d, -1, -1, true, false);
             });
         });
-        // A scene's last loop may end in a start or a stop of the scenes
-        // after it, whose writes the marks of the tick were made from.
-        QTest::newRow("last loop ending with a jump to a covering scene") << false << Build([](MergeShow& s) {
-            CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
-            last->nbLoops = 1;
-            Play(s.Rgb(1, 7), 3, 100, 100, 60);
-            // Playing its second step over all six; its first holds two.
-            CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 61, 1, 10);
-            QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
-            while (first.size() > 2)
-                delete first.takeLast();
-            last->jumpScene = cover;
-            return std::function<void(int)>();
-        });
-        // A fade writes a fine channel only with its coarse one: the covering
-        // scene, once fading out, no longer writes a fine channel it drives alone.
+        // A scene's or an effect's last loop may end in a start or a stop of
+        // the scenes after it, whose writes the marks of the tick were made from.
+        QTest::newRow("last loop ending with a jump to a covering scene") << false << AfterSceneOnce(CoverToRestart);
         QTest::newRow("last loop ending with a release that fades out a covering scene")
-            << true << Build([](MergeShow& s) {
-                   CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
-                   last->nbLoops = 1;
-                   Play(s.heads, 2, 0, 300, 65, 0, 0, -1, {0});
-                   CScene* cover = Play(s.heads, 2, 0, 1000, 66, 0, 0, -1, {0});
-                   cover->fadeOutTime = 600;
-                   CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
-                   pShow->firstPage->StopPlaying(release, false, false, false, false);
-                   release->playMode = 4;
-                   release->releaseList << cover;
-                   last->jumpScene = release;
-                   return std::function<void(int)>();
-               });
-        // An effect's last loop ends in the same jumps.
+            << true << AfterSceneOnce(CoverToRelease);
         QTest::newRow("effect's last loop ending with a jump to a covering scene")
-            << false << AfterEffectOnce([](MergeShow& s) {
-                   Play(s.Rgb(1, 7), 2, 0, 1000, 70);
-                   CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 71, 1, 10);
-                   QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
-                   while (first.size() > 2)
-                       delete first.takeLast();
-                   return cover;
-               });
+            << false << AfterEffectOnce(CoverToRestart);
         QTest::newRow("effect's last loop ending with a release that fades out a covering scene")
-            << true << AfterEffectOnce([](MergeShow& s) {
-                   Play(s.heads, 2, 0, 1000, 72, 0, 0, -1, {0});
-                   CScene* cover = Play(s.heads, 2, 0, 1000, 73, 0, 0, -1, {0});
-                   cover->fadeOutTime = 600;
-                   CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
-                   pShow->firstPage->StopPlaying(release, false, false, false, false);
-                   release->playMode = 4;
-                   release->releaseList << cover;
-                   return release;
-               });
+            << true << AfterEffectOnce(CoverToRelease);
         // The scenes' plain writes go through images of their steps, made
         // anew after any change of the records or the patch.
         QTest::newRow("levels, records and patch changed while playing") << true << Build([](MergeShow& s) {
