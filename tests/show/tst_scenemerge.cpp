@@ -115,7 +115,9 @@ void StartEffectOnce(CFixture* fixture)
 // Builds the show's scenes; what it returns runs before each tick.
 using Build = std::function<std::function<void(int)>(MergeShow&)>;
 
-// The scenes after one whose last loop ends, and the scene it jumps to.
+// Starts the scenes that play after one whose last loop ends; returns the
+// scene that one jumps to. Their steps are held 1 s: a step ending on the
+// jump's tick would be a read, and keep the marks from mattering.
 using Jump = CScene* (*)(MergeShow&);
 
 // A scene under a covering one that plays its second step over all six
