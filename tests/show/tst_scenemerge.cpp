@@ -96,8 +96,81 @@ CScene* PlaySteps(QList<StepPlan> const& steps)
     return scene;
 }
 
+// A gradient on one fixture that plays once, started: its copy joins the
+// page's records on the next tick, after those already there.
+void StartEffectOnce(CFixture* fixture)
+{
+    CEffectScene* effect = pShow->AddEffectScene();
+    auto* g = new CGradientEffect(300);
+    g->pegColors = {CVXColor(10, 90, 10, 0), CVXColor(200, 20, 120, 0)};
+    g->pegPositions = {0.0, 1.0};
+    effect->effects.append(g);
+    effect->nbLoops = 1;
+    pShow->curGroup->selectedFixtures = {fixture};
+    std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), true);
+    pShow->UpdateFixturesSelection();
+    pShow->StartPlaying(effect, -1, -1);
+}
+
 // Builds the show's scenes; what it returns runs before each tick.
 using Build = std::function<std::function<void(int)>(MergeShow&)>;
+
+// Starts the scenes that play after one whose last loop ends; returns the
+// scene that one jumps to. Their steps are held 1 s: a step ending on the
+// jump's tick would be a read, and keep the marks from mattering.
+using Jump = CScene* (*)(MergeShow&);
+
+// A scene under a covering one that plays its second step over all six
+// fixtures, its first holding two: the jump restarts the covering scene.
+CScene* CoverToRestart(MergeShow& s)
+{
+    Play(s.Rgb(1, 7), 2, 0, 1000, 60);
+    CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 61, 1, 10);
+    QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
+    while (first.size() > 2)
+        delete first.takeLast();
+    return cover;
+}
+
+// A fade writes a fine channel only with its coarse one: the covering scene,
+// released with a fade-out by the scene jumped to, no longer writes a fine
+// channel it drives alone.
+CScene* CoverToRelease(MergeShow& s)
+{
+    Play(s.heads, 2, 0, 1000, 65, 0, 0, -1, {0});
+    CScene* cover = Play(s.heads, 2, 0, 1000, 66, 0, 0, -1, {0});
+    cover->fadeOutTime = 600;
+    CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
+    pShow->firstPage->StopPlaying(release, false, false, false, false);
+    release->playMode = 4;
+    release->releaseList << cover;
+    return release;
+}
+
+// A scene playing once, then the jump's scenes after it.
+Build AfterSceneOnce(Jump jump)
+{
+    return [jump](MergeShow& s) {
+        CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
+        last->nbLoops = 1;
+        last->jumpScene = jump(s);
+        return std::function<void(int)>();
+    };
+}
+
+// An effect playing once: the jump's scenes start once its copy has joined,
+// to play after it. (Effects get no jump from the editor or the files; the
+// page follows a copy's jump as a scene's.)
+Build AfterEffectOnce(Jump jump)
+{
+    return [jump](MergeShow& s) {
+        StartEffectOnce(s.rgb[7]);
+        return std::function<void(int)>([jump, s](int t) mutable {
+            if (t == 1)
+                pShow->playingEffects.first()->jumpScene = jump(s);
+        });
+    };
+}
 
 // The show levels after each tick, with or without the writes left out.
 QList<QByteArray> Run(Build const& build, bool everyScene, bool withHeads)
@@ -319,36 +392,15 @@ private slots:
                     pShow->firstPage->StartPlaying(d, -1, -1, true, false);
             });
         });
-        // A scene's last loop may end in a start or a stop of the scenes
-        // after it, whose writes the marks of the tick were made from.
-        QTest::newRow("last loop ending with a jump to a covering scene") << false << Build([](MergeShow& s) {
-            CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
-            last->nbLoops = 1;
-            Play(s.Rgb(1, 7), 3, 100, 100, 60);
-            // Playing its second step over all six; its first holds two.
-            CScene* cover = Play(s.Rgb(1, 7), 2, 0, 1000, 61, 1, 10);
-            QList<CFixtureLevels*>& first = cover->steps[0]->fixtureLevels;
-            while (first.size() > 2)
-                delete first.takeLast();
-            last->jumpScene = cover;
-            return std::function<void(int)>();
-        });
-        // A fade writes a fine channel only with its coarse one: the covering
-        // scene, once fading out, no longer writes a fine channel it drives alone.
+        // A scene's or an effect's last loop may end in a start or a stop of
+        // the scenes after it, whose writes the marks of the tick were made from.
+        QTest::newRow("last loop ending with a jump to a covering scene") << false << AfterSceneOnce(CoverToRestart);
         QTest::newRow("last loop ending with a release that fades out a covering scene")
-            << true << Build([](MergeShow& s) {
-                   CScene* last = PlaySteps({{0, 200, {{s.rgb[0], 10}}}});
-                   last->nbLoops = 1;
-                   Play(s.heads, 2, 0, 300, 65, 0, 0, -1, {0});
-                   CScene* cover = Play(s.heads, 2, 0, 1000, 66, 0, 0, -1, {0});
-                   cover->fadeOutTime = 600;
-                   CScene* release = PlaySteps({{0, 1000, {{s.rgb[8], 30}}}});
-                   pShow->firstPage->StopPlaying(release, false, false, false, false);
-                   release->playMode = 4;
-                   release->releaseList << cover;
-                   last->jumpScene = release;
-                   return std::function<void(int)>();
-               });
+            << true << AfterSceneOnce(CoverToRelease);
+        QTest::newRow("effect's last loop ending with a jump to a covering scene")
+            << false << AfterEffectOnce(CoverToRestart);
+        QTest::newRow("effect's last loop ending with a release that fades out a covering scene")
+            << true << AfterEffectOnce(CoverToRelease);
         // The scenes' plain writes go through images of their steps, made
         // anew after any change of the records or the patch.
         QTest::newRow("levels, records and patch changed while playing") << true << Build([](MergeShow& s) {
