@@ -389,20 +389,248 @@ int TiffMap(thandle_t h, void** base, toff_t* size)
 
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
+// The last error is kept: the one that stopped the read.
 int TiffError(TIFF*, void* user, const char*, const char* format, va_list args)
 {
-    auto* s = static_cast<TiffSource*>(user);
-    if (s->why.isEmpty()) {
-        char message[256];
-        std::vsnprintf(message, sizeof message, format, args);
-        s->why = QString::fromLatin1(message);
-    }
+    char message[256];
+    std::vsnprintf(message, sizeof message, format, args);
+    // Without the name the file was opened under.
+    const char* name = "picture: ";
+    const bool named = std::strncmp(message, name, std::strlen(name)) == 0;
+    static_cast<TiffSource*>(user)->why = QString::fromLatin1(message + (named ? std::strlen(name) : 0));
     return 1;
 }
 
 int TiffQuiet(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
+}
+
+QString Damaged(QString const& detail)
+{
+    return QStringLiteral("the file is damaged (%1)").arg(detail);
+}
+
+constexpr qint64 MaxTileBytes = MaxTiffPieceBytes;
+
+// The bytes of a value of a TIFF type; an unknown type counts the most.
+qint64 TiffTypeBytes(unsigned type)
+{
+    switch (type) {
+    case TIFF_BYTE: case TIFF_ASCII: case TIFF_SBYTE: case TIFF_UNDEFINED:
+        return 1;
+    case TIFF_SHORT: case TIFF_SSHORT:
+        return 2;
+    case TIFF_LONG: case TIFF_SLONG: case TIFF_FLOAT: case TIFF_IFD:
+        return 4;
+    default:
+        return 8;
+    }
+}
+
+// libtiff reads every entry of the directory, known or not, and keeps a
+// copy of each one's values: each at most MaxTileBytes (larger ones it
+// leaves out), with no bound on their sum. Looked at before: no more
+// entries than a picture's directory has, and their values, held beyond
+// the entries, no more together than the file holds (values of a written
+// file do not overlap). The values themselves are libtiff's to read.
+QString TiffDirectoryRefusal(QByteArray const& b)
+{
+    const bool le = b.startsWith("II");
+    const qint64 n = b.size();
+    const auto u16 = [&](qint64 at) -> quint32 {
+        if (at + 2 > n)
+            return 0;
+        const quint32 first = uchar(b[int(at)]), second = uchar(b[int(at + 1)]);
+        return le ? first | second << 8 : first << 8 | second;
+    };
+    const auto u32 = [&](qint64 at) { return le ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); };
+    const qint64 ifd = u32(4);
+    // Where there is no directory, libtiff says what is wrong.
+    if (ifd < 8 || ifd + 2 > n)
+        return {};
+    const qint64 entries = u16(ifd);
+    if (entries > MaxTiffEntries)
+        return QStringLiteral("a TIFF directory of %1 entries, more than a picture has").arg(entries);
+    qint64 declared = 0;
+    for (qint64 at = ifd + 2; at < ifd + 2 + 12 * entries && at + 12 <= n; at += 12) {
+        const qint64 size = qint64(u32(at + 4)) * TiffTypeBytes(u16(at + 2));
+        if (size > 4 && size <= MaxTileBytes)
+            declared += size;
+    }
+    if (declared > n)
+        return QStringLiteral("a TIFF directory whose values take %1 bytes, more than its file holds").arg(declared);
+    return {};
+}
+
+// Opened and closed in one frame.
+struct Tiff {
+    explicit Tiff(QByteArray const& bytes) : source{bytes} {}
+    TiffSource source;
+    TIFF* tif = nullptr;
+    TIFFOpenOptions* options = nullptr;
+    void* buffer = nullptr;
+    ~Tiff()
+    {
+        _TIFFfree(buffer);
+        if (tif)
+            TIFFClose(tif);
+        if (options)
+            TIFFOpenOptionsFree(options);
+    }
+};
+
+// The first directory as libtiff read it: every value the measure, the
+// refusals and the decode go by.
+struct TiffDirectory {
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 1, bits = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK, compression = COMPRESSION_NONE, inks = INKSET_CMYK;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    bool tiled = false;
+    uint32_t tileWidth = 0, tileHeight = 0, rowsPerStrip = 0;
+    qint64 pieceBytes = 0; // a tile, or a strip of rowsPerStrip rows, decoded
+    // Separate planes are read one after the other.
+    int Passes() const { return planar != PLANARCONFIG_CONTIG && samples > 1 ? samples : 1; }
+    qint64 Pixels() const { return qint64(width) * height; }
+    // A strip larger than this is read a row at a time: within the
+    // picture's bytes a fourth, and never more than a tile.
+    qint64 WholeStripBytes() const { return std::min(MaxTileBytes, std::max<qint64>(64 << 10, Pixels())); }
+};
+
+QString Counted(qint64 n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+int Colours(int photometric)
+{
+    return photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
+}
+
+QString CompressionRefusal(int compression)
+{
+    const struct {
+        int code;
+        const char* name;
+    } names[] = {{COMPRESSION_CCITTRLE, "CCITT"}, {COMPRESSION_CCITTFAX3, "CCITT fax"},
+        {COMPRESSION_CCITTFAX4, "CCITT fax"}, {COMPRESSION_OJPEG, "old JPEG"}, {COMPRESSION_JPEG, "JPEG"},
+        {COMPRESSION_SGILOG, "LogLuv"}, {COMPRESSION_SGILOG24, "LogLuv"}, {COMPRESSION_JP2000, "JPEG 2000"},
+        {COMPRESSION_LZMA, "LZMA"}, {COMPRESSION_ZSTD, "Zstandard"}, {COMPRESSION_WEBP, "WebP"}};
+    QString name = QString::number(compression);
+    for (auto const& n : names)
+        if (n.code == compression)
+            name = QString::fromLatin1(n.name);
+    return QStringLiteral("a TIFF compression this program does not read: %1").arg(name);
+}
+
+// Why the directory is not read here, or nothing.
+QString TiffRefusal(TiffDirectory const& d)
+{
+    if (!d.width || !d.height || d.width > 0x7fffffffu || d.height > 0x7fffffffu)
+        return Damaged(QStringLiteral("a picture of %1 x %2 pixels").arg(d.width).arg(d.height));
+    // Only compressions whose output stops at each strip's size, so that
+    // the work follows the pixels and the file's bytes.
+    if (d.compression != COMPRESSION_NONE && d.compression != COMPRESSION_LZW
+        && d.compression != COMPRESSION_ADOBE_DEFLATE && d.compression != COMPRESSION_DEFLATE
+        && d.compression != COMPRESSION_PACKBITS)
+        return CompressionRefusal(d.compression);
+    if (d.format == SAMPLEFORMAT_IEEEFP || d.format == SAMPLEFORMAT_COMPLEXIEEEFP)
+        return QStringLiteral("a TIFF of floating-point samples, which this program does not read");
+    if (d.format == SAMPLEFORMAT_INT || d.format == SAMPLEFORMAT_COMPLEXINT)
+        return QStringLiteral("a TIFF of signed samples, which this program does not read");
+    if (d.format != SAMPLEFORMAT_UINT && d.format != SAMPLEFORMAT_VOID)
+        return Damaged(QStringLiteral("sample format %1").arg(d.format));
+    const struct {
+        int photometric;
+        const char* name;
+    } kinds[] = {{PHOTOMETRIC_YCBCR, "YCbCr"}, {PHOTOMETRIC_CIELAB, "CIE L*a*b*"}, {PHOTOMETRIC_ICCLAB, "ICC L*a*b*"},
+        {PHOTOMETRIC_ITULAB, "ITU L*a*b*"}, {PHOTOMETRIC_LOGL, "LogL"}, {PHOTOMETRIC_LOGLUV, "LogLuv"},
+        {PHOTOMETRIC_CFA, "camera sensor (CFA)"}, {PHOTOMETRIC_MASK, "transparency mask"}};
+    for (auto const& k : kinds)
+        if (k.photometric == d.photometric)
+            return QStringLiteral("a TIFF of %1 colours, which this program does not read").arg(QLatin1String(k.name));
+    const bool readKind = d.photometric == PHOTOMETRIC_RGB || d.photometric == PHOTOMETRIC_MINISBLACK
+        || d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_PALETTE
+        || d.photometric == PHOTOMETRIC_SEPARATED;
+    if (!readKind)
+        return Damaged(QStringLiteral("colour kind %1").arg(d.photometric));
+    if (d.photometric == PHOTOMETRIC_SEPARATED && d.inks != INKSET_CMYK)
+        return QStringLiteral("a TIFF of inks other than CMYK, which this program does not read");
+    if (d.samples < Colours(d.photometric) || d.samples > 4
+        || (d.bits != 1 && d.bits != 2 && d.bits != 4 && d.bits != 8 && d.bits != 16)
+        || (d.photometric == PHOTOMETRIC_PALETTE && d.bits > 8))
+        return QStringLiteral("a TIFF of %1 of %2, which this program does not read")
+            .arg(Counted(d.samples, "sample", "samples"), Counted(d.bits, "bit", "bits"));
+    if (d.tiled) {
+        // Each tile is held whole while it decodes: no larger than allowed,
+        // nor than the picture.
+        if (!d.tileWidth || !d.tileHeight || d.pieceBytes <= 0 || d.pieceBytes > MaxTileBytes
+            || d.tileWidth > ((d.width + 15) & ~15u) || d.tileHeight > ((d.height + 15) & ~15u))
+            return QStringLiteral("a TIFF of tiles of %1 x %2 pixels, larger than allowed")
+                .arg(d.tileWidth)
+                .arg(d.tileHeight);
+        return {};
+    }
+    if (!d.rowsPerStrip || d.pieceBytes <= 0)
+        return Damaged(QStringLiteral("strips of %1 rows").arg(d.rowsPerStrip));
+    // A strip too large to be read whole is read a row at a time, at the
+    // cost of a call each: within that of a pixel each for a picture of
+    // rows of 16 pixels or more.
+    const qint64 calls = qint64(d.height) * d.Passes();
+    if (d.pieceBytes > d.WholeStripBytes() && calls > std::max<qint64>(1 << 16, d.Pixels() / 16))
+        return QStringLiteral("a TIFF of strips of %1 rows %2 wide, a shape no picture has")
+            .arg(std::min(d.rowsPerStrip, d.height))
+            .arg(Counted(d.width, "pixel", "pixels"));
+    return {};
+}
+
+// Opens the bytes and reads the first directory: a reason when refused.
+QString TiffOpen(Tiff& t, TiffDirectory& d)
+{
+    const QString refusal = TiffDirectoryRefusal(t.source.bytes);
+    if (!refusal.isEmpty())
+        return refusal;
+    t.options = TIFFOpenOptionsAlloc();
+    if (!t.options)
+        return OutOfMemory();
+    TIFFOpenOptionsSetErrorHandlerExtR(t.options, TiffError, &t.source);
+    TIFFOpenOptionsSetWarningHandlerExtR(t.options, TiffQuiet, nullptr);
+    // No tag of the directory (a colour profile, a list of strips) takes
+    // more than this; past it the tag is left out.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options, MaxTileBytes);
+    // Mapped: the strips are decoded where they are. Only the first
+    // directory is read.
+    t.tif = TIFFClientOpenExt("picture", "rM", &t.source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+        TiffMap, TiffUnmap, t.options);
+    if (!t.tif)
+        return t.source.why.isEmpty() ? QStringLiteral("not a TIFF this program reads") : Damaged(t.source.why);
+    TIFF* tif = t.tif;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &d.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &d.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &d.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &d.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &d.format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &d.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &d.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &d.inks);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &d.orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &d.photometric))
+        d.photometric = d.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    d.tiled = TIFFIsTiled(tif);
+    if (d.tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &d.tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &d.tileHeight);
+        d.pieceBytes = qint64(TIFFTileSize64(tif));
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &d.rowsPerStrip);
+        d.pieceBytes = d.rowsPerStrip ? qint64(TIFFVStripSize64(tif, std::min(d.rowsPerStrip, d.height))) : 0;
+    }
+    const QString why = TiffRefusal(d);
+    // libtiff's texts of what it left out of a picture it reads are no reason.
+    if (why.isEmpty())
+        t.source.why.clear();
+    return why;
 }
 
 // How the samples of a row become pixels.
@@ -478,93 +706,53 @@ void TiffRow(TiffLayout const& l, const uchar* in, QRgb* out, int count)
     }
 }
 
-// Decoded and closed in one frame.
-struct Tiff {
-    TIFF* tif = nullptr;
-    TIFFOpenOptions* options = nullptr;
-    void* buffer = nullptr;
-    ~Tiff()
-    {
-        _TIFFfree(buffer);
-        if (tif)
-            TIFFClose(tif);
-        if (options)
-            TIFFOpenOptionsFree(options);
-    }
-};
-
-// Each strip or tile decodes into a buffer of its own size: a strip is
-// read a row at a time, a tile whole, so tiles are bounded.
-constexpr qint64 MaxTileBytes = 4 << 20;
-
 } // namespace
 
-QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
+TiffShape TiffShapeOf(QByteArray const& bytes, QString& why)
 {
-    TiffSource source{bytes};
-    Tiff t;
-    t.options = TIFFOpenOptionsAlloc();
-    if (!t.options) {
-        why = OutOfMemory();
+    Tiff t(bytes);
+    TiffDirectory d;
+    why = TiffOpen(t, d);
+    if (!why.isEmpty())
+        return {};
+    return {QSize(int(d.width), int(d.height)), d.orientation};
+}
+
+QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* orientation)
+{
+    Tiff t(bytes);
+    TiffDirectory d;
+    why = TiffOpen(t, d);
+    if (!why.isEmpty())
         return QImage();
-    }
-    TIFFOpenOptionsSetErrorHandlerExtR(t.options, TiffError, &source);
-    TIFFOpenOptionsSetWarningHandlerExtR(t.options, TiffQuiet, nullptr);
-    // No tag of the directory (a colour profile, a list of strips) takes
-    // more than this; past it the tag is left out.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options, MaxTileBytes);
-    // Mapped: the strips are decoded where they are. Only the first
-    // directory is read.
-    t.tif = TIFFClientOpenExt("picture", "rM", &source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
-        TiffMap, TiffUnmap, t.options);
+    if (orientation)
+        *orientation = d.orientation;
     const auto failed = [&](QString const& reason) {
-        why = source.why.isEmpty() ? reason : source.why;
+        why = t.source.why.isEmpty() ? reason : Damaged(t.source.why);
         return QImage();
     };
-    if (!t.tif)
-        return failed(QStringLiteral("not a TIFF this program reads"));
-    uint32_t width = 0, height = 0;
-    uint16_t samples = 1, bits = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, photometric = 0;
-    TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_PLANARCONFIG, &planar);
-    if (!TIFFGetField(t.tif, TIFFTAG_PHOTOMETRIC, &photometric))
-        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-    if (!width || !height)
-        return failed(QStringLiteral("cut short"));
-    if (qint64(width) * height > maxPixels) {
+    const uint32_t width = d.width, height = d.height;
+    if (d.Pixels() > maxPixels) {
         why = TooLarge(width, height);
         return QImage();
     }
     TiffLayout l;
     l.width = int(width);
-    l.samples = samples;
-    l.bits = bits;
-    l.photometric = photometric;
-    const int colours = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
-    const bool kinds = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK
-        || photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_PALETTE
-        || photometric == PHOTOMETRIC_SEPARATED;
-    uint16_t inks = INKSET_CMYK;
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_INKSET, &inks);
-    if (!kinds || samples < colours || samples > 4 || format != SAMPLEFORMAT_UINT
-        || (photometric == PHOTOMETRIC_SEPARATED && inks != INKSET_CMYK)
-        || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
-        || (photometric == PHOTOMETRIC_PALETTE && bits > 8))
-        return failed(QStringLiteral("a TIFF of %1 samples of %2 bits this program does not read").arg(samples).arg(bits));
+    l.samples = d.samples;
+    l.bits = d.bits;
+    l.photometric = d.photometric;
+    const int colours = Colours(d.photometric);
     uint16_t extras = 0;
     uint16_t* extra = nullptr;
     // Pictures with alpha come premultiplied: scaled, they are not copied
     // into that format first.
-    if (TIFFGetField(t.tif, TIFFTAG_EXTRASAMPLES, &extras, &extra) && extras > 0 && samples > colours
+    if (TIFFGetField(t.tif, TIFFTAG_EXTRASAMPLES, &extras, &extra) && extras > 0 && d.samples > colours
         && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)) {
         l.alpha = colours;
         l.premultiply = extra[0] == EXTRASAMPLE_UNASSALPHA;
     }
-    if (photometric == PHOTOMETRIC_PALETTE) {
+    const bool palette = d.photometric == PHOTOMETRIC_PALETTE;
+    if (palette) {
         uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
         if (!TIFFGetField(t.tif, TIFFTAG_COLORMAP, &r, &g, &b))
             return failed(QStringLiteral("a TIFF palette missing"));
@@ -573,16 +761,18 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
         l.map[2] = b;
         // Some writers store the palette at 8 bits.
         bool eight = true;
-        for (int i = 0; i < 1 << bits && eight; i++)
+        for (int i = 0; i < 1 << d.bits && eight; i++)
             eight = r[i] < 256 && g[i] < 256 && b[i] < 256;
         l.mapShift = eight ? 0 : 8;
     }
     QImage image(int(width), int(height), l.alpha < 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return failed(OutOfMemory());
-    // Separate planes are decoded one after the other, each sample at 8
-    // bits into its byte of the pixel; the pixels are made of them last.
-    const bool planes = planar != PLANARCONFIG_CONTIG && samples > 1;
+    // Separate planes are decoded one after the other, each sample into
+    // its byte of the pixel (a palette's index as it is, the others at 8
+    // bits); the pixels are made of them last.
+    const int passes = d.Passes();
+    const bool planes = passes > 1;
     const auto put = [&](const uchar* in, uint32_t x, uint32_t y, int count, int plane) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y))) + x;
         if (!planes) {
@@ -590,19 +780,13 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
             return;
         }
         auto* bytes = reinterpret_cast<uchar*>(out);
+        const bool index = palette && plane == 0;
         for (int i = 0; i < count; i++)
-            bytes[4 * i + plane] = uchar(Sample(in, i, bits));
+            bytes[4 * i + plane] = uchar(index ? Index(in, i, d.bits) : Sample(in, i, d.bits));
     };
-    const int passes = planes ? samples : 1;
-    if (TIFFIsTiled(t.tif)) {
-        uint32_t tw = 0, th = 0;
-        TIFFGetField(t.tif, TIFFTAG_TILEWIDTH, &tw);
-        TIFFGetField(t.tif, TIFFTAG_TILELENGTH, &th);
-        const tmsize_t tileBytes = TIFFTileSize(t.tif);
-        if (!tw || !th || tileBytes <= 0 || tileBytes > MaxTileBytes || tw > ((width + 15) & ~15u)
-            || th > ((height + 15) & ~15u))
-            return failed(QStringLiteral("a TIFF of tiles larger than allowed"));
-        t.buffer = _TIFFmalloc(tileBytes);
+    if (d.tiled) {
+        const uint32_t tw = d.tileWidth, th = d.tileHeight;
+        t.buffer = _TIFFmalloc(d.pieceBytes);
         if (!t.buffer)
             return failed(OutOfMemory());
         const tmsize_t tileRow = TIFFTileRowSize(t.tif);
@@ -617,16 +801,24 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why)
                 }
     } else {
         const tmsize_t rowBytes = TIFFScanlineSize(t.tif);
-        if (rowBytes <= 0)
-            return failed(QStringLiteral("cut short"));
-        t.buffer = _TIFFmalloc(rowBytes);
+        const bool whole = d.pieceBytes <= d.WholeStripBytes();
+        t.buffer = rowBytes > 0 ? _TIFFmalloc(whole ? d.pieceBytes : rowBytes) : nullptr;
         if (!t.buffer)
-            return failed(OutOfMemory());
+            return failed(rowBytes > 0 ? OutOfMemory() : QStringLiteral("cut short"));
+        const auto* in = static_cast<const uchar*>(t.buffer);
+        const uint32_t rows = whole ? std::min(d.rowsPerStrip, height) : 1;
         for (int plane = 0; plane < passes; plane++)
-            for (uint32_t y = 0; y < height; y++) {
-                if (TIFFReadScanline(t.tif, t.buffer, y, uint16_t(plane)) < 0)
+            for (uint32_t y = 0; y < height; y += rows) {
+                // A strip a call where it fits, else a row.
+                const uint32_t here = std::min(rows, height - y);
+                const bool read = whole
+                    ? TIFFReadEncodedStrip(t.tif, TIFFComputeStrip(t.tif, y, uint16_t(plane)), t.buffer, -1)
+                        >= tmsize_t(here) * rowBytes
+                    : TIFFReadScanline(t.tif, t.buffer, y, uint16_t(plane)) >= 0;
+                if (!read)
                     return failed(QStringLiteral("cut short"));
-                put(static_cast<const uchar*>(t.buffer), 0, y, l.width, plane);
+                for (uint32_t r = 0; r < here; r++)
+                    put(in + r * rowBytes, 0, y + r, l.width, plane);
             }
     }
     if (planes) {

@@ -35,10 +35,27 @@ QSize JpegDecodedSize(QSize size, QSize scaled);
 // bounds that, not the pixels its header declares.
 QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why);
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why);
+// A TIFF's first directory, the one decoded, as libtiff reads it: the
+// picture's size and its orientation tag (1 to 8; 1 when there is none: the
+// first row is the top, the first column the left). An invalid size, with
+// why set, when the picture would be refused.
+struct TiffShape {
+    QSize size;
+    int orientation = 1;
+};
+TiffShape TiffShapeOf(QByteArray const& bytes, QString& why);
 // The first picture of a TIFF, of 1 to 16 bits a sample (grey, palette,
-// RGB, CMYK, with alpha or none), decoded a row of a strip or a tile at a
-// time straight into the picture: what it holds beside is a row or a tile.
-QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why);
+// RGB, CMYK, with alpha or none), decoded a strip, a row of a large strip
+// or a tile at a time straight into the picture: what it holds beside is
+// a strip, a row or a tile, at most MaxTiffPieceBytes. Rows come as stored;
+// `orientation`, when given, is set to the directory's tag.
+QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* orientation = nullptr);
+// A picture's first directory has a few dozen entries: libtiff is not
+// asked to read one of more.
+constexpr int MaxTiffEntries = 256;
+// The most a strip or a tile read whole takes while it decodes, and the
+// most libtiff allocates at once.
+constexpr qint64 MaxTiffPieceBytes = 4 << 20;
 
 // What a JPEG's decoder may hold beside the picture (the coefficients of a
 // progressive one, at any scale): eight bytes a pixel, what four channels

@@ -100,17 +100,6 @@ quint32 Le32(QByteArray const& b, qint64 at)
     return Le16(b, at) | quint32(Le16(b, at + 2)) << 16;
 }
 
-unsigned Be16(QByteArray const& b, qint64 at)
-{
-    return uchar(b[int(at)]) << 8 | uchar(b[int(at + 1)]);
-}
-
-quint32 Be32(QByteArray const& b, qint64 at)
-{
-    return quint32(uchar(b[int(at)])) << 24 | uchar(b[int(at + 1)]) << 16 | uchar(b[int(at + 2)]) << 8
-        | uchar(b[int(at + 3)]);
-}
-
 const QByteArray& PngMagic()
 {
     static const QByteArray magic("\x89PNG\r\n\x1a\n", 8);
@@ -216,75 +205,14 @@ std::unique_ptr<QImageReader> NewReader(QBuffer& buffer, QByteArray const& forma
     return reader;
 }
 
-// A TIFF's first directory, the one decoded, is looked at before: the
-// size, no more strips or tiles than the picture needs, and only
-// compressions whose output stops at each strip's size, so that the work
-// follows the pixels and the file's bytes.
+// A TIFF is measured by libtiff's own reading of its first directory,
+// the one decoded: what is charged and refused is what is decoded.
 bool MeasureTiff(QByteArray const& b, Measure& m, QString& why)
 {
-    const bool le = b.startsWith("II");
-    const qint64 n = b.size();
-    const auto u16 = [&](qint64 at) { return at + 2 <= n ? (le ? Le16(b, at) : Be16(b, at)) : 0u; };
-    const auto u32 = [&](qint64 at) { return at + 4 <= n ? (le ? Le32(b, at) : Be32(b, at)) : 0u; };
-    const qint64 ifd = u32(4);
-    const qint64 entries = u16(ifd);
-    if (ifd < 8 || entries == 0 || ifd + 2 + 12 * entries > n)
+    const PictureCodecs::TiffShape shape = PictureCodecs::TiffShapeOf(b, why);
+    if (!shape.size.isValid())
         return false;
-    quint32 width = 0, height = 0, compression = 1, samples = 1, bits = 1, rows = 0xffffffffu, tileWidth = 0,
-            tileHeight = 0, planar = 1;
-    qint64 pieces = 0;
-    for (qint64 i = 0; i < entries; i++) {
-        const qint64 at = ifd + 2 + 12 * i;
-        const unsigned tag = u16(at), type = u16(at + 2);
-        const quint32 count = u32(at + 4);
-        // The first value, where it is held in the entry itself.
-        const quint32 value = type == 3 ? u16(at + 8) : u32(at + 8);
-        switch (tag) {
-        case 256: width = value; break;
-        case 257: height = value; break;
-        case 258: bits = count * 2 <= 4 ? value : u16(u32(at + 8)); break;
-        case 259: compression = value; break;
-        case 277: samples = value; break;
-        case 278: rows = value; break;
-        case 284: planar = value; break;
-        case 322: tileWidth = value; break;
-        case 323: tileHeight = value; break;
-        case 273: // strip offsets
-        case 324: // tile offsets
-            pieces = std::max<qint64>(pieces, count);
-            break;
-        }
-    }
-    if (!width || !height || width > 0x7fffffffu || height > 0x7fffffffu)
-        return false;
-    // None, LZW, deflate (both codes), PackBits.
-    if (compression != 1 && compression != 5 && compression != 8 && compression != 32946 && compression != 32773) {
-        const struct {
-            quint32 code;
-            const char* name;
-        } names[] = {{2, "CCITT"}, {3, "CCITT fax"}, {4, "CCITT fax"}, {6, "old JPEG"}, {7, "JPEG"},
-            {34676, "LogLuv"}, {34677, "LogLuv"}, {34712, "JPEG 2000"}, {34925, "LZMA"}, {50000, "Zstandard"},
-            {50001, "WebP"}};
-        QString name = QString::number(compression);
-        for (auto const& n : names)
-            if (n.code == compression)
-                name = QString::fromLatin1(n.name);
-        why = QStringLiteral("a TIFF compression this program does not read: %1").arg(name);
-        return false;
-    }
-    if (samples < 1 || samples > 4 || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)) {
-        why = QStringLiteral("a TIFF of %1 samples of %2 bits").arg(samples).arg(bits);
-        return false;
-    }
-    const auto over = [](qint64 a, qint64 b) { return b > 0 ? (a + b - 1) / b : 0; };
-    qint64 needed = tileWidth && tileHeight ? over(width, tileWidth) * over(height, tileHeight) : over(height, rows);
-    if (planar == 2)
-        needed *= samples;
-    if (pieces < 1 || pieces > needed) {
-        why = QStringLiteral("a TIFF of %1 strips or tiles for %2").arg(pieces).arg(needed);
-        return false;
-    }
-    m = {"tiff", qint64(width) * height, 1};
+    m = {"tiff", qint64(shape.size.width()) * shape.size.height(), 1};
     return true;
 }
 
@@ -352,6 +280,11 @@ QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixel
         image = PictureCodecs::DecodeJpeg(bytes, maxPixels, scaled, why);
     } else if (m.format == "tiff") {
         image = PictureCodecs::DecodeTiff(bytes, maxPixels, why);
+        // Decoded at the size it was charged, or not at all.
+        if (!image.isNull() && qint64(image.width()) * image.height() != m.pixels) {
+            why = QStringLiteral("decoded at %1 x %2 pixels, not the size measured").arg(image.width()).arg(image.height());
+            image = QImage();
+        }
     } else {
         QBuffer buffer;
         buffer.setData(bytes);

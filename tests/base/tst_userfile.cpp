@@ -3,6 +3,7 @@
 #include "OpenWatch.h"
 #include "PeakMemory.h"
 #include "TestRegistry.h"
+#include "base/PictureCodecs.h"
 #include "base/UserFile.h"
 #include <QFile>
 #include <QScopeGuard>
@@ -16,6 +17,27 @@
 #include <thread>
 #include <unistd.h>
 #include <tiffio.h>
+
+// A w x h grey TIFF of one uncompressed strip of `pixels` (half grey by
+// default), its entries after the given ones; an entry of the same tag is
+// left out unless `repeat`. The given `values` come first after the
+// directory (TiffTail), then the pixels.
+QByteArray GreyWith(QVector<TiffEntry> entries, int w, int h, bool repeat = false, QByteArray const& values = {},
+    QByteArray pixels = {})
+{
+    if (pixels.isEmpty())
+        pixels = QByteArray(w * h, '\x80');
+    const QVector<TiffEntry> standard = {{256, 4, 1, quint32(w)}, {257, 4, 1, quint32(h)}, {258, 3, 1, 8},
+        {259, 3, 1, 1}, {262, 3, 1, 1}, {273, 4, 1, 0}, {277, 3, 1, 1}, {279, 4, 1, quint32(pixels.size())}};
+    const int given = entries.size();
+    for (TiffEntry const& e : standard)
+        if (repeat || std::none_of(entries.begin(), entries.begin() + given, [&](TiffEntry const& g) { return g.tag == e.tag; }))
+            entries += e;
+    for (TiffEntry& e : entries)
+        if (e.tag == 273)
+            e.value = TiffTail(entries.size()) + quint32(values.size());
+    return TiffOfEntries(entries, values + pixels);
+}
 
 class TestUserFile : public QObject {
     Q_OBJECT
@@ -256,7 +278,9 @@ private slots:
         // TIFF by its library, after its first directory is looked at.
         QTest::newRow("tiff, by hand") << GreyTiff(64, 64, 1, 4, 16) << qint64(4096) << QSize(64, 64);
         QTest::newRow("tiff, a pixel past") << GreyTiff(64, 64, 1, 4, 16) << qint64(4095) << QSize();
-        QTest::newRow("tiff, 100,000 strips for 64 rows") << GreyTiff(64, 64, 1, 100000, 16) << qint64(4096) << QSize();
+        // libtiff reads the strips the picture needs, whatever the list holds.
+        QTest::newRow("tiff, 100,000 strips for 64 rows") << GreyTiff(64, 64, 1, 100000, 16) << qint64(4096)
+                                                           << QSize(64, 64);
         QTest::newRow("tiff, JPEG-compressed") << GreyTiff(64, 64, 7, 1, 64) << qint64(4096) << QSize();
         // Markers are skipped as they are read, none kept.
         QTest::newRow("jpeg, comments") << WrittenJpeg(16, false, 0, 1, 60000) << qint64(256) << QSize(16, 16);
@@ -397,6 +421,117 @@ private slots:
         const qint64 peak = 1024 * qint64(PeakKb() - before);
         QCOMPARE(picture.size(), QSize(side, side));
         QVERIFY2(peak <= charged * 3 / 2, qPrintable(QString("%1 MB").arg(peak >> 20)));
+    }
+
+    // A TIFF is measured by libtiff's own reading of its directory, before
+    // which the directory's entries and what they declare are bounded: what
+    // is charged and refused is what is decoded.
+    void tiffDirectories_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("decoded"); // invalid: refused
+        QTest::addColumn<QString>("why"); // how the reason starts
+        const auto le64 = [](quint64 v) {
+            QByteArray b;
+            for (int k = 0; k < 8; k++)
+                b.append(char(v >> (8 * k) & 0xff));
+            return b;
+        };
+        const QSize grey(16, 16);
+        QTest::newRow("width written twice: the first") << GreyWith({{256, 4, 1, 16}}, 4096, 16, true) << grey << "";
+        QTest::newRow("compression written twice: the first")
+            << GreyWith({{259, 3, 1, 7}}, 16, 16, true) << QSize() << "a TIFF compression this program does not read: JPEG";
+        // Its value's offset is the code of PackBits.
+        QTest::newRow("compression as a LONG8")
+            << GreyWith({{259, 16, 1, 32773}}, 16, 16, false, QByteArray(32773 - TiffTail(8), '\0') + le64(7))
+            << QSize() << "a TIFF compression this program does not read: JPEG";
+        QTest::newRow("orientation") << GreyWith({{274, 3, 1, 6}}, 16, 16) << grey << "";
+        QTest::newRow("no rows a strip") << GreyWith({{278, 4, 1, 0}}, 16, 16) << QSize()
+                                         << "the file is damaged (Bad value 0 for \"RowsPerStrip\" tag)";
+        QTest::newRow("floating-point") << GreyWith({{258, 3, 1, 32}, {339, 3, 1, 3}}, 16, 16) << QSize()
+                                        << "a TIFF of floating-point samples, which this program does not read";
+        QTest::newRow("signed") << GreyWith({{339, 3, 1, 2}}, 16, 16) << QSize()
+                                << "a TIFF of signed samples, which this program does not read";
+        QTest::newRow("one sample of 3 bits") << GreyWith({{258, 3, 1, 3}}, 16, 16) << QSize()
+                                              << "a TIFF of 1 sample of 3 bits, which this program does not read";
+        QTest::newRow("YCbCr") << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16) << QSize()
+                               << "a TIFF of YCbCr colours, which this program does not read";
+        QTest::newRow("damaged deflate") << GreyWith({{259, 3, 1, 8}}, 16, 16) << QSize() << "the file is damaged (";
+        QVector<TiffEntry> unknown;
+        for (unsigned i = 0; i < 300; i++)
+            unknown += {40000 + i, 3, 1, 0};
+        QTest::newRow("300 entries") << GreyWith(unknown, 16, 16) << QSize()
+                                     << "a TIFF directory of 308 entries, more than a picture has";
+        // 20 tags of 1 MB, all at the same bytes.
+        const quint32 values = TiffTail(28);
+        unknown.clear();
+        for (unsigned i = 0; i < 20; i++)
+            unknown += {40000 + i, 1, 1 << 20, values};
+        QTest::newRow("values past the file") << GreyWith(unknown, 16, 16, false, QByteArray(1 << 20, 'v')) << QSize()
+                                              << "a TIFF directory whose values take 20971520 bytes, more than its file holds";
+        // libtiff leaves out a tag past what it allocates at once.
+        QTest::newRow("a tag past what libtiff allocates")
+            << GreyWith({{40000, 1, 4500000, TiffTail(9)}}, 16, 16, false, QByteArray(4500000, 'v')) << grey << "";
+        // A strip of 16-bit grey, larger than a fourth of the picture, is
+        // read a row at a time: a call a row.
+        QTest::newRow("tall")
+            << GreyWith({{258, 3, 1, 16}, {259, 3, 1, 8}}, 1, 200000, false, {},
+                   qCompress(QByteArray(2 * 200000, '\x80')).mid(4))
+            << QSize() << "a TIFF of strips of 200000 rows 1 pixel wide, a shape no picture has";
+        QTest::newRow("tall and wide enough")
+            << GreyWith({{258, 3, 1, 16}, {259, 3, 1, 8}}, 16, 200000, false, {},
+                   qCompress(QByteArray(2 * 16 * 200000, '\x80')).mid(4))
+            << QSize(16, 200000) << "";
+    }
+    void tiffDirectories()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, decoded);
+        QFETCH(QString, why);
+        QString reason;
+        const QImage picture = UserFile::DecodePicture(bytes, 4096 * 4096, QSize(), &reason);
+        QVERIFY2(why.isEmpty() ? reason.isEmpty() : reason.startsWith(why), qPrintable(reason));
+        QCOMPARE(picture.size(), decoded.isValid() ? decoded : QSize(0, 0));
+        // Measured as decoded; refused before any strip unless damaged in one.
+        if (!picture.isNull() || !why.startsWith("the file is damaged"))
+            QCOMPARE(UserFile::PicturePixels(bytes), qint64(picture.width()) * picture.height());
+        if (!picture.isNull())
+            QCOMPARE(picture.pixel(0, picture.height() - 1), qRgb(0x80, 0x80, 0x80));
+    }
+
+    // The directory's orientation tag is told, not applied.
+    void tiffOrientation()
+    {
+        QString why;
+        int orientation = 0;
+        const QImage picture = PictureCodecs::DecodeTiff(GreyWith({{274, 3, 1, 6}}, 16, 8), 128, why, &orientation);
+        QCOMPARE(picture.size(), QSize(16, 8));
+        QCOMPARE(orientation, 6);
+        QCOMPARE(PictureCodecs::TiffShapeOf(GreyWith({{274, 3, 1, 6}}, 16, 8), why).orientation, 6);
+        QCOMPARE(PictureCodecs::TiffShapeOf(GreyWith({}, 16, 8), why).orientation, 1);
+    }
+
+    // A palette picture with its alpha in a plane of its own: each index
+    // within its palette of two colours.
+    void tiffPalettePlanes()
+    {
+        QByteArray values;
+        QDataStream out(&values, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        const quint32 at = TiffTail(11);
+        // Strips, their bytes, the palette: red, green, blue.
+        out << at + 28 << at + 29 << quint32(1) << quint32(1) << quint16(0) << quint16(0xffff) << quint16(0)
+            << quint16(0) << quint16(0) << quint16(0);
+        values += "\x55\xff"; // indices 0, 1 by turns; opaque
+        const QByteArray bytes = TiffOfEntries({{256, 4, 1, 8}, {257, 4, 1, 1}, {258, 3, 2, 0x10001}, {259, 3, 1, 1},
+                                                   {262, 3, 1, 3}, {273, 4, 2, at}, {277, 3, 1, 2}, {279, 4, 2, at + 8},
+                                                   {284, 3, 1, 2}, {320, 3, 6, at + 16}, {338, 3, 1, 2}},
+            values);
+        QString why;
+        const QImage picture = UserFile::DecodePicture(bytes, 64, QSize(), &why);
+        QVERIFY2(!picture.isNull(), qPrintable(why));
+        for (int x = 0; x < 8; x++)
+            QCOMPARE(picture.pixel(x, 0), x % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 0));
     }
 
     // A JPEG read at a size is decoded near it, down to an eighth of each

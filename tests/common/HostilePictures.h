@@ -3,6 +3,8 @@
 #include "EncodedPictures.h"
 #include <QBuffer>
 #include <QByteArray>
+#include <QDataStream>
+#include <QVector>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -136,51 +138,69 @@ inline QByteArray JpegWithMarkers(QByteArray const& jpeg, int count, int length 
     return jpeg.left(2) + markers + jpeg.mid(2);
 }
 
+// One entry of a TIFF's directory: its value held in the entry (a SHORT
+// of count 1 in its first two bytes), or the offset of its values.
+struct TiffEntry {
+    unsigned tag, type;
+    quint32 count, value;
+};
+
+// The offset of what follows a little-endian TIFF's directory of n entries.
+constexpr quint32 TiffTail(int entries)
+{
+    return 8 + 2 + 12 * quint32(entries) + 4;
+}
+
+// A little-endian TIFF of the entries in the order given, repeats kept, and
+// `tail` from TiffTail on.
+inline QByteArray TiffOfEntries(QVector<TiffEntry> const& entries, QByteArray const& tail)
+{
+    QByteArray t("II*\0", 4);
+    const auto le16 = [&t](unsigned v) {
+        t.append(char(v & 0xff));
+        t.append(char(v >> 8 & 0xff));
+    };
+    const auto le32 = [&](quint32 v) {
+        le16(v & 0xffff);
+        le16(v >> 16);
+    };
+    le32(8);
+    le16(unsigned(entries.size()));
+    for (TiffEntry const& e : entries) {
+        le16(e.tag);
+        le16(e.type);
+        le32(e.count);
+        if (e.type == 3 && e.count == 1) {
+            le16(e.value);
+            le16(0);
+        } else {
+            le32(e.value);
+        }
+    }
+    le32(0);
+    return t + tail;
+}
+
 // A grey TIFF of zero pixels in `strips` strips of `rowsPerStrip` rows,
 // all reading the same bytes, under the given compression code.
 inline QByteArray GreyTiff(int width, int height, int compression, int strips, int rowsPerStrip)
 {
-    QByteArray t("II*\0", 4);
-    const auto le32 = [](QByteArray& b, quint32 v) {
-        for (int k = 0; k < 4; k++)
-            b.append(char(v >> (8 * k) & 0xff));
-    };
-    const auto le16 = [](QByteArray& b, unsigned v) {
-        b.append(char(v & 0xff));
-        b.append(char(v >> 8 & 0xff));
-    };
-    const int entries = 9;
-    const quint32 ifd = 8, lists = ifd + 2 + 12 * entries + 4, pixels = lists + 8 * quint32(strips);
-    le32(t, ifd);
-    le16(t, entries);
-    const auto entry = [&](unsigned tag, unsigned type, quint32 count, quint32 value) {
-        le16(t, tag);
-        le16(t, type);
-        le32(t, count);
-        if (type == 3 && count == 1) {
-            le16(t, value);
-            le16(t, 0);
-        } else {
-            le32(t, value);
-        }
-    };
-    entry(256, 4, 1, quint32(width));
-    entry(257, 4, 1, quint32(height));
-    entry(258, 3, 1, 8);
-    entry(259, 3, 1, quint32(compression));
-    entry(262, 3, 1, 1);
-    entry(273, 4, quint32(strips), strips > 1 ? lists : pixels);
-    entry(277, 3, 1, 1);
-    entry(278, 4, 1, quint32(rowsPerStrip));
-    entry(279, 4, quint32(strips), strips > 1 ? lists + 4 * quint32(strips) : quint32(width * rowsPerStrip));
-    le32(t, 0);
+    const quint32 lists = TiffTail(9), pixels = lists + 8 * quint32(strips);
+    QByteArray tail;
     if (strips > 1) {
+        QDataStream out(&tail, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
         for (int i = 0; i < strips; i++)
-            le32(t, pixels);
+            out << pixels;
         for (int i = 0; i < strips; i++)
-            le32(t, quint32(width * rowsPerStrip));
+            out << quint32(width * rowsPerStrip);
     }
-    return t + QByteArray(width * height, '\0');
+    return TiffOfEntries({{256, 4, 1, quint32(width)}, {257, 4, 1, quint32(height)}, {258, 3, 1, 8},
+                             {259, 3, 1, quint32(compression)}, {262, 3, 1, 1},
+                             {273, 4, quint32(strips), strips > 1 ? lists : pixels}, {277, 3, 1, 1},
+                             {278, 4, 1, quint32(rowsPerStrip)},
+                             {279, 4, quint32(strips), strips > 1 ? lists + 4 * quint32(strips) : quint32(width * rowsPerStrip)}},
+               tail + QByteArray(width * height, '\0'));
 }
 
 // Lets a reader that opened a named pipe go on: a writer opens the pipe the
