@@ -5,14 +5,15 @@
 // or the frames of an animation. Past the bound are aborts: a picture or
 // frame of more pixels, more frames or more pixels in all than allowed, a
 // heap peak above the bytes once and two pictures at the bound of eight
-// bytes a pixel and the decoders' tables (a TIFF: a picture and a half),
-// and a read that takes more CPU time
-// than a pixel's worth for every pixel it may decode (what a picture
-// carries beside its pixels, decoded at length, takes more).
+// bytes a pixel and the decoders' tables (a TIFF: a picture and a half and
+// its directory), and a read that takes more CPU time than a pixel's worth
+// for every pixel it may decode (what a picture carries beside its pixels,
+// decoded at length, takes more).
 #include "FuzzInput.h"
 #include "HeapCount.h"
 #include "base/UserFile.h"
 #include <QImageReader>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -112,13 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The file read (bytes are decoded where they are), and what the
     // decoder allocated: two pictures at the bound of eight bytes a pixel
     // (a progressive JPEG's coefficients beside its picture) and its
-    // tables. A TIFF decodes a row or a tile at a time into its picture:
-    // within half as much again as the picture. Whatever a picture carries
-    // beside its pixels takes nothing more.
+    // tables. A TIFF decodes a strip, a row or a tile at a time into its
+    // picture: within half as much again as the picture. Whatever a picture
+    // carries beside its pixels takes nothing more, but a TIFF's directory:
+    // its values, no more than the file holds, each read once more before
+    // it is kept, at most what libtiff allocates at once.
     const bool tiff = bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4));
     const long long read = reader != 0 ? qint64(size) : 0;
-    const long long bound =
-        tiff ? 3 * (4 * MaxPixels) / 2 + read + (128 << 10) : 2 * (8 * MaxPixels) + read + (1 << 20);
+    const long long directory = qint64(size) + std::min<qint64>(qint64(size), 4 << 20);
+    const long long bound = tiff ? 3 * (4 * MaxPixels) / 2 + read + directory + (128 << 10)
+                                 : 2 * (8 * MaxPixels) + read + (1 << 20);
     if (HeapCount::Peak() - before > bound)
         Fail("heap bytes while decoding", HeapCount::Peak() - before, bound);
     return 0;
