@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include "EncodedPictures.h"
+#include "HostilePictures.h"
 #include "LibJpegWriter.h"
 #include "PeakMemory.h"
 #include <png.h>
@@ -487,6 +488,40 @@ QByteArray Background(QString const& folder, Coding coding, const char* suffix)
     return WithBackground(RecordsBeside(kPictureBytes), folder, picture, suffix);
 }
 
+// A grey TIFF of one deflated strip of zeros, libtiff's reading of its
+// directory against a walk of it by hand: the width and height written a
+// second time as 16 x 16 after the ones libtiff takes.
+QByteArray TwiceWrittenTiff(int width, int height)
+{
+    const QByteArray strip = qCompress(QByteArray(width * height, '\0'), 9).mid(4);
+    return TiffOfEntries({{256, 4, 1, quint32(width)}, {256, 4, 1, 16}, {257, 4, 1, quint32(height)}, {257, 4, 1, 16},
+                             {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1}, {273, 4, 1, TiffTail(10)}, {277, 3, 1, 1},
+                             {279, 4, 1, quint32(strip.size())}},
+        strip);
+}
+
+// A grey TIFF of 1 x height pixels in one deflated strip.
+QByteArray TallTiff(int height)
+{
+    const QByteArray strip = qCompress(QByteArray(height, '\0'), 9).mid(4);
+    return TiffOfEntries({{256, 4, 1, 1}, {257, 4, 1, quint32(height)}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1},
+                             {273, 4, 1, TiffTail(8)}, {277, 3, 1, 1}, {279, 4, 1, quint32(strip.size())}},
+        strip);
+}
+
+// A 1 x 1 TIFF whose unknown tags each declare `tagBytes` bytes, all the
+// same ones of the file.
+QByteArray TaggedTiff(int tags, quint32 tagBytes)
+{
+    QVector<TiffEntry> entries = {{256, 4, 1, 1}, {257, 4, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+        {273, 4, 1, 0}, {277, 3, 1, 1}, {279, 4, 1, 1}};
+    const quint32 values = TiffTail(8 + tags);
+    entries[5].value = values + tagBytes;
+    for (int i = 0; i < tags; i++)
+        entries += {40000 + unsigned(i) % 25000, 1, tagBytes, values};
+    return TiffOfEntries(entries, QByteArray(int(tagBytes) + 1, '\0'));
+}
+
 struct Shape {
     const char* name;
     // Pictures the show names are written into the folder.
@@ -535,6 +570,21 @@ const Shape kLargest[] = {
          return WithButtons(RecordsBeside(0), f,
                             LibTiff(kButtonSide, kButtonSide, PHOTOMETRIC_RGB, 4, 16, COMPRESSION_ADOBE_DEFLATE), kButtons,
                             "tif");
+     }},
+    // TIFFs whose directory a walk by hand reads otherwise than libtiff,
+    // or that make libtiff hold much: each charged and refused by what
+    // libtiff reads.
+    {"750 frames of a twice-written 1024 x 1024 TIFF", [](QString const&) {
+         return WithFrames(ReusedRecords(1, 0), TwiceWrittenTiff(1024, 1024), 750);
+     }},
+    {"frame of 4000 TIFF tags of 4 MB", [](QString const&) {
+         return WithFrames(ReusedRecords(1, 0), TaggedTiff(4000, 4 << 20), 1);
+     }},
+    {"background of a 1 x 67108864 TIFF", [](QString const& f) {
+         return WithBackground(ReusedRecords(1, 0), f, TallTiff(int(CGroup::MaxBackPixels)), "tif");
+     }},
+    {"20 buttons of a twice-written 4096 x 4096 TIFF", [](QString const& f) {
+         return WithButtons(ReusedRecords(1, 0), f, TwiceWrittenTiff(kButtonSide, kButtonSide), 20, "tif");
      }},
     // Every kind at once, with nodes at the limit: past the allowance the
     // later pictures are refused, each after its header only.
