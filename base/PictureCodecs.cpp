@@ -544,15 +544,25 @@ QString TiffRefusal(TiffDirectory const& d)
     const struct {
         int photometric;
         const char* name;
-    } kinds[] = {{PHOTOMETRIC_YCBCR, "YCbCr"}, {PHOTOMETRIC_CIELAB, "CIE L*a*b*"}, {PHOTOMETRIC_ICCLAB, "ICC L*a*b*"},
+    } kinds[] = {{PHOTOMETRIC_CIELAB, "CIE L*a*b*"}, {PHOTOMETRIC_ICCLAB, "ICC L*a*b*"},
         {PHOTOMETRIC_ITULAB, "ITU L*a*b*"}, {PHOTOMETRIC_LOGL, "LogL"}, {PHOTOMETRIC_LOGLUV, "LogLuv"},
         {PHOTOMETRIC_CFA, "camera sensor (CFA)"}, {PHOTOMETRIC_MASK, "transparency mask"}};
     for (auto const& k : kinds)
         if (k.photometric == d.photometric)
             return QStringLiteral("a TIFF of %1 colours, which this program does not read").arg(QLatin1String(k.name));
+    // YCbCr goes through libtiff's own conversion, which takes a whole
+    // strip or tile at a time, of three samples of 8 bits side by side.
+    if (d.photometric == PHOTOMETRIC_YCBCR) {
+        if (d.samples != 3 || d.bits != 8 || d.Passes() > 1)
+            return QStringLiteral("a TIFF of YCbCr colours in %1 of %2%3, which this program does not read")
+                .arg(Counted(d.samples, "sample", "samples"), Counted(d.bits, "bit", "bits"),
+                    d.Passes() > 1 ? QStringLiteral(" in planes") : QString());
+        if (!d.tiled && d.pieceBytes > d.WholeStripBytes())
+            return QStringLiteral("a TIFF of YCbCr strips of %1 bytes, larger than allowed").arg(d.pieceBytes);
+    }
     const bool readKind = d.photometric == PHOTOMETRIC_RGB || d.photometric == PHOTOMETRIC_MINISBLACK
         || d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_PALETTE
-        || d.photometric == PHOTOMETRIC_SEPARATED;
+        || d.photometric == PHOTOMETRIC_SEPARATED || d.photometric == PHOTOMETRIC_YCBCR;
     if (!readKind)
         return Damaged(QStringLiteral("colour kind %1").arg(d.photometric));
     if (d.photometric == PHOTOMETRIC_SEPARATED && d.inks != INKSET_CMYK)
@@ -735,6 +745,24 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
     if (d.Pixels() > maxPixels) {
         why = TooLarge(width, height);
         return QImage();
+    }
+    if (d.photometric == PHOTOMETRIC_YCBCR) {
+        // libtiff's own conversion straight into the picture, its rows as
+        // stored, then each packed pixel made one of the picture's in place.
+        char message[1024] = {};
+        TIFFRGBAImage rgba{};
+        if (!TIFFRGBAImageBegin(&rgba, t.tif, 0, message))
+            return failed(Damaged(QString::fromLatin1(message)));
+        rgba.req_orientation = rgba.orientation;
+        QImage image(int(width), int(height), QImage::Format_RGB32);
+        auto* raster = reinterpret_cast<uint32_t*>(image.bits());
+        const bool got = raster && TIFFRGBAImageGet(&rgba, raster, width, height);
+        TIFFRGBAImageEnd(&rgba);
+        if (!got)
+            return failed(raster ? QStringLiteral("cut short") : OutOfMemory());
+        for (qint64 i = 0; i < d.Pixels(); i++)
+            raster[i] = qRgb(TIFFGetR(raster[i]), TIFFGetG(raster[i]), TIFFGetB(raster[i]));
+        return image;
     }
     TiffLayout l;
     l.width = int(width);

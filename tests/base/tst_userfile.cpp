@@ -454,8 +454,16 @@ private slots:
                                 << "a TIFF of signed samples, which this program does not read";
         QTest::newRow("one sample of 3 bits") << GreyWith({{258, 3, 1, 3}}, 16, 16) << QSize()
                                               << "a TIFF of 1 sample of 3 bits, which this program does not read";
-        QTest::newRow("YCbCr") << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16) << QSize()
-                               << "a TIFF of YCbCr colours, which this program does not read";
+        // YCbCr by libtiff's conversion, a block of 2 x 2 pixels in 6 bytes:
+        // four Y, Cb, Cr.
+        QTest::newRow("YCbCr") << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16, false, {},
+                                      QByteArray("\x80\x80\x80\x80\x80\xff").repeated(64))
+                               << grey << "";
+        QTest::newRow("YCbCr of 16 bits") << GreyWith({{258, 3, 1, 16}, {262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16)
+                                          << QSize()
+                                          << "a TIFF of YCbCr colours in 3 samples of 16 bits, which this program does not read";
+        QTest::newRow("YCbCr cut short") << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16, false, {}, QByteArray(300, '\x80'))
+                                         << QSize() << "the file is damaged (";
         QTest::newRow("damaged deflate") << GreyWith({{259, 3, 1, 8}}, 16, 16) << QSize() << "the file is damaged (";
         QVector<TiffEntry> unknown;
         for (unsigned i = 0; i < 300; i++)
@@ -495,8 +503,11 @@ private slots:
         // Measured as decoded; refused before any strip unless damaged in one.
         if (!picture.isNull() || !why.startsWith("the file is damaged"))
             QCOMPARE(UserFile::PicturePixels(bytes), qint64(picture.width()) * picture.height());
+        // Half grey; the YCbCr one, red at half light.
+        const QRgb pixel = QTest::currentDataTag() == QLatin1String("YCbCr") ? qRgb(255, 37, 128) : qRgb(0x80, 0x80, 0x80);
         if (!picture.isNull())
-            QCOMPARE(picture.pixel(0, picture.height() - 1), qRgb(0x80, 0x80, 0x80));
+            for (int shift : {0, 8, 16, 24})
+                QVERIFY(qAbs(int(picture.pixel(0, picture.height() - 1) >> shift & 0xff) - int(pixel >> shift & 0xff)) <= 2);
     }
 
     // The directory's orientation tag is told, not applied.
