@@ -411,8 +411,6 @@ QString Damaged(QString const& detail)
     return QStringLiteral("the file is damaged (%1)").arg(detail);
 }
 
-constexpr qint64 MaxTileBytes = MaxTiffPieceBytes;
-
 // The bytes of a value of a TIFF type; an unknown type counts the most.
 qint64 TiffTypeBytes(unsigned type)
 {
@@ -429,7 +427,7 @@ qint64 TiffTypeBytes(unsigned type)
 }
 
 // libtiff reads every entry of the directory, known or not, and keeps a
-// copy of each one's values: each at most MaxTileBytes (larger ones it
+// copy of each one's values: each at most MaxTiffPieceBytes (larger ones it
 // leaves out), with no bound on their sum. Looked at before: no more
 // entries than a picture's directory has, and their values, held beyond
 // the entries, no more together than the file holds (values of a written
@@ -455,7 +453,7 @@ QString TiffDirectoryRefusal(QByteArray const& b)
     qint64 declared = 0;
     for (qint64 at = ifd + 2; at < ifd + 2 + 12 * entries && at + 12 <= n; at += 12) {
         const qint64 size = qint64(u32(at + 4)) * TiffTypeBytes(u16(at + 2));
-        if (size > 4 && size <= MaxTileBytes)
+        if (size > 4 && size <= MaxTiffPieceBytes)
             declared += size;
     }
     if (declared > n)
@@ -495,7 +493,7 @@ struct TiffDirectory {
     qint64 Pixels() const { return qint64(width) * height; }
     // A strip larger than this is read a row at a time: within the
     // picture's bytes a fourth, and never more than a tile.
-    qint64 WholeStripBytes() const { return std::min(MaxTileBytes, std::max<qint64>(64 << 10, Pixels())); }
+    qint64 WholeStripBytes() const { return std::min(MaxTiffPieceBytes, std::max<qint64>(64 << 10, Pixels())); }
 };
 
 QString Counted(qint64 n, const char* one, const char* many)
@@ -575,7 +573,7 @@ QString TiffRefusal(TiffDirectory const& d)
     if (d.tiled) {
         // Each tile is held whole while it decodes: no larger than allowed,
         // nor than the picture.
-        if (!d.tileWidth || !d.tileHeight || d.pieceBytes <= 0 || d.pieceBytes > MaxTileBytes
+        if (!d.tileWidth || !d.tileHeight || d.pieceBytes <= 0 || d.pieceBytes > MaxTiffPieceBytes
             || d.tileWidth > ((d.width + 15) & ~15u) || d.tileHeight > ((d.height + 15) & ~15u))
             return QStringLiteral("a TIFF of tiles of %1 x %2 pixels, larger than allowed")
                 .arg(d.tileWidth)
@@ -608,7 +606,7 @@ QString TiffOpen(Tiff& t, TiffDirectory& d)
     TIFFOpenOptionsSetWarningHandlerExtR(t.options, TiffQuiet, nullptr);
     // No tag of the directory (a colour profile, a list of strips) takes
     // more than this; past it the tag is left out.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options, MaxTileBytes);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options, MaxTiffPieceBytes);
     // Mapped: the strips are decoded where they are. Only the first
     // directory is read.
     t.tif = TIFFClientOpenExt("picture", "rM", &t.source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,

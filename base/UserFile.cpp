@@ -282,7 +282,9 @@ QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixel
         image = PictureCodecs::DecodeTiff(bytes, maxPixels, why);
         // Decoded at the size it was charged, or not at all.
         if (!image.isNull() && qint64(image.width()) * image.height() != m.pixels) {
-            why = QStringLiteral("decoded at %1 x %2 pixels, not the size measured").arg(image.width()).arg(image.height());
+            why = QStringLiteral("decoded at %1 x %2 pixels, not the size measured")
+                      .arg(image.width())
+                      .arg(image.height());
             image = QImage();
         }
     } else {

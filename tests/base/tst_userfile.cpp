@@ -30,9 +30,11 @@ QByteArray GreyWith(QVector<TiffEntry> entries, int w, int h, bool repeat = fals
     const QVector<TiffEntry> standard = {{256, 4, 1, quint32(w)}, {257, 4, 1, quint32(h)}, {258, 3, 1, 8},
         {259, 3, 1, 1}, {262, 3, 1, 1}, {273, 4, 1, 0}, {277, 3, 1, 1}, {279, 4, 1, quint32(pixels.size())}};
     const int given = entries.size();
-    for (TiffEntry const& e : standard)
-        if (repeat || std::none_of(entries.begin(), entries.begin() + given, [&](TiffEntry const& g) { return g.tag == e.tag; }))
+    for (TiffEntry const& e : standard) {
+        const auto same = [&e](TiffEntry const& g) { return g.tag == e.tag; };
+        if (repeat || std::none_of(entries.begin(), entries.begin() + given, same))
             entries += e;
+    }
     for (TiffEntry& e : entries)
         if (e.tag == 273)
             e.value = TiffTail(entries.size()) + quint32(values.size());
@@ -440,7 +442,8 @@ private slots:
         const QSize grey(16, 16);
         QTest::newRow("width written twice: the first") << GreyWith({{256, 4, 1, 16}}, 4096, 16, true) << grey << "";
         QTest::newRow("compression written twice: the first")
-            << GreyWith({{259, 3, 1, 7}}, 16, 16, true) << QSize() << "a TIFF compression this program does not read: JPEG";
+            << GreyWith({{259, 3, 1, 7}}, 16, 16, true) << QSize()
+            << "a TIFF compression this program does not read: JPEG";
         // Its value's offset is the code of PackBits.
         QTest::newRow("compression as a LONG8")
             << GreyWith({{259, 16, 1, 32773}}, 16, 16, false, QByteArray(32773 - TiffTail(8), '\0') + le64(7))
@@ -459,11 +462,12 @@ private slots:
         QTest::newRow("YCbCr") << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16, false, {},
                                       QByteArray("\x80\x80\x80\x80\x80\xff").repeated(64))
                                << grey << "";
-        QTest::newRow("YCbCr of 16 bits") << GreyWith({{258, 3, 1, 16}, {262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16)
-                                          << QSize()
-                                          << "a TIFF of YCbCr colours in 3 samples of 16 bits, which this program does not read";
-        QTest::newRow("YCbCr cut short") << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16, false, {}, QByteArray(300, '\x80'))
-                                         << QSize() << "the file is damaged (";
+        QTest::newRow("YCbCr of 16 bits")
+            << GreyWith({{258, 3, 1, 16}, {262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16) << QSize()
+            << "a TIFF of YCbCr colours in 3 samples of 16 bits, which this program does not read";
+        QTest::newRow("YCbCr cut short")
+            << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16, false, {}, QByteArray(300, '\x80')) << QSize()
+            << "the file is damaged (";
         QTest::newRow("damaged deflate") << GreyWith({{259, 3, 1, 8}}, 16, 16) << QSize() << "the file is damaged (";
         QVector<TiffEntry> unknown;
         for (unsigned i = 0; i < 300; i++)
@@ -475,8 +479,9 @@ private slots:
         unknown.clear();
         for (unsigned i = 0; i < 20; i++)
             unknown += {40000 + i, 1, 1 << 20, values};
-        QTest::newRow("values past the file") << GreyWith(unknown, 16, 16, false, QByteArray(1 << 20, 'v')) << QSize()
-                                              << "a TIFF directory whose values take 20971520 bytes, more than its file holds";
+        QTest::newRow("values past the file")
+            << GreyWith(unknown, 16, 16, false, QByteArray(1 << 20, 'v')) << QSize()
+            << "a TIFF directory whose values take 20971520 bytes, more than its file holds";
         // libtiff leaves out a tag past what it allocates at once.
         QTest::newRow("a tag past what libtiff allocates")
             << GreyWith({{40000, 1, 4500000, TiffTail(9)}}, 16, 16, false, QByteArray(4500000, 'v')) << grey << "";
@@ -504,10 +509,13 @@ private slots:
         if (!picture.isNull() || !why.startsWith("the file is damaged"))
             QCOMPARE(UserFile::PicturePixels(bytes), qint64(picture.width()) * picture.height());
         // Half grey; the YCbCr one, red at half light.
-        const QRgb pixel = QTest::currentDataTag() == QLatin1String("YCbCr") ? qRgb(255, 37, 128) : qRgb(0x80, 0x80, 0x80);
-        if (!picture.isNull())
+        const bool red = QTest::currentDataTag() == QLatin1String("YCbCr");
+        const QRgb pixel = red ? qRgb(255, 37, 128) : qRgb(0x80, 0x80, 0x80);
+        if (!picture.isNull()) {
+            const QRgb got = picture.pixel(0, picture.height() - 1);
             for (int shift : {0, 8, 16, 24})
-                QVERIFY(qAbs(int(picture.pixel(0, picture.height() - 1) >> shift & 0xff) - int(pixel >> shift & 0xff)) <= 2);
+                QVERIFY(qAbs(int(got >> shift & 0xff) - int(pixel >> shift & 0xff)) <= 2);
+        }
     }
 
     // The directory's orientation tag is told, not applied.

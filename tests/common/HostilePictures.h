@@ -199,7 +199,8 @@ inline QByteArray GreyTiff(int width, int height, int compression, int strips, i
                              {259, 3, 1, quint32(compression)}, {262, 3, 1, 1},
                              {273, 4, quint32(strips), strips > 1 ? lists : pixels}, {277, 3, 1, 1},
                              {278, 4, 1, quint32(rowsPerStrip)},
-                             {279, 4, quint32(strips), strips > 1 ? lists + 4 * quint32(strips) : quint32(width * rowsPerStrip)}},
+                             {279, 4, quint32(strips),
+                                 strips > 1 ? lists + 4 * quint32(strips) : quint32(width * rowsPerStrip)}},
                tail + QByteArray(width * height, '\0'));
 }
 
