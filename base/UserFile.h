@@ -30,6 +30,8 @@ Verdict Check(QString const& path, qint64 maxBytes = -1);
 int Open(QString const& path);
 // The file's bytes, no more than it holds: Fits with bytes filled, else bytes empty.
 Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes);
+// Its first bytes, at most that many; empty when it is refused.
+QByteArray Head(QString const& path, qint64 maxBytes);
 
 // Pictures. Every picture, icon, animation and media frame named by a show,
 // a profile or the user is decoded here, from bytes read once, through one
@@ -61,6 +63,9 @@ qint64 PicturePixels(QByteArray const& bytes, QSize scaled = QSize());
 // of its bytes: no buffer of coefficients, no full-size transform.
 qint64 PictureWork(QByteArray const& bytes, QSize scaled = QSize());
 constexpr int ScaledJpegShare = 4;
+// Whether the bytes, the head of a file (up to its first scan) or all of
+// it, are a JPEG charged that share at `scaled`.
+bool TakesScaledShare(QByteArray const& head, QSize scaled);
 // Why ReadPicture refuses a file of that verdict.
 QString WhyUnread(Verdict verdict);
 // What ReadPicture reads of a picture file of at most that many pixels.

@@ -15,6 +15,9 @@
 #include "show/Show.h"
 #include <QDir>
 #include <QFileInfo>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
 
 namespace {
 bool IsJpeg(QByteArray const& bytes)
@@ -22,17 +25,31 @@ bool IsJpeg(QByteArray const& bytes)
     return bytes.startsWith("\xff\xd8");
 }
 
+struct HeaderErrors {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
 // A JPEG of several scans, or a progressive one, is decoded from the
 // coefficients of the whole picture, kept at two bytes a pixel and channel
-// whatever the scale. The markers cannot occur inside coded data, so a
-// false find only widens the room.
+// whatever the scale: libjpeg's header says so at its first scan (a scan
+// that leaves out a component is one of several). Bytes that it cannot
+// read to a scan get the room.
 bool KeepsCoefficients(QByteArray const& bytes)
 {
-    const QByteArray progressive[] = {"\xff\xc2", "\xff\xc6", "\xff\xca", "\xff\xce"};
-    for (QByteArray const& marker : progressive)
-        if (bytes.contains(marker))
-            return true;
-    return bytes.count("\xff\xda") > 1;
+    jpeg_decompress_struct info{};
+    HeaderErrors errors{};
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = [](j_common_ptr common) { longjmp(reinterpret_cast<HeaderErrors*>(common->err)->jump, 1); };
+    errors.mgr.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_decompress(&info);
+    bool keeps = true;
+    if (setjmp(errors.jump) == 0) {
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
+        keeps = jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || jpeg_has_multiple_scans(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    return keeps;
 }
 
 // The heap the one picture may take while it is read for a button: eight

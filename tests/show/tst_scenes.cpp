@@ -165,6 +165,41 @@ private slots:
         QVERIFY(!later.useDefaultButPic);
     }
 
+    // A picture file refused during a read stays refused for the rest of
+    // it, however many scenes name it, and is named once, so that the
+    // others refused are named too; the next read tries it again.
+    void refusedPictureFilesOncePerRead()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        const QByteArray large = BlankPng(300, 200) + QByteArray(4000, '\0');
+        CVXFile::limits.pictureFileBytes = large.size() / 2;
+        const QString past = WriteBytes(dir.filePath("past.png"), large);
+        const QString broken = WriteBytes(dir.filePath("broken.png"), QByteArray("no picture"));
+        CVXFile read;
+        const auto shown = [&](QString const& path) {
+            CScene s("S");
+            s.defaultButPic = false;
+            s.butPicPath = path;
+            s.UpdateButtonPic(&read);
+            return !s.useDefaultButPic;
+        };
+        for (int i = 0; i < 30; i++)
+            QVERIFY(!shown(past) && !shown(broken));
+        QCOMPARE(read.RefusedPictures(),
+            QString("Pictures not shown: \"past.png\" (past what one show may decode); \"broken.png\" (%1)")
+                .arg("not a picture this program reads"));
+        // Now a picture within the allowance: still refused in this read.
+        QVERIFY(!WriteBytes(past, BlankPng(30, 20)).isEmpty());
+        QVERIFY(!shown(past));
+        QString error;
+        QVERIFY(read.ReadBytes(CVXFile::CompressBytes("<VXFile Version=\"2.0\"/>"), CVXFile::StorageCompressed, error));
+        QVERIFY(shown(past));
+        QVERIFY(read.RefusedPictures().isEmpty());
+    }
+
     // A camera's photo is decoded near the button's size and charged what
     // the button holds, not its declared pixels: 12, 24 and 50 megapixels
     // all show within a megabyte of allowance.
@@ -247,7 +282,10 @@ private slots:
     {
         ShowFixture f;
         QTemporaryDir dir;
-        const QByteArray photo = GrainyPhotoJpeg(8 * CScene::ButtonPictureWidth + 80, 8 * CScene::ButtonPictureHeight + 40);
+        // As a camera writes it: a thumbnail in its EXIF segment.
+        const QByteArray photo = WithExif(
+            GrainyPhotoJpeg(8 * CScene::ButtonPictureWidth + 80, 8 * CScene::ButtonPictureHeight + 40), 1,
+            GrainyPhotoJpeg(160, 120));
         const double scale = photo.size() / (2.2 * 1024 * 1024);
         const CVXFile::Limits saved = CVXFile::limits;
         const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
