@@ -597,14 +597,14 @@ QByteArray DenseOneScanJpeg(int width, int height)
     return out + QByteArray("\xff\xd9", 2);
 }
 
-// A camera's photo of about 2.2 MB: 12 megapixels of one Huffman scan,
+// A camera's photo of about 2.2 MB: 4.4 megapixels of one Huffman scan,
 // with a thumbnail in its EXIF segment.
 QByteArray CameraPhoto()
 {
-    return WithExif(GrainyPhotoJpeg(4000, 3000), 1, GrainyPhotoJpeg(160, 120));
+    return WithExif(GrainyPhotoJpeg(2600, 1700), 1, GrainyPhotoJpeg(160, 120));
 }
 
-// A PNG of 4096 x 4096 padded past its end to 67 MB: past the read's
+// A PNG of 4096 x 4096 padded past its end to 68 MB: past the read's
 // file allowance, within what one picture file may be.
 QByteArray PaddedPng()
 {
@@ -614,7 +614,7 @@ QByteArray PaddedPng()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    return bytes + QByteArray(67'000'000 - bytes.size(), '\0');
+    return bytes + QByteArray(68'000'000 - bytes.size(), '\0');
 }
 
 // Scenes whose buttons name the given files, in turn.
@@ -646,7 +646,7 @@ const PhotoShape kPhotos[] = {
          QStringList paths;
          for (int i = 0; i < 40; i++)
              paths << WritePicture(f, QStringLiteral("photo%1.jpg").arg(i), photo + QByteArray(1 + i, '\0'));
-         const QByteArray back = GrainyPhotoJpeg(8192, 8192);
+         const QByteArray back = GrainyPhotoJpeg(7800, 7800);
          return WithBackground(WithButtonFiles(BaseShow(), paths), f,
              back + QByteArray(std::max(0, 30 * 1024 * 1024 - back.size()), '\0'), "jpg");
      }},
@@ -687,9 +687,9 @@ double CpuSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-// Opens the show twice, as a second File > Open does (the first show
-// open): the second open's CPU time, its peak memory over the first show
-// and the buttons it shows.
+// Opens the show, then again as a second File > Open does (the first show
+// open, its pictures kept): each open's CPU time and the process's peak
+// memory during it, and the buttons the second shows.
 void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
 {
     QTemporaryDir dir;
@@ -702,8 +702,8 @@ void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
     PictureHooks hooks;
     CMainHooks* oldHooks = pMainWnd;
     pMainWnd = &hooks;
-    double cpu = 0;
-    long peak = 0;
+    double cpu[2] = {};
+    long peak[2] = {};
     int buttons = 0, shown = 0;
     bool opened = false;
     {
@@ -711,17 +711,14 @@ void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
         for (auto _ : state) {
             state.PauseTiming();
             pShow->New();
-            pShow->Open(path);
-            ResetPeak();
-            const long before = PeakKb();
-            const double start = CpuSeconds();
             state.ResumeTiming();
-            opened = pShow->Open(path);
-            state.PauseTiming();
-            cpu = CpuSeconds() - start;
-            peak = PeakKb();
-            (void)before;
-            state.ResumeTiming();
+            for (int open = 0; open < 2; open++) {
+                ResetPeak();
+                const double start = CpuSeconds();
+                opened = pShow->Open(path);
+                cpu[open] = CpuSeconds() - start;
+                peak[open] = PeakKb();
+            }
         }
         for (CPage* page : pShow->pages)
             for (CScene* scene : page->scenes) {
@@ -731,8 +728,10 @@ void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
         state.counters["background"] = pShow->groups.size() > 1 && !pShow->groups.last()->BackPicture().isNull();
     }
     pMainWnd = oldHooks;
-    state.counters["cpu_s"] = cpu;
-    state.counters["peak_MB"] = double(peak) / 1024.0;
+    state.counters["cpu_s"] = cpu[0];
+    state.counters["peak_MB"] = double(peak[0]) / 1024.0;
+    state.counters["cpu2_s"] = cpu[1];
+    state.counters["peak2_MB"] = double(peak[1]) / 1024.0;
     state.counters["opened"] = opened ? 1 : 0;
     state.counters["buttons"] = buttons;
     state.counters["shown"] = shown;
