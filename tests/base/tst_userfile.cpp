@@ -3,6 +3,7 @@
 #include "OpenWatch.h"
 #include "PeakMemory.h"
 #include "TestRegistry.h"
+#include "base/PictureCodecs.h"
 #include "base/UserFile.h"
 #include <QFile>
 #include <QScopeGuard>
@@ -354,7 +355,8 @@ private slots:
         // stored, where the button's own box would take 256 x 64.
         const qint64 near = swapped ? 1024 * 256 : 256 * 64;
         QString why;
-        QCOMPARE(UserFile::DecodePicture(bytes, near - 1, button, &why).isNull(), true);
+        QVERIFY(UserFile::DecodePicture(bytes, near - 1, button, &why).isNull());
+        QVERIFY(PictureCodecs::DecodeJpeg(bytes, near - 1, button, why).isNull());
         const QImage scaled = UserFile::DecodePicture(bytes, near, button, &why);
         QVERIFY2(!scaled.isNull(), qPrintable(why));
         QCOMPARE(scaled.size(), button);
