@@ -313,8 +313,11 @@ JpegCoding JpegCodingOf(QByteArray const& bytes)
     // The header ends at the first scan: libjpeg keeps every coefficient
     // when the picture is progressive or that scan leaves out a component.
     const bool oneScan = !jpeg_has_multiple_scans(&j.info);
+    qint64 blocks = 0;
+    for (int i = 0; i < j.info.num_components; i++)
+        blocks += qint64(j.info.comp_info[i].width_in_blocks) * j.info.comp_info[i].height_in_blocks;
     return {QSize(int(j.info.image_width), int(j.info.image_height)), bool(j.info.arith_code),
-        oneScan && !j.info.arith_code, j.orientation};
+        oneScan && !j.info.arith_code, j.orientation, blocks};
 }
 
 bool SwapsSides(int orientation)

@@ -25,6 +25,8 @@ struct JpegCoding {
     bool oneHuffmanScan = false;
     // Its EXIF orientation (1 to 8), from the first EXIF segment.
     int orientation = 1;
+    // The blocks of all its components.
+    qint64 blocks = 0;
 };
 JpegCoding JpegCodingOf(QByteArray const& bytes);
 
@@ -68,8 +70,9 @@ constexpr qint64 MaxJpegWorkBytes = 160 << 20;
 constexpr int MaxJpegVisits = 256;
 constexpr int HuffmanScanVisits = 16;
 // An arithmetic-coded picture's scans together visit no more than this
-// many coefficients, whatever its size: walking them takes about 7 ns
-// each, so a picture stays within a quarter of a second of walking. The
+// many coefficients, whatever its size: walking them takes 17 to 32 ns
+// each (a CMYK picture of 2048 x 2048 whose empty refinements walk 29
+// million: 0.5 to 1.07 s), so a picture stays within about a second. The
 // progression libjpeg writes fits for a colour picture of about 8 million
 // pixels; such pictures are rare, and larger ones are refused.
 constexpr qint64 MaxArithmeticVisits = 32 << 20;

@@ -484,10 +484,11 @@ qint64 PictureWork(QByteArray const& bytes, QSize scaled)
     const PictureCodecs::JpegCoding coding = PictureCodecs::JpegCodingOf(bytes);
     const QSize size = coding.size;
     // One Huffman scan decoded at an eighth of each side walks its bytes at
-    // under a quarter of the time a progressive one's take a byte.
-    const qint64 walked = coding.arithmetic ? 3 * qint64(bytes.size())
-        : TakesScaledShare(coding, scaled) ? bytes.size() / ScaledJpegShare
-                                           : bytes.size();
+    // a third of the time a progressive one's take a byte.
+    const qint64 visits = std::min(PictureCodecs::MaxJpegVisits * coding.blocks, PictureCodecs::MaxArithmeticVisits);
+    const qint64 walked = coding.arithmetic ? std::max(3 * qint64(bytes.size()), visits / ArithmeticVisitsPerByte)
+        : TakesScaledShare(coding, scaled)  ? bytes.size() / ScaledJpegShare
+                                            : bytes.size();
     // An empty block takes the decoder about what a byte of noise does.
     return size.isValid() ? std::max(walked, qint64(size.width()) * size.height() / 64) : walked;
 }

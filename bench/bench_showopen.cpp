@@ -672,6 +672,48 @@ const PhotoShape kPhotos[] = {
      }},
 };
 
+// What one button picture costs to decode for what a read charges it:
+// the CPU time per charged MB ("ms_per_MB"), and per coefficient visit
+// its scans may take for an arithmetic-coded one.
+struct ButtonPicture {
+    const char* name;
+    QByteArray (*make)();
+};
+
+const ButtonPicture kButtonPictures[] = {
+    {"dense one-scan 62 MB", [] { return DenseOneScanJpeg(16000, 15560); }},
+    {"camera photo", [] { return CameraPhoto(); }},
+    {"progressive CMYK noise", [] {
+         return CostlyPicture(kButtonSide, kButtonSide, Coding::ProgressiveCmyk,
+             UserFile::PictureFileBytes(UserFile::MaxPicturePixels), kButtons);
+     }},
+    {"arithmetic CMYK at the visit cap", [] { return ArithmeticRefinements(2048, 4, 7); }},
+    {"arithmetic CMYK noise", [] {
+         return CostlyPicture(kButtonSide, kButtonSide, Coding::ArithmeticCmyk,
+             UserFile::PictureFileBytes(UserFile::MaxPicturePixels), kButtons);
+     }},
+};
+
+double CpuSeconds();
+
+void BM_DecodeButton(benchmark::State& state, ButtonPicture const& kind)
+{
+    const QByteArray bytes = kind.make();
+    const QSize button(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight);
+    const qint64 charged = UserFile::PictureWork(bytes, button);
+    double cpu = 0;
+    bool decoded = false;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        decoded = !UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, button).isNull();
+        cpu = CpuSeconds() - start;
+    }
+    state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
+    state.counters["charged_MB"] = double(charged) / (1 << 20);
+    state.counters["ms_per_MB"] = 1000 * cpu / (double(charged) / (1 << 20));
+    state.counters["decoded"] = decoded;
+}
+
 // The pictures a show's open did not show, as told.
 struct PictureHooks : CMainHooks {
     CTimeLineState state;
@@ -793,6 +835,10 @@ const bool kindsRegistered = [] {
             ->Arg(100000)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+    for (ButtonPicture const& kind : kButtonPictures)
+        benchmark::RegisterBenchmark((std::string("BM_DecodeButton/") + kind.name).c_str(), BM_DecodeButton, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     for (PhotoShape const& shape : kPhotos)
         benchmark::RegisterBenchmark((std::string("BM_OpenPhotos/") + shape.name).c_str(), BM_OpenPhotos, shape)
             ->Unit(benchmark::kMillisecond)
@@ -832,7 +878,11 @@ int main(int argc, char** argv)
                 file.write(CVXFile::CompressBytes(KindShow(kind, parts[1].toInt())));
                 return 0;
             }
-            for (PhotoShape const& shape : kPhotos)
+            for (ButtonPicture const& kind : kButtonPictures)
+        benchmark::RegisterBenchmark((std::string("BM_DecodeButton/") + kind.name).c_str(), BM_DecodeButton, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (PhotoShape const& shape : kPhotos)
         benchmark::RegisterBenchmark((std::string("BM_OpenPhotos/") + shape.name).c_str(), BM_OpenPhotos, shape)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

@@ -62,8 +62,9 @@ public:
         qint64 pictureBytes = 256 * 1024 * 1024;
         // What the picture files decoded during one read may hold together
         // (UserFile::PictureWork): a decoder's time follows the bytes it
-        // walks, and noise coded at the finest steps decodes at some 16 MB
-        // a second, whatever its pixels.
+        // walks, and noise coded at the finest steps decodes at 75 to 95
+        // ms a MB (a progressive CMYK button of 12 MB: 0.9 to 1.15 s),
+        // whatever its pixels: 5 to 6 s for all.
         qint64 pictureFileBytes = 64 * 1024 * 1024;
         // What the readers may build of one show, charged by each reader
         // as it builds: a small document whose elements each build much

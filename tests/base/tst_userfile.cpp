@@ -302,8 +302,13 @@ private slots:
         QCOMPARE(UserFile::PictureWork(declared), qint64(16384) * 16384 / 64);
         const QByteArray real = WrittenJpeg(16, false);
         QCOMPARE(UserFile::PictureWork(real), qint64(real.size()));
+        // An arithmetic-coded one walks what its scans visit, its bytes
+        // holding them or not: a few KB of empty refinements walk 29
+        // million coefficients, as many as any may.
+        QCOMPARE(UserFile::PictureWork(ArithmeticRefinements(2048, 4, 7)),
+            PictureCodecs::MaxArithmeticVisits / UserFile::ArithmeticVisitsPerByte);
         // A photo decoded at an eighth of each side from one Huffman scan
-        // costs its bytes a quarter; progressive, or decoded whole, all.
+        // costs a share of its bytes; progressive, or decoded whole, all.
         const QSize button(140, 60);
         const QByteArray photo = GrainyPhotoJpeg(8 * button.width(), 8 * button.height());
         QCOMPARE(UserFile::PictureWork(photo, button), qint64(photo.size() / UserFile::ScaledJpegShare));

@@ -3,6 +3,7 @@
 #include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
+#include "base/UserFile.h"
 #include "base/VXTranslate.h"
 #include "files/VXFile.h"
 #include "show/FixtureProfile.h"
@@ -234,7 +235,9 @@ private slots:
         // alone tells them apart.
         QByteArray huffman = LibJpeg(64, LibJpegKind::ProgressiveCmyk);
         QByteArray arithmetic = LibJpeg(64, LibJpegKind::ArithmeticProgressive);
-        const int size = std::max(huffman.size(), arithmetic.size());
+        // Large enough that the arithmetic-coded one's bytes, not the
+        // visits its 96 blocks allow, make its charge.
+        const int size = std::max({huffman.size(), arithmetic.size(), 4096});
         huffman.append(QByteArray(size - huffman.size(), '\0'));
         arithmetic.append(QByteArray(size - arithmetic.size(), '\0'));
         const qint64 allowance = 3 * size + 16;
@@ -243,11 +246,14 @@ private slots:
         QTest::newRow("a file past what is left") << huffman + QByteArray(int(allowance), '\0')
                                                   << QList<bool>{false, false, false, false} << allowance;
         // A photo in one Huffman scan decoded at an eighth of each side is
-        // charged a quarter of its bytes; progressive, all of them.
+        // charged a share of its bytes; progressive, all of them.
         const QSize eighth(8 * CScene::ButtonPictureWidth, 8 * CScene::ButtonPictureHeight);
         const QByteArray photo = GrainyPhotoJpeg(eighth.width(), eighth.height());
-        QTest::newRow("a photo decoded at an eighth: four fit")
-            << photo << QList<bool>{true, true, true, true, false} << qint64(photo.size() + 16);
+        QList<bool> share;
+        for (int i = 0; i <= UserFile::ScaledJpegShare; i++)
+            share << (i < UserFile::ScaledJpegShare);
+        QTest::newRow("a photo decoded at an eighth: a share each")
+            << photo << share << qint64(photo.size() + 16);
         const QByteArray progressive = GrainyPhotoJpeg(eighth.width(), eighth.height(), true);
         QTest::newRow("a progressive photo decoded at an eighth: one fits")
             << progressive << QList<bool>{true, false} << qint64(progressive.size() + 16);
