@@ -198,13 +198,22 @@ bool MeasureGif(QByteArray const& b, int maxFrames, Measure& m)
 }
 
 // An icon decodes its first entry: a PNG inside at the PNG's own size,
-// whatever the directory says, or a bitmap the decoder keeps to 256 x 256.
-bool MeasureIco(QByteArray const& b, Measure& m)
+// whatever the directory says, or a bitmap the decoder keeps to 256 x 256,
+// with a table of the colours its header declares, which are no more than
+// a byte indexes.
+bool MeasureIco(QByteArray const& b, Measure& m, QString& why)
 {
     if (b.size() < 22 || Le16(b, 4) == 0)
         return false;
     const qint64 offset = Le32(b, 18);
     const bool png = b.size() >= offset + 8 && b.mid(int(offset), 8) == PngMagic();
+    if (!png && b.size() >= offset + 40) {
+        const quint32 colours = Le32(b, offset + 32);
+        if (colours > 256) {
+            why = QStringLiteral("an icon of %1 colours").arg(colours);
+            return false;
+        }
+    }
     m = {"ico", png ? PngPixels(b, offset) : 256 * 256, 1};
     // Decoded here, from the entry's bytes as the directory gives them.
     if (png)
@@ -319,7 +328,7 @@ bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m, QString& w
     if (format == "gif")
         return MeasureGif(bytes, maxFrames, m);
     if (format == "ico")
-        return MeasureIco(bytes, m);
+        return MeasureIco(bytes, m, why);
     if (format == "png") {
         m = {format, PngPixels(bytes, 0), 1};
         return m.pixels > 0;

@@ -329,6 +329,27 @@ private slots:
         QVERIFY(!UserFile::TakesScaledShare(scans, button));
     }
 
+    // An icon's bitmap whose header declares more colours than a byte
+    // indexes (2^24 in 120 bytes) is refused before a decoder sizes a
+    // table for them.
+    void iconColourTable()
+    {
+        QByteArray bitmap(98, '\0');
+        const auto put = [&](int at, quint32 v, int bytes) {
+            for (int k = 0; k < bytes; k++)
+                bitmap[at + k] = char(v >> (8 * k) & 0xff);
+        };
+        put(0, 40, 4);
+        put(4, 16, 4);
+        put(8, 32, 4);
+        put(12, 1, 2);
+        put(14, 8, 2);
+        put(32, 1u << 24, 4);
+        QString why;
+        QVERIFY(UserFile::DecodePicture(IconHolding(bitmap), 65536, QSize(), &why).isNull());
+        QCOMPARE(why, QString("an icon of 16777216 colours"));
+    }
+
     // A JPEG comes as its EXIF orientation says it is seen, whole and at a
     // size: decoded at that size turned, then turned and mirrored. Stored,
     // its quadrants are red, green / blue, white.
