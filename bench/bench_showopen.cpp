@@ -714,12 +714,21 @@ void BM_DecodeButton(benchmark::State& state, ButtonPicture const& kind)
     state.counters["decoded"] = decoded;
 }
 
-// The pictures a show's open did not show, as told.
+// The pictures a show's open did not show, as told; and the background a
+// fixture view shows, held as the window holds it until a show is dropped.
 struct PictureHooks : CMainHooks {
     CTimeLineState state;
     CTimeLineState* GetTimeLineState() override { return &state; }
     QString told;
     void ShowPictureStatus(QString const& text) override { told = text; }
+    QImage shown;
+    void UpdateShow() override
+    {
+        for (CGroup* group : pShow->groups)
+            if (!group->BackPicture().isNull())
+                shown = group->BackPicture();
+    }
+    void ReleaseBackground() override { shown = QImage(); }
 };
 
 double CpuSeconds()
