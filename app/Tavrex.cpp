@@ -554,6 +554,12 @@ void CTavrexWindows::DeleteSelected(int area)
         window.pFadingWnd->DelIn();
 }
 
+void Tavrex::ReleaseBackground()
+{
+    if (pFixturesWnd && pFixturesWnd->view)
+        pFixturesWnd->view->ReleaseBackground();
+}
+
 void Tavrex::ReleaseTimeLine()
 {
     if (pTimeLineWnd)

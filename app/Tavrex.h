@@ -151,6 +151,7 @@ public:
     void SaveCurGroupState() override;
     // The presets window (PresetsHooks.cpp).
     void ReleasePresets() override;
+    void ReleaseBackground() override;
     void SetChannelEffectMode(int kind) override;
     void SetDimmerEffectMode() override;
     void SetTrichroEffectMode() override;

@@ -7,6 +7,8 @@
 #include <tiffio.h>
 #include <cstring>
 #include <cstdarg>
+#include <QTransform>
+#include <algorithm>
 
 namespace PictureCodecs {
 
@@ -168,12 +170,60 @@ struct Jpeg {
     JpegErrors errors{};
     JpegProgress progress{};
     bool created = false;
+    bool exifSeen = false;
+    int orientation = 1;
     ~Jpeg()
     {
         if (created)
             jpeg_destroy_decompress(&info);
     }
 };
+
+// The orientation tag of an EXIF block's first directory (a TIFF header
+// and directory, within the segment): 1 where there is none.
+int ExifOrientation(const uchar* b, size_t n)
+{
+    if (n < 8 || !(std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0))
+        return 1;
+    const bool le = b[0] == 'I';
+    const auto u16 = [&](size_t at) { return le ? unsigned(b[at] | b[at + 1] << 8) : unsigned(b[at] << 8 | b[at + 1]); };
+    const auto u32 = [&](size_t at) { return quint32(le ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2)); };
+    const size_t ifd = u32(4);
+    if (ifd < 8 || ifd + 2 > n)
+        return 1;
+    const size_t entries = u16(ifd);
+    for (size_t i = 0; i < entries && ifd + 2 + 12 * (i + 1) <= n; i++) {
+        const size_t at = ifd + 2 + 12 * i;
+        if (u16(at) == 0x112 && u16(at + 2) == 3 && u32(at + 4) == 1) {
+            const unsigned value = u16(at + 8);
+            return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+    }
+    return 1;
+}
+
+// An APP1 segment: the first that holds EXIF is looked at where it lies in
+// the bytes (one segment, 64 KB at most), and every one is skipped unkept.
+boolean JpegApp1(j_decompress_ptr info)
+{
+    auto* j = static_cast<Jpeg*>(info->client_data);
+    jpeg_source_mgr* src = info->src;
+    if (src->bytes_in_buffer < 2)
+        return FALSE; // the memory source has no more: the header is cut short
+    const size_t length = size_t(src->next_input_byte[0] << 8 | src->next_input_byte[1]);
+    src->next_input_byte += 2;
+    src->bytes_in_buffer -= 2;
+    if (length < 2)
+        return TRUE;
+    const size_t held = std::min(length - 2, src->bytes_in_buffer);
+    if (!j->exifSeen && held >= 6 && std::memcmp(src->next_input_byte, "Exif\0\0", 6) == 0) {
+        j->exifSeen = true;
+        j->orientation = ExifOrientation(src->next_input_byte + 6, held - 6);
+    }
+    if (length > 2)
+        (*src->skip_input_data)(info, long(length - 2));
+    return TRUE;
+}
 
 // Sets up `j` for the bytes and reads the header: false when it is no JPEG.
 bool JpegHeader(Jpeg& j, QByteArray const& bytes)
@@ -183,8 +233,10 @@ bool JpegHeader(Jpeg& j, QByteArray const& bytes)
     j.errors.mgr.emit_message = JpegQuiet;
     jpeg_create_decompress(&j.info);
     j.created = true;
+    j.info.client_data = &j;
     // No marker is saved (the defaults): APPn and comments are skipped as
     // they are read, whatever their number and size.
+    jpeg_set_marker_processor(&j.info, JPEG_APP0 + 1, JpegApp1);
     jpeg_mem_src(&j.info, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
     return jpeg_read_header(&j.info, TRUE) == JPEG_HEADER_OK;
 }
@@ -258,11 +310,35 @@ JpegCoding JpegCodingOf(QByteArray const& bytes)
     Jpeg j;
     if (setjmp(j.errors.jump) != 0 || !JpegHeader(j, bytes))
         return {};
-    // A scan's marker cannot occur inside coded data: a false find, in a
-    // marker's payload, only counts more scans.
-    const bool oneScan = !j.info.progressive_mode && bytes.count("\xff\xda") == 1;
+    // The header ends at the first scan: libjpeg keeps every coefficient
+    // when the picture is progressive or that scan leaves out a component.
+    const bool oneScan = !jpeg_has_multiple_scans(&j.info);
+    qint64 blocks = 0;
+    for (int i = 0; i < j.info.num_components; i++)
+        blocks += qint64(j.info.comp_info[i].width_in_blocks) * j.info.comp_info[i].height_in_blocks;
     return {QSize(int(j.info.image_width), int(j.info.image_height)), bool(j.info.arith_code),
-        oneScan && !j.info.arith_code};
+        oneScan && !j.info.arith_code, j.orientation, blocks};
+}
+
+bool SwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+QImage Oriented(QImage image, int orientation)
+{
+    // 2 and 4 mirror, 3 turns half a turn; 6 and 8 turn a quarter, 5 and 7
+    // turn it and mirror it.
+    switch (orientation) {
+    case 2: return std::move(image).mirrored(true, false);
+    case 3: return std::move(image).mirrored(true, true);
+    case 4: return std::move(image).mirrored(false, true);
+    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+    }
 }
 
 QSize JpegSize(QByteArray const& bytes)
@@ -284,15 +360,16 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     }
     jpeg_decompress_struct& info = j.info;
     const qint64 width = info.image_width, height = info.image_height;
-    const QSize decoded = JpegDecodedSize(QSize(int(width), int(height)), scaled);
+    // Decoded as stored: at the size wanted, turned where it is stored turned.
+    const QSize stored = SwapsSides(j.orientation) ? scaled.transposed() : scaled;
+    const QSize decoded = JpegDecodedSize(QSize(int(width), int(height)), stored);
     if (qint64(decoded.width()) * decoded.height() > maxPixels) {
         why = TooLarge(decoded.width(), decoded.height());
         return QImage();
     }
     // The coefficients of a progressive picture are held whole, at any
     // scale: past this the library refuses (it has no backing store).
-    info.mem->max_memory_to_use =
-        long(std::min<qint64>(MaxJpegWorkBytes, 8 * std::min(width * height, maxPixels) + (1 << 20)));
+    info.mem->max_memory_to_use = long(std::min<qint64>(MaxJpegWorkBytes, 8 * width * height + (1 << 20)));
     qint64 blocks = 0;
     for (int i = 0; i < info.num_components; i++)
         blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
@@ -301,7 +378,7 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     j.progress.mgr.progress_monitor = JpegMonitor;
     info.progress = &j.progress.mgr;
     info.scale_num = 1;
-    info.scale_denom = unsigned(JpegScale(width, height, scaled));
+    info.scale_denom = unsigned(JpegScale(width, height, stored));
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
@@ -329,6 +406,7 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
         }
     }
     // No read past the last row.
+    image = Oriented(std::move(image), j.orientation);
     if (scaled.isValid() && image.size() != scaled)
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;

@@ -19,11 +19,23 @@ QSize JpegSize(QByteArray const& bytes);
 struct JpegCoding {
     QSize size;
     bool arithmetic = false;
-    // One Huffman-coded scan, decoded row by row with no buffer of
-    // coefficients.
+    // One Huffman-coded scan of every component, decoded row by row with
+    // no buffer of coefficients: what libjpeg's header says, whatever else
+    // (a thumbnail inside a marker) holds scans.
     bool oneHuffmanScan = false;
+    // Its EXIF orientation (1 to 8), from the first EXIF segment.
+    int orientation = 1;
+    // The blocks of all its components.
+    qint64 blocks = 0;
 };
 JpegCoding JpegCodingOf(QByteArray const& bytes);
+
+// A picture stored in an EXIF or TIFF orientation (1 to 8; anything else
+// is 1) turned and mirrored as it is meant to be seen: the same pixels.
+QImage Oriented(QImage image, int orientation);
+// Whether that orientation swaps the sides: a picture wanted at a size is
+// decoded at that size turned.
+bool SwapsSides(int orientation);
 
 // The size a JPEG of `size` decodes at for a valid `scaled`: the library
 // scales while it decodes, down to an eighth of each side, to the smallest
@@ -31,8 +43,10 @@ JpegCoding JpegCodingOf(QByteArray const& bytes);
 QSize JpegDecodedSize(QSize size, QSize scaled);
 
 // Null, with why set, when the picture is refused or broken. A JPEG read
-// at a valid `scaled` size is decoded at JpegDecodedSize, and maxPixels
-// bounds that, not the pixels its header declares.
+// at a valid `scaled` size is decoded at JpegDecodedSize (of `scaled`
+// turned, when its orientation swaps the sides), and maxPixels bounds
+// that, not the pixels its header declares. A JPEG comes in its EXIF
+// orientation.
 QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why);
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why);
 // A TIFF's first directory, the one decoded, as libtiff reads it: the
@@ -59,9 +73,10 @@ constexpr qint64 MaxTiffPieceBytes = 4 << 20;
 
 // What a JPEG's decoder may hold beside the picture (the coefficients of a
 // progressive one, at any scale): eight bytes a pixel, what four channels
-// take, of the pixels its header declares or of maxPixels, the fewer, and
-// room for the decoder's buffers; at most this, enough for a 4096 x 4096
-// picture of four channels (128 MB of coefficients).
+// take, of the pixels its header declares, and room for the decoder's
+// buffers; at most this, enough for a 4096 x 4096 picture of four channels
+// (128 MB of coefficients), a 24-megapixel photo of three full channels
+// (144 MB) or a 50-megapixel one of 4:2:0 (150 MB).
 constexpr qint64 MaxJpegWorkBytes = 160 << 20;
 // The scans of one JPEG together may visit this many coefficients of each
 // block of the picture, four times its 64. An arithmetic-coded scan visits
@@ -72,8 +87,9 @@ constexpr qint64 MaxJpegWorkBytes = 160 << 20;
 constexpr int MaxJpegVisits = 256;
 constexpr int HuffmanScanVisits = 16;
 // An arithmetic-coded picture's scans together visit no more than this
-// many coefficients, whatever its size: walking them takes about 7 ns
-// each, so a picture stays within a quarter of a second of walking. The
+// many coefficients, whatever its size: walking them takes 17 to 32 ns
+// each (a CMYK picture of 2048 x 2048 whose empty refinements walk 29
+// million: 0.5 to 1.07 s), so a picture stays within about a second. The
 // progression libjpeg writes fits for a colour picture of about 8 million
 // pixels; such pictures are rare, and larger ones are refused.
 constexpr qint64 MaxArithmeticVisits = 32 << 20;

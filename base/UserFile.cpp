@@ -69,6 +69,19 @@ Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes)
     return Fits;
 }
 
+QByteArray Head(QString const& path, qint64 maxBytes)
+{
+    const int fd = Open(path);
+    if (fd < 0)
+        return QByteArray();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QByteArray();
+    }
+    return file.read(maxBytes);
+}
+
 namespace {
 
 // What the decoder of a picture's bytes will allocate.
@@ -78,7 +91,16 @@ struct Measure {
     int frames = 0;
     QByteArray inside = {}; // an icon's PNG, decoded as a PNG
     QSize size = {}; // a JPEG's, which its decoder scales
+    int orientation = 1; // a JPEG's
 };
+
+// The size a JPEG decodes at for a valid `scaled`: near that size, turned
+// where the picture is stored turned.
+QSize JpegDecodedSize(PictureCodecs::JpegCoding const& coding, QSize scaled)
+{
+    return PictureCodecs::JpegDecodedSize(
+        coding.size, PictureCodecs::SwapsSides(coding.orientation) ? scaled.transposed() : scaled);
+}
 
 // What the decoder allocates of one frame: a JPEG's at a valid `scaled`
 // comes at a fraction of its pixels.
@@ -86,7 +108,10 @@ qint64 DecodedPixels(Measure const& m, QSize scaled)
 {
     if (m.format != "jpeg" || !scaled.isValid())
         return m.pixels;
-    const QSize decoded = PictureCodecs::JpegDecodedSize(m.size, scaled);
+    PictureCodecs::JpegCoding coding;
+    coding.size = m.size;
+    coding.orientation = m.orientation;
+    const QSize decoded = JpegDecodedSize(coding, scaled);
     return qint64(decoded.width()) * decoded.height();
 }
 
@@ -162,13 +187,22 @@ bool MeasureGif(QByteArray const& b, int maxFrames, Measure& m)
 }
 
 // An icon decodes its first entry: a PNG inside at the PNG's own size,
-// whatever the directory says, or a bitmap the decoder keeps to 256 x 256.
-bool MeasureIco(QByteArray const& b, Measure& m)
+// whatever the directory says, or a bitmap the decoder keeps to 256 x 256,
+// with a table of the colours its header declares, which are no more than
+// a byte indexes.
+bool MeasureIco(QByteArray const& b, Measure& m, QString& why)
 {
     if (b.size() < 22 || Le16(b, 4) == 0)
         return false;
     const qint64 offset = Le32(b, 18);
     const bool png = b.size() >= offset + 8 && b.mid(int(offset), 8) == PngMagic();
+    if (!png && b.size() >= offset + 40) {
+        const quint32 colours = Le32(b, offset + 32);
+        if (colours > 256) {
+            why = QStringLiteral("an icon of %1 colours").arg(colours);
+            return false;
+        }
+    }
     m = {"ico", png ? PngPixels(b, offset) : 256 * 256, 1};
     // Decoded here, from the entry's bytes as the directory gives them.
     if (png)
@@ -222,7 +256,7 @@ bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m, QString& w
     if (format == "gif")
         return MeasureGif(bytes, maxFrames, m);
     if (format == "ico")
-        return MeasureIco(bytes, m);
+        return MeasureIco(bytes, m, why);
     if (format == "png") {
         m = {format, PngPixels(bytes, 0), 1};
         return m.pixels > 0;
@@ -234,8 +268,9 @@ bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m, QString& w
         return false;
     }
     if (format == "jpeg") {
-        const QSize size = PictureCodecs::JpegSize(bytes);
-        m = {format, size.isValid() ? qint64(size.width()) * size.height() : 0, 1, {}, size};
+        const PictureCodecs::JpegCoding coding = PictureCodecs::JpegCodingOf(bytes);
+        const QSize size = coding.size;
+        m = {format, size.isValid() ? qint64(size.width()) * size.height() : 0, 1, {}, size, coding.orientation};
         return m.pixels > 0;
     }
     if (format.isEmpty())
@@ -373,18 +408,31 @@ qint64 PicturePixels(QByteArray const& bytes, QSize scaled)
     return m.format == "jpeg" && scaled.isValid() ? qint64(scaled.width()) * scaled.height() : m.pixels;
 }
 
+namespace {
+// One Huffman scan of every component, decoded at an eighth of each side.
+bool TakesScaledShare(PictureCodecs::JpegCoding const& coding, QSize scaled)
+{
+    const QSize size = coding.size;
+    return coding.oneHuffmanScan && size.isValid() && scaled.isValid() && size.width() >= 8 && size.height() >= 8
+        && JpegDecodedSize(coding, scaled) == QSize((size.width() + 7) / 8, (size.height() + 7) / 8);
+}
+} // namespace
+
+bool TakesScaledShare(QByteArray const& head, QSize scaled)
+{
+    return TakesScaledShare(PictureCodecs::JpegCodingOf(head), scaled);
+}
+
 qint64 PictureWork(QByteArray const& bytes, QSize scaled)
 {
     const PictureCodecs::JpegCoding coding = PictureCodecs::JpegCodingOf(bytes);
     const QSize size = coding.size;
-    const bool eighth = size.isValid()
-        && PictureCodecs::JpegDecodedSize(size, scaled) == QSize((size.width() + 7) / 8, (size.height() + 7) / 8)
-        && size.width() >= 8 && size.height() >= 8;
     // One Huffman scan decoded at an eighth of each side walks its bytes at
-    // under a quarter of the time a progressive one's take a byte.
-    const qint64 walked = coding.arithmetic ? 3 * qint64(bytes.size())
-        : coding.oneHuffmanScan && eighth ? bytes.size() / ScaledJpegShare
-                                          : bytes.size();
+    // a third of the time a progressive one's take a byte.
+    const qint64 visits = std::min(PictureCodecs::MaxJpegVisits * coding.blocks, PictureCodecs::MaxArithmeticVisits);
+    const qint64 walked = coding.arithmetic ? std::max(3 * qint64(bytes.size()), visits / ArithmeticVisitsPerByte)
+        : TakesScaledShare(coding, scaled)  ? bytes.size() / ScaledJpegShare
+                                            : bytes.size();
     // An empty block takes the decoder about what a byte of noise does.
     return size.isValid() ? std::max(walked, qint64(size.width()) * size.height() / 64) : walked;
 }

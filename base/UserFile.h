@@ -30,6 +30,8 @@ Verdict Check(QString const& path, qint64 maxBytes = -1);
 int Open(QString const& path);
 // The file's bytes, no more than it holds: Fits with bytes filled, else bytes empty.
 Verdict Read(QString const& path, qint64 maxBytes, QByteArray& bytes);
+// Its first bytes, at most that many; empty when it is refused.
+QByteArray Head(QString const& path, qint64 maxBytes);
 
 // Pictures. Every picture, icon, animation and media frame named by a show,
 // a profile or the user is decoded here, from bytes read once, through one
@@ -55,12 +57,23 @@ QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled = Q
 qint64 PicturePixels(QByteArray const& bytes, QSize scaled = QSize());
 // What decoding the bytes costs, as bytes walked: an arithmetic-coded
 // JPEG's decoder takes about three times as long a byte as the others',
-// and a JPEG's decoder walks every block its header declares, at any
-// scale and past the end of its data. One Huffman-coded scan decoded at an
-// eighth of each side (for a valid `scaled`) is charged a ScaledJpegShare
-// of its bytes: no buffer of coefficients, no full-size transform.
+// and walks the coefficients its scans visit whether its bytes hold them
+// or not, so it is charged what its blocks allow its scans to visit too,
+// a visit a third of a byte (noise decodes at 75 to 95 ms a charged MB, a
+// visit takes 17 to 32 ns). A JPEG's decoder walks every block its header
+// declares, at any scale and past the end of its data. One Huffman-coded
+// scan decoded at an eighth of each side (for a valid `scaled`) is charged
+// a ScaledJpegShare of its bytes: no buffer of coefficients, no full-size
+// transform. Measured: one scan of 59 MB whose every block holds all 63
+// coefficients decodes at an eighth in 1.6 to 2 s, 27 to 34 ms a MB of
+// file, so a share of three costs what noise does a charged MB; a camera's
+// photo, 17 to 21 ms a MB.
 qint64 PictureWork(QByteArray const& bytes, QSize scaled = QSize());
-constexpr int ScaledJpegShare = 4;
+constexpr int ScaledJpegShare = 3;
+constexpr int ArithmeticVisitsPerByte = 3;
+// Whether the bytes, the head of a file (up to its first scan) or all of
+// it, are a JPEG charged that share at `scaled`.
+bool TakesScaledShare(QByteArray const& head, QSize scaled);
 // Why ReadPicture refuses a file of that verdict.
 QString WhyUnread(Verdict verdict);
 // What ReadPicture reads of a picture file of at most that many pixels.

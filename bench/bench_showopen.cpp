@@ -12,6 +12,7 @@
 #include "show/Group.h"
 #include "show/MainHooks.h"
 #include "show/TimeLine.h"
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <sys/resource.h>
+#include <ctime>
 
 namespace {
 
@@ -596,6 +598,249 @@ const Shape kLargest[] = {
      }},
 };
 
+// ------------------------------------------------------------ photos
+
+// A JPEG of one Huffman-coded grey scan whose every block holds all 63
+// coefficients at +1 or -1 (one bit of code each, one of sign): the most
+// coded data a block of one scan holds, decoded at an eighth of each side.
+QByteArray DenseOneScanJpeg(int width, int height)
+{
+    const auto segment = [](uchar marker, QByteArray const& data) {
+        const int length = data.size() + 2;
+        return QByteArray(1, '\xff') + char(marker) + char(length >> 8) + char(length & 0xff) + data;
+    };
+    const auto be16 = [](int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xff); };
+    QByteArray out = QByteArray("\xff\xd8", 2) + segment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'))
+        + segment(0xc0, QByteArray(1, 8) + be16(height) + be16(width) + QByteArray("\x01\x01\x11\x00", 4))
+        // DC: the one code "0", a difference of 0; AC: the one code "0",
+        // run 0 and one bit.
+        + segment(0xc4, QByteArray(1, '\x00') + QByteArray(1, 1) + QByteArray(15, '\0') + QByteArray(1, '\x00'))
+        + segment(0xc4, QByteArray(1, '\x10') + QByteArray(1, 1) + QByteArray(15, '\0') + QByteArray(1, '\x01'))
+        + segment(0xda, QByteArray("\x01\x01\x00\x00\x3f\x00", 6));
+    const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+    out.reserve(int(out.size() + blocks * 16 + blocks / 16 + 16));
+    Noise noise;
+    unsigned bits = 0;
+    int count = 0;
+    const auto put = [&](unsigned bit) {
+        bits = bits << 1 | bit;
+        if (++count == 8) {
+            out += char(bits);
+            if (bits == 0xff)
+                out += '\0';
+            bits = 0;
+            count = 0;
+        }
+    };
+    for (qint64 b = 0; b < blocks; b++) {
+        put(0);
+        unsigned signs = noise.Next();
+        for (int k = 0; k < 63; k++) {
+            if (k == 32)
+                signs = noise.Next();
+            put(0);
+            put(signs >> (k & 31) & 1);
+        }
+    }
+    while (count)
+        put(1);
+    return out + QByteArray("\xff\xd9", 2);
+}
+
+// A camera's photo of about 2.2 MB: 4.4 megapixels of one Huffman scan,
+// with a thumbnail in its EXIF segment.
+QByteArray CameraPhoto()
+{
+    return WithExif(GrainyPhotoJpeg(2600, 1700), 1, GrainyPhotoJpeg(160, 120));
+}
+
+// A PNG of 4096 x 4096 padded past its end to 68 MB: past the read's
+// file allowance, within what one picture file may be.
+QByteArray PaddedPng()
+{
+    QImage picture(4096, 4096, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes + QByteArray(68'000'000 - bytes.size(), '\0');
+}
+
+// Scenes whose buttons name the given files, in turn.
+QByteArray WithButtonFiles(QByteArray xml, QStringList const& paths)
+{
+    QByteArray scenes;
+    for (QString const& path : paths)
+        scenes += "<VXScene VXName=\"P\" VXDefaultButPic=\"0\" VXButPic=\"" + Attribute(path) + "\"/>";
+    Insert(xml, "VXScenes", scenes);
+    return xml;
+}
+
+struct PhotoShape {
+    const char* name;
+    QByteArray (*build)(QString const& folder);
+};
+
+const PhotoShape kPhotos[] = {
+    // One file named by 100 buttons: refused once, told once.
+    {"100 buttons naming one 67 MB picture past the allowance", [](QString const& f) {
+         QStringList paths;
+         const QString path = WritePicture(f, QStringLiteral("large.png"), PaddedPng());
+         for (int i = 0; i < 100; i++)
+             paths << path;
+         return WithButtonFiles(BaseShow(), paths);
+     }},
+    {"40 camera photos beside a 30 MB background", [](QString const& f) {
+         const QByteArray photo = CameraPhoto();
+         QStringList paths;
+         for (int i = 0; i < 40; i++)
+             paths << WritePicture(f, QStringLiteral("photo%1.jpg").arg(i), photo + QByteArray(1 + i, '\0'));
+         const QByteArray back = GrainyPhotoJpeg(7800, 7800);
+         return WithBackground(WithButtonFiles(BaseShow(), paths), f,
+             back + QByteArray(std::max(0, 30 * 1024 * 1024 - back.size()), '\0'), "jpg");
+     }},
+    {"24 MP progressive 4:4:4 and 50 MP progressive 4:2:0 buttons", [](QString const& f) {
+         return WithButtonFiles(BaseShow(),
+             {WritePicture(f, QStringLiteral("24.jpg"), GrainyPhotoJpeg(6000, 4000, true, true)),
+                 WritePicture(f, QStringLiteral("50.jpg"), GrainyPhotoJpeg(8688, 5792, true))});
+     }},
+    // The most a read takes of pictures: four dense one-scan JPEG buttons
+    // of 62 MB, each charged a share, beside a background of one column
+    // of 67 million pixels and buttons at the arithmetic visit cap, with
+    // records filling the budget.
+    {"largest: dense one-scan buttons, a tall TIFF and arithmetic buttons", [](QString const& f) {
+         const QByteArray dense = DenseOneScanJpeg(16000, 15560);
+         QStringList paths;
+         for (int i = 0; i < 4; i++)
+             paths << WritePicture(f, QStringLiteral("dense%1.jpg").arg(i), dense + QByteArray(i, '\0'));
+         const QByteArray arithmetic = ArithmeticRefinements(2048, 4, 7);
+         for (int i = 0; i < 1000; i++)
+             paths << WritePicture(f, QStringLiteral("arith%1.jpg").arg(i), arithmetic + QByteArray(i, '\0'));
+         return WithBackground(WithButtonFiles(RecordsBeside(CGroup::MaxBackPixels * 4), paths), f,
+             LibTiff(1, 67'000'000, PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_ADOBE_DEFLATE, 67'000'000), "tif");
+     }},
+};
+
+// What one button picture costs to decode for what a read charges it:
+// the CPU time per charged MB ("ms_per_MB"), and per coefficient visit
+// its scans may take for an arithmetic-coded one.
+struct ButtonPicture {
+    const char* name;
+    QByteArray (*make)();
+};
+
+const ButtonPicture kButtonPictures[] = {
+    {"dense one-scan 62 MB", [] { return DenseOneScanJpeg(16000, 15560); }},
+    {"camera photo", [] { return CameraPhoto(); }},
+    {"progressive CMYK noise", [] {
+         return CostlyPicture(kButtonSide, kButtonSide, Coding::ProgressiveCmyk,
+             UserFile::PictureFileBytes(UserFile::MaxPicturePixels), kButtons);
+     }},
+    {"arithmetic CMYK at the visit cap", [] { return ArithmeticRefinements(2048, 4, 7); }},
+    {"arithmetic CMYK noise", [] {
+         return CostlyPicture(kButtonSide, kButtonSide, Coding::ArithmeticCmyk,
+             UserFile::PictureFileBytes(UserFile::MaxPicturePixels), kButtons);
+     }},
+};
+
+double CpuSeconds();
+
+void BM_DecodeButton(benchmark::State& state, ButtonPicture const& kind)
+{
+    const QByteArray bytes = kind.make();
+    const QSize button(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight);
+    const qint64 charged = UserFile::PictureWork(bytes, button);
+    double cpu = 0;
+    bool decoded = false;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        decoded = !UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, button).isNull();
+        cpu = CpuSeconds() - start;
+    }
+    state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
+    state.counters["charged_MB"] = double(charged) / (1 << 20);
+    state.counters["ms_per_MB"] = 1000 * cpu / (double(charged) / (1 << 20));
+    state.counters["decoded"] = decoded;
+}
+
+// The pictures a show's open did not show, as told; and the background a
+// fixture view shows, held as the window holds it until a show is dropped.
+struct PictureHooks : CMainHooks {
+    CTimeLineState state;
+    CTimeLineState* GetTimeLineState() override { return &state; }
+    QString told;
+    void ShowPictureStatus(QString const& text) override { told = text; }
+    QImage shown;
+    void UpdateShow() override
+    {
+        for (CGroup* group : pShow->groups)
+            if (!group->BackPicture().isNull())
+                shown = group->BackPicture();
+    }
+    void ReleaseBackground() override { shown = QImage(); }
+};
+
+double CpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// Opens the show, then again as a second File > Open does (the first show
+// open, its pictures kept): each open's CPU time and the process's peak
+// memory during it, and the buttons the second shows.
+void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("show.kv3"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(CVXFile::CompressBytes(shape.build(dir.path())));
+    }
+    PictureHooks hooks;
+    CMainHooks* oldHooks = pMainWnd;
+    pMainWnd = &hooks;
+    double cpu[2] = {};
+    long peak[2] = {};
+    int buttons = 0, shown = 0;
+    bool opened = false;
+    {
+        BenchShow bench(4, 0);
+        for (auto _ : state) {
+            state.PauseTiming();
+            pShow->New();
+            state.ResumeTiming();
+            for (int open = 0; open < 2; open++) {
+                ResetPeak();
+                const double start = CpuSeconds();
+                opened = pShow->Open(path);
+                cpu[open] = CpuSeconds() - start;
+                peak[open] = PeakKb();
+            }
+        }
+        for (CPage* page : pShow->pages)
+            for (CScene* scene : page->scenes) {
+                buttons += !scene->defaultButPic;
+                shown += !scene->defaultButPic && !scene->useDefaultButPic;
+            }
+        state.counters["background"] = pShow->groups.size() > 1 && !pShow->groups.last()->BackPicture().isNull();
+    }
+    pMainWnd = oldHooks;
+    state.counters["cpu_s"] = cpu[0];
+    state.counters["peak_MB"] = double(peak[0]) / 1024.0;
+    state.counters["cpu2_s"] = cpu[1];
+    state.counters["peak2_MB"] = double(peak[1]) / 1024.0;
+    state.counters["opened"] = opened ? 1 : 0;
+    state.counters["buttons"] = buttons;
+    state.counters["shown"] = shown;
+    state.counters["told"] = hooks.told.count(QStringLiteral("large.png"));
+    if (!hooks.told.isEmpty())
+        state.SetLabel(hooks.told.left(160).toStdString());
+}
+
 // Opens the document as a compressed show file through the show's Open,
 // with the peak memory the open adds.
 template <typename Build> void OpenDocument(benchmark::State& state, Build build)
@@ -649,6 +894,14 @@ const bool kindsRegistered = [] {
             ->Arg(100000)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+    for (ButtonPicture const& kind : kButtonPictures)
+        benchmark::RegisterBenchmark((std::string("BM_DecodeButton/") + kind.name).c_str(), BM_DecodeButton, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (PhotoShape const& shape : kPhotos)
+        benchmark::RegisterBenchmark((std::string("BM_OpenPhotos/") + shape.name).c_str(), BM_OpenPhotos, shape)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     for (Shape const& shape : kLargest)
         benchmark::RegisterBenchmark((std::string("BM_OpenLargest/") + shape.name).c_str(),
                                      [&shape](benchmark::State& state) { OpenDocument(state, shape.build); })
@@ -684,7 +937,15 @@ int main(int argc, char** argv)
                 file.write(CVXFile::CompressBytes(KindShow(kind, parts[1].toInt())));
                 return 0;
             }
-            for (Shape const& shape : kLargest) {
+            for (ButtonPicture const& kind : kButtonPictures)
+        benchmark::RegisterBenchmark((std::string("BM_DecodeButton/") + kind.name).c_str(), BM_DecodeButton, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (PhotoShape const& shape : kPhotos)
+        benchmark::RegisterBenchmark((std::string("BM_OpenPhotos/") + shape.name).c_str(), BM_OpenPhotos, shape)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (Shape const& shape : kLargest) {
                 QFile file(parts.value(2));
                 if (parts.size() == 3 && parts[0] == QLatin1String(shape.name) && file.open(QIODevice::WriteOnly)) {
                     file.write(CVXFile::CompressBytes(shape.build(QFileInfo(file).absolutePath())));

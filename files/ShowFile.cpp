@@ -22,6 +22,7 @@ void DropShow(CShow& show)
     show.Release();
     pMainWnd->ReleasePresets();
     pMainWnd->ReleaseTimeLine();
+    pMainWnd->ReleaseBackground();
 }
 
 // The emptied show with its global group, which the readers fill.

@@ -498,6 +498,8 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
     firstRefusedPicture.clear();
     refusedPictureNames.clear();
     refusedPictures = 0;
+    refusedFiles.clear();
+    toldFiles.clear();
     readNumber = NextReadNumber();
     QByteArray bytes;
     QString refusal;
@@ -838,10 +840,10 @@ quint64 CVXFile::NextReadNumber()
     return next++;
 }
 
-bool CVXFile::TakeDecoded(PictureCost const& cost, QString const& name)
+bool CVXFile::TakeDecoded(PictureCost const& cost, QString const& name, QString const& file)
 {
     if (!TakePicture(cost.pixels, cost.work)) {
-        TellRefusedPicture(name, PastAllowance());
+        TellRefusedPicture(name, PastAllowance(), file);
         return false;
     }
     return Charge(cost.bytes);
@@ -853,12 +855,26 @@ QImage CVXFile::ReadPictureFile(
     QString reason;
     QImage picture;
     QByteArray bytes;
+    // A file refused during a read is refused for the rest of it unread,
+    // however many scenes name it, and told once.
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (read && !file.isEmpty()) {
+        const auto refused = read->refusedFiles.constFind(file);
+        if (refused != read->refusedFiles.constEnd()) {
+            if (why)
+                *why = *refused;
+            return QImage();
+        }
+    }
     const qint64 most = UserFile::PictureFileBytes(maxPixels);
-    // A JPEG decoded at an eighth may cost a share of its bytes: one that
-    // could fit is read, and charged once measured.
-    const qint64 share = scaled.isValid() ? UserFile::ScaledJpegShare : 1;
-    const qint64 left =
-        read ? std::clamp<qint64>(share * (limits.pictureFileBytes - read->pictureWorkRead), 0, most) : most;
+    qint64 left = read ? std::clamp<qint64>(limits.pictureFileBytes - read->pictureWorkRead, 0, most) : most;
+    // A JPEG decoded at an eighth from one Huffman scan may cost a share of
+    // its bytes: a file past what is left is read only when its head says
+    // it is one, and is charged once measured.
+    if (read && left < most && scaled.isValid() && QFileInfo(path).size() > left
+        && UserFile::TakesScaledShare(UserFile::Head(path, PictureHeadBytes), scaled))
+        left = std::clamp<qint64>(
+            UserFile::ScaledJpegShare * (limits.pictureFileBytes - read->pictureWorkRead), 0, most);
     const UserFile::Verdict verdict = UserFile::Read(path, left, bytes);
     if (verdict == UserFile::TooLarge && left < most) {
         reason = PastAllowance();
@@ -876,17 +892,27 @@ QImage CVXFile::ReadPictureFile(
         if (cost && !picture.isNull())
             *cost = {pixels, work, picture.sizeInBytes()};
     }
+    bytes.clear();
     if (read && !picture.isNull() && !read->Charge(picture.sizeInBytes()))
         return QImage();
-    if (read && picture.isNull())
-        read->TellRefusedPicture(QFileInfo(path).fileName(), reason);
+    if (read && picture.isNull()) {
+        read->TellRefusedPicture(QFileInfo(path).fileName(), reason, file);
+        if (!file.isEmpty())
+            read->refusedFiles.insert(file, reason);
+    }
     if (why)
         *why = reason;
     return picture;
 }
 
-void CVXFile::TellRefusedPicture(QString const& name, QString const& why)
+void CVXFile::TellRefusedPicture(QString const& name, QString const& why, QString const& file)
 {
+    // A file is told once, whatever the scenes naming it.
+    if (!file.isEmpty()) {
+        if (toldFiles.contains(file))
+            return;
+        toldFiles.insert(file);
+    }
     if (refusedPictures++ == 0)
         firstRefusedPicture = QStringLiteral("Picture \"%1\" not shown: %2").arg(name, why);
     // A show naming thousands is told its first few by name.

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -61,8 +62,9 @@ public:
         qint64 pictureBytes = 256 * 1024 * 1024;
         // What the picture files decoded during one read may hold together
         // (UserFile::PictureWork): a decoder's time follows the bytes it
-        // walks, and noise coded at the finest steps decodes at some 16 MB
-        // a second, whatever its pixels.
+        // walks, and noise coded at the finest steps decodes at 75 to 95
+        // ms a MB (a progressive CMYK button of 12 MB: 0.9 to 1.15 s),
+        // whatever its pixels: 5 to 6 s for all.
         qint64 pictureFileBytes = 64 * 1024 * 1024;
         // What the readers may build of one show, charged by each reader
         // as it builds: a small document whose elements each build much
@@ -222,15 +224,21 @@ public:
     static QImage ReadPictureFile(CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled = QSize(),
         QString* why = nullptr, PictureCost* cost = nullptr);
     // A picture decoded before, charged as ReadPictureFile charged it; false
-    // past the allowance (told as a refusal of `name`) or the budget.
-    bool TakeDecoded(PictureCost const& cost, QString const& name);
+    // past the allowance (told as a refusal of `name`, the file at `file`)
+    // or the budget.
+    bool TakeDecoded(PictureCost const& cost, QString const& name, QString const& file = QString());
     // No two reads have the same number, even of one CVXFile.
     quint64 ReadNumber() const { return readNumber; }
     // Why a picture past the read's allowance is not shown.
     static QString PastAllowance();
     // A picture of this read that is not shown, and why: the first few are
-    // kept and the others counted, for one note once the read is over.
-    void TellRefusedPicture(QString const& name, QString const& why);
+    // kept and the others counted, for one note once the read is over. A
+    // picture file (by its canonical path) is told once a read.
+    void TellRefusedPicture(QString const& name, QString const& why, QString const& file = QString());
+    // What of a picture file is read to tell whether it is a JPEG charged a
+    // share of its bytes: a camera's header, with its EXIF block and colour
+    // profile, up to the first scan.
+    static constexpr qint64 PictureHeadBytes = 256 << 10;
     // The note, or an empty text when every picture was shown.
     QString RefusedPictures() const;
 
@@ -350,6 +358,9 @@ private:
     QStringList refusedPictureNames;
     static constexpr int ToldPictures = 20;
     int refusedPictures = 0;
+    // Picture files refused during this read, and why; those told.
+    QHash<QString, QString> refusedFiles;
+    QSet<QString> toldFiles;
     quint64 readNumber = NextReadNumber();
     static quint64 NextReadNumber();
     void ForgetSeeks();

@@ -114,6 +114,9 @@ public:
     // time line stops and drops its lines and markers.
     virtual void ReleasePresets() {}
     virtual void ReleaseTimeLine();
+    // The fixture view lets go of the old show's background, so that it is
+    // freed before the next show's pictures are decoded.
+    virtual void ReleaseBackground() {}
     virtual void SetTimeLineLength(int ms);
     // The time line's state kept with the show; null while there is no time
     // line, and then the show file neither writes nor reads it. The four

@@ -623,16 +623,16 @@ ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
     const QString file = info.canonicalFilePath();
     if (file.isEmpty()) {
         if (read && !path.isEmpty())
-            read->TellRefusedPicture(info.fileName(), UserFile::WhyUnread(UserFile::Refused));
+            read->TellRefusedPicture(info.fileName(), UserFile::WhyUnread(UserFile::Refused), info.absoluteFilePath());
         return ButtonPictures();
     }
     auto it = loaded.find(file);
     if (it != loaded.end() && it->modified == info.lastModified() && it->bytes == info.size()) {
         // A failure decoded once is told to each read all the same.
         if (read && it->normal.isNull())
-            read->TellRefusedPicture(info.fileName(), it->why);
+            read->TellRefusedPicture(info.fileName(), it->why, file);
         if (read && !it->normal.isNull() && it->chargedTo != read->ReadNumber()) {
-            if (!read->TakeDecoded(it->cost, info.fileName()))
+            if (!read->TakeDecoded(it->cost, info.fileName(), file))
                 return ButtonPictures();
             it->chargedTo = read->ReadNumber();
         }

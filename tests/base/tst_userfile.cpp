@@ -327,8 +327,13 @@ private slots:
         QCOMPARE(UserFile::PictureWork(declared), qint64(16384) * 16384 / 64);
         const QByteArray real = WrittenJpeg(16, false);
         QCOMPARE(UserFile::PictureWork(real), qint64(real.size()));
+        // An arithmetic-coded one walks what its scans visit, its bytes
+        // holding them or not: a few KB of empty refinements walk 29
+        // million coefficients, as many as any may.
+        QCOMPARE(UserFile::PictureWork(ArithmeticRefinements(2048, 4, 7)),
+            PictureCodecs::MaxArithmeticVisits / UserFile::ArithmeticVisitsPerByte);
         // A photo decoded at an eighth of each side from one Huffman scan
-        // costs its bytes a quarter; progressive, or decoded whole, all.
+        // costs a share of its bytes; progressive, or decoded whole, all.
         const QSize button(140, 60);
         const QByteArray photo = GrainyPhotoJpeg(8 * button.width(), 8 * button.height());
         QCOMPARE(UserFile::PictureWork(photo, button), qint64(photo.size() / UserFile::ScaledJpegShare));
@@ -336,6 +341,89 @@ private slots:
         QCOMPARE(UserFile::PictureWork(photo, button * 2), qint64(photo.size()));
         const QByteArray progressive = GrainyPhotoJpeg(8 * button.width(), 8 * button.height(), true);
         QCOMPARE(UserFile::PictureWork(progressive, button), qint64(progressive.size()));
+        // A camera's photo carries a thumbnail, a JPEG of its own, in its
+        // EXIF segment: the photo is still one scan.
+        const QByteArray camera = WithExif(photo, 1, GrainyPhotoJpeg(160, 120));
+        QCOMPARE(UserFile::PictureWork(camera, button), qint64(camera.size() / UserFile::ScaledJpegShare));
+        QVERIFY(UserFile::TakesScaledShare(camera.left(camera.size() / 2), button));
+        QVERIFY(!UserFile::TakesScaledShare(camera.left(100), button));
+        // One scan that holds one component of three: libjpeg keeps every
+        // coefficient, as for a progressive picture.
+        const QByteArray scans = ScanPerComponentJpeg(8 * button.width(), 8 * button.height());
+        QCOMPARE(UserFile::PictureWork(scans, button), qint64(scans.size()));
+        QVERIFY(!UserFile::TakesScaledShare(scans, button));
+    }
+
+    // An icon's bitmap whose header declares more colours than a byte
+    // indexes (2^24 in 120 bytes) is refused before a decoder sizes a
+    // table for them.
+    void iconColourTable()
+    {
+        QByteArray bitmap(98, '\0');
+        const auto put = [&](int at, quint32 v, int bytes) {
+            for (int k = 0; k < bytes; k++)
+                bitmap[at + k] = char(v >> (8 * k) & 0xff);
+        };
+        put(0, 40, 4);
+        put(4, 16, 4);
+        put(8, 32, 4);
+        put(12, 1, 2);
+        put(14, 8, 2);
+        put(32, 1u << 24, 4);
+        QString why;
+        QVERIFY(UserFile::DecodePicture(IconHolding(bitmap), 65536, QSize(), &why).isNull());
+        QCOMPARE(why, QString("an icon of 16777216 colours"));
+    }
+
+    // A JPEG comes as its EXIF orientation says it is seen, whole and at a
+    // size: decoded at that size turned, then turned and mirrored. Stored,
+    // its quadrants are red, green / blue, white.
+    void jpegOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QList<QRgb>>("quadrants"); // as seen: top left, top right, bottom left, bottom right
+        const QRgb r = qRgb(255, 0, 0), g = qRgb(0, 255, 0), b = qRgb(0, 0, 255), w = qRgb(255, 255, 255);
+        QTest::newRow("1, as stored") << 1 << QList<QRgb>{r, g, b, w};
+        QTest::newRow("2, mirrored") << 2 << QList<QRgb>{g, r, w, b};
+        QTest::newRow("3, half a turn") << 3 << QList<QRgb>{w, b, g, r};
+        QTest::newRow("4, upside down") << 4 << QList<QRgb>{b, w, r, g};
+        QTest::newRow("5, transposed") << 5 << QList<QRgb>{r, b, g, w};
+        QTest::newRow("6, a phone held upright") << 6 << QList<QRgb>{b, r, w, g};
+        QTest::newRow("7, transversed") << 7 << QList<QRgb>{w, g, b, r};
+        QTest::newRow("8, a quarter turn back") << 8 << QList<QRgb>{g, w, r, b};
+        QTest::newRow("9, none such") << 9 << QList<QRgb>{r, g, b, w};
+    }
+    void jpegOrientation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QList<QRgb>, quadrants);
+        // Stored wide: turned, it is tall.
+        const QByteArray bytes = WithExif(QuadrantsJpeg(2048, 512), orientation, GrainyPhotoJpeg(64, 48));
+        const bool swapped = orientation >= 5 && orientation <= 8;
+        const QSize seen = swapped ? QSize(512, 2048) : QSize(2048, 512);
+        const QSize button(140, 60);
+        // At button size it decodes near the button turned: 1024 x 256
+        // stored, where the button's own box would take 256 x 64.
+        const qint64 near = swapped ? 1024 * 256 : 256 * 64;
+        QString why;
+        QVERIFY(UserFile::DecodePicture(bytes, near - 1, button, &why).isNull());
+        QVERIFY(PictureCodecs::DecodeJpeg(bytes, near - 1, button, why).isNull());
+        const QImage scaled = UserFile::DecodePicture(bytes, near, button, &why);
+        QVERIFY2(!scaled.isNull(), qPrintable(why));
+        QCOMPARE(scaled.size(), button);
+        const QImage whole = UserFile::DecodePicture(bytes, 2048 * 512);
+        QCOMPARE(whole.size(), seen);
+        for (const QImage& picture : {whole, scaled}) {
+            const int x = picture.width() / 4, y = picture.height() / 4;
+            const QPoint at[4] = {{x, y}, {3 * x, y}, {x, 3 * y}, {3 * x, 3 * y}};
+            for (int i = 0; i < 4; i++) {
+                const QRgb got = picture.pixel(at[i]);
+                QVERIFY2(qAbs(qRed(got) - qRed(quadrants[i])) < 40 && qAbs(qGreen(got) - qGreen(quadrants[i])) < 40
+                        && qAbs(qBlue(got) - qBlue(quadrants[i])) < 40,
+                    qPrintable(QString("quadrant %1 of %2 x %3: %4").arg(i).arg(picture.width()).arg(picture.height())
+                                   .arg(got, 8, 16)));
+            }
+        }
     }
 
     // TIFFs of each kind read come at 8 bits a channel, in their colours;
@@ -571,6 +659,10 @@ private slots:
             << QSize(1024, 1024) << qint64(256 * 256) << QSize(140, 140) << true;
         QTest::newRow("a quarter a pixel past") << QSize(1024, 1024) << qint64(256 * 256 - 1) << QSize(130, 129)
                                                 << false;
+        // A progressive photo's decoder holds the coefficients of all it
+        // declares, whatever the pixels it gives.
+        QTest::newRow("progressive at an eighth") << QSize(-1024, 1024) << qint64(128 * 128) << QSize(100, 60)
+                                                  << true;
     }
     void scaledJpegs()
     {
@@ -578,9 +670,12 @@ private slots:
         QFETCH(qint64, maxPixels);
         QFETCH(QSize, scaled);
         QFETCH(bool, read);
-        const QByteArray bytes = GradientJpeg(size.width(), size.height());
+        // A negative width: progressive.
+        const QByteArray bytes = size.width() < 0 ? GrainyPhotoJpeg(-size.width(), size.height(), true)
+                                                  : GradientJpeg(size.width(), size.height());
         QString why;
         const QImage picture = UserFile::DecodePicture(bytes, maxPixels, scaled, &why);
+        QVERIFY2(picture.isNull() != read, qPrintable(why));
         QCOMPARE(picture.size(), read ? (scaled.isValid() ? scaled : size) : QSize(0, 0));
         QCOMPARE(why.isEmpty(), read);
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <tiffio.h>
+#include <algorithm>
 #include <vector>
 
 QByteArray LibJpeg(int side, LibJpegKind kind, int repeats)
@@ -38,12 +39,14 @@ QByteArray GradientJpeg(int width, int height)
         });
 }
 
-QByteArray GrainyPhotoJpeg(int width, int height, bool progressive)
+QByteArray GrainyPhotoJpeg(int width, int height, bool progressive, bool full)
 {
     return LibJpegWrite(
         width, height, 3, JCS_RGB,
-        [progressive](jpeg_compress_struct& info) {
+        [progressive, full](jpeg_compress_struct& info) {
             jpeg_set_quality(&info, 90, TRUE);
+            if (full)
+                info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
             if (progressive)
                 jpeg_simple_progression(&info);
         },
@@ -178,4 +181,51 @@ QByteArray LibTiff(int width, int height, int photometric, int samples, int bits
     TIFFClose(tif);
     QFile file(dir.filePath("t.tif"));
     return written && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray WithExif(QByteArray const& jpeg, int orientation, QByteArray const& thumbnail)
+{
+    const auto u16 = [](unsigned v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8 & 0xff); };
+    const auto u32 = [&](quint32 v) { return u16(v & 0xffff) + u16(v >> 16); };
+    const auto entry = [&](unsigned tag, unsigned type, quint32 value) {
+        return u16(tag) + u16(type) + u32(1) + (type == 3 ? u16(value) + u16(0) : u32(value));
+    };
+    // The first directory at 8, holding the orientation; the second, the
+    // thumbnail's, at 26, the thumbnail after it at 56.
+    QByteArray tiff = QByteArray("II*\0", 4) + u32(8) + u16(1) + entry(0x112, 3, quint32(orientation));
+    tiff += u32(thumbnail.isEmpty() ? 0 : 26);
+    if (!thumbnail.isEmpty())
+        tiff += u16(2) + entry(0x201, 4, 56) + entry(0x202, 4, quint32(thumbnail.size())) + u32(0) + thumbnail;
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = body.size() + 2;
+    const QByteArray segment = QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + body;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray ScanPerComponentJpeg(int width, int height)
+{
+    static const jpeg_scan_info scans[3] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    return LibJpegWrite(
+        width, height, 3, JCS_RGB,
+        [](jpeg_compress_struct& info) {
+            info.scan_info = scans;
+            info.num_scans = 3;
+        },
+        [](JDIMENSION y, std::vector<JSAMPLE>& row) {
+            for (size_t x = 0; x < row.size(); x++)
+                row[x] = JSAMPLE((int(x) / 3 + int(y)) & 0xff);
+        });
+}
+
+QByteArray QuadrantsJpeg(int width, int height)
+{
+    return LibJpegWrite(
+        width, height, 3, JCS_RGB, [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); },
+        [width, height](JDIMENSION y, std::vector<JSAMPLE>& row) {
+            static const JSAMPLE colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+            for (int x = 0; x < width; x++) {
+                const JSAMPLE* c = colours[(int(y) >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
+                std::copy(c, c + 3, row.begin() + 3 * x);
+            }
+        });
 }

@@ -14,8 +14,9 @@ QByteArray GradientJpeg(int width, int height);
 
 // A width x height colour photo's bytes a pixel: fine grain on a gradient at
 // quality 90, so that its coded data, not its blocks, makes its size. One
-// Huffman-coded scan as cameras write it, or progressive.
-QByteArray GrainyPhotoJpeg(int width, int height, bool progressive = false);
+// Huffman-coded scan as cameras write it, or progressive; its colours at
+// half the resolution each way (4:2:0), or full (4:4:4).
+QByteArray GrainyPhotoJpeg(int width, int height, bool progressive = false, bool full = false);
 
 // A side x side picture of `channels` (1: grey, 4: CMYK) whose last
 // coefficient is nonzero in every block, arithmetic-coded: its DC scan, a
@@ -35,3 +36,15 @@ QByteArray ZlibWithZeros(QByteArray const& head, qint64 zeros);
 // sample in a plane of its own when `planes`.
 QByteArray LibTiff(int width, int height, int photometric, int samples, int bits, int compression,
     int rowsPerStrip = 1, int tile = 0, bool planes = false);
+
+// The JPEG with an EXIF segment after its start, as cameras write it: the
+// orientation in the first directory and, when given, a thumbnail (a whole
+// JPEG of its own) in the second.
+QByteArray WithExif(QByteArray const& jpeg, int orientation, QByteArray const& thumbnail = QByteArray());
+
+// A colour JPEG, sequential and Huffman-coded, whose scans each hold one
+// component.
+QByteArray ScanPerComponentJpeg(int width, int height);
+
+// A colour JPEG of four quadrants: red, green at the top, blue, white below.
+QByteArray QuadrantsJpeg(int width, int height);

@@ -33,6 +33,26 @@ struct SplashHooks : CMainHooks {
     }
 };
 
+// Holds the background a group shows, as the fixture view does, until the
+// show is dropped; records when the next show's background is decoded.
+struct BackgroundHooks : SplashHooks {
+    QImage shown;
+    QStringList events;
+    void UpdateShow() override
+    {
+        for (CGroup* group : pShow->groups)
+            if (!group->BackPicture().isNull()) {
+                shown = group->BackPicture();
+                events << "shown";
+            }
+    }
+    void ReleaseBackground() override
+    {
+        shown = QImage();
+        events << "released";
+    }
+};
+
 // The same with a time line, whose section is then read.
 struct TimeLineHooks : SplashHooks {
     CTimeLineState state;
@@ -140,6 +160,28 @@ private slots:
         QVERIFY(!s.untitled);
         QCOMPARE(s.fileName, QFileInfo(path).canonicalFilePath());
         QVERIFY(hooks.messages.isEmpty());
+    }
+
+    // A second open lets go of the background the window shows before the
+    // next show's is decoded: never two at once.
+    void openReleasesShownBackgroundFirst()
+    {
+        ShowFixture f;
+        BackgroundHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        QImage red(64, 32, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(dir.filePath("back.png")));
+        CShow& s = *f.show;
+        s.globalGroup->drawBackImage = true;
+        s.globalGroup->backImage = dir.filePath("back.png");
+        const QString path = dir.filePath("show.kv3");
+        QVERIFY(s.Save(path));
+        QVERIFY(s.Open(path));
+        QVERIFY(s.Open(path));
+        QCOMPARE(hooks.events, QStringList({"released", "shown", "released", "shown"}));
+        QCOMPARE(hooks.shown.size(), QSize(64, 32));
     }
 
     void bareDocumentOpensAsEmptyShow_data()

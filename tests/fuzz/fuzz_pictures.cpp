@@ -6,11 +6,13 @@
 // frame of more pixels, more frames or more pixels in all than allowed, a
 // heap peak above the bytes once and two pictures at the bound of eight
 // bytes a pixel and the decoders' tables (a TIFF: a picture and a half and
-// its directory), and a read that takes more CPU time than a pixel's worth
-// for every pixel it may decode (what a picture carries beside its pixels,
+// its directory; a JPEG at button size, the coefficients of all it declares
+// besides), and a read that takes more CPU time than a pixel's worth for
+// every pixel it may decode (what a picture carries beside its pixels,
 // decoded at length, takes more).
 #include "FuzzInput.h"
 #include "HeapCount.h"
+#include "base/PictureCodecs.h"
 #include "base/UserFile.h"
 #include <QImageReader>
 #include <algorithm>
@@ -121,8 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool tiff = bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4));
     const long long read = reader != 0 ? qint64(size) : 0;
     const long long directory = qint64(size) + std::min<qint64>(qint64(size), 4 << 20);
+    // A JPEG read at button size holds the coefficients of all it
+    // declares (up to 64 times the pixels it gives), at eight bytes a pixel.
+    const long long declared = reader == 1 && bytes.startsWith("\xff\xd8")
+        ? std::min<qint64>(PictureCodecs::MaxJpegWorkBytes, 8 * UserFile::PicturePixels(bytes))
+        : 0;
     const long long bound = tiff ? 3 * (4 * MaxPixels) / 2 + read + directory + (128 << 10)
-                                 : 2 * (8 * MaxPixels) + read + (1 << 20);
+                                 : 2 * (8 * MaxPixels) + declared + read + (1 << 20);
     if (HeapCount::Peak() - before > bound)
         Fail("heap bytes while decoding", HeapCount::Peak() - before, bound);
     return 0;

@@ -3,6 +3,7 @@
 #include "SceneHelpers.h"
 #include "ShowFixture.h"
 #include "TestRegistry.h"
+#include "base/UserFile.h"
 #include "base/VXTranslate.h"
 #include "files/VXFile.h"
 #include "show/FixtureProfile.h"
@@ -165,6 +166,41 @@ private slots:
         QVERIFY(!later.useDefaultButPic);
     }
 
+    // A picture file refused during a read stays refused for the rest of
+    // it, however many scenes name it, and is named once, so that the
+    // others refused are named too; the next read tries it again.
+    void refusedPictureFilesOncePerRead()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        const QByteArray large = BlankPng(300, 200) + QByteArray(4000, '\0');
+        CVXFile::limits.pictureFileBytes = large.size() / 2;
+        const QString past = WriteBytes(dir.filePath("past.png"), large);
+        const QString broken = WriteBytes(dir.filePath("broken.png"), QByteArray("no picture"));
+        CVXFile read;
+        const auto shown = [&](QString const& path) {
+            CScene s("S");
+            s.defaultButPic = false;
+            s.butPicPath = path;
+            s.UpdateButtonPic(&read);
+            return !s.useDefaultButPic;
+        };
+        for (int i = 0; i < 30; i++)
+            QVERIFY(!shown(past) && !shown(broken));
+        QCOMPARE(read.RefusedPictures(),
+            QString("Pictures not shown: \"past.png\" (past what one show may decode); \"broken.png\" (%1)")
+                .arg("not a picture this program reads"));
+        // Now a picture within the allowance: still refused in this read.
+        QVERIFY(!WriteBytes(past, BlankPng(30, 20)).isEmpty());
+        QVERIFY(!shown(past));
+        QString error;
+        QVERIFY(read.ReadBytes(CVXFile::CompressBytes("<VXFile Version=\"2.0\"/>"), CVXFile::StorageCompressed, error));
+        QVERIFY(shown(past));
+        QVERIFY(read.RefusedPictures().isEmpty());
+    }
+
     // A camera's photo is decoded near the button's size and charged what
     // the button holds, not its declared pixels: 12, 24 and 50 megapixels
     // all show within a megabyte of allowance.
@@ -199,7 +235,9 @@ private slots:
         // alone tells them apart.
         QByteArray huffman = LibJpeg(64, LibJpegKind::ProgressiveCmyk);
         QByteArray arithmetic = LibJpeg(64, LibJpegKind::ArithmeticProgressive);
-        const int size = std::max(huffman.size(), arithmetic.size());
+        // Large enough that the arithmetic-coded one's bytes, not the
+        // visits its 96 blocks allow, make its charge.
+        const int size = std::max({huffman.size(), arithmetic.size(), 4096});
         huffman.append(QByteArray(size - huffman.size(), '\0'));
         arithmetic.append(QByteArray(size - arithmetic.size(), '\0'));
         const qint64 allowance = 3 * size + 16;
@@ -208,11 +246,14 @@ private slots:
         QTest::newRow("a file past what is left") << huffman + QByteArray(int(allowance), '\0')
                                                   << QList<bool>{false, false, false, false} << allowance;
         // A photo in one Huffman scan decoded at an eighth of each side is
-        // charged a quarter of its bytes; progressive, all of them.
+        // charged a share of its bytes; progressive, all of them.
         const QSize eighth(8 * CScene::ButtonPictureWidth, 8 * CScene::ButtonPictureHeight);
         const QByteArray photo = GrainyPhotoJpeg(eighth.width(), eighth.height());
-        QTest::newRow("a photo decoded at an eighth: four fit")
-            << photo << QList<bool>{true, true, true, true, false} << qint64(photo.size() + 16);
+        QList<bool> share;
+        for (int i = 0; i <= UserFile::ScaledJpegShare; i++)
+            share << (i < UserFile::ScaledJpegShare);
+        QTest::newRow("a photo decoded at an eighth: a share each")
+            << photo << share << qint64(photo.size() + 16);
         const QByteArray progressive = GrainyPhotoJpeg(eighth.width(), eighth.height(), true);
         QTest::newRow("a progressive photo decoded at an eighth: one fits")
             << progressive << QList<bool>{true, false} << qint64(progressive.size() + 16);
@@ -247,7 +288,10 @@ private slots:
     {
         ShowFixture f;
         QTemporaryDir dir;
-        const QByteArray photo = GrainyPhotoJpeg(8 * CScene::ButtonPictureWidth + 80, 8 * CScene::ButtonPictureHeight + 40);
+        // As a camera writes it: a thumbnail in its EXIF segment.
+        const QByteArray photo = WithExif(
+            GrainyPhotoJpeg(8 * CScene::ButtonPictureWidth + 80, 8 * CScene::ButtonPictureHeight + 40), 1,
+            GrainyPhotoJpeg(160, 120));
         const double scale = photo.size() / (2.2 * 1024 * 1024);
         const CVXFile::Limits saved = CVXFile::limits;
         const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
