@@ -142,6 +142,7 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
             // Nothing is out on the new handle.
             device->replyOut = device->readNext = -1;
             device->replyPending = device->statusTaken = false;
+            device->reopenStep = CUsbDevice::ReopenOpen;
             device->settleUntil = VXElapsed() + UsbOpenSettleMs;
             // Still lost while it settles: nothing goes to it meanwhile.
             device->failureCount = -1;
@@ -156,7 +157,7 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
             return ReopenStep(device) ? device : nullptr;
         }
         device->settleUntil = -1;
-        device->reopenStep = 0;
+        device->reopenStep = CUsbDevice::ReopenOpen;
         device->failureCount = 0;
         GetUsbDeviceInfos(device);
         NoteSlowChip(device);
@@ -179,46 +180,145 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
 
 bool CDeviceManager::ReopenStep(CUsbDevice* device)
 {
-    // Exchanges go only to a record not lost; the main loop keeps off it
-    // while settleUntil stands.
-    device->failureCount = 0;
-    bool done = false;
-    bool ok = true;
-    QString name;
-    switch (device->reopenStep) {
-    case 0:
-        GetUsbDeviceInfos(device);
-        NoteSlowChip(device);
-        ok = OpenInterface(device);
-        break;
-    case 1:
-        ok = ReadDefaultConfig(device);
-        device->configCode = defaultConfig[0];
-        break;
-    case 2:
-        ok = ReadProductRef(device, name);
-        device->modelName = productRef;
-        break;
-    case 3:
-        ok = ReadFirmwareVersion(device);
-        break;
-    default:
-        done = true;
-        break;
-    }
-    if (ok && !done) {
-        ++device->reopenStep;
-        device->failureCount = -1;
+    if (!device->handle) {
+        ReopenFailed(device);
         return false;
     }
-    device->reopenStep = 0;
-    if (done)
+    if (!BeginExchange())
+        return false;
+    ExchangeScope scope{*this};
+    if (device->replyOut == CUsbDevice::CommandOut) {
+        const int result = CollectCommandReply(device);
+        if (result == NeedMore)
+            return false;
+        device->replyOut = -1;
+        if (result != Sent || !TakeReopenReply(device)) {
+            ReopenFailed(device);
+            return false;
+        }
+        // The next step after the pause.
+        device->settleUntil = VXElapsed() + PauseMs;
+        if (device->reopenStep == CUsbDevice::ReopenPortWrite) {
+            device->reopenStep = CUsbDevice::ReopenOpen;
+            device->failureCount = 0;
+            device->silentSince = -1;
+        } else {
+            ++device->reopenStep;
+        }
+        return false;
+    }
+    if (device->reopenStep == CUsbDevice::ReopenIdentified) {
+        // Usable as it is, should the caller not write its ports.
+        device->reopenStep = CUsbDevice::ReopenOpen;
+        device->settleUntil = -1;
+        device->failureCount = 0;
         return true;
-    // Lost again: opened anew once the count has run; one in its boot
-    // loader is kept for the firmware upload.
+    }
+    if (!ReopenRequest(device) || !SendUsbCommand(device))
+        ReopenFailed(device);
+    return false;
+}
+
+bool CDeviceManager::ReopenRequest(CUsbDevice* device)
+{
+    switch (device->reopenStep) {
+    case CUsbDevice::ReopenOpen:
+        GetUsbDeviceInfos(device);
+        NoteSlowChip(device);
+        InitTransmitBuffer(CmdOpenInterface, ConfigOffset, GroupConfig, 0);
+        return true;
+    case CUsbDevice::ReopenDefaultConfig:
+        ReadRequest(CmdReadDefaultConfig, ConfigOffset, GroupConfig);
+        return true;
+    case CUsbDevice::ReopenProductRef:
+        ReadRequest(CmdReadProductRef, ConfigOffset, GroupConfig);
+        return true;
+    case CUsbDevice::ReopenFirmware:
+        ReadRequest(CmdReadFirmware, FirmwareOffset, GroupFirmware);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDeviceManager::TakeReopenReply(CUsbDevice* device)
+{
+    QString name;
+    switch (device->reopenStep) {
+    case CUsbDevice::ReopenDefaultConfig:
+        if (!TakeDefaultConfig())
+            return false;
+        device->configCode = defaultConfig[0];
+        return true;
+    case CUsbDevice::ReopenProductRef:
+        if (!TakeProductRef(name))
+            return false;
+        device->modelName = productRef;
+        return true;
+    case CUsbDevice::ReopenFirmware:
+        return TakeFirmwareVersion(device);
+    default:
+        return true;
+    }
+}
+
+void CDeviceManager::ReopenFailed(CUsbDevice* device)
+{
+    device->reopenStep = CUsbDevice::ReopenOpen;
+    device->replyOut = -1;
     device->settleUntil = -1;
     device->failureCount = -1;
-    return false;
+}
+
+bool CDeviceManager::SendUsbCommand(CUsbDevice* device)
+{
+    NoteUsbRequest(device);
+    device->heldCount = 0;
+    if (!SendUsbRequest(device))
+        return false;
+    device->replyOut = CUsbDevice::CommandOut;
+    device->replyOutAt = VXElapsed();
+    return true;
+}
+
+int CDeviceManager::CollectCommandReply(CUsbDevice* device)
+{
+    unsigned long waiting = 0;
+    if (ftdi->Arrived(device->handle, waiting) != CFtdi::Ok) {
+        LoseIfGone(device);
+        return NoReply;
+    }
+    // What came before, then what came since.
+    ResetReceiveState();
+    std::memcpy(rxBuffer, device->held, device->heldCount);
+    rxCount = device->heldCount;
+    device->heldCount = 0;
+    if (!ReadUsbBytes(device->handle, waiting))
+        return NoReply;
+    for (;;) {
+        const int result = CheckUsbReply();
+        if (result == NoReply)
+            return NoReply;
+        if (result == NeedMore)
+            break;
+        DecryptPacket(device->keyIndex);
+        // Enciphered with another key: a broken reply.
+        if (!RxMarkersRight())
+            return NoReply;
+        if (RxForUsbRequest(device))
+            return Sent;
+        // A late or repeated answer to an earlier request.
+        DropRxFrame();
+    }
+    std::memcpy(device->held, rxBuffer, rxCount);
+    device->heldCount = rxCount;
+    if (VXElapsed() - device->replyOutAt > ReplyTimeoutMs - 1) {
+        // No answer: taken to be in its boot loader; the handle stays.
+        device->inBootCode = true;
+        device->failureCount = -1;
+        return NoReply;
+    }
+    return NeedMore;
 }
 
 CUsbDevice* CDeviceManager::OpenUsbTestDevice(int /*listIndex*/, int ftdiIndex, unsigned long productId)

@@ -265,8 +265,8 @@ private slots:
         while (!back && f.clock.now - lostAt < 3000) {
             const qint64 start = f.clock.now;
             f.m().SetPid(device->productId);
-            // The open-interface command and the identification go one
-            // exchange a tick, their pauses on the clock.
+            // The open-interface command and the identification: each
+            // request on one tick, its answer taken on a later one.
             back = f.m().OpenUsbDevice(index, device->ftdiIndex, device->productId, false);
             longest = qMax(longest, f.clock.now - start);
             f.ReadTick(going, f.Sim(other), otherRight, otherWrong);
@@ -277,8 +277,8 @@ private slots:
         QVERIFY(f.m().IdentifyInterface(device, false));
         QVERIFY(!device->modelName.isEmpty());
         QVERIFY(f.clock.now - lostAt >= CDeviceManager::UsbOpenSettleMs);
-        // Five steps, each a pause and a tick at most.
-        QVERIFY2(f.clock.now - lostAt < CDeviceManager::UsbOpenSettleMs + 5 * (CDeviceManager::PauseMs + 25), qPrintable(QString::number(f.clock.now - lostAt)));
+        // Four steps and the record's return, each two ticks and a pause at most.
+        QVERIFY2(f.clock.now - lostAt <= CDeviceManager::UsbOpenSettleMs + 5 * (CDeviceManager::PauseMs + 2 * 25), qPrintable(QString::number(f.clock.now - lostAt)));
         QCOMPARE(chip.opens, 2);
         QVERIFY(otherRight[0] > 70 && otherRight[1] > 70);
         right[0] = right[1] = 0;

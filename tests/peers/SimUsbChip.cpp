@@ -19,6 +19,13 @@ void CSimChip::Unplug()
     }
 }
 
+void CSimChip::Replug()
+{
+    plugged = true;
+    open = false;
+    chip.clear();
+}
+
 CSimChip& CSimUsbLink::AddChip(QByteArray const& serialNumber, CSimInterface* sim, unsigned char latencyMs,
     unsigned long productId)
 {

@@ -45,6 +45,9 @@ struct CSimChip {
     // Unplugged: a transfer out ends with NO_DEVICE, and every later call
     // on it fails.
     void Unplug();
+    // Plugged in again: nothing of the old opening remains, and the host
+    // must open it anew.
+    void Replug();
 
 private:
     friend class CSimUsbLink;
