@@ -288,6 +288,61 @@ private slots:
         QCOMPARE(wrong[0] + wrong[1], 0);
     }
 
+    // A purge takes the read transfer back within two of the chip's latency
+    // periods, never more than ReapMostMs, even from a host slow to give it
+    // back; what that transfer brings after the purge is not taken. A reply
+    // to the next request comes whole.
+    void purgeWaitsTwoLatencyPeriods_data()
+    {
+        QTest::addColumn<int>("latencyMs");
+        QTest::addColumn<int>("lagMs");
+        QTest::newRow("1 ms chip, callback 100 ms late") << 1 << 100;
+        QTest::newRow("16 ms chip, callback 100 ms late") << 16 << 100;
+        QTest::newRow("16 ms chip, callback 20 ms late") << 16 << 20;
+        QTest::newRow("255 ms chip, callback 100 ms late") << 255 << 100;
+    }
+    void purgeWaitsTwoLatencyPeriods()
+    {
+        QFETCH(int, latencyMs);
+        QFETCH(int, lagMs);
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", (unsigned char)latencyMs, latencyMs > 1);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        const unsigned long reply = VXFrame::Overhead + 512;
+        const auto ask = [&f, device] {
+            f.m().InitTransmitBuffer(1, VXFrame::PortOffset, VXFrame::GroupDmx, 0);
+            f.m().txBuffer[VXFrame::DirectionOffset] = VXFrame::DirRead;
+            f.m().EncryptPacket(device->keyIndex);
+            f.m().SetTxChecksum();
+            return f.m().SendUsbDataToHardware(device->handle);
+        };
+        unsigned long waiting = 0;
+        QVERIFY(ask());
+        // The transfer the chip's timer ended comes back, the next goes out
+        // and takes the reply's whole packets; the last one waits for the
+        // chip's timer.
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(f.ftdi->Arrived(device->handle, waiting), CFtdi::Ok);
+        QCOMPARE(waiting, 0ul);
+        chip.callbackLagMs = lagMs;
+        f.clock.Advance(2);
+        const qint64 start = f.clock.now;
+        QCOMPARE(f.ftdi->Purge(device->handle, CFtdi::PurgeRx), CFtdi::Ok);
+        const qint64 took = f.clock.now - start;
+        QVERIFY2(took <= qMin(2 * latencyMs, int(CLibFtdi::ReapMostMs)), qPrintable(QString::number(took)));
+        f.clock.Advance(lagMs + 2 * latencyMs);
+        QCOMPARE(f.ftdi->Arrived(device->handle, waiting), CFtdi::Ok);
+        QCOMPARE(waiting, 0ul);
+
+        QVERIFY(ask());
+        for (int i = 0; i < 20 && waiting < reply; ++i) {
+            f.clock.Advance(2 * latencyMs + lagMs);
+            QCOMPARE(f.ftdi->Arrived(device->handle, waiting), CFtdi::Ok);
+        }
+        QCOMPARE(waiting, reply);
+    }
+
     // A reply given up goes with the purge, also the packets of it a
     // transfer out holds already: the status reply after it is whole.
     void purgeTakesTheTransferOut()
