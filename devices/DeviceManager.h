@@ -173,7 +173,8 @@ public:
     static qint64 UsbReplyWaitMs(CUsbDevice const* device);
     // A chip that kept a long latency timer holds a reply's last bytes that
     // long, and each poll of its queue as long again: waited for, one read
-    // would hold the tick. Its read request goes in one tick and the reply
+    // would hold the tick. So is read a chip whose replies come after the
+    // tick's wait. Its read request goes in one tick and the reply
     // is taken in a later one, with one queue poll a tick; the input comes
     // a tick or two late and, with two input ports, the ports take turns.
     // The trigger inputs of a write with status come one poll later.
@@ -590,9 +591,16 @@ private:
     // Checks the bytes in rxBuffer: NeedMore, NoReply, or Sent once whole.
     int CheckUsbReply();
     CUsbDevice* NewUsbDevice(int ftdiIndex, unsigned long productId, int keyIndex);
-    // Tells the status note, once per interface, of a chip that kept a
-    // longer latency timer than asked.
+    // Tells the status note, once per interface, of a chip read slowly: it
+    // kept a longer latency timer than asked, or its replies come after the
+    // tick's wait.
     void NoteSlowChip(CUsbDevice const* device);
+    // A reply given up in the tick came later: from SlowAfterLate of them
+    // in a row on, the chip is read as a slow one.
+    void LateReply(CUsbDevice* device);
+    void DropLateReply(CUsbDevice* device);
+    // The status notes' lines in the text tables.
+    enum { TextLongLatency = 499, TextLateReplies = 500 };
     QStringList slowChips;
     QStringList slowChipNotes;
     // The interfaces' other notes for the status bar, each told once.

@@ -1,6 +1,7 @@
 #include "DeviceManager.h"
 #include "ExchangeScope.h"
 #include "base/VXSleep.h"
+#include "base/VXTranslate.h"
 #include <QByteArray>
 #include <algorithm>
 #include <cstring>
@@ -60,15 +61,22 @@ void CDeviceManager::NoteSlowChip(CUsbDevice const* device)
 {
     const QString name = device->serialNumber[0] ? QString::fromLatin1(device->serialNumber)
                                                  : QStringLiteral("#%1").arg(device->ftdiIndex + 1);
-    if (device->latencyMs <= UsbLatencyMs || slowChips.contains(name))
+    if (!IsSlowUsb(device) || slowChips.contains(name))
         return;
     slowChips << name;
-    slowChipNotes << QStringLiteral("The chip of USB interface %1 keeps a %2 ms latency instead of %3 ms: its input "
-                                    "is read more slowly.")
-                         .arg(name)
-                         .arg(device->latencyMs)
-                         .arg(int(UsbLatencyMs));
+    if (device->latencyMs > UsbLatencyMs)
+        slowChipNotes << CVXTranslate::GetVXWord(TextLongLatency).arg(name).arg(device->latencyMs).arg(int(UsbLatencyMs));
+    else
+        slowChipNotes << CVXTranslate::GetVXWord(TextLateReplies).arg(name);
     TellDeviceNotes();
+}
+
+void CDeviceManager::LateReply(CUsbDevice* device)
+{
+    if (++device->lateReplies < CUsbDevice::SlowAfterLate || device->answersLate)
+        return;
+    device->answersLate = true;
+    NoteSlowChip(device);
 }
 
 bool CDeviceManager::CloseUsbComPort(CFtdi::Handle& handle)
@@ -413,6 +421,10 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
             if (left > 0)
                 VXSleep(quint64(left));
         }
+        // The reply given up came after all: too late for the tick's wait.
+        unsigned long late = 0;
+        if (device->replyPending && ftdi->Arrived(device->handle, late) == CFtdi::Ok && late > 0)
+            LateReply(device);
         ftdi->Purge(device->handle, CFtdi::PurgeRx);
         device->replyPending = false;
         device->replyOut = -1;
@@ -465,6 +477,8 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
     }
     device->failureCount = 0;
     device->silentSince = -1;
+    if (wantReply)
+        device->lateReplies = 0;
     return Sent;
 }
 
@@ -516,12 +530,26 @@ void CDeviceManager::DropRxFrame()
 
 qint64 CDeviceManager::SlowReadLimitMs(CUsbDevice const* device)
 {
-    return 3 * UsbReplyWaitMs(device);
+    // One whose replies come late gets what a chip on its own timer gets.
+    const qint64 chipWait = DmxReplyWaitMs + 2 * (UsbChipLatencyMs - UsbLatencyMs);
+    return 3 * (device->answersLate ? qMax(UsbReplyWaitMs(device), chipWait) : UsbReplyWaitMs(device));
 }
 
 bool CDeviceManager::IsSlowUsb(CVXDevice const* device)
 {
-    return device->transport == DeviceUsb && static_cast<CUsbDevice const*>(device)->latencyMs > int(UsbLatencyMs);
+    if (device->transport != DeviceUsb)
+        return false;
+    auto const* usb = static_cast<CUsbDevice const*>(device);
+    return usb->latencyMs > int(UsbLatencyMs) || usb->answersLate;
+}
+
+void CDeviceManager::DropLateReply(CUsbDevice* device)
+{
+    // The fast path's reply given up, when the chip went over to this one.
+    if (!device->replyPending)
+        return;
+    ftdi->Purge(device->handle, CFtdi::PurgeRx);
+    device->replyPending = false;
 }
 
 bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* levels, int count)
@@ -529,6 +557,7 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
     if (device->failureCount < 0 || !device->handle || !BeginExchange())
         return false;
     ExchangeScope scope{*this};
+    DropLateReply(device);
     if (device->replyOut == CUsbDevice::StatusOut) {
         // One queue poll a tick: the port whose turn it is takes the reply.
         if (device->readNext >= 0 && device->readNext != port)
@@ -578,6 +607,7 @@ bool CDeviceManager::WriteSlowUsbStatus(CUsbDevice* device)
     if (device->failureCount < 0 || !device->handle || !BeginExchange())
         return false;
     ExchangeScope scope{*this};
+    DropLateReply(device);
     // The last status reply has had a poll period to come.
     if (device->replyOut == CUsbDevice::StatusOut && TakeStatusReply(device) && device->failureCount < 0)
         return false;
@@ -621,7 +651,10 @@ bool CDeviceManager::TakeStatusReply(CUsbDevice* device)
 int CDeviceManager::CollectUsbReply(CUsbDevice* device, int count)
 {
     unsigned long waiting = 0;
-    if (ftdi->Arrived(device->handle, waiting) != CFtdi::Ok) {
+    // A chip on the short timer sends what it holds within a period of it,
+    // which is waited for: one poll a tick sees the reply whole.
+    const bool shortTimer = device->latencyMs <= int(UsbLatencyMs);
+    if ((shortTimer ? ftdi->GetQueueStatus(device->handle, waiting) : ftdi->Arrived(device->handle, waiting)) != CFtdi::Ok) {
         LoseIfGone(device);
         return NoReply;
     }

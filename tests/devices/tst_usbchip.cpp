@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "VirtualClock.h"
 #include "base/IniFile.h"
+#include "base/VXTranslate.h"
 #include "devices/DeviceManager.h"
 #include <QTest>
 #include <QVector>
@@ -24,6 +25,9 @@ struct ChipFixture {
 
     ChipFixture()
     {
+        // The status notes are from the text tables.
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        CVXTranslate::SetLanguage(0);
         pIniFile = &ini;
         manager.reset(new CDeviceManager(ftdi.get()));
     }
@@ -95,16 +99,18 @@ private slots:
     // Both ports read as inputs tick after tick, with the reply on time or
     // 5-10 ms late. A reply spans nine packets, each led by the chip's
     // status bytes; one transfer after another brings them. No port ever
-    // takes the other's levels, and a reply on time gives its own.
+    // takes the other's levels, and each gets its own: a chip whose replies
+    // come after the tick's wait is read as a slow one, and the status bar
+    // says so, as it does of a chip that keeps its long latency timer.
     void readsGiveEachPortItsOwnLevels_data()
     {
         QTest::addColumn<int>("latencyMs");
         QTest::addColumn<int>("lateMin");
         QTest::addColumn<int>("lateMax");
-        QTest::addColumn<bool>("onTime");
-        QTest::newRow("1 ms chip, on time") << 1 << 0 << 0 << true;
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("1 ms chip, on time") << 1 << 0 << 0 << false;
         QTest::newRow("16 ms chip, on time") << 16 << 0 << 0 << true;
-        QTest::newRow("1 ms chip, 5-10 ms late") << 1 << 5 << 10 << false;
+        QTest::newRow("1 ms chip, 5-10 ms late") << 1 << 5 << 10 << true;
         QTest::newRow("16 ms chip, 5-10 ms late") << 16 << 5 << 10 << true;
     }
     void readsGiveEachPortItsOwnLevels()
@@ -112,8 +118,10 @@ private slots:
         QFETCH(int, latencyMs);
         QFETCH(int, lateMin);
         QFETCH(int, lateMax);
-        QFETCH(bool, onTime);
+        QFETCH(bool, slow);
         ChipFixture f;
+        QString note;
+        f.m().statusNote = [&note](QString const& text) { note = text; };
         CSimChip& chip = f.Plug("A0000001", (unsigned char)latencyMs, latencyMs > 1);
         CUsbDevice* device = f.Open(chip);
         QVERIFY(device);
@@ -126,9 +134,10 @@ private slots:
         }
         QCOMPARE(wrong[0], 0);
         QCOMPARE(wrong[1], 0);
-        if (onTime) {
-            QVERIFY2(right[0] >= 10 && right[1] >= 10, qPrintable(QStringLiteral("%1 %2").arg(right[0]).arg(right[1])));
-        }
+        QVERIFY2(right[0] >= 10 && right[1] >= 10, qPrintable(QStringLiteral("%1 %2").arg(right[0]).arg(right[1])));
+        QCOMPARE(CDeviceManager::IsSlowUsb(device), slow);
+        QCOMPARE(note.contains("A0000001"), slow);
+        QVERIFY2(!slow || note.contains(latencyMs > 1 ? "16 ms" : "wait"), qPrintable(note));
         QVERIFY(device->failureCount >= 0);
         QCOMPARE(chip.opens, 1);
         // Each transfer went out again once taken.
