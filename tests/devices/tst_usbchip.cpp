@@ -297,6 +297,70 @@ private slots:
         QCOMPARE(wrong[0] + wrong[1], 0);
     }
 
+    // A chip on its own timer has its replies taken in a later tick: each is
+    // checked against the request awaited. The late answer to a read given
+    // up, which comes after the next read, gives no levels; nor does a
+    // reply naming the other port; nor does a read's late reply, come
+    // after a status poll, give trigger inputs.
+    void requestChecks_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("read given up, answered after the next") << 0;
+        QTest::newRow("read answered for the other port") << 1;
+        QTest::newRow("status poll answered by a read's late reply") << 2;
+    }
+    void requestChecks()
+    {
+        QFETCH(int, kind);
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", 16, true);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        CSimInterface& sim = f.Sim(chip);
+        sim.stampReads = true;
+        sim.triggers = QByteArray::fromHex("010080");
+        // The sequence number of the last read of a port gone out.
+        const auto lastRead = [&sim](int port) {
+            for (int i = sim.requests.size() - 1; i >= 0; --i)
+                if (sim.requests[i].direction == VXFrame::DirRead && sim.requests[i].port == port + 1)
+                    return sim.requests[i].sequence;
+            return -1;
+        };
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        int triggers = 0;
+        for (int tick = 0; tick < 24; ++tick) {
+            if (kind == 0 && tick == 0)
+                sim.faults.lateEach = {150, 40};
+            sim.faults.otherPort = kind == 1;
+            if (kind == 2 && tick == 0)
+                sim.faults.lateEach = {40, 60};
+            unsigned char levels[512] = {};
+            if (kind == 2 && (tick == 1 || (tick > 6 && tick % 4 == 0)) && f.m().WriteDmxUniverse(device, 0, true, levels)) {
+                QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.m().saTriggerStatus), 3), sim.triggers);
+                ++triggers;
+            }
+            const int port = kind == 2 ? 1 : 0;
+            const int asked = lastRead(port);
+            std::memset(levels, 0, sizeof levels);
+            if (f.m().ReadDmxUniverse(device, port, levels)) {
+                // The levels of this port, from the interface's answer to
+                // the read awaited.
+                const bool own = std::memcmp(levels + 1, sim.inputUniverse[port].constData() + 1, 511) == 0;
+                ++(own && levels[0] == asked ? right : wrong)[port];
+            }
+            f.clock.now = (f.clock.now / 25 + 1) * 25;
+        }
+        QCOMPARE(wrong[0] + wrong[1], 0);
+        QVERIFY(device->failureCount >= 0);
+        if (kind == 0)
+            QVERIFY(right[0] >= 3);
+        if (kind == 2) {
+            QVERIFY(right[1] >= 3);
+            QVERIFY(triggers >= 1);
+        }
+    }
+
     // A purge takes the read transfer back within two of the chip's latency
     // periods, never more than ReapMostMs, even from a host slow to give it
     // back; what that transfer brings after the purge is not taken. A reply
