@@ -28,6 +28,15 @@ void CSimChip::Replug()
     chip.clear();
 }
 
+CSimUsbLink::~CSimUsbLink()
+{
+    for (auto const& chip : chips) {
+        std::free(chip->pending);
+        for (libusb_transfer* transfer : chip->done)
+            std::free(transfer);
+    }
+}
+
 CSimChip& CSimUsbLink::AddChip(QByteArray const& serialNumber, CSimInterface* sim, unsigned char latencyMs,
     unsigned long productId)
 {

@@ -70,6 +70,12 @@ private:
 // The libusb and libftdi1 calls of CLibFtdi, answered by CSimChips.
 class CSimUsbLink : public CUsbLink {
 public:
+    CSimUsbLink() = default;
+    // Transfers the host left out are the library's: they go with it.
+    ~CSimUsbLink() override;
+    CSimUsbLink(CSimUsbLink const&) = delete;
+    CSimUsbLink& operator=(CSimUsbLink const&) = delete;
+
     CSimChip& AddChip(QByteArray const& serialNumber, CSimInterface* sim, unsigned char latencyMs,
         unsigned long productId = 0x9320);
 
