@@ -301,13 +301,15 @@ private slots:
     // checked against the request awaited. The late answer to a read given
     // up, which comes after the next read, gives no levels; nor does a
     // reply naming the other port; nor does a read's late reply, come
-    // after a status poll, give trigger inputs.
+    // after a status poll, or a reply of another command to the poll, give
+    // trigger inputs.
     void requestChecks_data()
     {
         QTest::addColumn<int>("kind");
         QTest::newRow("read given up, answered after the next") << 0;
         QTest::newRow("read answered for the other port") << 1;
         QTest::newRow("status poll answered by a read's late reply") << 2;
+        QTest::newRow("status poll answered as a read") << 3;
     }
     void requestChecks()
     {
@@ -335,12 +337,13 @@ private slots:
             sim.faults.otherPort = kind == 1;
             if (kind == 2 && tick == 0)
                 sim.faults.lateEach = {40, 60};
+            sim.faults.asRead = kind == 3;
             unsigned char levels[512] = {};
-            if (kind == 2 && (tick == 1 || (tick > 6 && tick % 4 == 0)) && f.m().WriteDmxUniverse(device, 0, true, levels)) {
+            if (kind >= 2 && (tick == 1 || (tick > 6 && tick % 4 == 0)) && f.m().WriteDmxUniverse(device, 0, true, levels)) {
                 QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.m().saTriggerStatus), 3), sim.triggers);
                 ++triggers;
             }
-            const int port = kind == 2 ? 1 : 0;
+            const int port = kind >= 2 ? 1 : 0;
             const int asked = lastRead(port);
             std::memset(levels, 0, sizeof levels);
             if (f.m().ReadDmxUniverse(device, port, levels)) {
@@ -355,10 +358,9 @@ private slots:
         QVERIFY(device->failureCount >= 0);
         if (kind == 0)
             QVERIFY(right[0] >= 3);
-        if (kind == 2) {
+        if (kind >= 2)
             QVERIFY(right[1] >= 3);
-            QVERIFY(triggers >= 1);
-        }
+        QCOMPARE(triggers > 0, kind == 2);
     }
 
     // A purge takes the read transfer back within two of the chip's latency

@@ -40,6 +40,7 @@ public:
         int shortLength = -1;       // >= 0: the reply payload is cut to this
         bool noPort = false;        // the reply's port byte left 0, not the request's
         bool otherPort = false;     // a read's reply names the other port, with its levels
+        bool asRead = false;        // a DMX write wanting a reply is answered as a read of its port
     };
 
     // key: the 16 bytes this interface's frames are enciphered with.
