@@ -56,15 +56,15 @@ bool Tavrex::OpenUsbDevices(unsigned long productId, QString& report)
 
 bool Tavrex::OpenUsbDevice(int index, int ftdiIndex, unsigned long productId, QString& report)
 {
-    // A reopen from the tick: the chip settles while the tick goes on.
+    // A reopen from the tick: the chip settles, and each of its exchanges is
+    // answered, while the ticks go on.
     const bool reopen = index >= 0 && index < deviceManager.usbDevices.size();
     CUsbDevice* device = deviceManager.OpenUsbDevice(index, ftdiIndex, productId, false);
     const bool inBootCode = index >= 0 && index < deviceManager.usbDevices.size() && deviceManager.usbDevices[index]->inBootCode;
-    // A reopen comes back identified, one exchange a tick.
-    return ConfigureOpened(device, index, inBootCode, report, !reopen);
+    return ConfigureOpened(device, index, inBootCode, report, reopen);
 }
 
-bool Tavrex::ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report, bool identify)
+bool Tavrex::ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report, bool reopened)
 {
     if (!device) {
         if (!inBootCode)
@@ -72,13 +72,14 @@ bool Tavrex::ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QStr
         report += QString("\n- Device #%1 : %2.").arg(index + 1).arg(CVXTranslate::GetVXWord(276));
         return true;
     }
-    // A record that does not identify is closed and dropped.
-    if (!deviceManager.IdentifyInterface(device, identify))
+    // A record that does not identify is closed and dropped; a reopened
+    // one comes back read.
+    if (!deviceManager.IdentifyInterface(device, !reopened))
         return false;
     // So may the port write (no reply, a "RESET" meanwhile): the record is
-    // looked up again.
+    // looked up again. A reopen's is answered on a later tick.
     const quint64 key = device->key;
-    InitDeviceConfig(device);
+    InitDeviceConfig(device, !reopened);
     device = deviceManager.FindDevice(key);
     if (!device)
         return false;
@@ -204,12 +205,12 @@ void Tavrex::SaveDmxConfig()
     }
 }
 
-bool Tavrex::InitDeviceConfig(CVXDevice* device)
+bool Tavrex::InitDeviceConfig(CVXDevice* device, bool waitHere)
 {
     SetDmxConfig(device);
     deviceManager.CheckDeviceConfig(device);
     deviceManager.inOutByte = CDeviceManager::InOutByte(device->portModeA, device->portModeB);
-    return deviceManager.WriteInOutCommand(device);
+    return deviceManager.WriteInOutCommand(device, waitHere);
 }
 
 void Tavrex::CloseInterfaces()

@@ -266,7 +266,8 @@ public:
     QString GetIp() override;
     // The show's port configuration, the port modes the interface reports
     // and the direction byte written to it.
-    bool InitDeviceConfig(CVXDevice* device);
+    // !waitHere: see CDeviceManager::WriteInOutCommand.
+    bool InitDeviceConfig(CVXDevice* device, bool waitHere = true);
     void SetDmxConfig(CVXDevice* device);
     void SaveDmxConfig() override;
     void CloseInterfaces();
@@ -556,7 +557,7 @@ private:
     bool layoutSwitchPending = false;
     // Identifies and configures an interface a transport opened (null: it
     // did not); the report gets a line for it.
-    bool ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report, bool identify = true);
+    bool ConfigureOpened(CVXDevice* device, int index, bool inBootCode, QString& report, bool reopened = false);
     // The file name of the show as it stands, and the title with it.
     void SyncCurrentFile();
     // A splash screen for a long operation; removed by EndBusy when this

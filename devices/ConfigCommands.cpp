@@ -1,5 +1,6 @@
 #include "DeviceManager.h"
 #include "ExchangeScope.h"
+#include "base/VXSleep.h"
 #include <QByteArray>
 #include <cstring>
 
@@ -115,10 +116,16 @@ bool CDeviceManager::ReadReply(CVXDevice* device, unsigned char value, unsigned 
 
 bool CDeviceManager::ReadFirmwareVersion(CVXDevice* device)
 {
-    if (!ReadReply(device, CmdReadFirmware, FirmwareOffset, GroupFirmware, 4)) {
-        firmwareText = QStringLiteral("?.?.?.?");
+    if (ReadReply(device, CmdReadFirmware, FirmwareOffset, GroupFirmware, 0) && TakeFirmwareVersion(device))
+        return true;
+    firmwareText = QStringLiteral("?.?.?.?");
+    return false;
+}
+
+bool CDeviceManager::TakeFirmwareVersion(CVXDevice* device)
+{
+    if (RxLength() < int(sizeof firmwareBytes))
         return false;
-    }
     std::memcpy(firmwareBytes, rxBuffer + PayloadOffset, sizeof firmwareBytes);
     std::memcpy(device->firmwareVersion, firmwareBytes, sizeof firmwareBytes);
     firmwareText = QStringLiteral("%1.%2.%3.%4").arg(firmwareBytes[0]).arg(firmwareBytes[1]).arg(firmwareBytes[2]).arg(firmwareBytes[3]);
@@ -159,8 +166,11 @@ eDeviceType CDeviceManager::GetTypeOfDevice() const
 
 bool CDeviceManager::ReadDefaultConfig(CVXDevice* device)
 {
-    if (!ReadReply(device, CmdReadDefaultConfig, ConfigOffset, GroupConfig, 0))
-        return false;
+    return ReadReply(device, CmdReadDefaultConfig, ConfigOffset, GroupConfig, 0) && TakeDefaultConfig();
+}
+
+bool CDeviceManager::TakeDefaultConfig()
+{
     std::memcpy(defaultConfig, rxBuffer + ConfigDataOffset, sizeof defaultConfig);
     return true;
 }
@@ -173,11 +183,24 @@ bool CDeviceManager::ReadInOutCommand(CVXDevice* device)
     return true;
 }
 
-bool CDeviceManager::WriteInOutCommand(CVXDevice* device)
+bool CDeviceManager::WriteInOutCommand(CVXDevice* device, bool waitHere)
 {
     InitTransmitBuffer(CmdWriteInOut, ConfigOffset, GroupConfig, 0);
     txBuffer[ConfigDataOffset] = inOutByte;
-    return TransmitBuffer(device, true);
+    if (waitHere || device->transport != DeviceUsb)
+        return TransmitBuffer(device, true);
+    auto* usb = static_cast<CUsbDevice*>(device);
+    if (usb->failureCount < 0 || !BeginExchange())
+        return false;
+    ExchangeScope scope{*this};
+    if (!SendUsbCommand(usb))
+        return false;
+    // Lost till the answer: the main loop's next ticks take it through
+    // OpenUsbDevice.
+    usb->reopenStep = CUsbDevice::ReopenPortWrite;
+    usb->failureCount = -1;
+    usb->settleUntil = VXElapsed();
+    return true;
 }
 
 bool CDeviceManager::ReadSpeedConfig(CVXDevice* device)
@@ -201,7 +224,12 @@ bool CDeviceManager::WriteSpeedConfig(CVXDevice* device)
 
 bool CDeviceManager::ReadProductRef(CVXDevice* device, QString& name)
 {
-    if (!ReadReply(device, CmdReadProductRef, ConfigOffset, GroupConfig, ProductRefSize))
+    return ReadReply(device, CmdReadProductRef, ConfigOffset, GroupConfig, 0) && TakeProductRef(name);
+}
+
+bool CDeviceManager::TakeProductRef(QString& name)
+{
+    if (RxLength() < ProductRefSize)
         return false;
     std::memcpy(productRefBytes, rxBuffer + PayloadOffset, sizeof productRefBytes);
     QString text = HexaToStr(productRefBytes, ProductRefSize);

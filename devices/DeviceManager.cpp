@@ -476,11 +476,8 @@ bool CDeviceManager::SendReceiveData(CVXDevice* device, bool wantReply, bool use
         result = SendReceiveWifiData(static_cast<CWifiDevice*>(device), wantReply, useTimeout);
     if (result != Sent)
         return false;
-    // Gives the interface time before the next frame; a reopening chip
-    // takes it on the clock, the tick going on.
-    if (pause && device->transport == DeviceUsb && static_cast<CUsbDevice*>(device)->settleUntil >= 0)
-        static_cast<CUsbDevice*>(device)->settleUntil = VXElapsed() + PauseMs;
-    else if (pause)
+    // Gives the interface time before the next frame.
+    if (pause)
         VXSleep(PauseMs);
     return true;
 }
@@ -509,15 +506,23 @@ bool CDeviceManager::TransmitBuffer(CVXDevice* device, bool useTimeout)
     return SendReceiveData(device, true, useTimeout, true);
 }
 
+void CDeviceManager::ReadRequest(unsigned char value, unsigned char position, unsigned char group)
+{
+    InitTransmitBuffer(value, position, group, 0);
+    txBuffer[DirectionOffset] = DirRead;
+}
+
 bool CDeviceManager::ReceiveBuffer(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, bool newHeader)
 {
-    if (newHeader)
-        SetGenericTransmitBuffer();
-    txLength = 0;
-    txBuffer[LengthOffset] = txBuffer[LengthOffset + 1] = 0;
-    txBuffer[DirectionOffset] = DirRead;
-    txBuffer[GroupOffset] = group;
-    txBuffer[position] = value;
+    if (newHeader) {
+        ReadRequest(value, position, group);
+    } else {
+        txLength = 0;
+        txBuffer[LengthOffset] = txBuffer[LengthOffset + 1] = 0;
+        txBuffer[DirectionOffset] = DirRead;
+        txBuffer[GroupOffset] = group;
+        txBuffer[position] = value;
+    }
     return SendReceiveData(device, true, true, true);
 }
 

@@ -155,11 +155,11 @@ public:
     bool SetPid(unsigned long productId);
     int GetNumberOfConnectedUsbDevices();
     // A reopen waits UsbOpenSettleMs after the driver opens the device;
-    // !waitHere: the call returns null meanwhile, then each call once
-    // settleUntil has passed makes one exchange of the open-interface
-    // command and the identification, its pause on settleUntil; the record
-    // comes back identified, settleUntil kept for the pause after the
-    // port write.
+    // !waitHere: no call waits. Null meanwhile; then each call once
+    // settleUntil has passed sends the next step's request or takes its
+    // answer (ReplyTimeoutMs at most, on the clock), the pause after it on
+    // settleUntil. The record comes back once, with what identifies it
+    // read, for the caller's port write (WriteInOutCommand, !waitHere).
     CUsbDevice* OpenUsbDevice(int listIndex, int ftdiIndex, unsigned long productId, bool waitHere = true);
     CUsbDevice* OpenUsbTestDevice(int listIndex, int ftdiIndex, unsigned long productId);
     bool ReopenStep(CUsbDevice* device);
@@ -173,7 +173,8 @@ public:
     static qint64 UsbReplyWaitMs(CUsbDevice const* device);
     // A chip that kept a long latency timer holds a reply's last bytes that
     // long, and each poll of its queue as long again: waited for, one read
-    // would hold the tick. Its read request goes in one tick and the reply
+    // would hold the tick. So is read a chip whose replies come after the
+    // tick's wait. Its read request goes in one tick and the reply
     // is taken in a later one, with one queue poll a tick; the input comes
     // a tick or two late and, with two input ports, the ports take turns.
     // The trigger inputs of a write with status come one poll later.
@@ -307,7 +308,10 @@ public:
     eDeviceType GetTypeOfDevice() const;
     bool ReadDefaultConfig(CVXDevice* device);
     bool ReadInOutCommand(CVXDevice* device);
-    bool WriteInOutCommand(CVXDevice* device);
+    // !waitHere: the port write that ends a USB reopen, once OpenUsbDevice
+    // gave the record back; its answer is taken by the next calls of
+    // OpenUsbDevice, the record lost till then.
+    bool WriteInOutCommand(CVXDevice* device, bool waitHere = true);
     bool ReadSpeedConfig(CVXDevice* device);
     bool WriteSpeedConfig(CVXDevice* device);
     bool ReadProductRef(CVXDevice* device, QString& name);
@@ -587,9 +591,16 @@ private:
     // Checks the bytes in rxBuffer: NeedMore, NoReply, or Sent once whole.
     int CheckUsbReply();
     CUsbDevice* NewUsbDevice(int ftdiIndex, unsigned long productId, int keyIndex);
-    // Tells the status note, once per interface, of a chip that kept a
-    // longer latency timer than asked.
+    // Tells the status note, once per interface, of a chip read slowly: it
+    // kept a longer latency timer than asked, or its replies come after the
+    // tick's wait.
     void NoteSlowChip(CUsbDevice const* device);
+    // A reply given up in the tick came later: from SlowAfterLate of them
+    // in a row on, the chip is read as a slow one.
+    void LateReply(CUsbDevice* device);
+    void DropLateReply(CUsbDevice* device);
+    // The status notes' lines in the text tables.
+    enum { TextLongLatency = 499, TextLateReplies = 500 };
     QStringList slowChips;
     QStringList slowChipNotes;
     // The interfaces' other notes for the status bar, each told once.
@@ -673,6 +684,27 @@ private:
     // A read request answered with at least `needed` payload bytes, by an
     // interface that is still listed.
     bool ReadReply(CVXDevice* device, unsigned char value, unsigned char position, unsigned char group, int needed);
+    // A read request in txBuffer (plain), of a new sequence number.
+    void ReadRequest(unsigned char value, unsigned char position, unsigned char group);
+    // What the reads copy from their reply in rxBuffer; false when it is
+    // too short, leaving the target alone.
+    bool TakeDefaultConfig();
+    bool TakeProductRef(QString& name);
+    bool TakeFirmwareVersion(CVXDevice* device);
+    // A reopen's step: the request for the step (false for a step that
+    // sends none), and what its answer gives.
+    bool ReopenRequest(CUsbDevice* device);
+    bool TakeReopenReply(CUsbDevice* device);
+    // The reopen failed: lost again, opened anew once the count has run;
+    // one whose answer timed out is left to the firmware upload.
+    void ReopenFailed(CUsbDevice* device);
+    // Sends the request in txBuffer (plain) whose answer a later call takes
+    // with CollectCommandReply.
+    bool SendUsbCommand(CUsbDevice* device);
+    // The answer to that request: Sent (deciphered in rxBuffer), NeedMore,
+    // or NoReply (a broken frame, or none in ReplyTimeoutMs: then taken to
+    // be in its boot loader). Frames answering another request are skipped.
+    int CollectCommandReply(CUsbDevice* device);
     // The record may have gone during the command (a reply time-out, a
     // "RESET" datagram); only its address is compared.
     bool StillListed(CVXDevice const* device) const { return !Removed(device); }

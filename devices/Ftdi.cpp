@@ -6,6 +6,7 @@
 #include <ftdi.h>
 #include <libusb.h>
 #include <memory>
+#include <utility>
 
 CFtdi::Status CFtdi::SetVIDPID(unsigned long vendorId, unsigned long productId)
 {
@@ -210,6 +211,7 @@ struct CLibFtdi::Port {
     bool halted = false;    // the endpoint stalled: its halt is cleared first
     int errors = 0;         // transfers ended in an error in a row
     bool holding = false;   // being taken back: not submitted again
+    bool stale = false;     // taken back without its callback: what it brings is old
     int latencyMs = 16;     // the chip's until set
     int readTimeoutMs = 0;
 };
@@ -282,6 +284,8 @@ void CLibFtdi::Received(libusb_transfer* transfer)
 {
     Port& port = *static_cast<Port*>(transfer->user_data);
     port.out = false;
+    // Its bytes came before a purge that did not wait for them.
+    const bool stale = std::exchange(port.stale, false);
     switch (transfer->status) {
     case LIBUSB_TRANSFER_COMPLETED:
     case LIBUSB_TRANSFER_TIMED_OUT:
@@ -308,6 +312,10 @@ void CLibFtdi::Received(libusb_transfer* transfer)
         return;
     }
     port.errors = 0;
+    if (stale) {
+        Submit(port);
+        return;
+    }
     // Each packet starts with the chip's two status bytes. Bytes beyond the
     // room are dropped, as the chip's own buffer would.
     const int packet = int(std::max(port.link->PacketSize(port.device), 64u));
@@ -336,8 +344,10 @@ void CLibFtdi::Reap(Port& port, bool closing)
         // Whatever the cancel answers (done already, device gone), the
         // callback still runs once: until then the transfer is the library's.
         port.link->CancelTransfer(port.transfer);
-        for (int i = 0; i < ReapTries && port.out; ++i)
-            port.link->HandleEvents(port.device, 100);
+        const qint64 until = VXElapsed() + std::min(2 * port.latencyMs, int(ReapMostMs));
+        for (qint64 left = until - VXElapsed(); port.out && left > 0; left = until - VXElapsed())
+            port.link->HandleEvents(port.device, int(left));
+        port.stale = port.out;
     }
     port.holding = false;
     if (!closing)

@@ -151,8 +151,9 @@ public:
     // Read transfers that end in an error in a row (or halts that do not
     // clear) before the device is taken to be gone.
     enum { ErrorsGone = 8 };
-    // Event passes of 100 ms a transfer taken back gets to run its callback.
-    enum { ReapTries = 50 };
+    // A transfer taken back gets two of the chip's latency periods to run
+    // its callback, never more than ReapMostMs.
+    enum { ReapMostMs = 40 };
 
 private:
     struct Port;
@@ -165,7 +166,8 @@ private:
     // Takes in what the transfer brought, waiting up to waitMs for it.
     static Status Pump(Port& port, int waitMs);
     // Takes the transfer back and runs its callback, whatever the cancel
-    // answers; closing: it is not submitted again, and is freed.
+    // answers; closing: it is not submitted again, and is freed. One whose
+    // callback has not run by then brings nothing when it does.
     static void Reap(Port& port, bool closing);
 
     std::unique_ptr<CUsbLink> ownLink;

@@ -1,6 +1,7 @@
 #include "DeviceManager.h"
 #include "ExchangeScope.h"
 #include "base/VXSleep.h"
+#include "base/VXTranslate.h"
 #include <QByteArray>
 #include <algorithm>
 #include <cstring>
@@ -60,15 +61,22 @@ void CDeviceManager::NoteSlowChip(CUsbDevice const* device)
 {
     const QString name = device->serialNumber[0] ? QString::fromLatin1(device->serialNumber)
                                                  : QStringLiteral("#%1").arg(device->ftdiIndex + 1);
-    if (device->latencyMs <= UsbLatencyMs || slowChips.contains(name))
+    if (!IsSlowUsb(device) || slowChips.contains(name))
         return;
     slowChips << name;
-    slowChipNotes << QStringLiteral("The chip of USB interface %1 keeps a %2 ms latency instead of %3 ms: its input "
-                                    "is read more slowly.")
-                         .arg(name)
-                         .arg(device->latencyMs)
-                         .arg(int(UsbLatencyMs));
+    if (device->latencyMs > UsbLatencyMs)
+        slowChipNotes << CVXTranslate::GetVXWord(TextLongLatency).arg(name).arg(device->latencyMs).arg(int(UsbLatencyMs));
+    else
+        slowChipNotes << CVXTranslate::GetVXWord(TextLateReplies).arg(name);
     TellDeviceNotes();
+}
+
+void CDeviceManager::LateReply(CUsbDevice* device)
+{
+    if (++device->lateReplies < CUsbDevice::SlowAfterLate || device->answersLate)
+        return;
+    device->answersLate = true;
+    NoteSlowChip(device);
 }
 
 bool CDeviceManager::CloseUsbComPort(CFtdi::Handle& handle)
@@ -142,6 +150,7 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
             // Nothing is out on the new handle.
             device->replyOut = device->readNext = -1;
             device->replyPending = device->statusTaken = false;
+            device->reopenStep = CUsbDevice::ReopenOpen;
             device->settleUntil = VXElapsed() + UsbOpenSettleMs;
             // Still lost while it settles: nothing goes to it meanwhile.
             device->failureCount = -1;
@@ -156,7 +165,7 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
             return ReopenStep(device) ? device : nullptr;
         }
         device->settleUntil = -1;
-        device->reopenStep = 0;
+        device->reopenStep = CUsbDevice::ReopenOpen;
         device->failureCount = 0;
         GetUsbDeviceInfos(device);
         NoteSlowChip(device);
@@ -179,46 +188,145 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
 
 bool CDeviceManager::ReopenStep(CUsbDevice* device)
 {
-    // Exchanges go only to a record not lost; the main loop keeps off it
-    // while settleUntil stands.
-    device->failureCount = 0;
-    bool done = false;
-    bool ok = true;
-    QString name;
-    switch (device->reopenStep) {
-    case 0:
-        GetUsbDeviceInfos(device);
-        NoteSlowChip(device);
-        ok = OpenInterface(device);
-        break;
-    case 1:
-        ok = ReadDefaultConfig(device);
-        device->configCode = defaultConfig[0];
-        break;
-    case 2:
-        ok = ReadProductRef(device, name);
-        device->modelName = productRef;
-        break;
-    case 3:
-        ok = ReadFirmwareVersion(device);
-        break;
-    default:
-        done = true;
-        break;
-    }
-    if (ok && !done) {
-        ++device->reopenStep;
-        device->failureCount = -1;
+    if (!device->handle) {
+        ReopenFailed(device);
         return false;
     }
-    device->reopenStep = 0;
-    if (done)
+    if (!BeginExchange())
+        return false;
+    ExchangeScope scope{*this};
+    if (device->replyOut == CUsbDevice::CommandOut) {
+        const int result = CollectCommandReply(device);
+        if (result == NeedMore)
+            return false;
+        device->replyOut = -1;
+        if (result != Sent || !TakeReopenReply(device)) {
+            ReopenFailed(device);
+            return false;
+        }
+        // The next step after the pause.
+        device->settleUntil = VXElapsed() + PauseMs;
+        if (device->reopenStep == CUsbDevice::ReopenPortWrite) {
+            device->reopenStep = CUsbDevice::ReopenOpen;
+            device->failureCount = 0;
+            device->silentSince = -1;
+        } else {
+            ++device->reopenStep;
+        }
+        return false;
+    }
+    if (device->reopenStep == CUsbDevice::ReopenIdentified) {
+        // Usable as it is, should the caller not write its ports.
+        device->reopenStep = CUsbDevice::ReopenOpen;
+        device->settleUntil = -1;
+        device->failureCount = 0;
         return true;
-    // Lost again: opened anew once the count has run; one in its boot
-    // loader is kept for the firmware upload.
+    }
+    if (!ReopenRequest(device) || !SendUsbCommand(device))
+        ReopenFailed(device);
+    return false;
+}
+
+bool CDeviceManager::ReopenRequest(CUsbDevice* device)
+{
+    switch (device->reopenStep) {
+    case CUsbDevice::ReopenOpen:
+        GetUsbDeviceInfos(device);
+        NoteSlowChip(device);
+        InitTransmitBuffer(CmdOpenInterface, ConfigOffset, GroupConfig, 0);
+        return true;
+    case CUsbDevice::ReopenDefaultConfig:
+        ReadRequest(CmdReadDefaultConfig, ConfigOffset, GroupConfig);
+        return true;
+    case CUsbDevice::ReopenProductRef:
+        ReadRequest(CmdReadProductRef, ConfigOffset, GroupConfig);
+        return true;
+    case CUsbDevice::ReopenFirmware:
+        ReadRequest(CmdReadFirmware, FirmwareOffset, GroupFirmware);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDeviceManager::TakeReopenReply(CUsbDevice* device)
+{
+    QString name;
+    switch (device->reopenStep) {
+    case CUsbDevice::ReopenDefaultConfig:
+        if (!TakeDefaultConfig())
+            return false;
+        device->configCode = defaultConfig[0];
+        return true;
+    case CUsbDevice::ReopenProductRef:
+        if (!TakeProductRef(name))
+            return false;
+        device->modelName = productRef;
+        return true;
+    case CUsbDevice::ReopenFirmware:
+        return TakeFirmwareVersion(device);
+    default:
+        return true;
+    }
+}
+
+void CDeviceManager::ReopenFailed(CUsbDevice* device)
+{
+    device->reopenStep = CUsbDevice::ReopenOpen;
+    device->replyOut = -1;
     device->settleUntil = -1;
     device->failureCount = -1;
-    return false;
+}
+
+bool CDeviceManager::SendUsbCommand(CUsbDevice* device)
+{
+    NoteUsbRequest(device);
+    device->heldCount = 0;
+    if (!SendUsbRequest(device))
+        return false;
+    device->replyOut = CUsbDevice::CommandOut;
+    device->replyOutAt = VXElapsed();
+    return true;
+}
+
+int CDeviceManager::CollectCommandReply(CUsbDevice* device)
+{
+    unsigned long waiting = 0;
+    if (ftdi->Arrived(device->handle, waiting) != CFtdi::Ok) {
+        LoseIfGone(device);
+        return NoReply;
+    }
+    // What came before, then what came since.
+    ResetReceiveState();
+    std::memcpy(rxBuffer, device->held, device->heldCount);
+    rxCount = device->heldCount;
+    device->heldCount = 0;
+    if (!ReadUsbBytes(device->handle, waiting))
+        return NoReply;
+    for (;;) {
+        const int result = CheckUsbReply();
+        if (result == NoReply)
+            return NoReply;
+        if (result == NeedMore)
+            break;
+        DecryptPacket(device->keyIndex);
+        // Enciphered with another key: a broken reply.
+        if (!RxMarkersRight())
+            return NoReply;
+        if (RxForUsbRequest(device))
+            return Sent;
+        // A late or repeated answer to an earlier request.
+        DropRxFrame();
+    }
+    std::memcpy(device->held, rxBuffer, rxCount);
+    device->heldCount = rxCount;
+    if (VXElapsed() - device->replyOutAt > ReplyTimeoutMs - 1) {
+        // No answer: taken to be in its boot loader; the handle stays.
+        device->inBootCode = true;
+        device->failureCount = -1;
+        return NoReply;
+    }
+    return NeedMore;
 }
 
 CUsbDevice* CDeviceManager::OpenUsbTestDevice(int /*listIndex*/, int ftdiIndex, unsigned long productId)
@@ -313,6 +421,10 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
             if (left > 0)
                 VXSleep(quint64(left));
         }
+        // The reply given up came after all: too late for the tick's wait.
+        unsigned long late = 0;
+        if (device->replyPending && ftdi->Arrived(device->handle, late) == CFtdi::Ok && late > 0)
+            LateReply(device);
         ftdi->Purge(device->handle, CFtdi::PurgeRx);
         device->replyPending = false;
         device->replyOut = -1;
@@ -365,6 +477,8 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
     }
     device->failureCount = 0;
     device->silentSince = -1;
+    if (wantReply)
+        device->lateReplies = 0;
     return Sent;
 }
 
@@ -416,12 +530,26 @@ void CDeviceManager::DropRxFrame()
 
 qint64 CDeviceManager::SlowReadLimitMs(CUsbDevice const* device)
 {
-    return 3 * UsbReplyWaitMs(device);
+    // One whose replies come late gets what a chip on its own timer gets.
+    const qint64 chipWait = DmxReplyWaitMs + 2 * (UsbChipLatencyMs - UsbLatencyMs);
+    return 3 * (device->answersLate ? qMax(UsbReplyWaitMs(device), chipWait) : UsbReplyWaitMs(device));
 }
 
 bool CDeviceManager::IsSlowUsb(CVXDevice const* device)
 {
-    return device->transport == DeviceUsb && static_cast<CUsbDevice const*>(device)->latencyMs > int(UsbLatencyMs);
+    if (device->transport != DeviceUsb)
+        return false;
+    auto const* usb = static_cast<CUsbDevice const*>(device);
+    return usb->latencyMs > int(UsbLatencyMs) || usb->answersLate;
+}
+
+void CDeviceManager::DropLateReply(CUsbDevice* device)
+{
+    // The fast path's reply given up, when the chip went over to this one.
+    if (!device->replyPending)
+        return;
+    ftdi->Purge(device->handle, CFtdi::PurgeRx);
+    device->replyPending = false;
 }
 
 bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* levels, int count)
@@ -429,6 +557,7 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
     if (device->failureCount < 0 || !device->handle || !BeginExchange())
         return false;
     ExchangeScope scope{*this};
+    DropLateReply(device);
     if (device->replyOut == CUsbDevice::StatusOut) {
         // One queue poll a tick: the port whose turn it is takes the reply.
         if (device->readNext >= 0 && device->readNext != port)
@@ -478,6 +607,7 @@ bool CDeviceManager::WriteSlowUsbStatus(CUsbDevice* device)
     if (device->failureCount < 0 || !device->handle || !BeginExchange())
         return false;
     ExchangeScope scope{*this};
+    DropLateReply(device);
     // The last status reply has had a poll period to come.
     if (device->replyOut == CUsbDevice::StatusOut && TakeStatusReply(device) && device->failureCount < 0)
         return false;
@@ -521,7 +651,10 @@ bool CDeviceManager::TakeStatusReply(CUsbDevice* device)
 int CDeviceManager::CollectUsbReply(CUsbDevice* device, int count)
 {
     unsigned long waiting = 0;
-    if (ftdi->Arrived(device->handle, waiting) != CFtdi::Ok) {
+    // A chip on the short timer sends what it holds within a period of it,
+    // which is waited for: one poll a tick sees the reply whole.
+    const bool shortTimer = device->latencyMs <= int(UsbLatencyMs);
+    if ((shortTimer ? ftdi->GetQueueStatus(device->handle, waiting) : ftdi->Arrived(device->handle, waiting)) != CFtdi::Ok) {
         LoseIfGone(device);
         return NoReply;
     }

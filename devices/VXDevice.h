@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QString>
 #include <QTime>
+#include <cstddef>
 
 enum eDeviceCom { DeviceUsb = 0, DeviceWifi = 1 };
 // 0 not identified yet, 1 first generation, 2 second generation (stand-alone capable).
@@ -94,14 +95,29 @@ public:
     // StatusOut the write with status), when it went, and the port whose
     // read asked meanwhile, whose turn is next. The trigger inputs a status
     // reply brought wait for the next write with status.
-    enum { StatusOut = 2 };
+    // CommandOut: a step of the reopen (below).
+    enum { StatusOut = 2, CommandOut = 3 };
     int replyOut = -1;
     qint64 replyOutAt = -1;
     int readNext = -1;
+    // Replies to the tick's requests that came too late for its wait, in a
+    // row; from SlowAfterLate of them on, the chip is read as a slow one.
+    enum { SlowAfterLate = 3 };
+    int lateReplies = 0;
+    bool answersLate = false;
     // A reopened handle is used from then on (VX clock); -1: none settling.
     qint64 settleUntil = -1;
-    // The reopen's next exchange: open-interface, then the identification.
+    // The reopen's next exchange, each sent on one call and its answer taken
+    // on a later one: open-interface, the default configuration, the product
+    // reference, the firmware version; then Identified: the record goes back
+    // to the caller, whose port write (PortWrite) ends the reopen.
+    enum { ReopenOpen, ReopenDefaultConfig, ReopenProductRef, ReopenFirmware, ReopenIdentified, ReopenPortWrite };
     int reopenStep = 0;
+    // What came of a step's answer so far; the frame buffers serve the
+    // other interfaces between two calls.
+    enum { HeldSize = 560 };
+    unsigned char held[HeldSize];
+    std::size_t heldCount = 0;
     // The port, command and sequence bytes of the last request sent.
     unsigned char requestPort = 0;
     unsigned char requestGroup = 0;

@@ -3,6 +3,7 @@
 #include "SimInterface.h"
 #include "VirtualClock.h"
 #include "base/IniFile.h"
+#include "base/VXTranslate.h"
 #include "devices/DeviceManager.h"
 #include <QTest>
 #include <memory>
@@ -20,6 +21,9 @@ struct UsbFixture {
 
     UsbFixture()
     {
+        // The status notes are from the text tables.
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        CVXTranslate::SetLanguage(0);
         pIniFile = &ini;
         manager.reset(new CDeviceManager(&ftdi));
     }

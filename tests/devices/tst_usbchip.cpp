@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "VirtualClock.h"
 #include "base/IniFile.h"
+#include "base/VXTranslate.h"
 #include "devices/DeviceManager.h"
 #include <QTest>
 #include <QVector>
@@ -24,6 +25,9 @@ struct ChipFixture {
 
     ChipFixture()
     {
+        // The status notes are from the text tables.
+        CVXTranslate::SetResFolder(":/Tavrex/Resources/");
+        CVXTranslate::SetLanguage(0);
         pIniFile = &ini;
         manager.reset(new CDeviceManager(ftdi.get()));
     }
@@ -95,16 +99,18 @@ private slots:
     // Both ports read as inputs tick after tick, with the reply on time or
     // 5-10 ms late. A reply spans nine packets, each led by the chip's
     // status bytes; one transfer after another brings them. No port ever
-    // takes the other's levels, and a reply on time gives its own.
+    // takes the other's levels, and each gets its own: a chip whose replies
+    // come after the tick's wait is read as a slow one, and the status bar
+    // says so, as it does of a chip that keeps its long latency timer.
     void readsGiveEachPortItsOwnLevels_data()
     {
         QTest::addColumn<int>("latencyMs");
         QTest::addColumn<int>("lateMin");
         QTest::addColumn<int>("lateMax");
-        QTest::addColumn<bool>("onTime");
-        QTest::newRow("1 ms chip, on time") << 1 << 0 << 0 << true;
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("1 ms chip, on time") << 1 << 0 << 0 << false;
         QTest::newRow("16 ms chip, on time") << 16 << 0 << 0 << true;
-        QTest::newRow("1 ms chip, 5-10 ms late") << 1 << 5 << 10 << false;
+        QTest::newRow("1 ms chip, 5-10 ms late") << 1 << 5 << 10 << true;
         QTest::newRow("16 ms chip, 5-10 ms late") << 16 << 5 << 10 << true;
     }
     void readsGiveEachPortItsOwnLevels()
@@ -112,8 +118,10 @@ private slots:
         QFETCH(int, latencyMs);
         QFETCH(int, lateMin);
         QFETCH(int, lateMax);
-        QFETCH(bool, onTime);
+        QFETCH(bool, slow);
         ChipFixture f;
+        QString note;
+        f.m().statusNote = [&note](QString const& text) { note = text; };
         CSimChip& chip = f.Plug("A0000001", (unsigned char)latencyMs, latencyMs > 1);
         CUsbDevice* device = f.Open(chip);
         QVERIFY(device);
@@ -126,9 +134,10 @@ private slots:
         }
         QCOMPARE(wrong[0], 0);
         QCOMPARE(wrong[1], 0);
-        if (onTime) {
-            QVERIFY2(right[0] >= 10 && right[1] >= 10, qPrintable(QStringLiteral("%1 %2").arg(right[0]).arg(right[1])));
-        }
+        QVERIFY2(right[0] >= 10 && right[1] >= 10, qPrintable(QStringLiteral("%1 %2").arg(right[0]).arg(right[1])));
+        QCOMPARE(CDeviceManager::IsSlowUsb(device), slow);
+        QCOMPARE(note.contains("A0000001"), slow);
+        QVERIFY2(!slow || note.contains(latencyMs > 1 ? "16 ms" : "wait"), qPrintable(note));
         QVERIFY(device->failureCount >= 0);
         QCOMPARE(chip.opens, 1);
         // Each transfer went out again once taken.
@@ -265,8 +274,8 @@ private slots:
         while (!back && f.clock.now - lostAt < 3000) {
             const qint64 start = f.clock.now;
             f.m().SetPid(device->productId);
-            // The open-interface command and the identification go one
-            // exchange a tick, their pauses on the clock.
+            // The open-interface command and the identification: each
+            // request on one tick, its answer taken on a later one.
             back = f.m().OpenUsbDevice(index, device->ftdiIndex, device->productId, false);
             longest = qMax(longest, f.clock.now - start);
             f.ReadTick(going, f.Sim(other), otherRight, otherWrong);
@@ -277,8 +286,8 @@ private slots:
         QVERIFY(f.m().IdentifyInterface(device, false));
         QVERIFY(!device->modelName.isEmpty());
         QVERIFY(f.clock.now - lostAt >= CDeviceManager::UsbOpenSettleMs);
-        // Five steps, each a pause and a tick at most.
-        QVERIFY2(f.clock.now - lostAt < CDeviceManager::UsbOpenSettleMs + 5 * (CDeviceManager::PauseMs + 25), qPrintable(QString::number(f.clock.now - lostAt)));
+        // Four steps and the record's return, each two ticks and a pause at most.
+        QVERIFY2(f.clock.now - lostAt <= CDeviceManager::UsbOpenSettleMs + 5 * (CDeviceManager::PauseMs + 2 * 25), qPrintable(QString::number(f.clock.now - lostAt)));
         QCOMPARE(chip.opens, 2);
         QVERIFY(otherRight[0] > 70 && otherRight[1] > 70);
         right[0] = right[1] = 0;
@@ -286,6 +295,127 @@ private slots:
             f.ReadTick(device, f.Sim(chip), right, wrong);
         QCOMPARE(right[0], 3);
         QCOMPARE(wrong[0] + wrong[1], 0);
+    }
+
+    // A chip on its own timer has its replies taken in a later tick: each is
+    // checked against the request awaited. The late answer to a read given
+    // up, which comes after the next read, gives no levels; nor does a
+    // reply naming the other port; nor does a read's late reply, come
+    // after a status poll, or a reply of another command to the poll, give
+    // trigger inputs.
+    void requestChecks_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("read given up, answered after the next") << 0;
+        QTest::newRow("read answered for the other port") << 1;
+        QTest::newRow("status poll answered by a read's late reply") << 2;
+        QTest::newRow("status poll answered as a read") << 3;
+    }
+    void requestChecks()
+    {
+        QFETCH(int, kind);
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", 16, true);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        CSimInterface& sim = f.Sim(chip);
+        sim.stampReads = true;
+        sim.triggers = QByteArray::fromHex("010080");
+        // The sequence number of the last read of a port gone out.
+        const auto lastRead = [&sim](int port) {
+            for (int i = sim.requests.size() - 1; i >= 0; --i)
+                if (sim.requests[i].direction == VXFrame::DirRead && sim.requests[i].port == port + 1)
+                    return sim.requests[i].sequence;
+            return -1;
+        };
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        int triggers = 0;
+        for (int tick = 0; tick < 24; ++tick) {
+            if (kind == 0 && tick == 0)
+                sim.faults.lateEach = {150, 40};
+            sim.faults.otherPort = kind == 1;
+            if (kind == 2 && tick == 0)
+                sim.faults.lateEach = {40, 60};
+            sim.faults.asRead = kind == 3;
+            unsigned char levels[512] = {};
+            if (kind >= 2 && (tick == 1 || (tick > 6 && tick % 4 == 0)) && f.m().WriteDmxUniverse(device, 0, true, levels)) {
+                QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.m().saTriggerStatus), 3), sim.triggers);
+                ++triggers;
+            }
+            const int port = kind >= 2 ? 1 : 0;
+            const int asked = lastRead(port);
+            std::memset(levels, 0, sizeof levels);
+            if (f.m().ReadDmxUniverse(device, port, levels)) {
+                // The levels of this port, from the interface's answer to
+                // the read awaited.
+                const bool own = std::memcmp(levels + 1, sim.inputUniverse[port].constData() + 1, 511) == 0;
+                ++(own && levels[0] == asked ? right : wrong)[port];
+            }
+            f.clock.now = (f.clock.now / 25 + 1) * 25;
+        }
+        QCOMPARE(wrong[0] + wrong[1], 0);
+        QVERIFY(device->failureCount >= 0);
+        if (kind == 0)
+            QVERIFY(right[0] >= 3);
+        if (kind >= 2)
+            QVERIFY(right[1] >= 3);
+        QCOMPARE(triggers > 0, kind == 2);
+    }
+
+    // A purge takes the read transfer back within two of the chip's latency
+    // periods, never more than ReapMostMs, even from a host slow to give it
+    // back; what that transfer brings after the purge is not taken. A reply
+    // to the next request comes whole.
+    void purgeWaitsTwoLatencyPeriods_data()
+    {
+        QTest::addColumn<int>("latencyMs");
+        QTest::addColumn<int>("lagMs");
+        QTest::newRow("1 ms chip, callback 100 ms late") << 1 << 100;
+        QTest::newRow("16 ms chip, callback 100 ms late") << 16 << 100;
+        QTest::newRow("16 ms chip, callback 20 ms late") << 16 << 20;
+        QTest::newRow("255 ms chip, callback 100 ms late") << 255 << 100;
+    }
+    void purgeWaitsTwoLatencyPeriods()
+    {
+        QFETCH(int, latencyMs);
+        QFETCH(int, lagMs);
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", (unsigned char)latencyMs, latencyMs > 1);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        const unsigned long reply = VXFrame::Overhead + 512;
+        const auto ask = [&f, device] {
+            f.m().InitTransmitBuffer(1, VXFrame::PortOffset, VXFrame::GroupDmx, 0);
+            f.m().txBuffer[VXFrame::DirectionOffset] = VXFrame::DirRead;
+            f.m().EncryptPacket(device->keyIndex);
+            f.m().SetTxChecksum();
+            return f.m().SendUsbDataToHardware(device->handle);
+        };
+        unsigned long waiting = 0;
+        QVERIFY(ask());
+        // The transfer the chip's timer ended comes back, the next goes out
+        // and takes the reply's whole packets; the last one waits for the
+        // chip's timer.
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(f.ftdi->Arrived(device->handle, waiting), CFtdi::Ok);
+        QCOMPARE(waiting, 0ul);
+        chip.callbackLagMs = lagMs;
+        f.clock.Advance(2);
+        const qint64 start = f.clock.now;
+        QCOMPARE(f.ftdi->Purge(device->handle, CFtdi::PurgeRx), CFtdi::Ok);
+        const qint64 took = f.clock.now - start;
+        QVERIFY2(took <= qMin(2 * latencyMs, int(CLibFtdi::ReapMostMs)), qPrintable(QString::number(took)));
+        f.clock.Advance(lagMs + 2 * latencyMs);
+        QCOMPARE(f.ftdi->Arrived(device->handle, waiting), CFtdi::Ok);
+        QCOMPARE(waiting, 0ul);
+
+        QVERIFY(ask());
+        for (int i = 0; i < 20 && waiting < reply; ++i) {
+            f.clock.Advance(2 * latencyMs + lagMs);
+            QCOMPARE(f.ftdi->Arrived(device->handle, waiting), CFtdi::Ok);
+        }
+        QCOMPARE(waiting, reply);
     }
 
     // A reply given up goes with the purge, also the packets of it a

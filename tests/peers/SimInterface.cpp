@@ -106,9 +106,11 @@ bool CSimInterface::Answer(CSimRequest const& request, QByteArray& headerTail, Q
         if (request.port < 1 || request.port > 2)
             return false;
         const int port = request.port - 1;
-        if (read) {
-            payload = inputUniverse[port];
-            return request.group == 0x10;
+        if (read || (faults.asRead && request.group == 0x12)) {
+            payload = inputUniverse[faults.otherPort ? 1 - port : port];
+            if (stampReads && !payload.isEmpty())
+                payload[0] = char(request.sequence);
+            return request.group == 0x10 || !read;
         }
         ++dmxFrames[port];
         dmxLevels[port] = request.payload;
@@ -178,6 +180,12 @@ QByteArray CSimInterface::Reply(CSimRequest const& request)
         return QByteArray();
     if (faults.noPort)
         tail[12 - tailStart] = 0;
+    else if (faults.otherPort && request.group == 0x10 && request.direction == 0x10)
+        tail[12 - tailStart] = char(3 - request.port);
+    if (faults.asRead && request.group == 0x12) {
+        tail[13 - tailStart] = 0x10;
+        tail[14 - tailStart] = 0x10;
+    }
     if (faults.shortLength >= 0)
         payload.truncate(faults.shortLength);
     QByteArray frame = BuildFrame(tail, payload);
@@ -321,7 +329,7 @@ void CSimInterface::ParseUsb()
         }
         const QByteArray reply = Reply(request);
         if (!reply.isEmpty())
-            usbOut.append({reply, VXElapsed() + faults.lateMs});
+            usbOut.append({reply, VXElapsed() + (faults.lateEach.isEmpty() ? faults.lateMs : faults.lateEach.takeFirst())});
     }
 }
 

@@ -31,6 +31,7 @@ public:
     struct Faults {
         bool noReply = false;
         qint64 lateMs = 0;          // a reply is held back this long (VX clock)
+        QList<qint64> lateEach;     // the next replies held back these, one each, in order
         int pieceSize = 0;          // > 0: a read hands out at most this many bytes
         QByteArray strayBytes;      // sent before each reply
         bool wrongHeader = false;   // first byte right, the rest of the header not
@@ -38,6 +39,8 @@ public:
         int declaredLength = -1;    // >= 0: the length field claims this
         int shortLength = -1;       // >= 0: the reply payload is cut to this
         bool noPort = false;        // the reply's port byte left 0, not the request's
+        bool otherPort = false;     // a read's reply names the other port, with its levels
+        bool asRead = false;        // a DMX write wanting a reply is answered as a read of its port
     };
 
     // key: the 16 bytes this interface's frames are enciphered with.
@@ -86,6 +89,8 @@ public:
     QByteArray dmxLevels[2];
     QByteArray inputUniverse[2] = {QByteArray(512, '\0'), QByteArray(512, '\0')};
     QByteArray triggers = QByteArray(3, '\0');
+    // A read's reply carries the request's sequence number as its first level.
+    bool stampReads = false;
 
     // Stand-alone memory: a write keeps its payload under its kind, port,
     // scene and step, and the read of the same kind returns it (nothing when

@@ -15,7 +15,25 @@ void CSimChip::Unplug()
     if (pending) {
         pending->status = LIBUSB_TRANSFER_NO_DEVICE;
         done.append(pending);
+        doneAt.append(VXElapsed());
         pending = nullptr;
+    }
+}
+
+void CSimChip::Replug()
+{
+    plugged = true;
+    open = false;
+    halted = false;
+    chip.clear();
+}
+
+CSimUsbLink::~CSimUsbLink()
+{
+    for (auto const& chip : chips) {
+        std::free(chip->pending);
+        for (libusb_transfer* transfer : chip->done)
+            std::free(transfer);
     }
 }
 
@@ -217,8 +235,9 @@ int CSimUsbLink::HandleEvents(Device device, int waitMs)
     const qint64 until = VXElapsed() + std::max(waitMs, 0);
     for (;;) {
         Run(chip);
-        if (!chip.done.isEmpty()) {
+        if (!chip.done.isEmpty() && VXElapsed() >= chip.doneAt.first() + chip.callbackLagMs) {
             libusb_transfer* transfer = chip.done.takeFirst();
+            chip.doneAt.removeFirst();
             transfer->callback(transfer);
             return 0;
         }
@@ -232,14 +251,21 @@ int CSimUsbLink::ClearHalt(Device device)
 {
     auto& chip = *static_cast<CSimChip*>(device);
     ++chip.clearHalts;
-    return chip.plugged ? chip.clearHaltResult : LIBUSB_ERROR_NO_DEVICE;
+    if (!chip.plugged)
+        return LIBUSB_ERROR_NO_DEVICE;
+    if (chip.clearHaltResult == 0)
+        chip.halted = false;
+    return chip.clearHaltResult;
 }
 
 void CSimUsbLink::Complete(CSimChip& chip, int status)
 {
     chip.pending->status = libusb_transfer_status(status);
     chip.done.append(chip.pending);
+    chip.doneAt.append(VXElapsed());
     chip.pending = nullptr;
+    if (status == LIBUSB_TRANSFER_STALL)
+        chip.halted = true;
 }
 
 void CSimUsbLink::Run(CSimChip& chip)
@@ -248,6 +274,11 @@ void CSimUsbLink::Run(CSimChip& chip)
         return;
     if (chip.sim)
         chip.chip.append(chip.sim->ReadUsb(chip.sim->UsbBytesWaiting()));
+    if (chip.halted) {
+        if (chip.pending)
+            Complete(chip, LIBUSB_TRANSFER_STALL);
+        return;
+    }
     const int data = CSimChip::PacketSize - CSimChip::StatusBytes;
     const qint64 now = VXElapsed();
     while (chip.pending) {

@@ -28,10 +28,14 @@ struct CSimChip {
 
     // The next read transfers that would complete end in these
     // libusb_transfer_status values instead, one each, in order; what they
-    // carried is lost.
+    // carried is lost. A STALL halts the endpoint: every transfer on it
+    // ends so until the halt is cleared.
     QList<int> endings;
     // A halt cleared answers this (a libusb error code); 0 clears it.
     int clearHaltResult = 0;
+    // A transfer's callback runs this long after it completed at the
+    // earliest: a host slow to give transfers back.
+    int callbackLagMs = 0;
 
     // What happened to it.
     int opens = 0;
@@ -41,25 +45,37 @@ struct CSimChip {
     int clearHalts = 0;
     int notFoundCancels = 0;        // cancels of a transfer that had completed
     bool IsOpen() const { return open; }
+    bool Halted() const { return halted; }
     bool Plugged() const { return plugged; }
     // Unplugged: a transfer out ends with NO_DEVICE, and every later call
     // on it fails.
     void Unplug();
+    // Plugged in again: nothing of the old opening remains, and the host
+    // must open it anew.
+    void Replug();
 
 private:
     friend class CSimUsbLink;
     bool plugged = true;
     bool open = false;
+    bool halted = false;
     unsigned chunkSize = 4096;
     QByteArray chip;                // sent by the interface, not on the bus yet
     qint64 lastPacketAt = 0;
     libusb_transfer* pending = nullptr;
     QList<libusb_transfer*> done;   // completed, callback not run
+    QList<qint64> doneAt;           // when each of those completed
 };
 
 // The libusb and libftdi1 calls of CLibFtdi, answered by CSimChips.
 class CSimUsbLink : public CUsbLink {
 public:
+    CSimUsbLink() = default;
+    // Transfers the host left out are the library's: they go with it.
+    ~CSimUsbLink() override;
+    CSimUsbLink(CSimUsbLink const&) = delete;
+    CSimUsbLink& operator=(CSimUsbLink const&) = delete;
+
     CSimChip& AddChip(QByteArray const& serialNumber, CSimInterface* sim, unsigned char latencyMs,
         unsigned long productId = 0x9320);
 

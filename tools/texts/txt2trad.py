@@ -15,7 +15,7 @@ its source.
 import os
 import sys
 
-LINES = 499
+LINES = 501
 
 
 def read_numbered(path):
