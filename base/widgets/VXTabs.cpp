@@ -6,7 +6,10 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QPaintEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <limits>
 
 // ---- CHTabsWnd
 
@@ -14,10 +17,7 @@ CHTabsWnd::CHTabsWnd(QString const& name, QWidget* parent)
     : QWidget(parent), m_nFirstClosable(1)
 {
     Init();
-    m_names << name;
-    m_tabRects << QRect();
-    m_closeRects << QRect();
-    UpdateTabRects();
+    Update({name});
 }
 
 CHTabsWnd::CHTabsWnd(QStringList const& names, QWidget* parent)
@@ -34,17 +34,44 @@ void CHTabsWnd::Init()
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+int CHTabsWnd::NameWidth(QString const& name) const
+{
+    const QFontMetrics fm(m_font);
+    return fm.horizontalAdvance(name.size() > kShownChars ? name.left(kShownChars) : name);
+}
+
+void CHTabsWnd::MeasureCount(int count) const
+{
+    count = std::min(count, m_names.size());
+    if (count <= Measured())
+        return;
+    m_nameWidths.reserve(size_t(count));
+    m_ends.reserve(size_t(count));
+    qint64 x = MeasuredEnd();
+    for (int i = Measured(); i < count; i++) {
+        // Runs of tabs named alike (groups a file left unnamed) are measured once.
+        QString const& name = m_names[i];
+        const bool same = i > 0 && !m_nameWidths.empty() && m_names[i - 1] == name;
+        m_nameWidths.push_back(same ? m_nameWidths.back() : NameWidth(name));
+        x += m_nameWidths.back() + Padding(i);
+        m_ends.push_back(x);
+    }
+}
+
+void CHTabsWnd::MeasureTo(qint64 x) const
+{
+    while (!AllMeasured() && MeasuredEnd() <= x)
+        MeasureCount(Measured() + 16);
+}
+
 void CHTabsWnd::Update(QStringList const& names)
 {
     m_names = names;
-    m_tabRects.clear();
-    m_closeRects.clear();
-    for (int i = 0; i < names.size(); i++) {
-        m_tabRects << QRect();
-        m_closeRects << QRect();
-    }
-    UpdateTabRects();
-    if (!m_tabRects.isEmpty())
+    m_nameWidths = {};
+    m_ends = {};
+    MeasureCount(kMeasuredAtOnce);
+    Relayout(0);
+    if (!m_names.isEmpty())
         m_nCurTab = 0;
     update();
 }
@@ -52,23 +79,25 @@ void CHTabsWnd::Update(QStringList const& names)
 void CHTabsWnd::AddTab(QString const& name)
 {
     m_names << name;
-    m_tabRects << QRect();
-    m_closeRects << QRect();
-    UpdateTabRects();
-    m_nCurTab = m_tabRects.size() - 1;
+    if (Measured() == m_names.size() - 1)
+        MeasureCount(m_names.size());
+    Relayout(m_names.size() - 1);
+    m_nCurTab = m_names.size() - 1;
     update();
 }
 
 void CHTabsWnd::RemoveTab(int i)
 {
-    if (i < 0 || i >= m_tabRects.size())
+    if (i < 0 || i >= m_names.size())
         return;
     if (VXQuestion(this, CVXTranslate::GetVXWord(70), CVXTranslate::GetVXWord(381)) != QMessageBox::Yes)
         return;
     m_names.removeAt(i);
-    m_tabRects.removeAt(i);
-    m_closeRects.removeAt(i);
-    UpdateTabRects();
+    if (i < Measured()) {
+        m_nameWidths.erase(m_nameWidths.begin() + i);
+        m_ends.erase(m_ends.begin() + i);
+    }
+    Relayout(i);
     // Owners index their pages with it: it never leaves the tabs (0 when
     // the first tab goes, the next one taking its place, or none is left).
     if (i <= m_nCurTab && m_nCurTab > 0)
@@ -79,38 +108,104 @@ void CHTabsWnd::RemoveTab(int i)
 
 void CHTabsWnd::SetTabText(int i, QString const& text)
 {
-    if (i < 0 || i >= m_tabRects.size())
+    if (i < 0 || i >= m_names.size())
         return;
     m_names[i] = text;
-    UpdateTabRects();
+    if (i < Measured())
+        m_nameWidths[size_t(i)] = NameWidth(text);
+    Relayout(i);
     update();
 }
 
-void CHTabsWnd::UpdateTabRects()
+void CHTabsWnd::Relayout(int i)
 {
-    const QFontMetrics fm(m_font);
-    int x = 0;
-    for (int i = 0; i < m_tabRects.size(); i++) {
-        const int w = fm.horizontalAdvance(m_names.value(i)) + (IsClosable(i) ? 40 : 20);
-        m_tabRects[i] = QRect(x, 2, w, 28);
-        m_closeRects[i] = QRect(x + w - 20, 6, 16, 16);
-        x += w;
+    qint64 x = i < Measured() ? TabLeft(i) : 0;
+    for (int k = i; k < Measured(); k++) {
+        x += m_nameWidths[size_t(k)] + Padding(k);
+        m_ends[size_t(k)] = x;
     }
-    m_addRect = QRect(x, 2, 20, 28);
-    const int total = x + 20;
-    emit sizeChanged(total);
-    setMinimumWidth(total);
+    // The same scroll shows the same tabs, as far as there are tabs.
+    ScrollTo(m_nScroll);
+    emit sizeChanged(KnownWidth());
+}
+
+int CHTabsWnd::KnownWidth() const
+{
+    return int(std::min<qint64>(MeasuredEnd() + kAddWidth, std::numeric_limits<int>::max()));
+}
+
+qint64 CHTabsWnd::TotalWidth() const
+{
+    MeasureCount(m_names.size());
+    return MeasuredEnd() + kAddWidth;
+}
+
+int CHTabsWnd::WidgetX(qint64 x) const
+{
+    // Far outside the widget a tab's place only has to stay outside it.
+    constexpr qint64 far = 1 << 30;
+    return int(qBound(-far, x - m_nScroll, far));
+}
+
+QRect CHTabsWnd::TabRect(int i) const
+{
+    if (i < 0 || i >= m_names.size())
+        return QRect();
+    MeasureCount(i + 1);
+    const qint64 left = TabLeft(i);
+    return QRect(WidgetX(left), 2, int(m_ends[size_t(i)] - left), 28);
+}
+
+QRect CHTabsWnd::CloseRect(int i) const
+{
+    const QRect tab = TabRect(i);
+    return tab.isNull() ? QRect() : QRect(tab.right() + 1 - 20, 6, 16, 16);
+}
+
+QRect CHTabsWnd::AddRect() const
+{
+    return QRect(AllMeasured() ? WidgetX(MeasuredEnd()) : 1 << 30, 2, kAddWidth, 28);
+}
+
+void CHTabsWnd::ScrollTo(qint64 x)
+{
+    MeasureTo(x + width());
+    const qint64 end = MeasuredEnd() + (AllMeasured() ? kAddWidth : 0);
+    const qint64 scroll = qBound<qint64>(0, x, std::max<qint64>(0, end - width()));
+    if (scroll == m_nScroll)
+        return;
+    m_nScroll = scroll;
+    update();
+}
+
+void CHTabsWnd::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ScrollTo(m_nScroll);
+}
+
+void CHTabsWnd::wheelEvent(QWheelEvent* event)
+{
+    // Three steps of 20 pixels a notch, as a scroll area's bar takes it.
+    const int dx = event->angleDelta().x();
+    if (dx == 0) {
+        event->ignore();
+        return;
+    }
+    ScrollTo(m_nScroll - dx / 2);
 }
 
 int CHTabsWnd::TabAt(QPoint const& pt) const
 {
-    for (int i = 0; i < m_tabRects.size(); i++)
-        if (m_tabRects[i].contains(pt))
-            return i;
-    return -1;
+    if (pt.y() < 2 || pt.y() > 29 || pt.x() < 0)
+        return -1;
+    const qint64 x = m_nScroll + pt.x();
+    MeasureTo(x);
+    const auto it = std::upper_bound(m_ends.begin(), m_ends.end(), x);
+    return it == m_ends.end() ? -1 : int(it - m_ends.begin());
 }
 
-void CHTabsWnd::paintEvent(QPaintEvent*)
+void CHTabsWnd::paintEvent(QPaintEvent* event)
 {
     static const QPixmap addIcon(QStringLiteral(":/Tavrex/Images/Others/addtab.png"));
     static const QPixmap closeIcon(QStringLiteral(":/Tavrex/Images/Others/closetab.png"));
@@ -118,32 +213,45 @@ void CHTabsWnd::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), ControlPalette::frame);
     p.setFont(m_font);
-    for (int i = 0; i < m_tabRects.size(); i++) {
-        const QRect r = m_tabRects[i];
+    // Only the tabs that reach into the exposed part, and what an outline's
+    // antialiasing spills over their edges.
+    const QRect exposed = event->rect().adjusted(-1, 0, 1, 0);
+    const qint64 from = m_nScroll + exposed.left();
+    const qint64 to = m_nScroll + exposed.right();
+    MeasureTo(to);
+    for (int i = int(std::upper_bound(m_ends.begin(), m_ends.end(), from) - m_ends.begin());
+         i < Measured() && TabLeft(i) <= to; i++) {
+        const QRect r = TabRect(i);
         const bool current = i == m_nCurTab;
         p.setPen(QPen(ControlPalette::dark, 1));
         p.setBrush(TabGradient(r.topLeft(), r.bottomLeft(), current));
         p.drawRoundedRect(r, 7, 7);
         QRect text = r;
         if (IsClosable(i)) {
-            p.drawPixmap(m_closeRects[i].topLeft(), closeIcon);
-            text.setRight(m_closeRects[i].left());
+            const QRect close = CloseRect(i);
+            p.drawPixmap(close.topLeft(), closeIcon);
+            text.setRight(close.left());
         }
         p.setPen(current ? Qt::white : Qt::black);
-        p.drawText(text, Qt::AlignCenter, m_names.value(i));
+        QString const& name = m_names[i];
+        p.drawText(text, Qt::AlignCenter, name.size() > kShownChars ? name.left(kShownChars) : name);
     }
-    p.setPen(QPen(ControlPalette::dark, 1));
-    p.setBrush(TabGradient(m_addRect.topLeft(), m_addRect.bottomLeft(), false));
-    p.drawRoundedRect(m_addRect, 7, 7);
-    p.drawPixmap(m_addRect.topLeft() + QPoint(2, 4), addIcon);
+    const QRect add = AddRect();
+    if (add.intersects(exposed)) {
+        p.setPen(QPen(ControlPalette::dark, 1));
+        p.setBrush(TabGradient(add.topLeft(), add.bottomLeft(), false));
+        p.drawRoundedRect(add, 7, 7);
+        p.drawPixmap(add.topLeft() + QPoint(2, 4), addIcon);
+    }
 
     // The band hides the tabs' lower corners; the current tab, the band's
-    // colour at its foot, stays open into it.
+    // colour at its foot, stays open into it. A tab not measured yet lies
+    // right of the widget.
     const int y = height() - 5;
     p.fillRect(QRect(0, y, width(), 5), ControlPalette::activeEnd);
     p.setPen(QPen(ControlPalette::dark, 1));
-    if (m_nCurTab >= 0 && m_nCurTab < m_tabRects.size()) {
-        const QRect cur = m_tabRects[m_nCurTab];
+    const QRect cur = m_nCurTab >= 0 && m_nCurTab < Measured() ? TabRect(m_nCurTab) : QRect();
+    if (!cur.isNull() && cur.right() >= 0 && cur.left() < width()) {
         p.drawLine(0, y, cur.left(), y);
         p.drawLine(cur.right() + 1, y, width(), y);
     } else {
@@ -154,7 +262,7 @@ void CHTabsWnd::paintEvent(QPaintEvent*)
 void CHTabsWnd::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pt = event->pos();
-    if (m_addRect.contains(pt)) {
+    if (AddRect().contains(pt)) {
         AddTab(QStringLiteral("New"));
         emit tabAdded();
         return;
@@ -162,7 +270,7 @@ void CHTabsWnd::mousePressEvent(QMouseEvent* event)
     const int i = TabAt(pt);
     if (i < 0)
         return;
-    if (IsClosable(i) && m_closeRects[i].contains(pt)) {
+    if (IsClosable(i) && CloseRect(i).contains(pt)) {
         RemoveTab(i);
         return;
     }
@@ -176,14 +284,14 @@ void CHTabsWnd::mousePressEvent(QMouseEvent* event)
 void CHTabsWnd::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const int i = TabAt(event->pos());
-    if (i >= 0 && !m_closeRects[i].contains(event->pos()))
+    if (i >= 0 && !CloseRect(i).contains(event->pos()))
         emit doubleClicked(i);
 }
 
 // ---- CScrollButtons
 
-CScrollButtons::CScrollButtons(CScrollButtonsArea* area, QWidget* parent)
-    : QWidget(parent), m_pArea(area)
+CScrollButtons::CScrollButtons(CHTabsWnd* tabs, QWidget* parent)
+    : QWidget(parent), m_pTabs(tabs)
 {
     setFixedSize(38, 32);
 }
@@ -206,13 +314,12 @@ void CScrollButtons::paintEvent(QPaintEvent*)
 
 void CScrollButtons::mousePressEvent(QMouseEvent* event)
 {
-    QScrollBar* bar = m_pArea->horizontalScrollBar();
     if (event->pos().x() <= 18) {
         m_bLeftPressed = true;
-        bar->setValue(bar->value() - 100);
+        m_pTabs->ScrollTo(m_pTabs->ScrollX() - 100);
     } else {
         m_bRightPressed = true;
-        bar->setValue(bar->value() + 100);
+        m_pTabs->ScrollTo(m_pTabs->ScrollX() + 100);
     }
     update();
 }
@@ -242,16 +349,12 @@ CVXTabsWnd::CVXTabsWnd(QStringList const& names, QWidget* parent)
 void CVXTabsWnd::Init()
 {
     setFixedHeight(32);
-    m_pArea = new CScrollButtonsArea(this);
-    m_pArea->setWidget(m_pTabs);
-    m_pArea->setWidgetResizable(true);
-    m_pArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pButtons = new CScrollButtons(m_pArea, this);
+    m_pButtons = new CScrollButtons(m_pTabs, this);
     m_pButtons->hide();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_pArea);
+    layout->addWidget(m_pTabs);
     layout->addWidget(m_pButtons);
     connect(m_pTabs, &CHTabsWnd::sizeChanged, this, &CVXTabsWnd::OnSizeChanged);
 }
@@ -260,7 +363,7 @@ void CVXTabsWnd::OnSizeChanged(int width)
 {
     if (!isVisible())
         return;
-    if (m_pArea->width() < width) {
+    if (m_pTabs->width() < width) {
         if (m_pButtons->isHidden())
             m_pButtons->show();
     } else if (!m_pButtons->isHidden()) {
@@ -271,7 +374,7 @@ void CVXTabsWnd::OnSizeChanged(int width)
 void CVXTabsWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    OnSizeChanged(m_pTabs->width());
+    OnSizeChanged(m_pTabs->KnownWidth());
 }
 
 // ---- CVTabsWnd

@@ -174,6 +174,26 @@ struct CompetingThreads {
     }
 };
 
+// Input queued as the window system gives it to the window: read when the
+// event loop next takes user input.
+void QueueClick(Tavrex* window, QAction* action)
+{
+    QWidget* button = window->pToolBar->widgetForAction(action);
+    const QPointF at = button->mapTo(window, button->rect().center());
+    const QPointF global = window->mapToGlobal(at.toPoint());
+    QWindow* handle = window->windowHandle();
+    QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::LeftButton, Qt::LeftButton,
+                                             QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::NoButton, Qt::LeftButton,
+                                             QEvent::MouseButtonRelease);
+}
+
+void QueueKey(Tavrex* window, Qt::Key key)
+{
+    QWindowSystemInterface::handleKeyEvent(window->windowHandle(), QEvent::KeyPress, key, Qt::ControlModifier);
+    QWindowSystemInterface::handleKeyEvent(window->windowHandle(), QEvent::KeyRelease, key, Qt::ControlModifier);
+}
+
 void ClickKind(CEditEffectWnd* editor, eEffect kind)
 {
     for (QListWidgetItem* item : editor->m_pKindItems)
@@ -816,25 +836,16 @@ private slots:
                 if (f.window->buildingSave)
                     insideTheSave << action->text();
             });
-        QWindow* handle = f.window->windowHandle();
         // Typed, then Save runs before the input is read; inside the
         // application's loop as in the program (Qt runs every pending event
         // when a splash screen shows outside it).
         QTimer::singleShot(0, f.window, [&] {
             if (input == "click") {
-                QWidget* button = f.window->pToolBar->widgetForAction(f.window->pAddSceneAct);
-                const QPointF at = button->mapTo(f.window, button->rect().center());
-                const QPointF global = f.window->mapToGlobal(at.toPoint());
-                QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::LeftButton, Qt::LeftButton,
-                                                         QEvent::MouseButtonPress);
-                QWindowSystemInterface::handleMouseEvent(handle, at, global, Qt::NoButton, Qt::LeftButton,
-                                                         QEvent::MouseButtonRelease);
+                QueueClick(f.window, f.window->pAddSceneAct);
             } else {
-                const Qt::Key key = input == "new" ? Qt::Key_N : Qt::Key_O;
                 if (input == "open")
                     f.answers << f.Path("other.kv3");
-                QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyPress, key, Qt::ControlModifier);
-                QWindowSystemInterface::handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::ControlModifier);
+                QueueKey(f.window, input == "new" ? Qt::Key_N : Qt::Key_O);
             }
             f.window->pSaveAct->trigger();
             // The splash screen took the activation; the keys went to the window.
@@ -950,6 +961,66 @@ private slots:
         // The write left to the system lands once the disk answers.
         held.release.release();
         QTRY_VERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Kept\""));
+    }
+
+    // A click or a key given while New waits for a save's write is held
+    // until the New is over, then handled on the new show: nothing changes
+    // the show that the New then drops without a question.
+    void inputWaitsForNew_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("tool bar click") << "click";
+        QTest::newRow("Ctrl+S") << "save";
+    }
+    void inputWaitsForNew()
+    {
+        QFETCH(QString, input);
+        FileFixture f;
+        f.ModifiedShowBesideAnother();
+        QVERIFY(!QTest::currentTestFailed());
+        QStringList duringTheWait;
+        int handled = 0;
+        for (QAction* action : {f.window->pAddSceneAct, f.window->pSaveAct})
+            connect(action, &QAction::triggered, f.window, [&f, &duringTheWait, &handled, action] {
+                handled++;
+                if (f.window->waitingForWrite)
+                    duringTheWait << action->text();
+            });
+        HeldWrites held;
+        QVERIFY(f.window->SaveFile(f.Path("show.kv3")));
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        QApplication::setActiveWindow(f.window);
+        int ticksWaiting = 0;
+        connect(f.window->pTimer, &QTimer::timeout, f.window, [&] {
+            if (!f.window->waitingForWrite)
+                return;
+            if (++ticksWaiting == 4)
+                held.release.release();
+            else if (ticksWaiting == 1 && input == "click")
+                QueueClick(f.window, f.window->pAddSceneAct);
+            else if (ticksWaiting == 1)
+                QueueKey(f.window, Qt::Key_S);
+        });
+        if (input == "save")
+            f.answers << f.Path("typed.kv3");
+        f.window->pNewAct->trigger();
+        QVERIFY(!held.timedOut);
+        QVERIFY(ticksWaiting >= 4);
+        QVERIFY(f.window->show.untitled);
+        QTRY_COMPARE(handled, 1);
+        // The typed save's own write goes on.
+        held.release.release();
+        QVERIFY(f.window->FinishShowWrite());
+        QVERIFY(!held.timedOut);
+        QVERIFY2(duringTheWait.isEmpty(), qPrintable(duringTheWait.join(", ")));
+        QVERIFY2(f.boxes.isEmpty(), qPrintable(f.boxes.join("; ")));
+        QVERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Kept\""));
+        if (input == "click") {
+            QVERIFY(f.window->showModified);
+        } else {
+            QCOMPARE(QFileInfo(f.window->strCurFile).fileName(), QString("typed.kv3"));
+            QVERIFY(!qUncompress(f.Bytes("typed.kv3")).contains("VXName=\"Kept\""));
+        }
     }
 
     // The import's chooser is read with the output going on; the busy

@@ -3,13 +3,42 @@
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VXTabs.h"
 #include <QFontMetrics>
-#include <QScrollBar>
+#include <QWheelEvent>
+#include <memory>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 int questions = 0;
 int answer = QMessageBox::Yes;
+
+constexpr int kFar = 900000;
+constexpr int kWidth = 400;
+
+// Runs of tabs named alike, each after one named apart: the strip measures
+// a run's name once, and each place shows names of other widths.
+QStringList FarNames()
+{
+    QStringList names;
+    names.reserve(kFar);
+    const QString alike = QStringLiteral("Group");
+    for (int i = 0; i < kFar; i++)
+        names << (i % 7 == 3 ? QString::number(i) : alike);
+    return names;
+}
+
+// One strip for the rows: the names are measured once.
+std::unique_ptr<CHTabsWnd> farStrip;
+CHTabsWnd& FarStrip()
+{
+    if (!farStrip) {
+        farStrip.reset(new CHTabsWnd(QStringList{}));
+        farStrip->Update(FarNames());
+        farStrip->resize(kWidth, 30);
+        farStrip->show();
+    }
+    return *farStrip;
+}
 
 int NameWidth(QString const& name)
 {
@@ -56,7 +85,7 @@ private slots:
         QCOMPARE(tabs.TabCount(), 1);
         QCOMPARE(tabs.TabRect(0), QRect(0, 2, w0, 28));
         QCOMPARE(tabs.AddRect(), QRect(w0, 2, 20, 28));
-        QCOMPARE(tabs.minimumWidth(), w0 + 20);
+        QCOMPARE(tabs.TotalWidth(), w0 + 20);
 
         Recorder rec(&tabs);
         QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.AddRect().center());
@@ -103,7 +132,7 @@ private slots:
         CHTabsWnd tabs("Main");
         for (QString name : {"A", "B", "C"})
             tabs.AddTab(name);
-        tabs.resize(tabs.minimumWidth() + 50, 30);
+        tabs.resize(int(tabs.TotalWidth()) + 50, 30);
         tabs.show();
         tabs.m_nCurTab = 2;
         Recorder rec(&tabs);
@@ -164,7 +193,7 @@ private slots:
         CHTabsWnd tabs("Main");
         tabs.AddTab("Second");
         tabs.m_nCurTab = 0;
-        tabs.resize(tabs.minimumWidth() + 100, 30);
+        tabs.resize(int(tabs.TotalWidth()) + 100, 30);
         tabs.show();
         Recorder rec(&tabs);
         const QRect first = tabs.TabRect(0);
@@ -183,41 +212,121 @@ private slots:
         QCOMPARE(rec.events, QStringList({"changed 1", "double 1"}));
     }
 
-    // The buttons show once the tabs outgrow the shown container and hide
-    // when removals bring them back; the bar stays inside its range.
+    // The buttons show once the tabs outgrow the shown strip and hide when
+    // removals bring them back; the scroll stays inside the tabs.
     void scrollContainer()
     {
         CVXTabsWnd box("Main");
         box.resize(250, 32);
         box.show();
         auto* buttons = box.findChild<CScrollButtons*>();
-        auto* area = box.findChild<CScrollButtonsArea*>();
-        QVERIFY(buttons && area);
+        CHTabsWnd* tabs = box.m_pTabs;
+        QVERIFY(buttons);
         QVERIFY(buttons->isHidden());
-        while (box.m_pTabs->minimumWidth() <= area->width()) {
+        while (tabs->TotalWidth() <= tabs->width()) {
             QVERIFY(buttons->isHidden());
-            box.m_pTabs->AddTab("Page");
+            tabs->AddTab("Page");
         }
         QVERIFY(buttons->isVisible());
         QCoreApplication::processEvents();
         for (int i = 0; i < 3; i++)
-            box.m_pTabs->AddTab("Page");
+            tabs->AddTab("Page");
         QCoreApplication::processEvents();
+        QCOMPARE(tabs->width(), 250 - buttons->width());
 
-        QScrollBar* bar = area->horizontalScrollBar();
-        QCOMPARE(bar->value(), bar->minimum());
+        const qint64 end = tabs->TotalWidth() - tabs->width();
+        QCOMPARE(tabs->ScrollX(), 0);
         QTest::mouseClick(buttons, Qt::LeftButton, {}, QPoint(5, 10));
-        QCOMPARE(bar->value(), bar->minimum());
+        QCOMPARE(tabs->ScrollX(), 0);
         QTest::mouseClick(buttons, Qt::LeftButton, {}, QPoint(30, 10));
-        QCOMPARE(bar->value(), qMin(100, bar->maximum()));
-        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(tabs->ScrollX(), std::min<qint64>(100, end));
+        QVERIFY(end > 0);
+        // A sideways wheel turns three steps of 20 pixels a notch.
+        QWheelEvent wheel(QPointF(20, 10), tabs->mapToGlobal(QPoint(20, 10)), QPoint(), QPoint(-240, 0), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &wheel);
+        QCOMPARE(tabs->ScrollX(), std::min<qint64>(220, end));
+        for (int i = 0; i < 20; i++)
+            QTest::mouseClick(buttons, Qt::LeftButton, {}, QPoint(30, 10));
+        QCOMPARE(tabs->ScrollX(), end);
+        QCOMPARE(tabs->AddRect().right(), tabs->width() - 1);
 
-        while (box.m_pTabs->minimumWidth() > area->width()) {
+        while (tabs->TotalWidth() > tabs->width()) {
             QVERIFY(buttons->isVisible());
-            box.m_pTabs->RemoveTab(box.m_pTabs->TabCount() - 1);
+            tabs->RemoveTab(tabs->TabCount() - 1);
+            QCOMPARE(tabs->ScrollX(), std::max<qint64>(0, tabs->TotalWidth() - tabs->width()));
         }
         QVERIFY(buttons->isHidden());
     }
+
+    // A show of 900,000 groups: the strip paints at any scroll what a strip
+    // of only the tabs shown there paints, also when a part of it is
+    // exposed, and a click far along picks that tab.
+    void paintAndPressFarAlong_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("into");
+        QTest::addColumn<int>("current");
+        QTest::newRow("start") << 0 << 0 << 0;
+        // Cut before its name: text drawn from left of the widget is placed
+        // a fraction of a pixel apart from text drawn from its right.
+        QTest::newRow("far along, cut at the left") << 650000 << 7 << 650003;
+        QTest::newRow("far along, current off screen") << 899000 << 0 << 3;
+        QTest::newRow("the end") << kFar << 0 << kFar - 2;
+    }
+    void paintAndPressFarAlong()
+    {
+        QFETCH(int, first);
+        QFETCH(int, into);
+        QFETCH(int, current);
+        CHTabsWnd& tabs = FarStrip();
+        tabs.m_nCurTab = current;
+        tabs.ScrollTo(first < kFar ? tabs.TabRect(first).left() + tabs.ScrollX() + into : tabs.TotalWidth());
+        if (first == kFar) {
+            for (first = kFar - 1; tabs.TabRect(first).left() > 0; first--) {}
+            into = -tabs.TabRect(first).left();
+            QCOMPARE(tabs.AddRect().right(), tabs.width() - 1);
+        }
+        QCOMPARE(tabs.TabRect(first).left(), -into);
+        // The tabs shown, and the one before whose outline touches the
+        // first, unscrolled; the strip drawn over them where they lie.
+        const int from = std::max(0, first - 1);
+        const int cut = into + (first - from) * tabs.TabRect(from).width();
+        CHTabsWnd shown(QStringList{});
+        QStringList names;
+        for (int i = from; i < std::min(first + 12, kFar); i++)
+            names << tabs.TabText(i);
+        shown.Update(names);
+        shown.m_nCurTab = current - from;
+        shown.resize(kWidth + cut, 30);
+        const QRect visible(cut, 0, kWidth, 30);
+        const QImage expected = shown.grab().toImage().copy(visible);
+        QImage painted(shown.size(), expected.format());
+        painted.fill(Qt::magenta);
+        tabs.render(&painted, visible.topLeft());
+        QCOMPARE(painted.copy(visible), expected);
+        // Exposed in parts, each tab reaching in is painted whole there.
+        for (int x : {0, 37, 150}) {
+            const QRect part(x, 0, 61, 30);
+            QImage image(painted.size(), painted.format());
+            image.fill(Qt::magenta);
+            tabs.render(&image, visible.topLeft() + part.topLeft(), QRegion(part));
+            QCOMPARE(image.copy(part.translated(cut, 0)), expected.copy(part));
+        }
+
+        const int target = std::min(first + 2, kFar - 1);
+        QSignalSpy changed(&tabs, &CHTabsWnd::tabChanged);
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, QPoint(tabs.TabRect(target).left() + 3, 15));
+        QCOMPARE(tabs.m_nCurTab, target);
+        QCOMPARE(changed.count(), target == current ? 0 : 1);
+        if (tabs.AddRect().right() < tabs.width()) {
+            QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.AddRect().center());
+            QCOMPARE(tabs.TabCount(), kFar + 1);
+            QCOMPARE(tabs.TabText(kFar), QString("New"));
+            tabs.RemoveTab(kFar);
+        }
+    }
+    void cleanupTestCase() { farStrip.reset(); }
 
     // Icon tabs are 29 pixels apart from the top; a press picks one once.
     void verticalTabs()

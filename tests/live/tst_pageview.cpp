@@ -14,6 +14,20 @@ QPoint Centre(CPageWnd* view, int i)
     return view->butRects[i].center();
 }
 
+// What the window shows of the page view on screen.
+QImage ShownView(CPagesWnd& pages)
+{
+    QWidget* viewport = pages.pScrollArea->viewport();
+    const QRect at(viewport->mapTo(&pages, QPoint()), viewport->size());
+    return pages.screen()->grabWindow(pages.winId()).toImage().copy(at).convertToFormat(QImage::Format_RGB32);
+}
+
+// What a whole repaint of the page view paints.
+QImage WholeView(CPagesWnd& pages)
+{
+    return pages.pScrollArea->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // Runs a scene drag as the user would drop it at a point of the view; null
 // point: cancelled. Records the formats the drag offered.
 struct DragRecorder {
@@ -180,12 +194,7 @@ private slots:
         QCOMPARE(view->marks.size(), 2);
         QVERIFY(f.show->firstPage->scenes[0]->fadingIn);
         QCoreApplication::processEvents();
-        QWidget* viewport = pages.pScrollArea->viewport();
-        auto screen = [&] {
-            const QRect at(viewport->mapTo(&pages, QPoint()), viewport->size());
-            return pages.screen()->grabWindow(pages.winId()).toImage().copy(at).convertToFormat(QImage::Format_RGB32);
-        };
-        const QImage started = screen();
+        const QImage started = ShownView(pages);
         // Six ticks: past the four paints that show the fade mark.
         for (int t = 0; t < 6; t++) {
             f.show->OnTimer(25);
@@ -193,9 +202,41 @@ private slots:
             QCoreApplication::processEvents();
         }
         QVERIFY(f.show->firstPage->scenes[0]->fadingIn);
-        const QImage ticked = screen();
+        const QImage ticked = ShownView(pages);
         QVERIFY(ticked != started);
-        QCOMPARE(ticked, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(ticked, WholeView(pages));
+    }
+
+    // On the effects page a tick repaints the preset cursors over the faces:
+    // a value set meanwhile (the level of the playing effect followed)
+    // shows as a whole repaint paints it.
+    void tickRepaintShowsPresetCursors()
+    {
+        LiveFixture f;
+        CScene* playing = f.Scene(0, "S0");
+        for (int i = 0; i < 2; i++) {
+            auto* preset = new CPresetEffect;
+            preset->value = 10;
+            f.show->AddEffectScene()->effects.append(preset);
+        }
+        CPagesWnd& pages = f.Open();
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        CPageWnd* view = f.View();
+        QVERIFY(view->effectMode);
+        QVERIFY(f.show->firstPage->StartPlaying(playing, -1, -1, false, false));
+        f.show->OnTimer(25);
+        pages.OnTimer(25);
+        QCoreApplication::processEvents();
+        const QImage before = ShownView(pages);
+        QCOMPARE(before, WholeView(pages));
+        view->GetPresetEffect(1)->value = 90;
+        f.show->OnTimer(25);
+        pages.OnTimer(25);
+        QCoreApplication::processEvents();
+        const QImage ticked = ShownView(pages);
+        QVERIFY(ticked != before);
+        QCOMPARE(ticked, WholeView(pages));
     }
 
     // Between a new show and the window's refresh, a paint and a click find

@@ -6,7 +6,9 @@
 // tilt, the fine channel after, before or apart from its coarse one),
 // fixtures and virtual channels (some past a universe's end, some starting on
 // the last channel of the one before), 2-12 scenes on two pages with fades,
-// loops, jumps, release modes, custom fades and effect scenes, some driving
+// loops, jumps, release modes, custom fades and effect scenes (in most shows
+// a quarter to a half of them ending after one or two loops with a jump or a
+// "next", started together now and then), some driving
 // only the coarse or only the fine channels of their pairs, and the
 // operations of a user while it plays, up to three between two ticks of
 // 10 to 100 ms: starts and stops of every kind, live options of a scene and
@@ -166,7 +168,7 @@ public:
     // A shake other than 0 moves the show's objects to other addresses.
     Player(uint64_t seed, bool everyScene, uint64_t shake = 0)
         : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), more(seed ^ 0x5DEECE66Dull),
-          massRng(seed ^ 0xFADE5ull), togetherRng(seed ^ 0x70637E7ull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull),
+          massRng(seed ^ 0xFADE5ull), togetherRng(seed ^ 0x70637E7ull), chainRng(seed ^ 0xC4A1Eull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull),
           mix(seed ^ 0x3A7121ull)
     {
         pMainWnd = &hooks;
@@ -200,6 +202,8 @@ public:
             MoveFadingSlider();
         if (!massScenes.isEmpty() && massRng.Chance(6))
             operation([&] { MassFade(); });
+        if (!chained.isEmpty() && chainRng.Chance(10))
+            operation([&] { StartChained(); });
         if (mix.Chance(6))
             for (int n = mix.Int(2, 5); n > 0; n--)
                 operation([&] { MixedCommand(); });
@@ -252,6 +256,8 @@ private:
     Rng massRng; // the mass fades' own draws
     Rng togetherRng; // apart, so that the groups keep their other draws
     QList<CScene*> massScenes;
+    Rng chainRng; // the chained scenes' own draws
+    QList<CScene*> chained;
     StopHooks hooks; // outlives the show
     ShowFixture f;
     bool everyScene;
@@ -347,11 +353,101 @@ private:
                 std::fill(fixture->selectedBeams.begin(), fixture->selectedBeams.end(), mine.contains(fixture));
             pShow->UpdateFixturesSelection();
         }
+        BuildChains();
         for (CScene* scene : scenes)
             if (rng.Chance(75))
                 PageOf(scene)->StartPlaying(scene, rng.Int(-1, 3), rng.Int(-1, 500), rng.Chance(40), false);
         BuildMassScenes();
         TakeCounts();
+    }
+
+    // A quarter to a half of the scenes of most shows end after one or two
+    // loops with a jump or a "next", as a cue list's scenes hand over to
+    // one another, and some shows hold such a list of 3-8 scenes over the
+    // same fixtures: on the tick one of them ends, its target starts while
+    // the scenes after it on the page still write the same channels.
+    void BuildChains()
+    {
+        if (!chainRng.Chance(80))
+            return;
+        QList<CScene*> cues;
+        if (!fixtures.isEmpty() && chainRng.Chance(75)) {
+            CPage* page = pShow->pages.size() > 1 && chainRng.Chance(30) ? pShow->pages.last() : pShow->firstPage;
+            QList<CFixture*> shared;
+            for (CFixture* fixture : fixtures)
+                if (chainRng.Chance(60))
+                    shared << fixture;
+            if (shared.isEmpty())
+                shared = fixtures;
+            for (int n = chainRng.Int(3, 8); n > 0; n--) {
+                CScene* scene = page->AddScene(QString("Q%1").arg(cues.size()), false);
+                for (int k = chainRng.Int(1, 3); k > 0; k--) {
+                    auto* step = new CStep(scene, false, false);
+                    step->fade = chainRng.Chance(40) ? 0 : chainRng.Int(1, 10) * 20;
+                    step->wait = chainRng.Int(1, 15) * 20;
+                    for (CFixture* fixture : shared) {
+                        auto* rec = new CFixtureLevels(fixture, scene, false, true);
+                        for (int c : Driven(fixture, 0, {}))
+                            if (c < rec->nbChannels)
+                                rec->SetLevel(c, (unsigned char)chainRng.Int(0, 255), true, false);
+                        step->fixtureLevels.append(rec);
+                    }
+                    scene->steps.append(step);
+                }
+                scene->UpdateLen();
+                cues << scene;
+            }
+            scenes += cues;
+        }
+        const int share = chainRng.Int(25, 50);
+        for (CScene* scene : scenes) {
+            if (!cues.contains(scene) && !chainRng.Chance(share))
+                continue;
+            scene->nbLoops = chainRng.Int(1, 2);
+            scene->autoJump = chainRng.Chance(30);
+            QList<CScene*> mates;
+            for (CScene* other : scenes)
+                if (other != scene && PageOf(other) == PageOf(scene))
+                    mates << other;
+            scene->jumpScene = scene->autoJump || mates.isEmpty() ? nullptr : chainRng.Pick(mates);
+            scene->autoJump = scene->autoJump || mates.isEmpty();
+            chained << scene;
+        }
+    }
+
+    // Chained scenes of a page started together from their beginning, as
+    // one key or a fading button's list starts them, with a few others; the
+    // scenes they hand over to stopped first, as a cue list is started anew.
+    void StartChained()
+    {
+        Prune();
+        for (int i = chained.size() - 1; i >= 0; i--)
+            if (!scenes.contains(chained[i]))
+                chained.removeAt(i);
+        if (chained.isEmpty())
+            return;
+        CPage* page = PageOf(chainRng.Pick(chained));
+        QList<CScene*> group, targets;
+        for (CScene* scene : chained)
+            if (PageOf(scene) == page && chainRng.Chance(60)) {
+                group << scene;
+                const int next = (page->scenes.indexOf(scene) + 1) % page->scenes.size();
+                targets << (scene->autoJump ? page->scenes[next] : scene->jumpScene);
+            }
+        // Mostly none of them waits to be handed over to.
+        for (CScene* target : targets)
+            if (chainRng.Chance(70))
+                group.removeOne(target);
+        for (CScene* scene : scenes)
+            if (PageOf(scene) == page && !group.contains(scene) && !targets.contains(scene) && chainRng.Chance(30))
+                group << scene;
+        for (CScene* target : targets)
+            if (target && !group.contains(target) && chainRng.Chance(80))
+                page->StopPlaying(target, false, false, false, false);
+        for (int i = group.size() - 1; i > 0; i--)
+            group.swapItemsAt(i, chainRng.Int(0, i));
+        for (CScene* scene : group)
+            page->StartPlaying(scene, -1, -1, false, false);
     }
 
     // A group of 6 to 24 scenes of one page over the same fixtures (all, or
