@@ -94,45 +94,17 @@ private slots:
             QTemporaryDir dir;
             const QString plain = WriteBytes(dir.filePath("plain.png"), BlankPng(4, 4));
             QVERIFY(!plain.isEmpty());
-            const QByteArray pipe = QFile::encodeName(dir.filePath("pipe"));
-            const QByteArray writerName = QFile::encodeName(dir.filePath("writer"));
-            QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
-            QCOMPARE(link(pipe.constData(), writerName.constData()), 0);
-            std::atomic<bool> swapped{false}, done{false};
-            std::thread writer;
-            const auto joined = qScopeGuard([&] {
-                done = true;
-                if (writer.joinable())
-                    writer.join();
-            });
-            {
-                const QByteArray plainName = QFile::encodeName(plain);
-                OpenWatch watch([&](const char* path, int) {
-                    if (plainName != path || swapped.exchange(true))
-                        return;
-                    QCOMPARE(rename(pipe.constData(), plainName.constData()), 0);
-                    writer = std::thread([&] {
-                        while (!done) {
-                            const int fd = open(writerName.constData(), O_WRONLY | O_NONBLOCK);
-                            if (fd >= 0) {
-                                const QByteArray bytes = BlankPng(4, 4);
-                                (void)!write(fd, bytes.constData(), size_t(bytes.size()));
-                                close(fd);
-                                return;
-                            }
-                            usleep(1000);
-                        }
-                    });
-                });
-                if (picture) {
-                    QVERIFY(UserFile::ReadPicture(plain, 100).isNull());
-                } else {
-                    QByteArray bytes;
-                    QCOMPARE(UserFile::Read(plain, -1, bytes), UserFile::Refused);
-                    QCOMPARE(bytes, QByteArray());
-                }
+            // Its writer may find the pipe open and write after the reader
+            // closed it: the swap ignores the broken pipe.
+            PipeSwap swap(plain, PipeSwap::FeedReaders, BlankPng(4, 4));
+            if (picture) {
+                QVERIFY(UserFile::ReadPicture(plain, 100).isNull());
+            } else {
+                QByteArray bytes;
+                QCOMPARE(UserFile::Read(plain, -1, bytes), UserFile::Refused);
+                QCOMPARE(bytes, QByteArray());
             }
-            QVERIFY(swapped);
+            QVERIFY(swap.Swapped());
         }
     }
 
@@ -616,6 +588,13 @@ private slots:
         QCOMPARE(orientation, 6);
         QCOMPARE(PictureCodecs::TiffShapeOf(GreyWith({{274, 3, 1, 6}}, 16, 8), why).orientation, 6);
         QCOMPARE(PictureCodecs::TiffShapeOf(GreyWith({}, 16, 8), why).orientation, 1);
+        // Shown turned as stored: the first stored pixel ends top right.
+        QByteArray pixels(16 * 8, '\0');
+        pixels[0] = '\xff';
+        const QImage shown = UserFile::DecodePicture(GreyWith({{274, 3, 1, 6}}, 16, 8, false, {}, pixels), 128, QSize(), &why);
+        QCOMPARE(shown.size(), QSize(8, 16));
+        QCOMPARE(shown.pixel(7, 0), qRgb(255, 255, 255));
+        QCOMPARE(shown.pixel(0, 0), qRgb(0, 0, 0));
     }
 
     // A palette picture with its alpha in a plane of its own: each index
