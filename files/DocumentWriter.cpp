@@ -1,28 +1,52 @@
 #include "DocumentWriter.h"
 #include "VXFile.h"
 #include "base/Niceness.h"
+#include <QTimer>
 #include <chrono>
 #include <condition_variable>
 
 std::function<void(QString const&)> CDocumentWriter::beforeWrite;
 std::function<void()> CDocumentWriter::beforeWait;
+int CDocumentWriter::raiseAfterMs = 1000;
 
 struct CDocumentWriter::Job {
     QString path;
     CVXDocument document;
     bool ok = false;
     QString error;
-    // The rest under the mutex: the writing thread and its niceness, whether
-    // it is waited for, whether it has ended, whether it was abandoned.
+    // The rest under the mutex: the writing thread and its starter's
+    // niceness, whether it may run below that, whether it is waited for or
+    // has run past raiseAfterMs, whether it has ended, whether it was abandoned.
     std::mutex mutex;
     std::condition_variable ended;
     int nice = 0;
     int tid = 0;
-    bool lowered = false;
+    bool mayLower = false;
     bool waited = false;
+    bool overdue = false;
     bool done = false;
     bool abandoned = false;
+
+    bool Below() const { return mayLower && !waited && !overdue; }
+    // Called with the mutex held, from any thread.
+    void Place()
+    {
+        if (tid && !done)
+            Niceness::Set(tid, Below() ? nice + Niceness::kBackgroundSteps : nice);
+    }
 };
+
+CDocumentWriter::CDocumentWriter() : overdue(new QTimer(this))
+{
+    overdue->setSingleShot(true);
+    connect(overdue, &QTimer::timeout, this, [this] {
+        if (!job)
+            return;
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->overdue = true;
+        job->Place();
+    });
+}
 
 CDocumentWriter::~CDocumentWriter()
 {
@@ -37,16 +61,16 @@ void CDocumentWriter::Start(QString const& path, CVXDocument document)
     next->path = path;
     next->document = std::move(document);
     next->nice = Niceness::Of();
+    next->mayLower = Niceness::CanComeBack(next->nice);
     job = next;
+    overdue->start(raiseAfterMs);
     // The job is the thread's alone until it is joined or has posted its report.
     thread = std::thread([this, next, hook = beforeWrite] {
         {
-            // Packing and compressing a large show take a core for a second:
-            // below the tick, unless it could not be raised again for a waiter.
+            // Packing and compressing a large show take a core for seconds.
             std::lock_guard<std::mutex> lock(next->mutex);
             next->tid = Niceness::ThreadId();
-            next->lowered = !next->waited && Niceness::CanComeBack(next->nice);
-            if (next->lowered)
+            if (next->Below())
                 Niceness::Below(next->nice);
         }
         if (hook)
@@ -95,8 +119,7 @@ void CDocumentWriter::SetWaited(bool waited)
     if (job->waited == waited)
         return;
     job->waited = waited;
-    if (job->lowered && job->tid && !job->done)
-        Niceness::Set(job->tid, waited ? job->nice : job->nice + Niceness::kBackgroundSteps);
+    job->Place();
 }
 
 void CDocumentWriter::Abandon()
@@ -107,6 +130,7 @@ void CDocumentWriter::Abandon()
         std::lock_guard<std::mutex> lock(job->mutex);
         job->abandoned = true;
     }
+    overdue->stop();
     // Its report is never posted now; the thread holds the job alone.
     if (thread.joinable())
         thread.detach();
@@ -120,5 +144,6 @@ void CDocumentWriter::Report(std::shared_ptr<Job> const& done)
     if (thread.joinable())
         thread.join(); // it has posted this report: past its last use of the job
     job.reset();
+    overdue->stop();
     emit written(done->path, done->ok, done->error);
 }

@@ -8,15 +8,22 @@
 #include <mutex>
 #include <thread>
 
+class QTimer;
+
 // Writes a finished document tree to its file on a thread of its own: the
 // serialising with its level buffers packed, the reader's check of what was
 // serialised, the storage encoding (the compression), the write, the sync to
 // disk and the rename all run beside the GUI thread, so the tick goes on.
-// One write at a time: Start waits for the one before.
+// One write at a time: Start waits for the one before. The thread starts
+// below the one that started it, so a save does not take the tick's core;
+// a save is at risk until it lands, so one still going after raiseAfterMs,
+// or waited for, is put back at its starter's niceness. Where a niceness
+// cannot be raised again (an ordinary user without a raised RLIMIT_NICE), it
+// runs at its starter's niceness throughout.
 class CDocumentWriter : public QObject {
     Q_OBJECT
 public:
-    CDocumentWriter() = default;
+    CDocumentWriter();
     // Waits for the write in flight; its written signal is not emitted.
     ~CDocumentWriter() override;
     CDocumentWriter(CDocumentWriter const&) = delete;
@@ -35,6 +42,10 @@ public:
     // Whether somebody waits for the write: a thread that is waited for runs
     // at its starter's niceness, not below it.
     void SetWaited(bool waited);
+    // Milliseconds a write runs below its starter: a save lands within that
+    // on a machine with a core to spare; one that has not is kept from the
+    // disk by other work.
+    static int raiseAfterMs;
     // Leaves a write that does not end (a stalled disk) to the system: it is
     // no longer in flight, and its report never comes.
     void Abandon();
@@ -57,4 +68,6 @@ private:
 
     std::shared_ptr<Job> job;
     std::thread thread;
+    // Puts the write in flight back at its starter's niceness.
+    QTimer* overdue;
 };

@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -136,12 +137,14 @@ struct HeldWrites {
     QSemaphore release;
     // A write went on unreleased: something waited for it longer than the hold.
     std::atomic<bool> timedOut{false};
-    // The writing thread's niceness as it starts, and once released.
+    // The writing thread, its niceness as it starts, and once released.
+    std::atomic<int> tid{0};
     std::atomic<int> nice{0};
     std::atomic<int> niceReleased{0};
     explicit HeldWrites(int ms = 5000)
     {
         CDocumentWriter::beforeWrite = [this, ms](QString const&) {
+            tid = Niceness::ThreadId();
             nice = Niceness::Of();
             entered.release();
             if (!release.tryAcquire(1, ms))
@@ -151,6 +154,14 @@ struct HeldWrites {
     }
     ~HeldWrites() { CDocumentWriter::beforeWrite = nullptr; }
 };
+
+// The niceness a write starts at: below its starter's where it can be put
+// back there (root, or a raised RLIMIT_NICE), else the starter's, as a
+// thread waited for must not run below its waiter.
+int WriterNice(int starter)
+{
+    return Niceness::CanComeBack(starter) ? std::min(starter + Niceness::kBackgroundSteps, 19) : starter;
+}
 
 // Busy threads at normal priority, one a core, as other work on the machine:
 // a thread left below its waiter is then not run. Stopped and joined when it
@@ -556,22 +567,26 @@ private slots:
     // on, and neither the file, the name nor the flag has changed. Once
     // written, a change made meanwhile keeps the show modified; a write that
     // fails (the disk full, a document the reader would refuse) keeps the old
-    // file, the name and the flag, and says why.
+    // file, the name and the flag, and says why. A write that goes on past its
+    // time below the tick is put back at the tick's niceness.
     void saveWritesBesideTheTick_data()
     {
         QTest::addColumn<bool>("changedMeanwhile");
         QTest::addColumn<bool>("diskFull");
         QTest::addColumn<bool>("pastLimits");
-        QTest::newRow("written") << false << false << false;
-        QTest::newRow("written, changed meanwhile") << true << false << false;
-        QTest::newRow("disk full") << false << true << false;
-        QTest::newRow("past the file limits") << false << false << true;
+        QTest::addColumn<bool>("overdue");
+        QTest::newRow("written") << false << false << false << false;
+        QTest::newRow("written, changed meanwhile") << true << false << false << false;
+        QTest::newRow("disk full") << false << true << false << false;
+        QTest::newRow("past the file limits") << false << false << true << false;
+        QTest::newRow("overdue") << false << false << false << true;
     }
     void saveWritesBesideTheTick()
     {
         QFETCH(bool, changedMeanwhile);
         QFETCH(bool, diskFull);
         QFETCH(bool, pastLimits);
+        QFETCH(bool, overdue);
         const bool fails = diskFull || pastLimits;
         NodeFixture f;
         DialogRecorder dialogs;
@@ -593,21 +608,31 @@ private slots:
         window->showModified = true;
 
         const int guiNice = Niceness::Of();
-        HeldWrites held;
+        // Held past the raise's wait: a writer left below is seen there, not gone.
+        HeldWrites held(20000);
         std::unique_ptr<FileSizeLimit> full(diskFull ? new FileSizeLimit(16) : nullptr);
         const CVXFile::Limits limits = CVXFile::limits;
         const auto restore = qScopeGuard([limits] { CVXFile::limits = limits; });
         if (pastLimits)
             CVXFile::limits.nodes = 20;
+        const int raiseAfter = CDocumentWriter::raiseAfterMs;
+        const auto restoreRaise = qScopeGuard([raiseAfter] { CDocumentWriter::raiseAfterMs = raiseAfter; });
+        // Never past its time on a slow machine, but in the row that asks for it.
+        CDocumentWriter::raiseAfterMs = overdue ? 0 : std::numeric_limits<int>::max();
         window->pSaveAct->trigger();
         QVERIFY(held.entered.tryAcquire(1, 5000));
         QVERIFY(!window->loop.busy);
         // Packing and compressing run below the tick's thread, which stays
-        // where it was.
-        QVERIFY(held.nice > guiNice || guiNice >= 19);
+        // where it was; past their time, beside it.
+        if (!overdue)
+            QCOMPARE(int(held.nice), WriterNice(guiNice));
         QCOMPARE(Niceness::Of(), guiNice);
         for (int i = 0; i < 3; i++)
             QCOMPARE(f.NextLevels(window.get()).size(), 512);
+        if (overdue)
+            QTRY_COMPARE_WITH_TIMEOUT(Niceness::Of(held.tid), guiNice, 10000);
+        else
+            QCOMPARE(Niceness::Of(held.tid), WriterNice(guiNice));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
         file.close();
@@ -913,7 +938,7 @@ private slots:
         QVERIFY(!held.timedOut);
         QVERIFY(ticksWaiting >= 4);
         QCOMPARE(busyTicks, 0);
-        QVERIFY(held.nice > guiNice || guiNice >= 19);
+        QCOMPARE(int(held.nice), WriterNice(guiNice));
         QCOMPARE(int(held.niceReleased), guiNice);
         QVERIFY(!f.window->showWriter.InFlight());
         QVERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Kept\""));

@@ -35,11 +35,12 @@ int TestRegistry::addChild(const char* name, Child f)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    // QtTest's watchdog can miss the end of a data row when the next begins at
-    // once, and then times several rows as one. Give it the whole time ctest
-    // gives a test (600 s), less a margin for its stack trace.
+    // QtTest's watchdog can miss the step from one test function or data row
+    // to the next on a busy machine, and then times the whole program. The
+    // one limit is ctest's: the watchdog only ends a program run by hand,
+    // a minute past it.
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", "540000");
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((TAVREX_TEST_TIMEOUT + 60) * 1000));
     // The test programs run side by side: each has a home (recovery copies)
     // and a runtime folder (single-instance sockets) of its own. A child a
     // test starts keeps those of its parent. The caches stay shared: built

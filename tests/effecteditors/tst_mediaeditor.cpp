@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -527,36 +528,47 @@ private slots:
         QVERIFY(w.m_pPreview->m_bPlaying);
     }
 
-    // The real player on a clip of a red then a blue half second: about 25
-    // frames per second of video in those colours, shown by the preview.
+    // The real player on a clip of a red then a blue half second, its clock
+    // moved with the editor's ticks: a frame for each 40 ms of video, in
+    // those colours, shown by the preview.
     void realPlayerRecording()
     {
         MediaEditorFixture f;
         f.UseRealPlayer();
+        qint64 now = 0;
+        CVideoPlayer::clock = [&now] { return now; };
+        const auto restore = qScopeGuard([] { CVideoPlayer::clock = nullptr; });
         const QString clip = f.Clip("clip.mkv", 25);
         QVERIFY(!clip.isEmpty());
         CMediaEffectWnd w(nullptr, &f.gen, f.matrix, &f.time, false);
         f.Choose(w, clip);
-        QVERIFY(dynamic_cast<CVideoPlayer*>(w.m_pVideo));
-        QTRY_COMPARE(w.m_pVideo->VideoSize(), QSize(64, 32));
+        auto* player = dynamic_cast<CVideoPlayer*>(w.m_pVideo);
+        QVERIFY(player);
+        player->Settle();
+        QCOMPARE(w.m_pVideo->VideoSize(), QSize(64, 32));
         w.m_pRecordAct->trigger();
         QVERIFY(w.m_bRecording);
-        // The recording ends with the clip; the bound only stops a player
-        // that never reaches its end.
-        for (int tick = 0; tick < 2000 && w.m_bRecording; tick++) {
-            QTest::qWait(10);
+        // Each tick: 25 ms on the player's clock, its frame timer's work with
+        // the pictures its thread made for it, then the editor's tick. The
+        // recording ends with the clip; the bound only stops a player that
+        // never reaches its end.
+        for (int tick = 0; tick < 200 && w.m_bRecording; tick++) {
+            now += 25 * 1000000LL;
+            QMetaObject::invokeMethod(player, "OnTimer");
+            player->Settle();
             w.OnTimer(25);
         }
         QVERIFY(!w.m_bRecording);
+        // Frame i is taken once 40 (i + 1) ms have played, from the picture
+        // of that time: 23 of them before the clip ends (at 975 ms on these
+        // ticks), red below 520 ms, blue from there.
         const int frames = w.m_pEffect->videoFrames.size();
-        QVERIFY2(frames >= 18 && frames <= 27, qPrintable(QString::number(frames)));
+        QCOMPARE(frames, 23);
         QCOMPARE(f.gen.nbSteps, frames);
         for (int i = 0; i < frames; i++) {
             const QColor c = f.Record(i, 40);
-            QVERIFY2(Near(c, kRed) || Near(c, kBlue), qPrintable(c.name()));
+            QVERIFY2(Near(c, 40 * (i + 1) < 520 ? kRed : kBlue), qPrintable(QString("%1: %2").arg(i).arg(c.name())));
         }
-        QVERIFY(Near(f.Record(0, 40), kRed));
-        QVERIFY(Near(f.Record(frames - 1, 40), kBlue));
         QVERIFY(Near(PreviewCell(w, 0, 2, 8), kRed));
         QVERIFY(Near(PreviewCell(w, frames - 1, 2, 8), kBlue));
     }

@@ -16,9 +16,13 @@
 // started again), "start" (99 scenes started with a 3 s custom fade-in, then
 // stopped), "crossfade" (99 scenes fade out over 1 s as the 100th fades in,
 // then started again) or "save" (a copy of the show saved as the main
-// window saves: the document made in the loop's thread, written beside it); the longest gap
-// between two ticks is printed.
-//   loopcadence [seconds=60] [wifi [silent|drop] | big [heads] [release|start|crossfade|save]]
+// window saves: the document made in the loop's thread in slices with the
+// ticks between them, written beside it, with
+// the longest and the mean time from the save to the file written; a save due
+// while the one before is written is left out); the longest gap
+// between two ticks is printed. A last "busy" adds one busy thread a core at
+// the program's priority, as other work on the machine.
+//   loopcadence [seconds=60] [wifi [silent|drop] | big [heads] [release|start|crossfade|save]] [busy]
 #include "bench/LoopRig.h"
 #include "tests/peers/SimInterface.h"
 #include "tests/peers/SimWifiPeer.h"
@@ -32,9 +36,12 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,18 +121,29 @@ int main(int argc, char** argv)
     }
 
     const int opArg = heads ? 4 : 3;
-    const QString op = big && argc > opArg ? QString::fromLocal8Bit(argv[opArg]) : QString();
+    const bool withBusy = argc > 2 && std::strcmp(argv[argc - 1], "busy") == 0;
+    const QString op
+        = big && argc - withBusy > opArg ? QString::fromLocal8Bit(argv[opArg]) : QString();
     QTemporaryDir saveDir;
     CDocumentWriter writer;
+    QElapsedTimer saveClock;
+    std::vector<qint64> landed;
+    int savesLeftOut = 0;
+    QObject::connect(&writer, &CDocumentWriter::written,
+                     [&](QString const&, bool ok, QString const&) { landed.push_back(ok ? saveClock.elapsed() : -1); });
     int turn = 0;
     QTimer opTimer;
     QObject::connect(&opTimer, &QTimer::timeout, [&] {
         CPage* page = pShow->firstPage;
         const QList<CScene*> scenes = page->scenes;
         const bool undo = turn++ % 2 != 0;
-        if (op == QLatin1String("save")) {
+        if (op == QLatin1String("save") && writer.InFlight()) {
+            savesLeftOut++;
+        } else if (op == QLatin1String("save")) {
             // As the main window saves: the document here, the file beside the tick.
-            writer.Start(saveDir.filePath(QStringLiteral("big.kv3")), pShow->ShowDocument());
+            saveClock.start();
+            writer.Start(saveDir.filePath(QStringLiteral("big.kv3")),
+                         pShow->ShowDocument([] { QCoreApplication::processEvents(); }, CShow::saveSliceMs));
         } else if (undo && op == QLatin1String("start")) {
             for (CScene* scene : scenes.mid(1))
                 page->StopPlaying(scene, false, false, false, false);
@@ -156,6 +174,15 @@ int main(int argc, char** argv)
         QTimer::singleShot(2000, [&] { opTimer.start(3000); });
     }
 
+    std::atomic<bool> stopBusy{false};
+    std::vector<std::thread> busy;
+    if (withBusy)
+        for (int i = 0; i < QThread::idealThreadCount(); i++)
+            busy.emplace_back([&stopBusy] {
+                while (!stopBusy.load(std::memory_order_relaxed)) {
+                }
+            });
+
     qint64 droppedAt = -1;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -170,6 +197,11 @@ int main(int argc, char** argv)
     const qint64 start = clock.nsecsElapsed();
     app.exec();
     const double runMs = (clock.nsecsElapsed() - start) / 1e6;
+    stopBusy = true;
+    for (std::thread& thread : busy)
+        thread.join();
+    if (!busy.empty())
+        std::printf("beside %zu busy threads\n", busy.size());
 
     std::vector<double> deviations;
     for (size_t i = 1; i < stamps.size(); ++i)
@@ -189,6 +221,19 @@ int main(int argc, char** argv)
             longest = std::max(longest, stamps[i] - stamps[i - 1]);
         std::printf("%s (%d turns, undoing included): longest gap between ticks %.1f ms\n", qPrintable(op), turn,
                     longest / 1e6);
+    }
+    if (op == QLatin1String("save")) {
+        qint64 slowest = 0, sum = 0;
+        int failed = 0;
+        for (qint64 ms : landed) {
+            failed += ms < 0;
+            slowest = std::max(slowest, ms);
+            sum += std::max<qint64>(ms, 0);
+        }
+        std::printf("save to file written: %zu saves (%d failed, %d left out while one was written), longest %lld "
+                    "ms, mean %.0f ms\n",
+                    landed.size(), failed, savesLeftOut, static_cast<long long>(slowest),
+                    landed.empty() ? 0.0 : double(sum) / double(landed.size()));
     }
     if (wifi) {
         const double s = runMs / 1000;
