@@ -706,8 +706,9 @@ const PhotoShape kPhotos[] = {
                  WritePicture(f, QStringLiteral("50.jpg"), GrainyPhotoJpeg(8688, 5792, true))});
      }},
     // The most a read takes of pictures: four dense one-scan JPEG buttons
-    // of 62 MB, each charged a share, beside a background of one column
-    // of 67 million pixels and buttons at the arithmetic visit cap, with
+    // of 62 MB, each charged a share, beside a tall TIFF background (a
+    // column of 16, a libtiff call a strip) small enough to leave three of
+    // them the allowance, and buttons at the arithmetic visit cap, with
     // records filling the budget.
     {"largest: dense one-scan buttons, a tall TIFF and arithmetic buttons", [](QString const& f) {
          const QByteArray dense = DenseOneScanJpeg(16000, 15560);
@@ -718,7 +719,8 @@ const PhotoShape kPhotos[] = {
          for (int i = 0; i < 1000; i++)
              paths << WritePicture(f, QStringLiteral("arith%1.jpg").arg(i), arithmetic + QByteArray(i, '\0'));
          return WithBackground(WithButtonFiles(RecordsBeside(CGroup::MaxBackPixels * 4), paths), f,
-             LibTiff(1, 67'000'000, PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_ADOBE_DEFLATE, 67'000'000), "tif");
+             LibTiff(16, int(CGroup::MaxBackPixels / 64), PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_ADOBE_DEFLATE, 4096),
+             "tif");
      }},
 };
 
@@ -937,15 +939,7 @@ int main(int argc, char** argv)
                 file.write(CVXFile::CompressBytes(KindShow(kind, parts[1].toInt())));
                 return 0;
             }
-            for (ButtonPicture const& kind : kButtonPictures)
-        benchmark::RegisterBenchmark((std::string("BM_DecodeButton/") + kind.name).c_str(), BM_DecodeButton, kind)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    for (PhotoShape const& shape : kPhotos)
-        benchmark::RegisterBenchmark((std::string("BM_OpenPhotos/") + shape.name).c_str(), BM_OpenPhotos, shape)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    for (Shape const& shape : kLargest) {
+            for (Shape const& shape : kLargest) {
                 QFile file(parts.value(2));
                 if (parts.size() == 3 && parts[0] == QLatin1String(shape.name) && file.open(QIODevice::WriteOnly)) {
                     file.write(CVXFile::CompressBytes(shape.build(QFileInfo(file).absolutePath())));
