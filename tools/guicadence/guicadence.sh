@@ -9,6 +9,9 @@
 # GUICADENCE_PROGRAM_CPUS, GUICADENCE_AUX_CPUS (taskset lists, e.g. 0-2 and
 # 3-4): the program's cores, and those of the rest (the X server, xdotool, the
 # tool's nodes, dumpcap), so that neither takes the other's.
+# GUICADENCE_LOAD=busy or both: the operations beside one busy thread on each
+# core outside GUICADENCE_PROGRAM_CPUS (both: quiet, then busy, tabled apart).
+# GUICADENCE_CUSTOM_FADE=0: the show's scenes without their 2 s custom fades.
 # dumpcap captures the ArtDmx frames on the loopback interface beside the
 # tool's nodes: a second table of the same windows from the kernel's stamps.
 set -euo pipefail
