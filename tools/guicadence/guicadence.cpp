@@ -33,7 +33,7 @@
 // on an operator's computer doing other work; =both: each repeat runs its
 // operations quiet, then again beside the busy threads, and the two are
 // tabled apart. The threads are this tool's own: they end with it, whatever
-// ends it.
+// ends it. The program then runs at nice -10.
 // The windows are written to FOLDER/windows.txt on the real-time clock, for
 //   guicadence wire FOLDER CAPTURE     the same table from a capture file of
 //                                      the ArtDmx frames (read with tshark)
@@ -63,6 +63,7 @@ extern "C" {
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,7 @@ extern "C" {
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -1006,6 +1008,10 @@ int Run(QString const& folder, int repeats, QStringList ops)
         return 2;
     }
     BusyCores busy;
+    // Beside busy cores the program is given the priority an operator's
+    // computer would give the show (the script does the same for the X server).
+    if (busyPasses && ::setpriority(PRIO_PROCESS, id_t(program.processId()), -10) != 0)
+        std::printf("the program's priority stays: %s\n", std::strerror(errno));
     auto pass = [&](int r) {
         double load = 0;
         if (FILE* f = std::fopen("/proc/loadavg", "r")) {
