@@ -6,11 +6,14 @@
 // sum of the two.
 #include "AllocCount.h"
 #include "BigShow.h"
+#include "GuiPass.h"
 #include "effects/EffectRandom.h"
 #include "files/VXFile.h"
+#include "show/MainHooks.h"
 #include "show/Page.h"
 #include "show/PlayScene.h"
-#include <QGuiApplication>
+#include "tests/files/OldShow.h"
+#include <QApplication>
 #include <QTemporaryDir>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
@@ -18,6 +21,8 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,6 +82,17 @@ QList<CScene*> Scenes(int count)
     return pShow->firstPage->scenes.mid(0, count);
 }
 
+// Figures of each iteration, given as their mean over the iterations.
+struct Means {
+    std::map<std::string, double> sums;
+    void Add(std::string const& name, double value) { sums[name] += value; }
+    void Report(benchmark::State& state) const
+    {
+        for (auto const& [name, sum] : sums)
+            state.counters[name] = sum / double(state.iterations());
+    }
+};
+
 // "Release Scenes" with the 100 scenes playing: the call, then the ticks
 // that stop them. The iteration time is the call and the slowest tick.
 void BM_BigShow_ReleaseScenes(benchmark::State& state)
@@ -117,7 +133,7 @@ void BM_BigShow_Start99Scenes(benchmark::State& state)
     BigShowBench big{BigShowBench::LargestRig{}};
     CPage* page = pShow->firstPage;
     const QList<CScene*> scenes = Scenes(BigShow::Scenes);
-    double calls = 0, ticks = 0, places = 0, fades = 0, steps = 0, fadesCpu = 0, stepsCpu = 0;
+    Means means;
     for (auto _ : state) {
         for (CScene* scene : scenes.mid(1))
             page->StopPlaying(scene, false, false, false, false);
@@ -143,22 +159,80 @@ void BM_BigShow_Start99Scenes(benchmark::State& state)
             if (scene->fadingIn)
                 state.SkipWithError("a fade-in still runs");
         state.SetIterationTime(call + slowest);
-        calls += call;
-        ticks += slowest;
-        places += at;
-        fades += fade;
-        steps += step;
-        fadesCpu += fadeCpu;
-        stepsCpu += stepCpu;
+        means.Add("call_ms", 1000 * call);
+        means.Add("slowest_tick_ms", 1000 * slowest);
+        means.Add("slowest_tick_at", at);
+        means.Add("fade_tick_ms", 1000 * fade);
+        means.Add("step_tick_ms", 1000 * step);
+        means.Add("fade_tick_cpu_ms", 1000 * fadeCpu);
+        means.Add("step_tick_cpu_ms", 1000 * stepCpu);
     }
-    const double n = double(state.iterations());
-    state.counters["call_ms"] = 1000 * calls / n;
-    state.counters["slowest_tick_ms"] = 1000 * ticks / n;
-    state.counters["slowest_tick_at"] = places / n;
-    state.counters["fade_tick_ms"] = 1000 * fades / n;
-    state.counters["step_tick_ms"] = 1000 * steps / n;
-    state.counters["fade_tick_cpu_ms"] = 1000 * fadesCpu / n;
-    state.counters["step_tick_cpu_ms"] = 1000 * stepsCpu / n;
+    means.Report(state);
+}
+
+// The same on the screen: the page of scene buttons, the fading window and
+// the fixture view shown (GuiPass.h), each tick with the windows' part of the
+// main loop and the paint after it. Arg 0: the 100 scenes in phase changing
+// step, nothing done; 1: the fading window's button starting 99 scenes with
+// their 2 s custom fade, the 100th playing; 2: the same without custom fade.
+// click_ms: the button's call with the paint after it; slowest_tick_ms: the
+// slowest tick with its paint through the fade and two step changes after
+// it (step_tick_ms: of those where no fade-in runs), CPU time beside each;
+// the iteration time is the click and the slowest tick.
+void BM_BigShow_Start99Windows(benchmark::State& state)
+{
+    const int mode = int(state.range(0));
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    GuiPassBench gui;
+    CPage* page = pShow->firstPage;
+    const QList<CScene*> scenes = Scenes(BigShow::Scenes);
+    if (mode == 2)
+        for (CScene* scene : scenes)
+            scene->customFadeInTime = 0;
+    Means means;
+    for (auto _ : state) {
+        if (mode) {
+            gui.fading->Stop();
+            for (CScene* scene : scenes.mid(1))
+                page->StopPlaying(scene, false, false, false, false);
+        }
+        for (int t = 0; t < 80; t++)
+            gui.Tick();
+        double click = 0, clickCpu = 0;
+        if (mode) {
+            const auto start = Clock::now();
+            const double cpu = CpuMs();
+            gui.fading->OnFadingButtonSel(0, true);
+            QCoreApplication::processEvents();
+            clickCpu = CpuMs() - cpu;
+            click = Since(start);
+            if (std::any_of(scenes.begin() + 1, scenes.end(), [&](CScene* s) { return !page->IsPlaying(s); }))
+                state.SkipWithError("the button started no 99 scenes");
+        }
+        double slowest = 0, step = 0, slowestCpu = 0, stepCpu = 0;
+        const long long before = g_allocs.load();
+        const int ticks = (mode == 1 ? BigShow::CustomFade / 25 : 0) + 80;
+        for (int t = 0; t < ticks; t++) {
+            const bool fading = std::any_of(scenes.begin() + 1, scenes.end(), [](CScene* s) { return s->fadingIn; });
+            const GuiPassBench::Pass pass = gui.Tick();
+            const double cpu = pass.tickCpu + pass.paintCpu;
+            slowest = std::max(slowest, pass.wall / 1000);
+            slowestCpu = std::max(slowestCpu, cpu);
+            if (!fading) {
+                step = std::max(step, pass.wall / 1000);
+                stepCpu = std::max(stepCpu, cpu);
+            }
+        }
+        state.SetIterationTime(click + slowest);
+        means.Add("click_ms", 1000 * click);
+        means.Add("click_cpu_ms", clickCpu);
+        means.Add("slowest_tick_ms", 1000 * slowest);
+        means.Add("slowest_tick_cpu_ms", slowestCpu);
+        means.Add("step_tick_ms", 1000 * step);
+        means.Add("step_tick_cpu_ms", stepCpu);
+        means.Add("allocs_per_tick", double(g_allocs.load() - before) / ticks);
+    }
+    means.Report(state);
 }
 
 // The fading window's cross-fade: 99 playing scenes stop with their custom
@@ -199,6 +273,62 @@ void BM_BigShow_CrossFade99Scenes(benchmark::State& state)
     state.counters["call_ms"] = 1000 * calls / double(state.iterations());
     state.counters["slowest_tick_ms"] = 1000 * ticks / double(state.iterations());
     state.counters["slowest_tick_at"] = places / double(state.iterations());
+}
+
+// File > Import of an older show's 3 scenes (4 steps each on the file's own
+// RGB fixtures, 170 of them on one universe or 1,020 on six, on the
+// addresses of the rig's first ones) into the largest rig, playing: the whole
+// call holds the output, the file's read, the scene chooser (answered at
+// once) and after it (after_dialog_ms) the merge of the imported levels into
+// the rig's fixtures. The imported scenes are removed after each iteration.
+void BM_BigShow_Import3Scenes(benchmark::State& state)
+{
+    EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
+    BigShowBench big{BigShowBench::LargestRig{}};
+    const int fileFixtures = int(state.range(0));
+    QTemporaryDir dir;
+    QString path;
+    {
+        OldShow old;
+        QDomElement entry = old.Library({vxChannelRed, vxChannelGreen, vxChannelBlue});
+        for (int i = 0; i < fileFixtures; i++)
+            old.Fixture(entry, i + 1, i / 170, (i % 170) * 3);
+        for (int s = 0; s < 3; s++) {
+            QDomElement scene = old.Scene(false, QStringLiteral("Imported %1").arg(s + 1));
+            for (int t = 0; t < 4; t++) {
+                QDomElement step = old.Step(scene, 400, 600);
+                for (int i = 0; i < fileFixtures; i++)
+                    old.StepFixt(step, i + 1, QByteArray(3, char((s * 4 + t + i) % 256)));
+            }
+        }
+        path = old.Save(dir, QStringLiteral("three.kv2"));
+    }
+    struct Hooks : CMainHooks {
+        Clock::time_point answered;
+        bool RunImportDialog(QList<bool>&, bool&) override
+        {
+            answered = Clock::now();
+            return true;
+        }
+    } hooks;
+    pMainWnd = &hooks;
+    CPage* page = pShow->firstPage;
+    const int before = page->scenes.size();
+    double after = 0;
+    for (auto _ : state) {
+        Warm();
+        const auto start = Clock::now();
+        pShow->Import(path);
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        after += std::chrono::duration<double>(end - hooks.answered).count();
+        if (page->scenes.size() != before + 3)
+            state.SkipWithError("the import added no 3 scenes");
+        while (page->scenes.size() > before)
+            page->RemoveScene(page->scenes.last());
+    }
+    ResetMainHooks();
+    state.counters["after_dialog_ms"] = 1000 * after / double(state.iterations());
 }
 
 // Ctrl+S on the big show, playing.
@@ -274,10 +404,12 @@ void BM_BigShow_SaveDocument(benchmark::State& state)
 
 BENCHMARK(BM_BigShow_ReleaseScenes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_Start99Scenes)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_Start99Windows)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_CrossFade99Scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_Import3Scenes)->Arg(170)->Arg(1020)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_SaveDocument)
     ->Args({0, 0, 0})->Args({1, 0, 0})->Args({0, 1, 0})->Args({1, 1, 0})->Args({0, 0, 1})->Args({1, 0, 1})
     ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-TAVREX_BENCHMARK_MAIN(QGuiApplication)
+TAVREX_BENCHMARK_MAIN(QApplication)

@@ -5,6 +5,7 @@
 // the C allocator.
 #include "AllocCount.h"
 #include "BigShow.h"
+#include "GuiPass.h"
 #include "base/IniFile.h"
 #include "show/Fixture.h"
 #include "show/FixtureItems.h"
@@ -239,71 +240,13 @@ void BM_ViewFrame_BigShow(benchmark::State& state)
 
 
 namespace {
-// The thread's CPU time (ms): on a loaded machine wall time holds what other
-// work took the core.
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-// The GUI thread between two ticks of the largest rig (BigShow.h), its
-// scenes in phase: the engine's tick, the fixtures and pages windows' part of
-// the main loop, then the paint the event loop runs before the next tick, in
-// one 1920 x 1080 window shown offscreen: the fixtures window (960 x 640, the
-// whole rig drawn live) beside the page of 100 scene buttons.
+// The GUI pass (GuiPass.h) of the largest rig.
 // Arg 0: the 100 scenes as the show opens them, changing step together once
 // a second; 1: 99 of them started together with their 2 s custom fade.
 // paint_cpu_ms: the slowest paint of one pass; busy_cpu_ms: the longest
 // stretch from a tick's start to the end of the paint after it (CPU time of
 // the thread); the iteration time is that stretch's wall time; the heap
 // allocations of a tick with its paint, and of the paint alone, Qt's included.
-struct GuiPassBench {
-    BigShowBench big{BigShowBench::LargestRig{}};
-    std::unique_ptr<QWidget> top{new QWidget};
-    CFixturesWnd* fixtures = nullptr;
-    CPagesWnd* pages = nullptr;
-
-    GuiPassBench()
-    {
-        top->resize(1920, 1080);
-        pages = new CPagesWnd(top.get());
-        pages->setGeometry(0, 60, 960, 640);
-        fixtures = new CFixturesWnd(top.get());
-        fixtures->setGeometry(960, 60, 960, 640);
-        top->show();
-        pages->SetCurPage(0);
-        fixtures->UpdateShow();
-        QCoreApplication::processEvents();
-    }
-    ~GuiPassBench() { top.reset(); }
-
-    struct Pass {
-        double tickCpu = 0, paintCpu = 0, wall = 0;
-        long long paintAllocs = 0;
-    };
-    Pass Tick()
-    {
-        Pass pass;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = CpuMs();
-        pShow->OnTimer(25);
-        pages->OnTimer(25);
-        pShow->WriteDmxLevels();
-        if (pShow->playing)
-            fixtures->OnTimer(25);
-        const double ticked = CpuMs();
-        const long long allocs = g_allocs.load();
-        QCoreApplication::processEvents();
-        pass.paintAllocs = g_allocs.load() - allocs;
-        pass.tickCpu = ticked - cpu;
-        pass.paintCpu = CpuMs() - ticked;
-        pass.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        return pass;
-    }
-};
-
 void BM_GuiPass_LargestRig(benchmark::State& state)
 {
     const bool started = state.range(0) != 0;

@@ -37,7 +37,9 @@ void CShow::Import(QString const& path)
             firstPage->scenes = kept;
             firstPage->NumberScenes();
             qDeleteAll(read);
-            RemoveFixtures(importFixtures, false);
+            // No scene of the show held the file's fixtures.
+            const QList<CScene*> none;
+            RemoveFixtures(importFixtures, false, &none);
             if (file.OverBudget())
                 pMainWnd->ShowSplashMessage(CVXFile::BudgetRefusal(), kErrorMessageMs);
         }
@@ -49,8 +51,9 @@ void CShow::Import(QString const& path)
 
 void CShow::ImportScenes()
 {
-    // The scenes hold the file's levels by address from here on.
-    RemoveFixtures(importFixtures, false);
+    // The scenes hold the file's levels by address from here on; they alone
+    // may have held the file's fixtures.
+    RemoveFixtures(importFixtures, false, &importScenes);
     pMainWnd->RestoreSplashScreen();
 
     QList<bool> keep;
@@ -74,9 +77,12 @@ void CShow::ImportScenes()
         page->UpdateScenesIndexes();
     }
     firstPage->UpdateScenesIndexes();
-    // Levels on the addresses of the open show's fixtures become theirs.
+    // Levels on the addresses of the open show's fixtures become theirs. The
+    // show's own scenes were merged as their fixtures were patched: only
+    // what the import adds is looked at.
     QList<CFixture*> fixtures = globalGroup->fixtures;
-    PatchFixturesOnFreeSpaces(fixtures);
+    for (CScene* scene : importScenes)
+        scene->PatchFixturesOnFreeSpaces(fixtures);
 
     UpdateShow(true, false);
     pMainWnd->showModified = true;

@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QHash>
+#include <QSet>
 #include <QTime>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -520,6 +522,7 @@ bool CScene::CanRemoveFixtures(QList<CFixture*>& fixtures)
 void CScene::RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels)
 {
     QList<CEffect*> changed;
+    QSet<CFixture*> gone;
     for (int i = 0; i < steps.size(); i = EffectRunEnd(i) + 1) {
         CStep* step = steps[i];
         if (step->effect) {
@@ -530,13 +533,26 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels)
                 changed.append(step->effect);
             continue;
         }
-        for (CFixture* fixture : fixtures) {
-            CFixtureLevels* rec = step->GetFixtureLevels(fixture);
-            if (!rec)
+        // One pass over the step, not one per fixture: a step without any of
+        // them is left as it is.
+        if (gone.isEmpty())
+            gone = QSet<CFixture*>(fixtures.begin(), fixtures.end());
+        QList<CFixtureLevels*>& records = step->fixtureLevels;
+        if (std::none_of(records.begin(), records.end(),
+                         [&](CFixtureLevels* rec) { return gone.contains(rec->fixture); }))
+            continue;
+        QList<CFixtureLevels*> kept;
+        kept.reserve(records.size());
+        QSet<CFixture*> done;
+        for (CFixtureLevels* rec : records) {
+            CFixture* fixture = rec->fixture;
+            // The first record of each fixture goes.
+            if (!gone.contains(fixture) || done.contains(fixture)) {
+                kept.append(rec);
                 continue;
+            }
+            done.insert(fixture);
             // Keep sending the same levels to the freed addresses.
-            int pos = step->fixtureLevels.indexOf(rec);
-            step->fixtureLevels.removeAt(pos);
             const int count = rec->nbChannels;
             for (int c = 0; c < count; c++) {
                 CFixture* virt = pShow->GetVirtualFixture(fixture->universe, fixture->address + c);
@@ -544,10 +560,13 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels)
                     continue;
                 auto* vrec = new CFixtureLevels(virt, this, false, true);
                 vrec->SetLevel(0, rec->GetLevel(c), false, false);
-                step->fixtureLevels.insert(pos++, vrec);
+                kept.append(vrec);
             }
             delete rec;
         }
+        records = kept;
+        if (step->IsIndexed())
+            step->BuildIndex();
     }
     for (CEffect* effect : changed) {
         int first = -1;
@@ -571,29 +590,78 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels)
 
 void CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
 {
+    // Each address's owner is found once, the first fixture of the list
+    // covering it, and only the records held by address are looked at: the
+    // merge costs what the scene holds by address, not fixtures x records.
+    const int universes = pShow ? pShow->nbUniverses : 0;
+    std::vector<int> owner;
+    auto ownerOf = [&](CFixture* virt) {
+        if (owner.empty()) {
+            owner.assign(size_t(universes) * 512, -1);
+            for (int f = 0; f < fixtures.size(); f++) {
+                CFixture* fixture = fixtures[f];
+                const int u = fixture->universe;
+                if (u < 0 || u >= universes || IsVirtual(fixture))
+                    continue;
+                const int count = fixture->GetNbChannels();
+                for (int k = 0; k < count; k++) {
+                    const int c = fixture->address + k;
+                    if (c >= 0 && c < 512 && owner[size_t(u) * 512 + size_t(c)] < 0)
+                        owner[size_t(u) * 512 + size_t(c)] = f;
+                }
+            }
+        }
+        return owner[size_t(virt->universe) * 512 + size_t(virt->address)];
+    };
+    struct Move {
+        int owner;  // in the list
+        int record; // in the step
+    };
+    std::vector<Move> moves;
     for (CStep* step : steps) {
         if (step->effect)
             continue;
-        for (CFixture* fixture : fixtures) {
-            const int count = fixture->GetNbChannels();
-            CFixtureLevels* own = step->GetFixtureLevels(fixture);
-            for (int i = step->fixtureLevels.size() - 1; i >= 0; i--) {
-                CFixtureLevels* rec = step->fixtureLevels[i];
-                CFixture* virt = rec->fixture;
-                if (virt == fixture || virt->universe != fixture->universe || !IsVirtual(virt))
-                    continue;
-                const int k = virt->address - fixture->address;
-                if (k < 0 || k >= count)
-                    continue;
-                if (!own) {
-                    own = new CFixtureLevels(fixture, this, false, true);
-                    step->fixtureLevels.append(own);
-                }
-                own->SetLevel(k, rec->GetLevel(0), false, false);
-                step->fixtureLevels.removeAt(i);
-                delete rec;
+        moves.clear();
+        QList<CFixtureLevels*>& records = step->fixtureLevels;
+        for (int i = 0; i < records.size(); i++)
+            if (IsVirtual(records[i]->fixture))
+                if (const int f = ownerOf(records[i]->fixture); f >= 0)
+                    moves.push_back({f, i});
+        if (moves.empty())
+            continue;
+        // As the fixtures take them in list order, each from the step's end.
+        std::sort(moves.begin(), moves.end(), [](Move const& a, Move const& b) {
+            return a.owner != b.owner ? a.owner < b.owner : a.record > b.record;
+        });
+        QHash<CFixture*, CFixtureLevels*> own;
+        for (CFixtureLevels* rec : records)
+            if (!own.contains(rec->fixture))
+                own.insert(rec->fixture, rec);
+        std::vector<bool> gone(size_t(records.size()), false);
+        QList<CFixtureLevels*> added;
+        for (Move const& move : moves) {
+            CFixture* fixture = fixtures[move.owner];
+            CFixtureLevels*& levels = own[fixture];
+            if (!levels) {
+                levels = new CFixtureLevels(fixture, this, false, true);
+                added.append(levels);
             }
+            CFixtureLevels* rec = records[move.record];
+            levels->SetLevel(rec->fixture->address - fixture->address, rec->GetLevel(0), false, false);
+            gone[size_t(move.record)] = true;
         }
+        QList<CFixtureLevels*> kept;
+        kept.reserve(records.size() - int(moves.size()) + added.size());
+        for (int i = 0; i < records.size(); i++) {
+            if (gone[size_t(i)])
+                delete records[i];
+            else
+                kept.append(records[i]);
+        }
+        kept.append(added);
+        records = kept;
+        if (step->IsIndexed())
+            step->BuildIndex();
     }
 }
 

@@ -232,7 +232,9 @@ public:
     CFixture* AddFixture(int address, int universe, int id, int matrixId, QString const& name,
                          CFixtureProfile* profile, bool invertPan, bool invertTilt, CFixtureItem* item);
     bool CanRemoveFixtures(QList<CFixture*>& fixtures);
-    void RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix);
+    // holders: the only scenes of the pages that may hold the fixtures (an
+    // import's own, for the fixtures it read); null: every scene.
+    void RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix, QList<CScene*> const* holders = nullptr);
     void PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures);
     CMatrix* AddMatrix(CFixtureProfile* profile, int id, int columns, int rows, CMatrixItem* item);
     void RemoveMatrix(CMatrix* matrix);

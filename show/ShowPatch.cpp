@@ -13,6 +13,7 @@
 #include "base/IniFile.h"
 #include "effects/Effect.h"
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 bool CShow::IsAddrFree(int universe, int channel) const
@@ -292,12 +293,16 @@ void CShow::ForgetMatrix(CMatrix* matrix)
     });
 }
 
-void CShow::RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix)
+void CShow::RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix, QList<CScene*> const* holders)
 {
     if (fixtures.isEmpty())
         return;
-    for (CPage* page : pages)
-        page->RemoveFixtures(fixtures);
+    if (holders)
+        for (CScene* scene : *holders)
+            scene->RemoveFixtures(fixtures);
+    else
+        for (CPage* page : pages)
+            page->RemoveFixtures(fixtures);
     pMainWnd->ForgetFixtures(fixtures);
 
     // Effects outside the pages' scenes drop the fixtures too; the steps of a
@@ -317,17 +322,25 @@ void CShow::RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix)
                 effect->RemoveFixture(fixture);
     }
     // A waiting copy's selection names fixtures it does not drive.
+    // One pass over each list, not one per fixture.
+    auto drop = [&removed](QList<CFixture*>& list) {
+        if (!list.isEmpty())
+            list.erase(std::remove_if(list.begin(), list.end(), [&](CFixture* f) { return removed.contains(f); }),
+                       list.end());
+    };
     for (QList<CEffectScene*> const& list : {effectScenes, playingEffects, PendingEffects()})
-        for (CEffectScene* scene : list)
-            for (CFixture* fixture : fixtures) {
-                scene->playFixtures.removeAll(fixture);
-                scene->deletedFixtures.removeAll(fixture);
-                scene->countedFixtures.removeAll(fixture);
-            }
-    for (CPage* page : pages)
-        for (CScene* scene : page->scenes)
-            for (CFixture* fixture : fixtures)
-                scene->countedFixtures.removeAll(fixture);
+        for (CEffectScene* scene : list) {
+            drop(scene->playFixtures);
+            drop(scene->deletedFixtures);
+            drop(scene->countedFixtures);
+        }
+    if (holders)
+        for (CScene* scene : *holders)
+            drop(scene->countedFixtures);
+    else
+        for (CPage* page : pages)
+            for (CScene* scene : page->scenes)
+                drop(scene->countedFixtures);
     for (CEffect* effect : restartEffects)
         for (CFixture* fixture : fixtures)
             if (effect)

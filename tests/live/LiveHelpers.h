@@ -1,6 +1,7 @@
 #pragma once
 #include "../show/SceneHelpers.h"
 #include "../show/ShowFixture.h"
+#include "PageViewHooks.h"
 #include "show/Page.h"
 #include "ui/live/PageWnd.h"
 #include "ui/live/PagesWnd.h"
@@ -10,26 +11,9 @@
 
 // The main window's part that the live windows rely on: the page view's
 // marks while it is shown, and a log of what reaches the main window.
-struct LiveHooks : CMainHooks {
-    CPagesWnd* pages = nullptr;
+struct LiveHooks : PageViewHooks {
     QStringList log;
 
-    CPageWnd* View() const { return pages ? pages->ShownPageView() : nullptr; }
-    void StartPlayingScene(CPage* page, CScene* scene) override
-    {
-        if (CPageWnd* view = View())
-            view->StartPlayingScene(page, scene);
-    }
-    void StopPlayingScene(CPage* page, CScene* scene) override
-    {
-        if (CPageWnd* view = View())
-            view->StopPlayingScene(page, scene);
-    }
-    void UpdatePageView() override
-    {
-        if (CPageWnd* view = View())
-            view->Update();
-    }
     void SetEditMode(bool edit, bool release) override { log << QString("edit %1 %2").arg(edit).arg(release); }
     void UpdatePlayingScene(CScene* scene, bool playing) override
     {

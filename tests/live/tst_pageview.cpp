@@ -1,5 +1,6 @@
 #include "LiveHelpers.h"
 #include "TestRegistry.h"
+#include "base/VXFonts.h"
 #include "effects/EffectKinds.h"
 #include <QDrag>
 #include <QMimeData>
@@ -334,6 +335,38 @@ private slots:
         QTest::mousePress(f.View(), Qt::LeftButton, Qt::ShiftModifier, Centre(f.View(), 0));
         QCOMPARE(recorder.drags, drags);
         QCOMPARE(recorder.formats, formats);
+    }
+
+    // The running times drawn from kept layouts look as drawText draws them,
+    // paint after paint as the times change and a kept layout is taken for
+    // another time, in two fonts, on a button's face and on a rectangle the text
+    // overflows.
+    void runningTimesAsDrawText()
+    {
+        const QPixmap face(":/Tavrex/Images/Live/ButSelected.png");
+        CButtonTimes times;
+        const QList<QList<int>> paints = {{0, 0, 1234}, {1240, 1234, 1240}, {59999, -5, 3600000}, {61007, 1249, 0}};
+        for (QList<int> const& paint : paints) {
+            times.NextPaint();
+            for (const QFont& font : {VXArial(9), VXArial(8)}) {
+                for (const QRect& rect : {QRect(8, 22, 124, 16), QRect(20, 24, 30, 6)}) {
+                    QImage kept(face.size(), QImage::Format_ARGB32_Premultiplied), drawn = kept;
+                    for (int ms : paint) {
+                        for (QImage* image : {&kept, &drawn}) {
+                            QPainter p(image);
+                            p.drawPixmap(0, 0, face);
+                            p.setFont(font);
+                            p.setPen(Qt::black);
+                            if (image == &kept)
+                                times.Draw(p, rect, ms);
+                            else
+                                p.drawText(rect, Qt::AlignCenter, FormatButtonTime(ms));
+                        }
+                        QVERIFY2(kept == drawn, qPrintable(FormatButtonTime(ms)));
+                    }
+                }
+            }
+        }
     }
 
     // What the faces show, computed as they draw it.

@@ -15,6 +15,18 @@
 #include <QTest>
 #include <sys/stat.h>
 
+namespace {
+void AddPlainChannels(CFixtureProfile& profile, int count)
+{
+    for (int k = 0; k < count; k++) {
+        auto* ch = new CVXChannel;
+        ch->index = k;
+        profile.modes[0]->channels.append(ch);
+    }
+    profile.InitChannels();
+}
+}
+
 class TestScenes : public QObject {
     Q_OBJECT
 private slots:
@@ -516,12 +528,7 @@ private slots:
         ShowFixture f;
         CScene s("A");
         CFixtureProfile profile;
-        for (int k = 0; k < 3; k++) {
-            auto* ch = new CVXChannel;
-            ch->index = k;
-            profile.modes[0]->channels.append(ch);
-        }
-        profile.InitChannels();
+        AddPlainChannels(profile, 3);
         CFixture fixture(100, 1);
         fixture.profile = &profile;
         auto* step = new CStep(&s, false, false);
@@ -549,6 +556,48 @@ private slots:
         QCOMPARE(step->fixtureLevels.size(), 1);
         QCOMPARE(LevelOf(step, &fixture, 0), 10);
         QCOMPARE(LevelOf(step, &fixture, 2), 30);
+    }
+
+    // Levels held by address go to the first fixture of the list covering
+    // them, into its own record when it has one (else a new one at the end);
+    // those on free addresses stay where they were.
+    void freeSpacesGoToTheFirstFixtureCovering()
+    {
+        ShowFixture f;
+        CScene s("A");
+        CFixtureProfile profile;
+        AddPlainChannels(profile, 3);
+        CFixture a(100, 1), c(101, 1), b(200, 1);
+        for (CFixture* fixture : {&a, &c, &b})
+            fixture->profile = &profile;
+        auto virt = [](int address) { return pShow->GetVirtualFixture(1, address); };
+        auto record = [&](CFixture* fixture, int level) {
+            auto* rec = new CFixtureLevels(fixture, &s, false, true);
+            rec->SetLevel(0, (unsigned char)level, true, false);
+            return rec;
+        };
+        auto* step = new CStep(&s, false, false);
+        step->fixtureLevels << record(virt(101), 11) << record(&b, 1) << record(virt(100), 10)
+                            << record(virt(300), 30) << record(virt(200), 20) << record(virt(102), 12);
+        auto* plain = new CStep(&s, false, false);
+        plain->fixtureLevels << record(&b, 2);
+        s.steps << step << plain;
+        s.UpdateLen();
+
+        QList<CFixture*> fixtures = {&a, &c, &b};
+        s.PatchFixturesOnFreeSpaces(fixtures);
+        QCOMPARE(step->fixtureLevels.size(), 3);
+        QCOMPARE(step->fixtureLevels[0]->fixture, &b);
+        QCOMPARE(step->fixtureLevels[1]->fixture, virt(300));
+        QCOMPARE(step->fixtureLevels[2]->fixture, &a);
+        QCOMPARE(LevelOf(step, &b), 20);
+        QCOMPARE(LevelOf(step, &a, 0), 10);
+        QCOMPARE(LevelOf(step, &a, 1), 11);
+        QCOMPARE(LevelOf(step, &a, 2), 12);
+        QVERIFY(!step->GetFixtureLevels(&c));
+        QCOMPARE(LevelOf(step, virt(300)), 30);
+        QCOMPARE(plain->fixtureLevels.size(), 1);
+        QCOMPARE(LevelOf(plain, &b), 2);
     }
 
     void checkActivFixturesOnLargeMatrix()

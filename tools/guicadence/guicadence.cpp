@@ -27,6 +27,13 @@
 // time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run.
 // GUICADENCE_PROGRAM_CPUS (a taskset list) pins the program it starts.
 // GUICADENCE_SCENES_PAGE set: the page of the scene buttons is shown all along.
+// GUICADENCE_CUSTOM_FADE=0: the show's scenes have no custom fade (prepare and run).
+// GUICADENCE_LOAD=busy: one thread spinning on each core the program may not
+// run on (see GUICADENCE_PROGRAM_CPUS), for as long as the operations run, as
+// on an operator's computer doing other work; =both: each repeat runs its
+// operations quiet, then again beside the busy threads, and the two are
+// tabled apart. The threads are this tool's own: they end with it, whatever
+// ends it. The program then runs at nice -10.
 // The windows are written to FOLDER/windows.txt on the real-time clock, for
 //   guicadence wire FOLDER CAPTURE     the same table from a capture file of
 //                                      the ArtDmx frames (read with tshark)
@@ -56,13 +63,17 @@ extern "C" {
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -101,6 +112,13 @@ quint64 LevelsHash(unsigned char const* data, int size)
 }
 
 // ---------------------------------------------------------------- prepare
+
+// GUICADENCE_CUSTOM_FADE=0 (for both prepare and run): the scenes' custom
+// fades are none, so that the fading buttons start and stop them at once.
+bool CustomFades()
+{
+    return qEnvironmentVariable("GUICADENCE_CUSTOM_FADE") != QLatin1String("0");
+}
 
 // What the runs prove an operation by on the wire: the universes of RGB
 // fixtures alone (no matrix cell, no head: nothing but scenes play there),
@@ -154,6 +172,9 @@ int Prepare(QString const& folder)
     BuildBigShow(bench, false, true, RigFixtures);
     // Starts scenes 2 to 100; fades them out as scene 1 fades in.
     AddFadingButtons(pShow->firstPage);
+    if (!CustomFades())
+        for (CScene* scene : pShow->firstPage->scenes)
+            scene->customFadeInTime = scene->customFadeOutTime = 0;
     // Starts all 100 at once after a release: in phase again, as the show opens.
     auto* all = new CFadingButton(QStringLiteral("In 100"));
     all->pos = 2;
@@ -609,6 +630,54 @@ QString Cores(pid_t pid)
     return ranges.join(',');
 }
 
+// One spinning thread on each core outside `program`'s affinity, each bound
+// to its core, while alive.
+class BusyCores {
+public:
+    // The cores it spins on, as taskset lists them; empty when the program
+    // may run everywhere.
+    QString Start(pid_t program)
+    {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        if (::sched_getaffinity(program, sizeof mine, &mine) != 0)
+            return QString();
+        const int cores = int(std::thread::hardware_concurrency());
+        QStringList list;
+        stop = false;
+        for (int c = 0; c < cores && c < CPU_SETSIZE; c++) {
+            if (CPU_ISSET(c, &mine))
+                continue;
+            list << QString::number(c);
+            threads.emplace_back([this, c] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(c, &one);
+                ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+                volatile unsigned long spin = 0;
+                while (!stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+        }
+        return list.join(',');
+    }
+    void Stop()
+    {
+        stop = true;
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    }
+    ~BusyCores() { Stop(); }
+
+private:
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+};
+
+// The name a row's window takes beside the busy cores.
+const QString BusySuffix = QStringLiteral(" [busy cores]");
+
 qint64 RealNs()
 {
     timespec ts{};
@@ -644,10 +713,19 @@ double Largest(Row const& row)
     return *std::max_element(row.largest.begin(), row.largest.end());
 }
 
-// The table, then each row beside the control where no scene changes step
-// (else the one with nothing done); true when a row was refused.
-bool PrintTable(std::vector<Row> const& rows)
+// The table of the quiet rows or of those beside the busy cores, then each
+// row beside its control where no scene changes step (else the one with
+// nothing done); true when a row was refused.
+bool PrintTable(std::vector<Row> const& all, bool busy)
 {
+    std::vector<Row> rows;
+    for (Row const& row : all)
+        if (row.name.endsWith(BusySuffix) == busy)
+            rows.push_back(row);
+    if (rows.empty())
+        return false;
+    if (busy)
+        std::printf("\nbeside one busy thread on each core the program does not use:");
     std::printf("\n%-36s %5s %14s %14s %10s\n", "operation", "runs", "largest (ms)", "median (ms)", "p99 (ms)");
     // A row whose operation was not seen done times nothing: no figures.
     bool refused = false;
@@ -665,7 +743,7 @@ bool PrintTable(std::vector<Row> const& rows)
     Row const* control = nullptr;
     for (QString const& name : {StepControl, NothingControl})
         for (Row const& row : rows)
-            if (!control && row.name == name && row.refused.isEmpty())
+            if (!control && row.name == name + (busy ? BusySuffix : QString()) && row.refused.isEmpty())
                 control = &row;
     const bool beside = control && std::any_of(rows.begin(), rows.end(), [&](Row const& row) {
         return &row != control && row.refused.isEmpty();
@@ -680,6 +758,13 @@ bool PrintTable(std::vector<Row> const& rows)
             std::printf("%-36s %14.1f %+14.1f %14.1f %+14.1f\n", qPrintable(row.name), Largest(row),
                         Largest(row) - largest, Percentile(row.largest, 0.5), Percentile(row.largest, 0.5) - median);
     return refused;
+}
+
+// Both tables, the quiet rows first.
+bool PrintTables(std::vector<Row> const& rows)
+{
+    const bool quietRefused = PrintTable(rows, false);
+    return PrintTable(rows, true) || quietRefused;
 }
 
 int Run(QString const& folder, int repeats, QStringList ops)
@@ -757,8 +842,11 @@ int Run(QString const& folder, int repeats, QStringList ops)
     };
     std::map<QString, std::vector<double>> pictures;
     std::vector<double> loads;
-    auto timed = [&](QString const& name, int ms, std::function<void()> act,
+    // Beside the busy cores: appended to every window's name.
+    QString suffix;
+    auto timed = [&](QString const& plain, int ms, std::function<void()> act,
                      std::function<QString(Done const&)> proof) {
+        const QString name = plain + suffix;
         const QStringList before = VisibleWindows();
         QImage pictureBefore = picture();
         const qint64 from = clock.nsecsElapsed();
@@ -890,13 +978,14 @@ int Run(QString const& folder, int repeats, QStringList ops)
         Wait(1000);
         closeEditor();
     }
-    auto stoppedClick = [&](QString const& name, int ms) {
+    auto stoppedClick = [&](QString const& plain, int ms) {
+        const QString name = plain + suffix;
         // Away from the clip first, so that the click changes the picture.
         click(layout.RulerAt(BlockStartMs / 2));
         Wait(2000);
         const size_t index = pictures[name].size();
         timed(
-            name, 0,
+            plain, 0,
             [&] {
                 auto act = [&] { click(layout.RulerAt(ms)); };
                 pictures[name].push_back(videoId ? LastPictureChange(videoId, act, 6000)
@@ -907,7 +996,23 @@ int Run(QString const& folder, int repeats, QStringList ops)
             });
     };
 
-    for (int r = 0; r < repeats; r++) {
+    const QString loadMode = qEnvironmentVariable("GUICADENCE_LOAD");
+    const bool quietPasses = loadMode != QLatin1String("busy");
+    const bool busyPasses = loadMode == QLatin1String("busy") || loadMode == QLatin1String("both");
+    if (!loadMode.isEmpty() && !busyPasses) {
+        std::fprintf(stderr, "GUICADENCE_LOAD is busy or both, not %s\n", qPrintable(loadMode));
+        program.terminate();
+        program.waitForFinished(30000);
+        nodes.Stop();
+        showFile.Stop();
+        return 2;
+    }
+    BusyCores busy;
+    // Beside busy cores the program is given the priority an operator's
+    // computer would give the show (the script does the same for the X server).
+    if (busyPasses && ::setpriority(PRIO_PROCESS, id_t(program.processId()), -10) != 0)
+        std::printf("the program's priority stays: %s\n", std::strerror(errno));
+    auto pass = [&](int r) {
         double load = 0;
         if (FILE* f = std::fopen("/proc/loadavg", "r")) {
             if (std::fscanf(f, "%lf", &load) != 1)
@@ -990,7 +1095,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
             click(layout.fadeTab);
             Wait(1000);
             // Starts nothing unless `release` stopped the scenes first: refused then.
-            timed("fading button: start 99 scenes", 3000, [&] { click(layout.fadingButton[0]); },
+            timed(CustomFades() ? "fading button: start 99 scenes" : "fading button: start 99 scenes, no custom fade", 3000, [&] { click(layout.fadingButton[0]); },
                   universes(false));
             if (ops.contains("crossfade"))
                 timed("fading button: 99 out, 1 in", 4000, [&] { click(layout.fadingButton[1]); },
@@ -1030,6 +1135,22 @@ int Run(QString const& folder, int repeats, QStringList ops)
             Xdotool({"key", "Escape"});
             Wait(2000);
         }
+    };
+    for (int r = 0; r < repeats; r++) {
+        if (quietPasses) {
+            suffix.clear();
+            pass(r);
+        }
+        if (busyPasses) {
+            const QString cores = busy.Start(pid_t(program.processId()));
+            if (r == 0)
+                std::printf("busy threads on cores %s\n", cores.isEmpty() ? "none (the program may run on every core)"
+                                                                           : qPrintable(cores));
+            suffix = BusySuffix;
+            Wait(1000); // the load settles in
+            pass(r);
+            busy.Stop();
+        }
     }
 
     program.terminate();
@@ -1059,7 +1180,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
             row.picture.push_back(pictures[name][row.picture.size()]);
     }
     windowsFile.close();
-    const bool refused = PrintTable(rows);
+    const bool refused = PrintTables(rows);
     std::printf("\nlargest per run (ms), in order:\n");
     for (Row const& row : rows) {
         if (!row.refused.isEmpty())
@@ -1086,7 +1207,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
             std::printf(" %.0f", ms);
         std::printf("\n");
     }
-    std::printf("\nload (1 min) at each repeat's start:");
+    std::printf("\nload (1 min) at each pass's start%s:", busyPasses && quietPasses ? " (quiet, busy in turn)" : "");
     for (double load : loads)
         std::printf(" %.1f", load);
     std::printf("\n");
@@ -1146,7 +1267,7 @@ int Wire(QString const& folder, QString const& capture)
         const Window rt{parts[0].toLongLong(), parts[1].toLongLong()};
         AddRun(RowOf(rows, QString::fromUtf8(parts[3])), Measure(frames, rt), QString::fromUtf8(parts[2]));
     }
-    return PrintTable(rows) ? 3 : 0;
+    return PrintTables(rows) ? 3 : 0;
 }
 }
 

@@ -9,6 +9,10 @@
 # GUICADENCE_PROGRAM_CPUS, GUICADENCE_AUX_CPUS (taskset lists, e.g. 0-2 and
 # 3-4): the program's cores, and those of the rest (the X server, xdotool, the
 # tool's nodes, dumpcap), so that neither takes the other's.
+# GUICADENCE_LOAD=busy or both: the operations beside one busy thread on each
+# core outside GUICADENCE_PROGRAM_CPUS (both: quiet, then busy, tabled apart);
+# the program and the X server then run at nice -10.
+# GUICADENCE_CUSTOM_FADE=0: the show's scenes without their 2 s custom fades.
 # dumpcap captures the ArtDmx frames on the loopback interface beside the
 # tool's nodes: a second table of the same windows from the kernel's stamps.
 set -euo pipefail
@@ -41,6 +45,8 @@ AUX=()
 [ -z "${GUICADENCE_AUX_CPUS:-}" ] || AUX=(taskset -c "$GUICADENCE_AUX_CPUS")
 "${AUX[@]}" Xvfb ":$SCREEN" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
+# Beside busy cores the X server, which the program waits for, keeps its turn.
+[ -z "${GUICADENCE_LOAD:-}" ] || renice -n -10 -p $XVFB >/dev/null 2>&1 || echo "the X server's priority stays" >&2
 CAPTURE="$RUN/artdmx.pcapng"
 "${AUX[@]}" dumpcap -q -i lo -f "udp dst port 6454" -B 64 -w "$CAPTURE" 2>"$RUN/dumpcap.log" &
 DUMPCAP=$!

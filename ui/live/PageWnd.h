@@ -7,6 +7,8 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CPage;
 class CScene;
@@ -16,9 +18,27 @@ class CFadingSceneList;
 class CTimeLine;
 class QDrag;
 class QMenu;
+class QTextLayout;
 
 // The scene button menu shown last; deleted when the next one is built.
 extern QPointer<QMenu> g_pContextMenu;
+
+// The running times of the buttons, drawn as drawText(rect, AlignCenter)
+// draws them but laid out once for each time shown: buttons playing in phase
+// show the same time, and the layout costs far more than the draw.
+class CButtonTimes {
+public:
+    CButtonTimes();
+    ~CButtonTimes();
+    // Starts a paint: the layouts of the previous one may be taken again.
+    void NextPaint() { paint++; }
+    void Draw(QPainter& painter, QRect const& rect, int ms);
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> entries;
+    unsigned paint = 0;
+};
 
 // The scene buttons of one page (or, in effect mode, the show's effect
 // scenes) on a grid of 140 x 60 cells; plays, stops, edits and moves them.
@@ -157,6 +177,7 @@ private:
     bool ownDrag = false;
     // The rectangles of the tick's repaint, kept to reuse their room.
     QVector<QRect> running;
+    CButtonTimes times;
 
     // Faces (PageWndDraw.cpp).
     void DrawScene(QPainter* painter, int index, bool playing);

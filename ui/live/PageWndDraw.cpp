@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <algorithm>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 // Pictures and fonts, loaded once and shared by every button.
@@ -91,6 +92,70 @@ QString FormatButtonTime(int ms)
     return QString::asprintf("%.2d:%.2d:%.2d", ms / 60000, (ms % 60000) / 1000, (ms % 1000) / 10);
 }
 
+struct CButtonTimes::Entry {
+    int hundredths = -1;
+    unsigned paint = 0;
+    QTextLayout layout;
+    qreal height = 0;
+    qreal width = 0;
+};
+
+CButtonTimes::CButtonTimes() = default;
+CButtonTimes::~CButtonTimes() = default;
+
+void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
+{
+    const int hundredths = std::max(ms, 0) / 10;
+    QFont const& font = painter.font();
+    Entry* entry = nullptr;
+    Entry* free = nullptr;
+    for (auto& e : entries) {
+        if (e->hundredths == hundredths && e->layout.font() == font) {
+            entry = e.get();
+            break;
+        }
+        if (!free && e->paint != paint)
+            free = e.get();
+    }
+    if (!entry) {
+        if (!free) {
+            entries.push_back(std::make_unique<Entry>());
+            free = entries.back().get();
+        }
+        entry = free;
+        entry->hundredths = hundredths;
+        // The layout drawText makes for one line: no wrap, the painter's
+        // direction, the line's own height without leading.
+        QTextLayout& layout = entry->layout;
+        layout.setText(FormatButtonTime(ms));
+        layout.setFont(font);
+        QTextOption option;
+        option.setTextDirection(painter.layoutDirection());
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        entry->height = line.ascent() + line.descent();
+        entry->width = line.naturalTextWidth();
+    }
+    entry->paint = paint;
+    const QTextLine line = entry->layout.lineAt(0);
+    const QRectF r(rect);
+    const QPointF at(r.x() + (r.width() - line.horizontalAdvance()) / 2, r.y() + (r.height() - entry->height) / 2);
+    // Clipped to the rectangle only when the text reaches past it.
+    const bool clip = !r.contains(QRectF(r.x() + (r.width() - entry->width) / 2, at.y(), entry->width, entry->height));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    line.draw(&painter, at);
+    if (clip)
+        painter.restore();
+}
+
 bool ShowsFadeIn(CScene const* scene)
 {
     if (scene->customFade)
@@ -152,6 +217,7 @@ void CPageWnd::paintEvent(QPaintEvent* e)
     if (butRects.size() != SceneCount())
         return;
     if (!effectMode) {
+        times.NextPaint();
         for (int i : marks)
             if (i >= 0 && i < butRects.size())
                 DrawCurTime(&painter, i, e->region());
@@ -390,5 +456,5 @@ void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed)
         return;
     painter->setFont(F().textFont);
     painter->setPen(Qt::black);
-    painter->drawText(middleRects[i], Qt::AlignCenter, FormatButtonTime(time));
+    times.Draw(*painter, middleRects[i], time);
 }
