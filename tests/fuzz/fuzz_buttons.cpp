@@ -8,10 +8,12 @@
 // which is read at button size. The picture is also "b1" to "b63", files of
 // their own (links), so that a show names many pictures; with the read's
 // file allowance lowered, a load decoding a JPEG that keeps its
-// coefficients takes no more CPU time than the decodes that allowance
-// holds at all its bytes each, and half as much again. The first byte picks how the XML text is
-// stored, the next three give the picture's length, then come the picture
-// and the XML text.
+// coefficients, or whose declared blocks outweigh its bytes, takes no more
+// CPU time than the show's load with no picture and the decodes that
+// allowance holds at all its bytes or a byte per 64 declared pixels each,
+// and half as much again. The first byte picks how the XML text is stored,
+// the next three give the picture's length, then come the picture and the
+// XML text.
 #include "BudgetLoad.h"
 #include "FuzzInput.h"
 #include "FuzzShow.h"
@@ -85,7 +87,7 @@ const int Copies = 64;
 // What the read's picture files may cost here: a few decodes of a large
 // picture, so that their time, not the show's, is what the check sees.
 const qint64 Allowance = 16 << 20;
-// The show's own load, beside the pictures' decodes.
+// Beside the times taken in the same run: a busy machine's spread.
 const double LoadSeconds = FUZZ_SANITIZED ? 1.0 : 0.25;
 }
 
@@ -107,24 +109,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QByteArray xml = in.Rest();
     // A JPEG whose decoder keeps its coefficients is charged all its bytes
-    // (no share), so that the pictures decoded together cost no more than
-    // the allowance holds of them: as many decodes as fit, each timed here.
+    // (no share), and any JPEG a byte per 64 pixels it declares (its
+    // decoder walks every block), so that the pictures decoded together
+    // cost no more than the allowance holds of them: as many decodes as
+    // fit, each timed here.
     const QSize button(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight);
-    const bool charged = IsJpeg(picture) && KeepsCoefficients(picture) && picture.size() > 0;
+    const qint64 blocks = IsJpeg(picture) ? UserFile::PicturePixels(picture) / 64 : 0;
+    const qint64 work = std::max<qint64>(IsJpeg(picture) && KeepsCoefficients(picture) ? picture.size() : 0, blocks);
+    const bool charged = work > 0 && work >= picture.size();
     double once = CpuSeconds();
     if (charged)
         UserFile::DecodePicture(picture, UserFile::MaxPicturePixels, button);
     once = CpuSeconds() - once;
     const CVXFile::Limits saved = CVXFile::limits;
-    CVXFile::limits.pictureFileBytes = Allowance;
     const QString current = QDir::currentPath();
     QDir::setCurrent(QFileInfo(path).path());
+    // The show's own load, each picture refused as past a spent allowance
+    // (none kept): under a sanitizer it outweighs the decodes.
+    double base = 0;
+    if (charged) {
+        CVXFile::limits.pictureFileBytes = 0;
+        base = CpuSeconds();
+        LoadWithinBudget(xml, storage, qint64(picture.size()) + PictureRoom(picture));
+        base = CpuSeconds() - base;
+        FuzzShow().New();
+    }
+    CVXFile::limits.pictureFileBytes = Allowance;
     const double start = CpuSeconds();
     LoadWithinBudget(xml, storage, qint64(picture.size()) + PictureRoom(picture));
     const double seconds = CpuSeconds() - start;
     QDir::setCurrent(current);
     CVXFile::limits = saved;
-    const double allowed = LoadSeconds + 1.5 * once * double(Allowance / std::max(1, picture.size()));
+    const double allowed = LoadSeconds + 1.5 * (base + once * double(Allowance / std::max<qint64>(1, work)));
     if (charged && seconds > allowed) {
         std::fprintf(stderr, "a load decoding a picture of %d bytes took %.2f s of CPU, bound %.2f s\n",
             picture.size(), seconds, allowed);
