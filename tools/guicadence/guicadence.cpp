@@ -20,7 +20,15 @@
 // first scene, playing, and closed with Cancel, nothing changed), steps (the
 // 100 scenes in phase changing step, nothing done, and a control after Release
 // Scenes where no scene changes step); all but editsave, editsave2, stopclick,
-// mediaopen, editcancel and steps when none is named. Under the table each row
+// mediaopen, editcancel and steps when none is named.
+// replug, repluglate, replugsilent: the USB interface (the stand-in library
+// named by GUICADENCE_USBSTANDIN, loaded into the program alone with
+// LD_PRELOAD) is unplugged, plugged in again 2 s later, its controller
+// answering the reopen, answering each step 1 s late, or silent, and the
+// window runs 18 s from the unplug; beside the table, when the interface was
+// reopened and when its own output came back. A silent interface is left to
+// the firmware upload for the rest of the program's run: replugsilent runs
+// in the last repeat only. Under the table each row
 // stands beside the control where no scene changes step when it ran, else
 // beside the control with nothing done.
 // With GUICADENCE_GAPS set, each run's largest gap is printed with the
@@ -47,6 +55,8 @@
 #include "show/Scene.h"
 #include "show/Step.h"
 #include "show/TimeLine.h"
+#include "show/Show.h"
+#include "devices/VXDevice.h"
 #include "base/IniFile.h"
 extern "C" {
 #include <libavutil/log.h>
@@ -76,6 +86,8 @@ extern "C" {
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <string>
 #include <time.h>
 #include <thread>
 #include <unistd.h>
@@ -157,11 +169,13 @@ bool WriteProofLevels(QString const& path)
 }
 
 // What only a main window gives the show file: the time line (a video line
-// with the clip) and the output mode, Art-Net.
+// with the clip) and the output mode, Art-Net (1), or Art-Net and the
+// interfaces (2).
 struct TimeLineHooks : CMainHooks {
     CTimeLineState state;
+    int outputMode = 1;
     CTimeLineState* GetTimeLineState() override { return &state; }
-    int GetDmxOutputMode() const override { return 1; }
+    int GetDmxOutputMode() const override { return outputMode; }
 };
 
 int Prepare(QString const& folder)
@@ -224,6 +238,17 @@ int Prepare(QString const& folder)
         hooks.state.length = 120000;
     } else {
         std::printf("no clip (%s): the video rows are left out\n", qPrintable(error));
+    }
+    // For the replug operations (the stand-in named): the USB interface
+    // outputs the first universe on port A and the second on port B, beside
+    // the nodes.
+    if (qEnvironmentVariableIsSet("GUICADENCE_USBSTANDIN")) {
+        hooks.outputMode = 2;
+        DeviceConfig usb;
+        usb.portAMode = usb.portBMode = PortOutput;
+        usb.portAUniverse = 0;
+        usb.portBUniverse = 1;
+        pShow->dmxConfigs = {usb};
     }
     pMainWnd = &hooks;
     QString reason;
@@ -767,6 +792,72 @@ bool PrintTables(std::vector<Row> const& rows)
     return PrintTable(rows, true) || quietRefused;
 }
 
+const char* const UsbCommandsFile = "usb.fifo";
+const char* const UsbLogFile = "usb.log";
+const QStringList ReplugOps{"replug", "repluglate", "replugsilent"};
+
+// A command to the USB stand-in in the program; false when it is not there.
+bool UsbCommand(QString const& folder, const char* line)
+{
+    // The program holds the FIFO open: this never waits.
+    const int fd = ::open(QFile::encodeName(folder + "/" + UsbCommandsFile).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const std::string text = std::string(line) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// The stand-in's log: per replug, when the interface was opened again and
+// when its output came back (ms after the replug, -1: never), and its
+// output's largest gap from then to the next unplug.
+void PrintUsbTable(QString const& folder)
+{
+    QFile file(folder + "/" + UsbLogFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::printf("\nno USB stand-in log\n");
+        return;
+    }
+    struct Replug {
+        QString kind;
+        qint64 at;
+        qint64 opened = -1, back = -1, lastDmx = -1;
+        double largestGap = 0;
+    };
+    std::vector<Replug> replugs;
+    bool unplugged = false;
+    for (QByteArray const& line : file.readAll().split('\n')) {
+        const int space = line.indexOf(' ');
+        if (space < 0)
+            continue;
+        const qint64 ns = line.left(space).toLongLong();
+        const QString event = QString::fromLatin1(line.mid(space + 1));
+        if (event == QLatin1String("unplug")) {
+            unplugged = true;
+        } else if (event.startsWith(QLatin1String("replug"))) {
+            unplugged = false;
+            replugs.push_back({event, ns});
+        } else if (!unplugged && !replugs.empty()) {
+            Replug& r = replugs.back();
+            if (event == QLatin1String("open") && r.opened < 0)
+                r.opened = ns;
+            if (event == QLatin1String("dmx")) {
+                if (r.back < 0)
+                    r.back = ns;
+                else
+                    r.largestGap = std::max(r.largestGap, (ns - r.lastDmx) / 1e6);
+                r.lastDmx = ns;
+            }
+        }
+    }
+    std::printf("\nthe USB interface after each replug (ms after it; -1: never):\n%-16s %10s %14s %22s\n", "replug",
+                "reopened", "output back", "largest gap after (ms)");
+    for (Replug const& r : replugs)
+        std::printf("%-16s %10.0f %14.0f %22.1f\n", qPrintable(r.kind), r.opened < 0 ? -1.0 : (r.opened - r.at) / 1e6,
+                    r.back < 0 ? -1.0 : (r.back - r.at) / 1e6, r.largestGap);
+}
+
 int Run(QString const& folder, int repeats, QStringList ops)
 {
     if (ops.isEmpty())
@@ -785,6 +876,21 @@ int Run(QString const& folder, int repeats, QStringList ops)
     }
     QProcess program;
     program.setWorkingDirectory(folder);
+    // The USB interface the replug operations pull: the program alone gets the stand-in.
+    const bool replugs = std::any_of(ReplugOps.begin(), ReplugOps.end(), [&](QString const& op) { return ops.contains(op); });
+    if (replugs) {
+        const QString standIn = qEnvironmentVariable("GUICADENCE_USBSTANDIN");
+        const QByteArray fifo = QFile::encodeName(folder + "/" + UsbCommandsFile);
+        if (standIn.isEmpty() || (::mkfifo(fifo.constData(), 0600) != 0 && errno != EEXIST)) {
+            std::fprintf(stderr, "the replug operations need GUICADENCE_USBSTANDIN (the stand-in library) and a FIFO\n");
+            return 2;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", standIn);
+        env.insert("USBSTANDIN_COMMANDS", folder + "/" + UsbCommandsFile);
+        env.insert("USBSTANDIN_LOG", folder + "/" + UsbLogFile);
+        program.setProcessEnvironment(env);
+    }
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // On cores of its own when asked: taskset sets them and starts it in its place.
     const QString cpus = qEnvironmentVariable("GUICADENCE_PROGRAM_CPUS");
@@ -1129,6 +1235,25 @@ int Run(QString const& folder, int repeats, QStringList ops)
             stoppedClick("stopped: click into the clip", BlockStartMs + ClickIntoClipMs);
             stoppedClick("stopped: click into the .m2ts clip", TsBlockStartMs + ClickIntoClipMs);
         }
+        // Pulled 2 s, then 16 s from the replug: the reopen comes at the
+        // program's next try (every 5 s), after the chip's 2 s settling,
+        // and its steps' answers or their 5 s time-out.
+        auto replug = [&](QString const& plain, const char* command) {
+            timed(
+                plain, 16000,
+                [&, command] {
+                    UsbCommand(folder, "unplug");
+                    Wait(2000);
+                    UsbCommand(folder, command);
+                },
+                nullptr);
+        };
+        if (ops.contains("replug"))
+            replug("USB replug, answering", "replug");
+        if (ops.contains("repluglate"))
+            replug("USB replug, each step 1 s late", "replug late");
+        if (ops.contains("replugsilent") && r == repeats - 1)
+            replug("USB replug, silent", "replug silent");
         // Last: should its Escape not close the dialog, it stays above the rest.
         if (ops.contains("patch")) {
             timed("patch dialog opened", 3000, [&] { click(layout.addFixtures); }, windowOpened);
@@ -1181,6 +1306,8 @@ int Run(QString const& folder, int repeats, QStringList ops)
     }
     windowsFile.close();
     const bool refused = PrintTables(rows);
+    if (replugs)
+        PrintUsbTable(folder);
     std::printf("\nlargest per run (ms), in order:\n");
     for (Row const& row : rows) {
         if (!row.refused.isEmpty())

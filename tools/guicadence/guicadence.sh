@@ -3,7 +3,7 @@
 # sees it: installs what is missing (Xvfb and xdotool too), builds, writes the
 # mixed rig's show into a folder of its own and prints the table.
 #   tools/guicadence/guicadence.sh [repeats=3] [save save2 editsave editsave2 release start99 crossfade patch
-#                                  video m2ts stopclick mediaopen editcancel steps]
+#                                  video m2ts stopclick mediaopen editcancel steps replug repluglate replugsilent]
 # GUICADENCE_DISPLAY (default 97): the X server's display number, so that two
 # runs can go side by side.
 # GUICADENCE_PROGRAM_CPUS, GUICADENCE_AUX_CPUS (taskset lists, e.g. 0-2 and
@@ -13,11 +13,18 @@
 # core outside GUICADENCE_PROGRAM_CPUS (both: quiet, then busy, tabled apart);
 # the program and the X server then run at nice -10.
 # GUICADENCE_CUSTOM_FADE=0: the show's scenes without their 2 s custom fades.
+# replug, repluglate, replugsilent: the program alone runs with the USB
+# stand-in (build/bin/libusbstandin.so) preloaded in place of libftdi1 and
+# libusb, and only when one of them is asked for.
 # dumpcap captures the ArtDmx frames on the loopback interface beside the
 # tool's nodes: a second table of the same windows from the kernel's stamps.
 set -euo pipefail
 EXTRA_PACKAGES=(xvfb xdotool tshark)
 source "$(dirname "${BASH_SOURCE[0]}")/../setup.sh"
+
+case " $* " in
+  *" replug "*|*" repluglate "*|*" replugsilent "*) export GUICADENCE_USBSTANDIN="$BIN/libusbstandin.so" ;;
+esac
 
 RUN="$(mktemp -d /tmp/guicadence.XXXXXX)"
 trap 'rm -rf "$RUN"' EXIT
