@@ -731,6 +731,8 @@ void AddRun(Row& row, Stats const& s, QString const& missing)
     row.intervals.insert(row.intervals.end(), s.intervals.begin(), s.intervals.end());
     if (!missing.isEmpty())
         row.refused << QStringLiteral("run %1: %2").arg(row.largest.size()).arg(missing);
+    else if (s.intervals.empty())
+        row.refused << QStringLiteral("run %1: no frame").arg(row.largest.size());
 }
 
 double Largest(Row const& row)
@@ -1278,6 +1280,11 @@ int Run(QString const& folder, int repeats, QStringList ops)
         }
     }
 
+    // A program that ended during the run sent nothing after: its windows' figures say nothing.
+    const bool ended = program.state() == QProcess::NotRunning;
+    if (ended)
+        std::printf("the program ended during the run (%s, status %d)\n",
+                    program.exitStatus() == QProcess::CrashExit ? "crashed" : "exited", program.exitCode());
     program.terminate();
     program.waitForFinished(30000);
     nodes.Stop();
@@ -1338,7 +1345,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
     for (double load : loads)
         std::printf(" %.1f", load);
     std::printf("\n");
-    return refused ? 3 : 0;
+    return refused || ended ? 3 : 0;
 }
 
 // The ArtDmx frames of a capture file, stamped by the kernel (real-time clock, ns).
