@@ -28,7 +28,7 @@
 // window runs 18 s from the unplug; beside the table, when the interface was
 // reopened and when its own output came back. A silent interface is left to
 // the firmware upload for the rest of the program's run: replugsilent runs
-// in the last repeat only. Under the table each row
+// in the last repeat only. A control of the same 18 s runs before them. Under the table each row
 // stands beside the control where no scene changes step when it ran, else
 // beside the control with nothing done.
 // With GUICADENCE_GAPS set, each run's largest gap is printed with the
@@ -1240,6 +1240,9 @@ int Run(QString const& folder, int repeats, QStringList ops)
         // Pulled 2 s, then 16 s from the replug: the reopen comes at the
         // program's next try (every 5 s), after the chip's 2 s settling,
         // and its steps' answers or their 5 s time-out.
+        // The replug windows are six times the others: so is their control.
+        if (replugs)
+            timed(NothingControl + " 18 s", 18000, [] {}, nullptr);
         auto replug = [&](QString const& plain, const char* command) {
             timed(
                 plain, 16000,
