@@ -208,6 +208,56 @@ private slots:
         QCOMPARE(ticked, WholeView(pages));
     }
 
+    // Buttons playing in phase show the same time: the screen takes it from
+    // the button that drew it over the same face, and shows what a whole
+    // repaint paints, whatever the faces and times; a fade's mark is gone
+    // from the screen once the fade is over.
+    void tickRepaintSharesTimes_data()
+    {
+        QTest::addColumn<QList<int>>("starts"); // tick at which each scene starts
+        QTest::addColumn<QList<bool>>("ownFace");
+        QTest::addColumn<int>("fadeIn");
+        QTest::newRow("in phase") << QList<int>{0, 0, 0, 0} << QList<bool>{false, false, false, false} << 0;
+        QTest::newRow("in phase, two faces") << QList<int>{0, 0, 0, 0} << QList<bool>{false, true, false, true} << 0;
+        QTest::newRow("out of phase") << QList<int>{0, 1, 2, 3} << QList<bool>{false, false, false, false} << 0;
+        QTest::newRow("a fade ends") << QList<int>{0, 0, 0} << QList<bool>{false, false, false} << 100;
+    }
+    void tickRepaintSharesTimes()
+    {
+        QFETCH(QList<int>, starts);
+        QFETCH(QList<bool>, ownFace);
+        QFETCH(int, fadeIn);
+        LiveFixture f;
+        QPixmap face(CPageWnd::CellWidth, CPageWnd::CellHeight);
+        face.fill(QColor(90, 160, 220));
+        for (int i = 0; i < starts.size(); i++) {
+            CScene* scene = f.Scene(0, QString("S%1").arg(i), i);
+            scene->fadeInTime = fadeIn;
+            if (ownFace[i]) {
+                scene->useDefaultButPic = false;
+                scene->butPic = scene->butPicHighlighted = face;
+            }
+        }
+        CPagesWnd& pages = f.Open();
+        f.ChooseTab(1);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        CPageWnd* view = f.View();
+        for (int t = 0; t < 8; t++) {
+            for (int i = 0; i < starts.size(); i++)
+                if (starts[i] == t)
+                    view->StartPlayingScene(i);
+            f.show->OnTimer(25);
+            pages.OnTimer(25);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(view->marks.size(), starts.size());
+        QVERIFY(!f.show->firstPage->scenes[0]->fadingIn);
+        // Times shown twice at some tick, in every row.
+        QVERIFY(view->TimesCopied() > 0);
+        QCOMPARE(ShownView(pages), WholeView(pages));
+    }
+
     // On the effects page a tick repaints the preset cursors over the faces:
     // a value set meanwhile (the level of the playing effect followed)
     // shows as a whole repaint paints it.

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <QPainter>
 #include <QTextLayout>
+#include <QFontMetricsF>
+#include <cmath>
+#include <cstring>
 
 namespace {
 // Pictures and fonts, loaded once and shared by every button.
@@ -98,12 +101,14 @@ struct CButtonTimes::Entry {
     QTextLayout layout;
     qreal height = 0;
     qreal width = 0;
+    // The glyphs' ink from the line's top left, widened for the smoothing.
+    QRectF ink;
 };
 
 CButtonTimes::CButtonTimes() = default;
 CButtonTimes::~CButtonTimes() = default;
 
-void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
+CButtonTimes::Entry& CButtonTimes::Layout(QPainter const& painter, int ms)
 {
     const int hundredths = std::max(ms, 0) / 10;
     QFont const& font = painter.font();
@@ -140,13 +145,19 @@ void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
         layout.endLayout();
         entry->height = line.ascent() + line.descent();
         entry->width = line.naturalTextWidth();
+        entry->ink = QFontMetricsF(font).tightBoundingRect(layout.text()).translated(0, line.ascent()).adjusted(-2, -2, 2, 2);
     }
     entry->paint = paint;
-    const QTextLine line = entry->layout.lineAt(0);
+    return *entry;
+}
+
+void CButtonTimes::DrawLayout(QPainter& painter, Entry const& entry, QRect const& rect)
+{
+    const QTextLine line = entry.layout.lineAt(0);
     const QRectF r(rect);
-    const QPointF at(r.x() + (r.width() - line.horizontalAdvance()) / 2, r.y() + (r.height() - entry->height) / 2);
+    const QPointF at(r.x() + (r.width() - line.horizontalAdvance()) / 2, r.y() + (r.height() - entry.height) / 2);
     // Clipped to the rectangle only when the text reaches past it.
-    const bool clip = !r.contains(QRectF(r.x() + (r.width() - entry->width) / 2, at.y(), entry->width, entry->height));
+    const bool clip = !r.contains(QRectF(r.x() + (r.width() - entry.width) / 2, at.y(), entry.width, entry.height));
     if (clip) {
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
@@ -154,6 +165,81 @@ void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
     line.draw(&painter, at);
     if (clip)
         painter.restore();
+}
+
+void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
+{
+    DrawLayout(painter, Layout(painter, ms), rect);
+}
+
+namespace {
+bool Covers(QRegion const& region, QRect const& r)
+{
+    return std::any_of(region.begin(), region.end(), [&r](QRect const& e) { return e.contains(r); });
+}
+
+QRgb const* Pixels(QImage const& image, QRect const& r, int row)
+{
+    return reinterpret_cast<QRgb const*>(image.constScanLine(r.top() + row)) + r.left();
+}
+}
+
+void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms, QImage* target, QRegion const& exposed)
+{
+    Entry& entry = Layout(painter, ms);
+    // Pixels are copied only where the painter lays them one for one, and
+    // where the drawing stays within the rectangle: the glyphs fit it and
+    // the paint's clip leaves it whole.
+    QTransform const& device = painter.deviceTransform();
+    const bool plain = target && target->depth() == 32 && target->devicePixelRatio() == 1.0
+                       && device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
+                       && device.dy() == std::floor(device.dy()) && painter.opacity() == 1.0
+                       && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const QTextLine line = entry.layout.lineAt(0);
+    const QPointF at(rect.x() + (rect.width() - line.horizontalAdvance()) / 2,
+                     rect.y() + (rect.height() - entry.height) / 2);
+    const QRect at2 = rect.translated(int(device.dx()), int(device.dy()));
+    if (!plain || !QRectF(rect).contains(entry.ink.translated(at)) || !Covers(exposed, rect)
+        || !target->rect().contains(at2)) {
+        DrawLayout(painter, entry, rect);
+        return;
+    }
+    const QRgb pen = painter.pen().color().rgba();
+    const int w = at2.width();
+    const size_t bytes = size_t(w) * sizeof(QRgb);
+    for (int k = 0; k < nbDrawn; k++) {
+        Drawn const& d = drawn[size_t(k)];
+        if (d.entry != &entry || d.pen != pen || d.at.size() != at2.size())
+            continue;
+        bool same = true;
+        for (int y = 0; y < at2.height() && same; y++)
+            same = memcmp(Pixels(*target, at2, y), d.under.data() + size_t(y) * size_t(w), bytes) == 0;
+        if (!same)
+            continue;
+        // The painter has drawn all it was given into the image: its rows
+        // are written as it writes them.
+        auto* bits = const_cast<uchar*>(target->constBits());
+        const qsizetype stride = target->bytesPerLine();
+        for (int y = 0; y < at2.height(); y++)
+            memcpy(bits + (at2.top() + y) * stride + at2.left() * int(sizeof(QRgb)),
+                   Pixels(*target, d.at, y), bytes);
+        copied++;
+        return;
+    }
+    // A few faces at most carry the same time: past that, drawn.
+    constexpr int kept = 8;
+    if (nbDrawn < kept) {
+        if (drawn.size() <= size_t(nbDrawn))
+            drawn.resize(size_t(nbDrawn) + 1);
+        Drawn& d = drawn[size_t(nbDrawn++)];
+        d.entry = &entry;
+        d.pen = pen;
+        d.at = at2;
+        d.under.resize(size_t(w) * size_t(at2.height()));
+        for (int y = 0; y < at2.height(); y++)
+            memcpy(d.under.data() + size_t(y) * size_t(w), Pixels(*target, at2, y), bytes);
+    }
+    DrawLayout(painter, entry, rect);
 }
 
 bool ShowsFadeIn(CScene const* scene)
@@ -218,9 +304,13 @@ void CPageWnd::paintEvent(QPaintEvent* e)
         return;
     if (!effectMode) {
         times.NextPaint();
+        // Into the window's image when painted on screen; a grab paints a
+        // picture of its own.
+        QPaintDevice* device = redirected(nullptr);
+        QImage* target = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
         for (int i : marks)
             if (i >= 0 && i < butRects.size())
-                DrawCurTime(&painter, i, e->region());
+                DrawCurTime(&painter, i, e->region(), target);
         return;
     }
     painter.setFont(F().textFont);
@@ -240,10 +330,17 @@ void CPageWnd::UpdateRunning()
     }
     running.clear();
     if (!effectMode) {
-        // The running time and the blinking fade mark under it.
+        // The running time, and the blinking fade mark under it while a
+        // scene fades and once more after, to take the mark away.
+        bool fading = false;
+        for (int i : marks)
+            if (i >= 0 && i < butRects.size() && (page->scenes[i]->fadingIn || page->scenes[i]->fadingOut))
+                fading = true;
+        const bool bottoms = fading || fadingShown;
+        fadingShown = fading;
         for (int i : marks)
             if (i >= 0 && i < butRects.size())
-                running.append(middleRects[i].united(bottomRects[i]));
+                running.append(bottoms ? middleRects[i].united(bottomRects[i]) : middleRects[i]);
     } else {
         for (int i = 0; i < butRects.size(); i++) {
             CPresetEffect* preset = GetPresetEffect(i);
@@ -428,7 +525,7 @@ void CPageWnd::DrawSliderCursor(QPainter* painter, int i, CPresetEffect* preset)
     painter->drawText(track, Qt::AlignCenter, text);
 }
 
-void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed)
+void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed, QImage* target)
 {
     CScene* scene = page->scenes[i];
     if (blink.size() != butRects.size())
@@ -456,5 +553,5 @@ void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed)
         return;
     painter->setFont(F().textFont);
     painter->setPen(Qt::black);
-    times.Draw(*painter, middleRects[i], time);
+    times.Draw(*painter, middleRects[i], time, target, exposed);
 }
