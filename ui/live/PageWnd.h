@@ -212,6 +212,7 @@ private:
     void DrawScene(QPainter* painter, int index, bool playing);
     void DrawEffect(QPainter* painter, int index, bool playing);
     void DrawPresetEffect(QPainter* painter, CPresetEffect* effect, int index, bool playing);
+    // In the painter's font and pen, which the paint sets once for all.
     // target: the image the painter paints into, null when not known.
     void DrawCurTime(QPainter* painter, int index, QRegion const& exposed, QImage* target);
     void DrawSliderCursor(QPainter* painter, int index, CPresetEffect* effect);

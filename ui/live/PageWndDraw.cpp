@@ -308,6 +308,8 @@ void CPageWnd::paintEvent(QPaintEvent* e)
         // picture of its own.
         QPaintDevice* device = redirected(nullptr);
         QImage* target = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        painter.setFont(F().textFont);
+        painter.setPen(Qt::black);
         for (int i : marks)
             if (i >= 0 && i < butRects.size())
                 DrawCurTime(&painter, i, e->region(), target);
@@ -551,7 +553,5 @@ void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed, QIm
     // and laying it out is the dear part.
     if (!exposed.intersects(middleRects[i]))
         return;
-    painter->setFont(F().textFont);
-    painter->setPen(Qt::black);
     times.Draw(*painter, middleRects[i], time, target, exposed);
 }
