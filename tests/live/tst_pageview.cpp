@@ -217,16 +217,21 @@ private slots:
         QTest::addColumn<QList<int>>("starts"); // tick at which each scene starts
         QTest::addColumn<QList<bool>>("ownFace");
         QTest::addColumn<int>("fadeIn");
-        QTest::newRow("in phase") << QList<int>{0, 0, 0, 0} << QList<bool>{false, false, false, false} << 0;
-        QTest::newRow("in phase, two faces") << QList<int>{0, 0, 0, 0} << QList<bool>{false, true, false, true} << 0;
-        QTest::newRow("out of phase") << QList<int>{0, 1, 2, 3} << QList<bool>{false, false, false, false} << 0;
-        QTest::newRow("a fade ends") << QList<int>{0, 0, 0} << QList<bool>{false, false, false} << 100;
+        QTest::addColumn<bool>("oneCell"); // the first two scenes on the same cell, as a file may place them
+        const QList<bool> noFace{false, false, false, false};
+        QTest::newRow("in phase") << QList<int>{0, 0, 0, 0} << noFace << 0 << false;
+        QTest::newRow("in phase, two faces") << QList<int>{0, 0, 0, 0} << QList<bool>{false, true, false, true} << 0
+                                             << false;
+        QTest::newRow("out of phase") << QList<int>{0, 1, 2, 3} << noFace << 0 << false;
+        QTest::newRow("a fade ends") << QList<int>{0, 0, 0} << QList<bool>{false, false, false} << 100 << false;
+        QTest::newRow("two on one cell") << QList<int>{0, 1, 0, 0} << noFace << 0 << true;
     }
     void tickRepaintSharesTimes()
     {
         QFETCH(QList<int>, starts);
         QFETCH(QList<bool>, ownFace);
         QFETCH(int, fadeIn);
+        QFETCH(bool, oneCell);
         LiveFixture f;
         QPixmap face(CPageWnd::CellWidth, CPageWnd::CellHeight);
         face.fill(QColor(90, 160, 220));
@@ -238,6 +243,8 @@ private slots:
                 scene->butPic = scene->butPicHighlighted = face;
             }
         }
+        if (oneCell)
+            f.show->firstPage->scenes[1]->position = f.show->firstPage->scenes[0]->position;
         CPagesWnd& pages = f.Open();
         f.ChooseTab(1);
         pages.show();
@@ -417,6 +424,47 @@ private slots:
                 }
             }
         }
+    }
+
+    // Times drawn into the window's image, some copied from a button that
+    // drew the same over the same pixels, look as drawText draws them in
+    // the same order; a time drawn over a kept one is copied no more.
+    void runningTimesCopied_data()
+    {
+        QTest::addColumn<QList<QRect>>("rects");
+        QTest::addColumn<QList<int>>("times");
+        QTest::addColumn<int>("copies");
+        const QRect a(8, 22, 124, 16), b(148, 22, 124, 16), c(288, 22, 124, 16), other(8, 82, 124, 16);
+        QTest::newRow("same time, same face") << QList<QRect>{a, b, c} << QList<int>{1230, 1230, 1230} << 2;
+        QTest::newRow("other face") << QList<QRect>{a, other} << QList<int>{1230, 1230} << 0;
+        QTest::newRow("other time") << QList<QRect>{a, b} << QList<int>{1230, 1240} << 0;
+        QTest::newRow("drawn over a kept time") << QList<QRect>{a, a, b} << QList<int>{1230, 4560, 1230} << 0;
+    }
+    void runningTimesCopied()
+    {
+        QFETCH(QList<QRect>, rects);
+        QFETCH(QList<int>, times);
+        QFETCH(int, copies);
+        const QPixmap face(":/Tavrex/Images/Live/ButSelected.png");
+        const QPixmap otherFace(":/Tavrex/Images/Live/ButScene.png");
+        QImage kept(420, 120, QImage::Format_RGB32), drawn = kept;
+        CButtonTimes shared;
+        for (QImage* image : {&kept, &drawn}) {
+            QPainter p(image);
+            for (int x : {0, 140, 280})
+                p.drawPixmap(x, 0, face);
+            p.drawPixmap(0, 60, otherFace);
+            p.setFont(VXArial(9));
+            p.setPen(Qt::black);
+            shared.NextPaint();
+            for (int i = 0; i < rects.size(); i++)
+                if (image == &kept)
+                    shared.Draw(p, rects[i], times[i], image, QRegion(image->rect()));
+                else
+                    p.drawText(rects[i], Qt::AlignCenter, FormatButtonTime(times[i]));
+        }
+        QCOMPARE(shared.copied, copies);
+        QVERIFY(kept == drawn);
     }
 
     // What the faces show, computed as they draw it.

@@ -198,30 +198,37 @@ void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms, QImage* ta
     const QTextLine line = entry.layout.lineAt(0);
     const QPointF at(rect.x() + (rect.width() - line.horizontalAdvance()) / 2,
                      rect.y() + (rect.height() - entry.height) / 2);
-    const QRect at2 = rect.translated(int(device.dx()), int(device.dy()));
+    const QRect where = rect.translated(int(device.dx()), int(device.dy()));
+    // A time drawn over one kept (buttons on the same cell) leaves it no
+    // longer what a copy should show.
+    for (int k = 0; k < nbDrawn;)
+        if (drawn[size_t(k)].at.intersects(where))
+            std::swap(drawn[size_t(k)], drawn[size_t(--nbDrawn)]);
+        else
+            k++;
     if (!plain || !QRectF(rect).contains(entry.ink.translated(at)) || !Covers(exposed, rect)
-        || !target->rect().contains(at2)) {
+        || !target->rect().contains(where)) {
         DrawLayout(painter, entry, rect);
         return;
     }
     const QRgb pen = painter.pen().color().rgba();
-    const int w = at2.width();
+    const int w = where.width();
     const size_t bytes = size_t(w) * sizeof(QRgb);
     for (int k = 0; k < nbDrawn; k++) {
         Drawn const& d = drawn[size_t(k)];
-        if (d.entry != &entry || d.pen != pen || d.at.size() != at2.size())
+        if (d.entry != &entry || d.pen != pen || d.at.size() != where.size())
             continue;
         bool same = true;
-        for (int y = 0; y < at2.height() && same; y++)
-            same = memcmp(Pixels(*target, at2, y), d.under.data() + size_t(y) * size_t(w), bytes) == 0;
+        for (int y = 0; y < where.height() && same; y++)
+            same = memcmp(Pixels(*target, where, y), d.under.data() + size_t(y) * size_t(w), bytes) == 0;
         if (!same)
             continue;
         // The painter has drawn all it was given into the image: its rows
         // are written as it writes them.
         auto* bits = const_cast<uchar*>(target->constBits());
         const qsizetype stride = target->bytesPerLine();
-        for (int y = 0; y < at2.height(); y++)
-            memcpy(bits + (at2.top() + y) * stride + at2.left() * int(sizeof(QRgb)),
+        for (int y = 0; y < where.height(); y++)
+            memcpy(bits + (where.top() + y) * stride + where.left() * int(sizeof(QRgb)),
                    Pixels(*target, d.at, y), bytes);
         copied++;
         return;
@@ -234,10 +241,10 @@ void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms, QImage* ta
         Drawn& d = drawn[size_t(nbDrawn++)];
         d.entry = &entry;
         d.pen = pen;
-        d.at = at2;
-        d.under.resize(size_t(w) * size_t(at2.height()));
-        for (int y = 0; y < at2.height(); y++)
-            memcpy(d.under.data() + size_t(y) * size_t(w), Pixels(*target, at2, y), bytes);
+        d.at = where;
+        d.under.resize(size_t(w) * size_t(where.height()));
+        for (int y = 0; y < where.height(); y++)
+            memcpy(d.under.data() + size_t(y) * size_t(w), Pixels(*target, where, y), bytes);
     }
     DrawLayout(painter, entry, rect);
 }
