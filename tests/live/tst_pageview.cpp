@@ -29,6 +29,19 @@ QImage WholeView(CPagesWnd& pages)
     return pages.pScrollArea->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A face with a text drawn over it in black.
+QImage Face(QPixmap const& face, QFont const& font, std::function<void(QPainter&)> const& draw)
+{
+    QImage image(face.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.drawPixmap(0, 0, face);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    draw(p);
+    return image;
+}
+
 // Runs a scene drag as the user would drop it at a point of the view; null
 // point: cancelled. Records the formats the drag offered.
 struct DragRecorder {
@@ -407,23 +420,47 @@ private slots:
             times.NextPaint();
             for (const QFont& font : {VXArial(9), VXArial(8)}) {
                 for (const QRect& rect : {QRect(8, 22, 124, 16), QRect(20, 24, 30, 6)}) {
-                    QImage kept(face.size(), QImage::Format_ARGB32_Premultiplied), drawn = kept;
                     for (int ms : paint) {
-                        for (QImage* image : {&kept, &drawn}) {
-                            QPainter p(image);
-                            p.drawPixmap(0, 0, face);
-                            p.setFont(font);
-                            p.setPen(Qt::black);
-                            if (image == &kept)
-                                times.Draw(p, rect, ms);
-                            else
-                                p.drawText(rect, Qt::AlignCenter, FormatButtonTime(ms));
-                        }
+                        const QImage kept = Face(face, font, [&](QPainter& p) { times.Draw(p, rect, ms); });
+                        const QImage drawn = Face(face, font, [&](QPainter& p) {
+                            p.drawText(rect, Qt::AlignCenter, FormatButtonTime(ms));
+                        });
                         QVERIFY2(kept == drawn, qPrintable(FormatButtonTime(ms)));
                     }
                 }
             }
         }
+    }
+
+    // The faces' texts drawn from kept layouts look as drawText draws them,
+    // in each alignment the faces use, in two fonts taken in turn for the
+    // same text, long enough to be clipped, and with a line break drawText
+    // lays out itself.
+    void faceTextsAsDrawText_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QRect>("rect");
+        const int topLeft = Qt::AlignTop | Qt::AlignLeft, left = Qt::AlignLeft | Qt::AlignVCenter;
+        QTest::newRow("name") << topLeft << QRect(8, 6, 124, 16);
+        QTest::newRow("name beside the release mark") << topLeft << QRect(8, 6, 94, 16);
+        QTest::newRow("loops") << left << QRect(60, 38, 72, 16);
+        QTest::newRow("effect name") << int(Qt::AlignCenter) << QRect(38, 3, 94, 16);
+        QTest::newRow("narrow") << int(Qt::AlignCenter) << QRect(20, 24, 30, 6);
+    }
+    void faceTextsAsDrawText()
+    {
+        QFETCH(int, flags);
+        QFETCH(QRect, rect);
+        const QPixmap face(":/Tavrex/Images/Live/ButScene.png");
+        CFaceTexts texts;
+        const QStringList names = {"Scene 1", "oo", "12", "A rather long scene name - Key F12", "Ωμέγα & Co", "Two\nlines"};
+        for (int round = 0; round < 2; round++)
+            for (const QFont& font : {VXArial(9), VXArial(8)})
+                for (QString const& name : names) {
+                    const QImage kept = Face(face, font, [&](QPainter& p) { texts.Draw(p, rect, flags, name); });
+                    const QImage drawn = Face(face, font, [&](QPainter& p) { p.drawText(rect, flags, name); });
+                    QVERIFY2(kept == drawn, qPrintable(name));
+                }
     }
 
     // Times drawn into the window's image, some copied from a button that

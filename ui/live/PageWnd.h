@@ -1,5 +1,6 @@
 #pragma once
 #include "base/widgets/ControlPaint.h"
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -63,6 +64,22 @@ private:
     std::vector<Drawn> drawn;
     int nbDrawn = 0;
     unsigned paint = 0;
+};
+
+// The faces' texts, drawn as drawText(rect, flags) draws one line of them,
+// alignments left, centred, top and vertically centred, but laid out once
+// for each text and font: the faces are drawn again whenever a scene starts
+// or stops, and laying a text out costs more than drawing it.
+class CFaceTexts {
+public:
+    CFaceTexts();
+    ~CFaceTexts();
+    void Draw(QPainter& painter, QRect const& rect, int flags, QString const& text);
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> entries;
+    QHash<QString, int> index; // first entry of a text; others follow by next
 };
 
 // The scene buttons of one page (or, in effect mode, the show's effect
@@ -207,6 +224,7 @@ private:
     // A scene was fading at the last tick's repaint: its mark may still show.
     bool fadingShown = false;
     CButtonTimes times;
+    CFaceTexts texts;
 
     // Faces (PageWndDraw.cpp).
     void DrawScene(QPainter* painter, int index, bool playing);

@@ -95,6 +95,40 @@ QString FormatButtonTime(int ms)
     return QString::asprintf("%.2d:%.2d:%.2d", ms / 60000, (ms % 60000) / 1000, (ms % 1000) / 10);
 }
 
+namespace {
+// Lays text out in one line as drawText does: no wrap, the painter's font
+// and direction; height: the line's own, without leading.
+void LayOutLine(QTextLayout& layout, QString const& text, QPainter const& painter, qreal& height, qreal& width)
+{
+    layout.setText(text);
+    layout.setFont(painter.font());
+    QTextOption option;
+    option.setTextDirection(painter.layoutDirection());
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    height = line.ascent() + line.descent();
+    width = line.naturalTextWidth();
+}
+
+// The line drawn at `at`, clipped to r only when its bounds reach past it.
+void DrawLine(QPainter& painter, QTextLine const& line, QPointF const& at, QRectF const& r, QRectF const& bounds)
+{
+    const bool clip = !r.contains(bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    line.draw(&painter, at);
+    if (clip)
+        painter.restore();
+}
+}
+
 struct CButtonTimes::Entry {
     int hundredths = -1;
     unsigned paint = 0;
@@ -129,23 +163,12 @@ CButtonTimes::Entry& CButtonTimes::Layout(QPainter const& painter, int ms)
         }
         entry = free;
         entry->hundredths = hundredths;
-        // The layout drawText makes for one line: no wrap, the painter's
-        // direction, the line's own height without leading.
         QTextLayout& layout = entry->layout;
-        layout.setText(FormatButtonTime(ms));
-        layout.setFont(font);
-        QTextOption option;
-        option.setTextDirection(painter.layoutDirection());
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
-        entry->height = line.ascent() + line.descent();
-        entry->width = line.naturalTextWidth();
-        entry->ink = QFontMetricsF(font).tightBoundingRect(layout.text()).translated(0, line.ascent()).adjusted(-2, -2, 2, 2);
+        LayOutLine(layout, FormatButtonTime(ms), painter, entry->height, entry->width);
+        entry->ink = QFontMetricsF(font)
+                         .tightBoundingRect(layout.text())
+                         .translated(0, layout.lineAt(0).ascent())
+                         .adjusted(-2, -2, 2, 2);
     }
     entry->paint = paint;
     return *entry;
@@ -156,15 +179,7 @@ void CButtonTimes::DrawLayout(QPainter& painter, Entry const& entry, QRect const
     const QTextLine line = entry.layout.lineAt(0);
     const QRectF r(rect);
     const QPointF at(r.x() + (r.width() - line.horizontalAdvance()) / 2, r.y() + (r.height() - entry.height) / 2);
-    // Clipped to the rectangle only when the text reaches past it.
-    const bool clip = !r.contains(QRectF(r.x() + (r.width() - entry.width) / 2, at.y(), entry.width, entry.height));
-    if (clip) {
-        painter.save();
-        painter.setClipRect(r, Qt::IntersectClip);
-    }
-    line.draw(&painter, at);
-    if (clip)
-        painter.restore();
+    DrawLine(painter, line, at, r, QRectF(r.x() + (r.width() - entry.width) / 2, at.y(), entry.width, entry.height));
 }
 
 void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
@@ -247,6 +262,66 @@ void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms, QImage* ta
             memcpy(d.under.data() + size_t(y) * size_t(w), Pixels(*target, where, y), bytes);
     }
     DrawLayout(painter, entry, rect);
+}
+
+struct CFaceTexts::Entry {
+    QFont font;
+    int next = -1;
+    QTextLayout layout;
+    qreal height = 0;
+    qreal width = 0;
+};
+
+CFaceTexts::CFaceTexts() = default;
+CFaceTexts::~CFaceTexts() = default;
+
+void CFaceTexts::Draw(QPainter& painter, QRect const& rect, int flags, QString const& text)
+{
+    // Line breaks, tabs and other controls, another direction or other
+    // flags: drawText's own way.
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    if (!plain || (flags & ~int(Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignVCenter))
+        || painter.layoutDirection() == Qt::RightToLeft) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    QFont const& font = painter.font();
+    Entry* entry = nullptr;
+    auto first = index.constFind(text);
+    int last = -1;
+    for (int k = first == index.cend() ? -1 : *first; k >= 0; k = entries[size_t(k)]->next) {
+        last = k;
+        if (entries[size_t(k)]->font == font) {
+            entry = entries[size_t(k)].get();
+            break;
+        }
+    }
+    if (!entry) {
+        // The names of a show are few: a page's worth, kept until far more.
+        if (entries.size() >= 4096) {
+            entries.clear();
+            index.clear();
+            last = -1;
+        }
+        entries.push_back(std::make_unique<Entry>());
+        entry = entries.back().get();
+        const int k = int(entries.size()) - 1;
+        if (last >= 0)
+            entries[size_t(last)]->next = k;
+        else
+            index.insert(text, k);
+        entry->font = font;
+        LayOutLine(entry->layout, text, painter, entry->height, entry->width);
+    }
+    const QTextLine line = entry->layout.lineAt(0);
+    const QRectF r(rect);
+    const bool centred = flags & Qt::AlignHCenter;
+    const qreal y = flags & Qt::AlignVCenter ? r.y() + (r.height() - entry->height) / 2 : r.y();
+    const QPointF at(centred ? r.x() + (r.width() - line.horizontalAdvance()) / 2 : r.x(), y);
+    DrawLine(painter, line, at, r,
+             QRectF(centred ? r.x() + (r.width() - entry->width) / 2 : r.x(), y, entry->width, entry->height));
 }
 
 bool ShowsFadeIn(CScene const* scene)
@@ -379,11 +454,11 @@ void CPageWnd::DrawNameAndTrigger(QPainter* painter, CScene* scene, QRect const&
 {
     if (scene->HasLiveTrigger()) {
         painter->setFont(F().infoFont);
-        painter->drawText(rect.translated(0, -3), Qt::AlignCenter, scene->name);
-        painter->drawText(rect.translated(0, 6), Qt::AlignCenter, scene->trigger.GetStrTrigger());
+        texts.Draw(*painter, rect.translated(0, -3), Qt::AlignCenter, scene->name);
+        texts.Draw(*painter, rect.translated(0, 6), Qt::AlignCenter, scene->trigger.GetStrTrigger());
     } else {
         painter->setFont(F().textFont);
-        painter->drawText(rect, Qt::AlignCenter, scene->name);
+        texts.Draw(*painter, rect, Qt::AlignCenter, scene->name);
     }
 }
 
@@ -425,7 +500,7 @@ void CPageWnd::DrawMarks(QPainter* painter, CScene* scene, int i, bool custom, b
     if (marks.jump >= 0)
         painter->drawPixmap(marks.jump, r.top(), F().jump);
     painter->drawPixmap(marks.loop, r.top(), F().loop);
-    painter->drawText(QRect(QPoint(marks.count, r.top()), r.bottomRight()), Qt::AlignLeft | Qt::AlignVCenter,
+    texts.Draw(*painter, QRect(QPoint(marks.count, r.top()), r.bottomRight()), Qt::AlignLeft | Qt::AlignVCenter,
                       scene->nbLoops >= 1 ? QString::number(scene->nbLoops) : QStringLiteral("oo"));
 }
 
@@ -446,14 +521,14 @@ void CPageWnd::DrawScene(QPainter* painter, int i, bool playing)
     painter->setPen(Qt::black);
     if (scene->HasLiveTrigger()) {
         painter->setFont(F().infoFont);
-        painter->drawText(name, Qt::AlignTop | Qt::AlignLeft, scene->name + " - " + scene->trigger.GetStrTrigger());
+        texts.Draw(*painter, name, Qt::AlignTop | Qt::AlignLeft, scene->name + " - " + scene->trigger.GetStrTrigger());
     } else {
         painter->setFont(F().textFont);
-        painter->drawText(name, Qt::AlignTop | Qt::AlignLeft, scene->name);
+        texts.Draw(*painter, name, Qt::AlignTop | Qt::AlignLeft, scene->name);
     }
     if (!playing) {
         painter->setFont(F().textFont);
-        painter->drawText(middleRects[i], Qt::AlignCenter, FormatButtonTime(scene->loopLen));
+        texts.Draw(*painter, middleRects[i], Qt::AlignCenter, FormatButtonTime(scene->loopLen));
     }
     DrawMarks(painter, scene, i, true, true);
 }
