@@ -29,6 +29,19 @@ QImage WholeView(CPagesWnd& pages)
     return pages.pScrollArea->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A face with a text drawn over it in black.
+QImage Face(QPixmap const& face, QFont const& font, std::function<void(QPainter&)> const& draw)
+{
+    QImage image(face.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.drawPixmap(0, 0, face);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    draw(p);
+    return image;
+}
+
 // Runs a scene drag as the user would drop it at a point of the view; null
 // point: cancelled. Records the formats the drag offered.
 struct DragRecorder {
@@ -208,6 +221,63 @@ private slots:
         QCOMPARE(ticked, WholeView(pages));
     }
 
+    // Buttons playing in phase show the same time: the screen takes it from
+    // the button that drew it over the same face, and shows what a whole
+    // repaint paints, whatever the faces and times; a fade's mark is gone
+    // from the screen once the fade is over.
+    void tickRepaintSharesTimes_data()
+    {
+        QTest::addColumn<QList<int>>("starts"); // tick at which each scene starts
+        QTest::addColumn<QList<bool>>("ownFace");
+        QTest::addColumn<int>("fadeIn");
+        QTest::addColumn<bool>("oneCell"); // the first two scenes on the same cell, as a file may place them
+        const QList<bool> noFace{false, false, false, false};
+        QTest::newRow("in phase") << QList<int>{0, 0, 0, 0} << noFace << 0 << false;
+        QTest::newRow("in phase, two faces") << QList<int>{0, 0, 0, 0} << QList<bool>{false, true, false, true} << 0
+                                             << false;
+        QTest::newRow("out of phase") << QList<int>{0, 1, 2, 3} << noFace << 0 << false;
+        QTest::newRow("a fade ends") << QList<int>{0, 0, 0} << QList<bool>{false, false, false} << 100 << false;
+        QTest::newRow("two on one cell") << QList<int>{0, 1, 0, 0} << noFace << 0 << true;
+    }
+    void tickRepaintSharesTimes()
+    {
+        QFETCH(QList<int>, starts);
+        QFETCH(QList<bool>, ownFace);
+        QFETCH(int, fadeIn);
+        QFETCH(bool, oneCell);
+        LiveFixture f;
+        QPixmap face(CPageWnd::CellWidth, CPageWnd::CellHeight);
+        face.fill(QColor(90, 160, 220));
+        for (int i = 0; i < starts.size(); i++) {
+            CScene* scene = f.Scene(0, QString("S%1").arg(i), i);
+            scene->fadeInTime = fadeIn;
+            if (ownFace[i]) {
+                scene->useDefaultButPic = false;
+                scene->butPic = scene->butPicHighlighted = face;
+            }
+        }
+        if (oneCell)
+            f.show->firstPage->scenes[1]->position = f.show->firstPage->scenes[0]->position;
+        CPagesWnd& pages = f.Open();
+        f.ChooseTab(1);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        CPageWnd* view = f.View();
+        for (int t = 0; t < 8; t++) {
+            for (int i = 0; i < starts.size(); i++)
+                if (starts[i] == t)
+                    view->StartPlayingScene(i);
+            f.show->OnTimer(25);
+            pages.OnTimer(25);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(view->marks.size(), starts.size());
+        QVERIFY(!f.show->firstPage->scenes[0]->fadingIn);
+        // Times shown twice at some tick, in every row.
+        QVERIFY(view->TimesCopied() > 0);
+        QCOMPARE(ShownView(pages), WholeView(pages));
+    }
+
     // On the effects page a tick repaints the preset cursors over the faces:
     // a value set meanwhile (the level of the playing effect followed)
     // shows as a whole repaint paints it.
@@ -350,23 +420,88 @@ private slots:
             times.NextPaint();
             for (const QFont& font : {VXArial(9), VXArial(8)}) {
                 for (const QRect& rect : {QRect(8, 22, 124, 16), QRect(20, 24, 30, 6)}) {
-                    QImage kept(face.size(), QImage::Format_ARGB32_Premultiplied), drawn = kept;
                     for (int ms : paint) {
-                        for (QImage* image : {&kept, &drawn}) {
-                            QPainter p(image);
-                            p.drawPixmap(0, 0, face);
-                            p.setFont(font);
-                            p.setPen(Qt::black);
-                            if (image == &kept)
-                                times.Draw(p, rect, ms);
-                            else
-                                p.drawText(rect, Qt::AlignCenter, FormatButtonTime(ms));
-                        }
+                        const QImage kept = Face(face, font, [&](QPainter& p) { times.Draw(p, rect, ms); });
+                        const QImage drawn = Face(face, font, [&](QPainter& p) {
+                            p.drawText(rect, Qt::AlignCenter, FormatButtonTime(ms));
+                        });
                         QVERIFY2(kept == drawn, qPrintable(FormatButtonTime(ms)));
                     }
                 }
             }
         }
+    }
+
+    // The faces' texts drawn from kept layouts look as drawText draws them,
+    // in each alignment the faces use, in two fonts taken in turn for the
+    // same text, long enough to be clipped, and with a line break drawText
+    // lays out itself.
+    void faceTextsAsDrawText_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QRect>("rect");
+        const int topLeft = Qt::AlignTop | Qt::AlignLeft, left = Qt::AlignLeft | Qt::AlignVCenter;
+        QTest::newRow("name") << topLeft << QRect(8, 6, 124, 16);
+        QTest::newRow("name beside the release mark") << topLeft << QRect(8, 6, 94, 16);
+        QTest::newRow("loops") << left << QRect(60, 38, 72, 16);
+        QTest::newRow("effect name") << int(Qt::AlignCenter) << QRect(38, 3, 94, 16);
+        QTest::newRow("narrow") << int(Qt::AlignCenter) << QRect(20, 24, 30, 6);
+    }
+    void faceTextsAsDrawText()
+    {
+        QFETCH(int, flags);
+        QFETCH(QRect, rect);
+        const QPixmap face(":/Tavrex/Images/Live/ButScene.png");
+        CFaceTexts texts;
+        const QStringList names = {"Scene 1", "oo", "12", "A rather long scene name - Key F12", "Ωμέγα & Co", "Two\nlines"};
+        for (int round = 0; round < 2; round++)
+            for (const QFont& font : {VXArial(9), VXArial(8)})
+                for (QString const& name : names) {
+                    const QImage kept = Face(face, font, [&](QPainter& p) { texts.Draw(p, rect, flags, name); });
+                    const QImage drawn = Face(face, font, [&](QPainter& p) { p.drawText(rect, flags, name); });
+                    QVERIFY2(kept == drawn, qPrintable(name));
+                }
+    }
+
+    // Times drawn into the window's image, some copied from a button that
+    // drew the same over the same pixels, look as drawText draws them in
+    // the same order; a time drawn over a kept one is copied no more.
+    void runningTimesCopied_data()
+    {
+        QTest::addColumn<QList<QRect>>("rects");
+        QTest::addColumn<QList<int>>("times");
+        QTest::addColumn<int>("copies");
+        const QRect a(8, 22, 124, 16), b(148, 22, 124, 16), c(288, 22, 124, 16), other(8, 82, 124, 16);
+        QTest::newRow("same time, same face") << QList<QRect>{a, b, c} << QList<int>{1230, 1230, 1230} << 2;
+        QTest::newRow("other face") << QList<QRect>{a, other} << QList<int>{1230, 1230} << 0;
+        QTest::newRow("other time") << QList<QRect>{a, b} << QList<int>{1230, 1240} << 0;
+        QTest::newRow("drawn over a kept time") << QList<QRect>{a, a, b} << QList<int>{1230, 4560, 1230} << 0;
+    }
+    void runningTimesCopied()
+    {
+        QFETCH(QList<QRect>, rects);
+        QFETCH(QList<int>, times);
+        QFETCH(int, copies);
+        const QPixmap face(":/Tavrex/Images/Live/ButSelected.png");
+        const QPixmap otherFace(":/Tavrex/Images/Live/ButScene.png");
+        QImage kept(420, 120, QImage::Format_RGB32), drawn = kept;
+        CButtonTimes shared;
+        for (QImage* image : {&kept, &drawn}) {
+            QPainter p(image);
+            for (int x : {0, 140, 280})
+                p.drawPixmap(x, 0, face);
+            p.drawPixmap(0, 60, otherFace);
+            p.setFont(VXArial(9));
+            p.setPen(Qt::black);
+            shared.NextPaint();
+            for (int i = 0; i < rects.size(); i++)
+                if (image == &kept)
+                    shared.Draw(p, rects[i], times[i], image, QRegion(image->rect()));
+                else
+                    p.drawText(rects[i], Qt::AlignCenter, FormatButtonTime(times[i]));
+        }
+        QCOMPARE(shared.copied, copies);
+        QVERIFY(kept == drawn);
     }
 
     // What the faces show, computed as they draw it.

@@ -119,11 +119,7 @@ void CFadingSceneList::SetRowCells(int row)
 void CFadingSceneList::FillRow(int row)
 {
     CScene* scene = scenes[row];
-    if (QCheckBox* check = GetCheckBox(row)) {
-        // A tick set from the show is no user's check.
-        const QSignalBlocker quiet(check);
-        check->setChecked(Ticked(scene));
-    }
+    SetTick(row);
     SetNameCell(row);
     UpdatePlayingScene(scene, pages[row]->IsPlaying(scene));
     const QString texts[3] = {fadeIn ? scene->GetStrDelayIn() : scene->GetStrDelayOut(),
@@ -175,7 +171,7 @@ void CFadingSceneList::UpdateShow(bool renumber)
         setRowCount(0);
 }
 
-void CFadingSceneList::UpdateRows()
+bool CFadingSceneList::RowsMatch() const
 {
     int listed = 0;
     for (CPage* page : pShow->pages)
@@ -187,19 +183,41 @@ void CFadingSceneList::UpdateRows()
         CScene* scene = scenes[row];
         if (!scene)
             continue;
-        if (!InList(scene) || Position(scene) != row) {
-            UpdateShow(false);
-            return;
-        }
+        if (!InList(scene) || Position(scene) != row)
+            return false;
         rows++;
     }
-    if (rows != listed) {
+    return rows == listed;
+}
+
+void CFadingSceneList::Refresh(void (CFadingSceneList::*fill)(int))
+{
+    if (!RowsMatch()) {
         UpdateShow(false);
         return;
     }
     for (int row = 0; row < scenes.size(); row++)
         if (scenes[row])
-            FillRow(row);
+            (this->*fill)(row);
+}
+
+void CFadingSceneList::UpdateRows()
+{
+    Refresh(&CFadingSceneList::FillRow);
+}
+
+void CFadingSceneList::UpdateTicks()
+{
+    Refresh(&CFadingSceneList::SetTick);
+}
+
+void CFadingSceneList::SetTick(int row)
+{
+    if (QCheckBox* check = GetCheckBox(row)) {
+        // A tick set from the show is no user's check.
+        const QSignalBlocker quiet(check);
+        check->setChecked(Ticked(scenes[row]));
+    }
 }
 
 void CFadingSceneList::TidyPositions()

@@ -51,6 +51,9 @@ public:
     // main loop far longer than a tick. Rows that no longer match the show's
     // lists (membership, position) are rebuilt.
     void UpdateRows();
+    // The check boxes alone take the scenes' ticks again, as UpdateRows
+    // does: a fading button changes nothing else of a row.
+    void UpdateTicks();
     // Positions read from a file, made dense: unique positions keep their
     // order, repeated and negative ones follow in show order.
     void TidyPositions();
@@ -80,6 +83,11 @@ private:
     void SetRowCells(int row);
     void FillRow(int row);
     void SetNameCell(int row);
+    void SetTick(int row);
+    // The rows are those of the show's list, each at its scene's position.
+    bool RowsMatch() const;
+    // Fills each row with fill, or rebuilds the rows when they do not match.
+    void Refresh(void (CFadingSceneList::*fill)(int));
     bool ValidRow(int row) const { return row >= 0 && row < scenes.size() && scenes[row]; }
 };
 

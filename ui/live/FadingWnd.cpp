@@ -937,8 +937,8 @@ void CFadingWnd::OnFadingButtonSel(int index, bool play)
             if (scene->fadeInList)
                 scene->checkInList = button->inScenes.contains(scene);
         }
-    outList->UpdateRows();
-    inList->UpdateRows();
+    outList->UpdateTicks();
+    inList->UpdateTicks();
     buttonsWnd->UpdateSelected();
     Modified();
     if (play && !fading) {

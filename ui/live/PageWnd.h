@@ -1,9 +1,11 @@
 #pragma once
 #include "base/widgets/ControlPaint.h"
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QRgb>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -30,14 +32,54 @@ class CButtonTimes {
 public:
     CButtonTimes();
     ~CButtonTimes();
-    // Starts a paint: the layouts of the previous one may be taken again.
-    void NextPaint() { paint++; }
+    // Starts a paint: the layouts of the previous one may be taken again,
+    // and the times it drew are copied no more.
+    void NextPaint()
+    {
+        paint++;
+        nbDrawn = 0;
+    }
     void Draw(QPainter& painter, QRect const& rect, int ms);
+    // As Draw, for a painter that paints into target (the window's image):
+    // a time this paint already drew over the same pixels is copied from
+    // there, since buttons playing in phase show the same time on the same
+    // face. exposed: the paint's region, in the painter's coordinates.
+    void Draw(QPainter& painter, QRect const& rect, int ms, QImage* target, QRegion const& exposed);
+    // Times copied rather than drawn, for tests.
+    int copied = 0;
+
+private:
+    struct Entry;
+    // A time drawn in this paint: where in the target, and the pixels it was
+    // drawn over.
+    struct Drawn {
+        Entry const* entry = nullptr;
+        QRgb pen = 0;
+        QRect at;
+        std::vector<QRgb> under;
+    };
+    Entry& Layout(QPainter const& painter, int ms);
+    void DrawLayout(QPainter& painter, Entry const& entry, QRect const& rect);
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::vector<Drawn> drawn;
+    int nbDrawn = 0;
+    unsigned paint = 0;
+};
+
+// The faces' texts, drawn as drawText(rect, flags) draws one line of them,
+// alignments left, centred, top and vertically centred, but laid out once
+// for each text and font: the faces are drawn again whenever a scene starts
+// or stops, and laying a text out costs more than drawing it.
+class CFaceTexts {
+public:
+    CFaceTexts();
+    ~CFaceTexts();
+    void Draw(QPainter& painter, QRect const& rect, int flags, QString const& text);
 
 private:
     struct Entry;
     std::vector<std::unique_ptr<Entry>> entries;
-    unsigned paint = 0;
+    QHash<QString, int> index; // first entry of a text; others follow by next
 };
 
 // The scene buttons of one page (or, in effect mode, the show's effect
@@ -116,6 +158,8 @@ public:
     // running times and fade marks of the playing buttons and the preset
     // cursors; the faces stay as they are.
     void UpdateRunning();
+    // Running times copied from a button that drew the same, for tests.
+    int TimesCopied() const { return times.copied; }
 
     // The tool tab the main window shows (0 presets .. 4 time line), read as a
     // scene drag starts and as the scene editor adds a step; unset: presets.
@@ -177,13 +221,18 @@ private:
     bool ownDrag = false;
     // The rectangles of the tick's repaint, kept to reuse their room.
     QVector<QRect> running;
+    // A scene was fading at the last tick's repaint: its mark may still show.
+    bool fadingShown = false;
     CButtonTimes times;
+    CFaceTexts texts;
 
     // Faces (PageWndDraw.cpp).
     void DrawScene(QPainter* painter, int index, bool playing);
     void DrawEffect(QPainter* painter, int index, bool playing);
     void DrawPresetEffect(QPainter* painter, CPresetEffect* effect, int index, bool playing);
-    void DrawCurTime(QPainter* painter, int index, QRegion const& exposed);
+    // In the painter's font and pen, which the paint sets once for all.
+    // target: the image the painter paints into, null when not known.
+    void DrawCurTime(QPainter* painter, int index, QRegion const& exposed, QImage* target);
     void DrawSliderCursor(QPainter* painter, int index, CPresetEffect* effect);
     void DrawNameAndTrigger(QPainter* painter, CScene* scene, QRect const& rect);
     // The fade, jump and loop marks of the bottom line; jump only for scenes.

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <QPainter>
 #include <QTextLayout>
+#include <QFontMetricsF>
+#include <cmath>
+#include <cstring>
 
 namespace {
 // Pictures and fonts, loaded once and shared by every button.
@@ -92,18 +95,54 @@ QString FormatButtonTime(int ms)
     return QString::asprintf("%.2d:%.2d:%.2d", ms / 60000, (ms % 60000) / 1000, (ms % 1000) / 10);
 }
 
+namespace {
+// Lays text out in one line as drawText does: no wrap, the painter's font
+// and direction; height: the line's own, without leading.
+void LayOutLine(QTextLayout& layout, QString const& text, QPainter const& painter, qreal& height, qreal& width)
+{
+    layout.setText(text);
+    layout.setFont(painter.font());
+    QTextOption option;
+    option.setTextDirection(painter.layoutDirection());
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    height = line.ascent() + line.descent();
+    width = line.naturalTextWidth();
+}
+
+// The line drawn at `at`, clipped to r only when its bounds reach past it.
+void DrawLine(QPainter& painter, QTextLine const& line, QPointF const& at, QRectF const& r, QRectF const& bounds)
+{
+    const bool clip = !r.contains(bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    line.draw(&painter, at);
+    if (clip)
+        painter.restore();
+}
+}
+
 struct CButtonTimes::Entry {
     int hundredths = -1;
     unsigned paint = 0;
     QTextLayout layout;
     qreal height = 0;
     qreal width = 0;
+    // The glyphs' ink from the line's top left, widened for the smoothing.
+    QRectF ink;
 };
 
 CButtonTimes::CButtonTimes() = default;
 CButtonTimes::~CButtonTimes() = default;
 
-void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
+CButtonTimes::Entry& CButtonTimes::Layout(QPainter const& painter, int ms)
 {
     const int hundredths = std::max(ms, 0) / 10;
     QFont const& font = painter.font();
@@ -124,36 +163,165 @@ void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
         }
         entry = free;
         entry->hundredths = hundredths;
-        // The layout drawText makes for one line: no wrap, the painter's
-        // direction, the line's own height without leading.
         QTextLayout& layout = entry->layout;
-        layout.setText(FormatButtonTime(ms));
-        layout.setFont(font);
-        QTextOption option;
-        option.setTextDirection(painter.layoutDirection());
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
-        entry->height = line.ascent() + line.descent();
-        entry->width = line.naturalTextWidth();
+        LayOutLine(layout, FormatButtonTime(ms), painter, entry->height, entry->width);
+        entry->ink = QFontMetricsF(font)
+                         .tightBoundingRect(layout.text())
+                         .translated(0, layout.lineAt(0).ascent())
+                         .adjusted(-2, -2, 2, 2);
     }
     entry->paint = paint;
+    return *entry;
+}
+
+void CButtonTimes::DrawLayout(QPainter& painter, Entry const& entry, QRect const& rect)
+{
+    const QTextLine line = entry.layout.lineAt(0);
+    const QRectF r(rect);
+    const QPointF at(r.x() + (r.width() - line.horizontalAdvance()) / 2, r.y() + (r.height() - entry.height) / 2);
+    DrawLine(painter, line, at, r, QRectF(r.x() + (r.width() - entry.width) / 2, at.y(), entry.width, entry.height));
+}
+
+void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms)
+{
+    DrawLayout(painter, Layout(painter, ms), rect);
+}
+
+namespace {
+bool Covers(QRegion const& region, QRect const& r)
+{
+    return std::any_of(region.begin(), region.end(), [&r](QRect const& e) { return e.contains(r); });
+}
+
+QRgb const* Pixels(QImage const& image, QRect const& r, int row)
+{
+    return reinterpret_cast<QRgb const*>(image.constScanLine(r.top() + row)) + r.left();
+}
+}
+
+void CButtonTimes::Draw(QPainter& painter, QRect const& rect, int ms, QImage* target, QRegion const& exposed)
+{
+    Entry& entry = Layout(painter, ms);
+    // Pixels are copied only where the painter lays them one for one, and
+    // where the drawing stays within the rectangle: the glyphs fit it and
+    // the paint's clip leaves it whole.
+    QTransform const& device = painter.deviceTransform();
+    const bool plain = target && target->depth() == 32 && target->devicePixelRatio() == 1.0
+                       && device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
+                       && device.dy() == std::floor(device.dy()) && painter.opacity() == 1.0
+                       && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const QTextLine line = entry.layout.lineAt(0);
+    const QPointF at(rect.x() + (rect.width() - line.horizontalAdvance()) / 2,
+                     rect.y() + (rect.height() - entry.height) / 2);
+    const QRect where = rect.translated(int(device.dx()), int(device.dy()));
+    // A time drawn over one kept (buttons on the same cell) leaves it no
+    // longer what a copy should show.
+    for (int k = 0; k < nbDrawn;)
+        if (drawn[size_t(k)].at.intersects(where))
+            std::swap(drawn[size_t(k)], drawn[size_t(--nbDrawn)]);
+        else
+            k++;
+    if (!plain || !QRectF(rect).contains(entry.ink.translated(at)) || !Covers(exposed, rect)
+        || !target->rect().contains(where)) {
+        DrawLayout(painter, entry, rect);
+        return;
+    }
+    const QRgb pen = painter.pen().color().rgba();
+    const int w = where.width();
+    const size_t bytes = size_t(w) * sizeof(QRgb);
+    for (int k = 0; k < nbDrawn; k++) {
+        Drawn const& d = drawn[size_t(k)];
+        if (d.entry != &entry || d.pen != pen || d.at.size() != where.size())
+            continue;
+        bool same = true;
+        for (int y = 0; y < where.height() && same; y++)
+            same = memcmp(Pixels(*target, where, y), d.under.data() + size_t(y) * size_t(w), bytes) == 0;
+        if (!same)
+            continue;
+        // The painter has drawn all it was given into the image: its rows
+        // are written as it writes them.
+        auto* bits = const_cast<uchar*>(target->constBits());
+        const qsizetype stride = target->bytesPerLine();
+        for (int y = 0; y < where.height(); y++)
+            memcpy(bits + (where.top() + y) * stride + where.left() * int(sizeof(QRgb)),
+                   Pixels(*target, d.at, y), bytes);
+        copied++;
+        return;
+    }
+    // A few faces at most carry the same time: past that, drawn.
+    constexpr int kept = 8;
+    if (nbDrawn < kept) {
+        if (drawn.size() <= size_t(nbDrawn))
+            drawn.resize(size_t(nbDrawn) + 1);
+        Drawn& d = drawn[size_t(nbDrawn++)];
+        d.entry = &entry;
+        d.pen = pen;
+        d.at = where;
+        d.under.resize(size_t(w) * size_t(where.height()));
+        for (int y = 0; y < where.height(); y++)
+            memcpy(d.under.data() + size_t(y) * size_t(w), Pixels(*target, where, y), bytes);
+    }
+    DrawLayout(painter, entry, rect);
+}
+
+struct CFaceTexts::Entry {
+    QFont font;
+    int next = -1;
+    QTextLayout layout;
+    qreal height = 0;
+    qreal width = 0;
+};
+
+CFaceTexts::CFaceTexts() = default;
+CFaceTexts::~CFaceTexts() = default;
+
+void CFaceTexts::Draw(QPainter& painter, QRect const& rect, int flags, QString const& text)
+{
+    // Line breaks, tabs and other controls, another direction or other
+    // flags: drawText's own way.
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    if (!plain || (flags & ~int(Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignVCenter))
+        || painter.layoutDirection() == Qt::RightToLeft) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    QFont const& font = painter.font();
+    Entry* entry = nullptr;
+    auto first = index.constFind(text);
+    int last = -1;
+    for (int k = first == index.cend() ? -1 : *first; k >= 0; k = entries[size_t(k)]->next) {
+        last = k;
+        if (entries[size_t(k)]->font == font) {
+            entry = entries[size_t(k)].get();
+            break;
+        }
+    }
+    if (!entry) {
+        // The names of a show are few: a page's worth, kept until far more.
+        if (entries.size() >= 4096) {
+            entries.clear();
+            index.clear();
+            last = -1;
+        }
+        entries.push_back(std::make_unique<Entry>());
+        entry = entries.back().get();
+        const int k = int(entries.size()) - 1;
+        if (last >= 0)
+            entries[size_t(last)]->next = k;
+        else
+            index.insert(text, k);
+        entry->font = font;
+        LayOutLine(entry->layout, text, painter, entry->height, entry->width);
+    }
     const QTextLine line = entry->layout.lineAt(0);
     const QRectF r(rect);
-    const QPointF at(r.x() + (r.width() - line.horizontalAdvance()) / 2, r.y() + (r.height() - entry->height) / 2);
-    // Clipped to the rectangle only when the text reaches past it.
-    const bool clip = !r.contains(QRectF(r.x() + (r.width() - entry->width) / 2, at.y(), entry->width, entry->height));
-    if (clip) {
-        painter.save();
-        painter.setClipRect(r, Qt::IntersectClip);
-    }
-    line.draw(&painter, at);
-    if (clip)
-        painter.restore();
+    const bool centred = flags & Qt::AlignHCenter;
+    const qreal y = flags & Qt::AlignVCenter ? r.y() + (r.height() - entry->height) / 2 : r.y();
+    const QPointF at(centred ? r.x() + (r.width() - line.horizontalAdvance()) / 2 : r.x(), y);
+    DrawLine(painter, line, at, r,
+             QRectF(centred ? r.x() + (r.width() - entry->width) / 2 : r.x(), y, entry->width, entry->height));
 }
 
 bool ShowsFadeIn(CScene const* scene)
@@ -218,9 +386,15 @@ void CPageWnd::paintEvent(QPaintEvent* e)
         return;
     if (!effectMode) {
         times.NextPaint();
+        // Into the window's image when painted on screen; a grab paints a
+        // picture of its own.
+        QPaintDevice* device = redirected(nullptr);
+        QImage* target = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        painter.setFont(F().textFont);
+        painter.setPen(Qt::black);
         for (int i : marks)
             if (i >= 0 && i < butRects.size())
-                DrawCurTime(&painter, i, e->region());
+                DrawCurTime(&painter, i, e->region(), target);
         return;
     }
     painter.setFont(F().textFont);
@@ -240,10 +414,17 @@ void CPageWnd::UpdateRunning()
     }
     running.clear();
     if (!effectMode) {
-        // The running time and the blinking fade mark under it.
+        // The running time, and the blinking fade mark under it while a
+        // scene fades and once more after, to take the mark away.
+        bool fading = false;
+        for (int i : marks)
+            if (i >= 0 && i < butRects.size() && (page->scenes[i]->fadingIn || page->scenes[i]->fadingOut))
+                fading = true;
+        const bool bottoms = fading || fadingShown;
+        fadingShown = fading;
         for (int i : marks)
             if (i >= 0 && i < butRects.size())
-                running.append(middleRects[i].united(bottomRects[i]));
+                running.append(bottoms ? middleRects[i].united(bottomRects[i]) : middleRects[i]);
     } else {
         for (int i = 0; i < butRects.size(); i++) {
             CPresetEffect* preset = GetPresetEffect(i);
@@ -273,11 +454,11 @@ void CPageWnd::DrawNameAndTrigger(QPainter* painter, CScene* scene, QRect const&
 {
     if (scene->HasLiveTrigger()) {
         painter->setFont(F().infoFont);
-        painter->drawText(rect.translated(0, -3), Qt::AlignCenter, scene->name);
-        painter->drawText(rect.translated(0, 6), Qt::AlignCenter, scene->trigger.GetStrTrigger());
+        texts.Draw(*painter, rect.translated(0, -3), Qt::AlignCenter, scene->name);
+        texts.Draw(*painter, rect.translated(0, 6), Qt::AlignCenter, scene->trigger.GetStrTrigger());
     } else {
         painter->setFont(F().textFont);
-        painter->drawText(rect, Qt::AlignCenter, scene->name);
+        texts.Draw(*painter, rect, Qt::AlignCenter, scene->name);
     }
 }
 
@@ -319,7 +500,7 @@ void CPageWnd::DrawMarks(QPainter* painter, CScene* scene, int i, bool custom, b
     if (marks.jump >= 0)
         painter->drawPixmap(marks.jump, r.top(), F().jump);
     painter->drawPixmap(marks.loop, r.top(), F().loop);
-    painter->drawText(QRect(QPoint(marks.count, r.top()), r.bottomRight()), Qt::AlignLeft | Qt::AlignVCenter,
+    texts.Draw(*painter, QRect(QPoint(marks.count, r.top()), r.bottomRight()), Qt::AlignLeft | Qt::AlignVCenter,
                       scene->nbLoops >= 1 ? QString::number(scene->nbLoops) : QStringLiteral("oo"));
 }
 
@@ -340,14 +521,14 @@ void CPageWnd::DrawScene(QPainter* painter, int i, bool playing)
     painter->setPen(Qt::black);
     if (scene->HasLiveTrigger()) {
         painter->setFont(F().infoFont);
-        painter->drawText(name, Qt::AlignTop | Qt::AlignLeft, scene->name + " - " + scene->trigger.GetStrTrigger());
+        texts.Draw(*painter, name, Qt::AlignTop | Qt::AlignLeft, scene->name + " - " + scene->trigger.GetStrTrigger());
     } else {
         painter->setFont(F().textFont);
-        painter->drawText(name, Qt::AlignTop | Qt::AlignLeft, scene->name);
+        texts.Draw(*painter, name, Qt::AlignTop | Qt::AlignLeft, scene->name);
     }
     if (!playing) {
         painter->setFont(F().textFont);
-        painter->drawText(middleRects[i], Qt::AlignCenter, FormatButtonTime(scene->loopLen));
+        texts.Draw(*painter, middleRects[i], Qt::AlignCenter, FormatButtonTime(scene->loopLen));
     }
     DrawMarks(painter, scene, i, true, true);
 }
@@ -428,7 +609,7 @@ void CPageWnd::DrawSliderCursor(QPainter* painter, int i, CPresetEffect* preset)
     painter->drawText(track, Qt::AlignCenter, text);
 }
 
-void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed)
+void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed, QImage* target)
 {
     CScene* scene = page->scenes[i];
     if (blink.size() != butRects.size())
@@ -454,7 +635,5 @@ void CPageWnd::DrawCurTime(QPainter* painter, int i, QRegion const& exposed)
     // and laying it out is the dear part.
     if (!exposed.intersects(middleRects[i]))
         return;
-    painter->setFont(F().textFont);
-    painter->setPen(Qt::black);
-    times.Draw(*painter, middleRects[i], time);
+    times.Draw(*painter, middleRects[i], time, target, exposed);
 }
