@@ -804,11 +804,17 @@ CStepImage const* CStep::PlainImage(CScene* scene)
     return image->usable ? image.get() : nullptr;
 }
 
+CStepImage const* CStep::WriteThroughImage(CScene* scene, unsigned char** out)
+{
+    CStepImage const* image = PlainImage(scene);
+    if (image)
+        WriteImage(*image, scene, out, false);
+    return image;
+}
+
 void CStep::WriteSceneLevels(CScene* scene, unsigned char** out)
 {
-    if (CStepImage const* image = PlainImage(scene))
-        WriteImage(*image, scene, out, false);
-    else
+    if (!WriteThroughImage(scene, out))
         WriteDmxLevels(out, true);
 }
 

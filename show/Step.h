@@ -153,6 +153,10 @@ public:
     // the page's levels. False, writing nothing, when the live options change
     // the levels or the image cannot serve.
     bool WriteFadeEnd(CScene* scene, unsigned char** out);
+    // The scene's write of this step through its image (made when needed),
+    // as WriteSceneLevels; null, writing nothing, where the image cannot
+    // serve. Otherwise the image, whose touched universes hold the write.
+    CStepImage const* WriteThroughImage(CScene* scene, unsigned char** out);
     // The image, when one is made and still holds; null otherwise.
     CStepImage const* ReadyImage(CScene* scene) const;
     // Makes the image ahead of the write that needs it; true when one was made.
