@@ -1130,12 +1130,66 @@ void CPage::WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f
 
 void CPage::MixStepLevels(CScene* scene, CStep* step, float f, unsigned char** from, unsigned char** out)
 {
+    // A pair's target is read after its coarse channel's own mix: not where
+    // the fade writes into its target (a dynamic fade's step fade).
+    if (!writeEveryScene && out != pageLevels && nbLevelUniverses >= pShow->nbUniverses
+        && scene->nbUniverses >= pShow->nbUniverses)
+        if (CStepImage const* image = step->ReadyImage(scene); image && image->fadeApart) {
+            MixImage(*image, scene, f, from, out);
+            return;
+        }
     for (CFixtureLevels* rec : step->fixtureLevels) {
         CFixture* fixture = rec->fixture;
         if (fixture->profile)
             WriteFixtureFadingDmxLevels(scene, fixture, f, from, out);
         else
             WriteVirtualFixtFadingDmxLevels(scene, fixture, f, from, out);
+    }
+}
+
+void CPage::MixImage(CStepImage const& I, CScene* scene, float f, unsigned char** from, unsigned char** out)
+{
+    // What the fixtures' writes below do, a universe at a time: the
+    // fixtures' channels lie apart, so their order does not matter.
+    for (size_t i = 0; i < I.touched.size(); i++) {
+        const int u = I.touched[i];
+        const unsigned char* reach = I.fadeCover.data() + i * 512;
+        const unsigned char* snap = scene->snapChannels[u];
+        const unsigned char* activ = scene->activChannels[u];
+        const unsigned char* target = pageLevels[u];
+        const unsigned char* start = from[u];
+        unsigned char* dst = out[u];
+        for (int c = 0; c < 512; c += 8) {
+            quint64 r;
+            memcpy(&r, reach + c, 8);
+            if (!r)
+                continue;
+            for (int k = c; k < c + 8; k++) {
+                if (!reach[k])
+                    continue;
+                if (snap[k])
+                    dst[k] = target[k];
+                else if (activ[k])
+                    dst[k] = Mix(start[k], target[k], f);
+            }
+        }
+    }
+    // A pair's coarse channel was mixed alone above: its pair is mixed again as one level.
+    for (CStepImage::FinePair const& pair : I.finePairs) {
+        const int u = I.touched[size_t(pair.place)];
+        const int c = pair.coarse;
+        const int fine = pair.fine;
+        const unsigned char* target = pageLevels[u];
+        const unsigned char* start = from[u];
+        unsigned char* dst = out[u];
+        if (scene->snapChannels[u][c]) {
+            dst[c] = target[c];
+            dst[fine] = target[fine];
+        } else if (scene->activChannels[u][c]) {
+            const int v = FadeLevel(start[c] * 256 + start[fine], target[c] * 256 + target[fine], f);
+            dst[c] = (unsigned char)(v / 256);
+            dst[fine] = (unsigned char)(v % 256);
+        }
     }
 }
 

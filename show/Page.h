@@ -8,6 +8,7 @@ class CScene;
 class CStep;
 class CFixture;
 class CPlayScene;
+struct CStepImage;
 class QMediaPlayer;
 
 // One tab of scene buttons: owns its scenes and their playing records.
@@ -168,6 +169,8 @@ private:
     void WritePageLevels(CStep* step, CScene* scene = nullptr);
     // Every fixture of the step from the levels in from towards pageLevels, at fraction f.
     void MixStepLevels(CScene* scene, CStep* step, float f, unsigned char** from, unsigned char** out);
+    // The same through the step's image, where its fixtures' channels lie apart.
+    void MixImage(CStepImage const& image, CScene* scene, float f, unsigned char** from, unsigned char** out);
     void JumpHandOver(CScene* scene, CScene* target);
 };
 

@@ -686,6 +686,7 @@ void CStep::MakeImage(CScene* scene)
     I.universes = pShow ? pShow->nbUniverses : 0;
     I.records = fixtureLevels.size();
     I.usable = true;
+    I.fadeApart = true;
     I.touched.clear();
     I.levels.clear();
     I.cover.clear();
@@ -722,6 +723,12 @@ void CStep::MakeImage(CScene* scene)
     bool plainMode = true;
     std::vector<unsigned char> kinds;
     std::vector<int> fineOf;
+    // Per touched universe, the end of the last fixture's fade channels.
+    std::vector<int> fadeEnd(I.touched.size(), 0);
+    auto claim = [&](int p, int a, int count) {
+        I.fadeApart = I.fadeApart && a >= fadeEnd[size_t(p)];
+        fadeEnd[size_t(p)] = a + count;
+    };
     auto readFadeKinds = [&](const CVXMode* mode) {
         seenMode = mode;
         plainMode = true;
@@ -738,6 +745,14 @@ void CStep::MakeImage(CScene* scene)
             }
             plainMode = plainMode && kinds[size_t(k)] == 1;
         }
+        // A fine channel written in its own right takes the last write of
+        // the two, which only the fixture's channel order gives.
+        for (int k = 0; k < n; k++)
+            if (kinds[size_t(k)] == 2) {
+                const int fine = fineOf[size_t(k)];
+                if (fine < 0 || fine >= n || kinds[size_t(fine)] != 0)
+                    I.fadeApart = false;
+            }
     };
     // In record order (all the scene's, seen above): where records overlap
     // the last one wins, as it does when they are written in turn.
@@ -757,8 +772,10 @@ void CStep::MakeImage(CScene* scene)
         // What the fade writes of the fixture: its mode's channels but the
         // fine ones, each pair through its coarse channel.
         if (!fixture->profile) {
-            if (ChannelsInUniverse(u, a, 1, I.universes) > 0)
+            if (ChannelsInUniverse(u, a, 1, I.universes) > 0) {
                 I.fadeCover[size_t(place[u]) * 512 + size_t(a)] = 0xFF;
+                claim(place[u], a, 1);
+            }
             continue;
         }
         const CVXMode* mode = fixture->profile->GetCurMode();
@@ -768,6 +785,7 @@ void CStep::MakeImage(CScene* scene)
         if (mode != seenMode)
             readFadeKinds(mode);
         const int p = place[u];
+        claim(p, a, count);
         unsigned char* fadeCover = I.fadeCover.data() + size_t(p) * 512;
         if (plainMode) {
             std::fill(fadeCover + a, fadeCover + a + count, 0xFF);

@@ -100,6 +100,10 @@ struct CStepImage {
         short coarse, fine;
     };
     std::vector<FinePair> finePairs;
+    // The fade's channels of each fixture lie apart from every other
+    // fixture's, in address order: a fade may then be computed channel by
+    // channel over fadeCover, each pair after through its coarse channel.
+    bool fadeApart = true;
 
     // Made for the step as it stands (usable or not).
     bool Current(CScene* scene, int records) const;

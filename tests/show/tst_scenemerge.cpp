@@ -317,6 +317,14 @@ private slots:
             Play(s.heads, 3, 100, 100, 41, 0, 0, -1, {0});
             return std::function<void(int)>();
         });
+        // A profile may pair a fine channel that it also fades on its own:
+        // the fixture's last channel written wins.
+        QTest::newRow("fine channel also faded on its own") << true << Build([](MergeShow& s) {
+            s.heads[0]->profile->GetCurMode()->channels[1]->lsb = false;
+            Play(s.heads, 3, 100, 100, 42);
+            Play(s.heads, 3, 100, 100, 43, 1, 30);
+            return std::function<void(int)>();
+        });
         QTest::newRow("blackout on an undriven dimmer") << true << Build([](MergeShow& s) {
             Play(s.heads, 2, 50, 150, 39);
             CScene* dark = Play(s.heads, 3, 100, 100, 37, 0, 0, -1, {4});
