@@ -49,6 +49,7 @@ CPage::CPage(QString const& pageName)
     pageLevels = AllocUniverseBuffers(nbLevelUniverses);
     pageDirty = new bool[nbLevelUniverses];
     overwritten = AllocUniverseBuffers(nbLevelUniverses);
+    fadeOverwritten = AllocUniverseBuffers(nbLevelUniverses);
     for (int u = 0; u < nbLevelUniverses; u++)
         pageDirty[u] = true;
 }
@@ -58,6 +59,7 @@ CPage::~CPage()
     Release();
     FreeUniverseBuffers(pageLevels, nbLevelUniverses);
     FreeUniverseBuffers(overwritten, nbLevelUniverses);
+    FreeUniverseBuffers(fadeOverwritten, nbLevelUniverses);
     delete[] pageDirty;
 }
 
@@ -713,7 +715,7 @@ void CPage::PlayScene(CPlayScene* record, CStep* C, int ms, unsigned char** out,
             const float f = std::min(1.0f, Fraction(S->Advance(40) + S->timeInStep, C->fade));
             WriteFadingDmxLevels(record, C, f, out);
         } else if (out == pageLevels) {
-            WritePageLevels(C);
+            WritePageLevels(C, S);
         } else if (edit || S->IsEffect() || writeEveryScene) {
             // The edit scene's levels and an effect's steps change as they play.
             C->WriteDmxLevels(out, true);
@@ -796,7 +798,10 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
             for (int u = 0; u < universes; u++)
                 memset(overwritten[u], 0, 512);
             stale = false;
+            fadeOverwrittenMade = false;
         }
+        if (top > i)
+            fadeOverwrittenMade = false;
         for (int j = i + 1; j <= top; j++) {
             CPlayScene* written = playScenes[j];
             if (written->deadWrite)
@@ -830,7 +835,7 @@ bool CPage::MarkDeadWrites(int from, int n, int ms)
         const bool ends = turn.ends;
         if (!ends && !S->blackOut && !S->beamOn && !S->liveColor) {
             flush(i);
-            if (AllOverwritten(S) && (!turn.fading || FineOverwritten(S))) {
+            if (AllOverwritten(S, turn.fading ? FadeOverwritten() : overwritten)) {
                 record->deadWrite = found = true;
                 continue;
             }
@@ -932,20 +937,26 @@ void CPage::FindFinePairs()
     }
 }
 
-bool CPage::FineOverwritten(CScene* scene)
+unsigned char* const* CPage::FadeOverwritten()
 {
     // A fade also writes the fine channel of a 16-bit pair whose coarse
-    // channel the scene drives, driven or not.
+    // channel the scene drives, driven or not: such a coarse channel counts
+    // as overwritten only with its fine one. Made once for the many scenes
+    // checked against the same marks.
+    if (fadeOverwrittenMade)
+        return fadeOverwritten;
+    fadeOverwrittenMade = true;
     if (!finePairsFound)
         FindFinePairs();
+    for (int u = 0; u < pShow->nbUniverses; u++)
+        memcpy(fadeOverwritten[u], overwritten[u], 512);
     for (FinePair const& pair : finePairs)
-        if (pair.universe < scene->nbUniverses && scene->activChannels[pair.universe][pair.coarse]
-            && !overwritten[pair.universe][pair.fine])
-            return false;
-    return true;
+        if (!overwritten[pair.universe][pair.fine])
+            fadeOverwritten[pair.universe][pair.coarse] = 0;
+    return fadeOverwritten;
 }
 
-bool CPage::AllOverwritten(CScene* scene) const
+bool CPage::AllOverwritten(CScene* scene, unsigned char const* const* done) const
 {
     // Without live options a scene writes only its active channels, and its
     // snap flags are all clear (so its write leaves them as they are). Most
@@ -956,21 +967,20 @@ bool CPage::AllOverwritten(CScene* scene) const
         const int a = fixture->address;
         const int count = ChannelsInUniverse(u, a, fixture->GetNbChannels(), pShow->nbUniverses);
         for (int c = a; c < a + count; c++)
-            if (scene->activChannels[u][c] && !overwritten[u][c])
+            if (scene->activChannels[u][c] && !done[u][c])
                 return false;
     }
+    // A whole universe at a time, without a branch inside: the compiler
+    // makes it a vector loop (a hundred scenes are checked on most ticks).
     for (int u = 0; u < pShow->nbUniverses; u++) {
         const unsigned char* activ = scene->activChannels[u];
         const unsigned char* snap = scene->snapChannels[u];
-        const unsigned char* done = overwritten[u];
-        for (int c = 0; c < 512; c += 8) {
-            quint64 a, s, d;
-            memcpy(&a, activ + c, 8);
-            memcpy(&s, snap + c, 8);
-            memcpy(&d, done + c, 8);
-            if (s || (a & ~d))
-                return false;
-        }
+        const unsigned char* d = done[u];
+        unsigned char missed = 0;
+        for (int c = 0; c < 512; c++)
+            missed |= snap[c] | (activ[c] & ~d[c]);
+        if (missed)
+            return false;
     }
     return true;
 }
@@ -1032,8 +1042,18 @@ void CPage::MarkWritten(CScene* scene, CStep* step, bool fading)
     }
 }
 
-void CPage::WritePageLevels(CStep* step)
+void CPage::WritePageLevels(CStep* step, CScene* scene)
 {
+    // A fade writes its target on every tick: through the step's image when
+    // it serves, noting the universes the image touches.
+    // The edit scene's levels and an effect's steps change as they play.
+    if (scene && nbLevelUniverses >= pShow->nbUniverses && !writeEveryScene && scene != pShow->editScene
+        && !scene->IsEffect())
+        if (CStepImage const* image = step->WriteThroughImage(scene, pageLevels)) {
+            for (int u : image->touched)
+                pageDirty[u] = true;
+            return;
+        }
     // One pass: the universes written are noted as the records are.
     for (CFixtureLevels* rec : step->fixtureLevels) {
         rec->WriteDmxLevels(pageLevels, true);
@@ -1087,7 +1107,7 @@ void CPage::WriteFadingDmxLevels(CPlayScene* record, CStep* step, float f, unsig
     // The target: the step with the live options, which also sets the snap flags.
     leftOutTarget = nullptr;
     ClearPageLevels();
-    WritePageLevels(step);
+    WritePageLevels(step, S);
     MixStepLevels(record->scene, step, f, record->startLevels, out);
 }
 
@@ -1110,12 +1130,66 @@ void CPage::WriteDynamicFadingDmxLevels(CPlayScene* record, CStep* step, float f
 
 void CPage::MixStepLevels(CScene* scene, CStep* step, float f, unsigned char** from, unsigned char** out)
 {
+    // A pair's target is read after its coarse channel's own mix: not where
+    // the fade writes into its target (a dynamic fade's step fade).
+    if (!writeEveryScene && out != pageLevels && nbLevelUniverses >= pShow->nbUniverses
+        && scene->nbUniverses >= pShow->nbUniverses)
+        if (CStepImage const* image = step->ReadyImage(scene); image && image->fadeApart) {
+            MixImage(*image, scene, f, from, out);
+            return;
+        }
     for (CFixtureLevels* rec : step->fixtureLevels) {
         CFixture* fixture = rec->fixture;
         if (fixture->profile)
             WriteFixtureFadingDmxLevels(scene, fixture, f, from, out);
         else
             WriteVirtualFixtFadingDmxLevels(scene, fixture, f, from, out);
+    }
+}
+
+void CPage::MixImage(CStepImage const& I, CScene* scene, float f, unsigned char** from, unsigned char** out)
+{
+    // What the fixtures' writes below do, a universe at a time: the
+    // fixtures' channels lie apart, so their order does not matter.
+    for (size_t i = 0; i < I.touched.size(); i++) {
+        const int u = I.touched[i];
+        const unsigned char* reach = I.fadeCover.data() + i * 512;
+        const unsigned char* snap = scene->snapChannels[u];
+        const unsigned char* activ = scene->activChannels[u];
+        const unsigned char* target = pageLevels[u];
+        const unsigned char* start = from[u];
+        unsigned char* dst = out[u];
+        for (int c = 0; c < 512; c += 8) {
+            quint64 r;
+            memcpy(&r, reach + c, 8);
+            if (!r)
+                continue;
+            for (int k = c; k < c + 8; k++) {
+                if (!reach[k])
+                    continue;
+                if (snap[k])
+                    dst[k] = target[k];
+                else if (activ[k])
+                    dst[k] = Mix(start[k], target[k], f);
+            }
+        }
+    }
+    // A pair's coarse channel was mixed alone above: its pair is mixed again as one level.
+    for (CStepImage::FinePair const& pair : I.finePairs) {
+        const int u = I.touched[size_t(pair.place)];
+        const int c = pair.coarse;
+        const int fine = pair.fine;
+        const unsigned char* target = pageLevels[u];
+        const unsigned char* start = from[u];
+        unsigned char* dst = out[u];
+        if (scene->snapChannels[u][c]) {
+            dst[c] = target[c];
+            dst[fine] = target[fine];
+        } else if (scene->activChannels[u][c]) {
+            const int v = FadeLevel(start[c] * 256 + start[fine], target[c] * 256 + target[fine], f);
+            dst[c] = (unsigned char)(v / 256);
+            dst[fine] = (unsigned char)(v % 256);
+        }
     }
 }
 

@@ -8,6 +8,7 @@ class CScene;
 class CStep;
 class CFixture;
 class CPlayScene;
+struct CStepImage;
 class QMediaPlayer;
 
 // One tab of scene buttons: owns its scenes and their playing records.
@@ -153,15 +154,23 @@ private:
     std::vector<FinePair> finePairs;
     bool finePairsFound = false;
     void FindFinePairs();
-    bool FineOverwritten(CScene* scene);
+    // overwritten, less the coarse channels of pairs whose fine channel is
+    // not: what a fade's write needs overwritten. Made when first asked
+    // after the marks change.
+    unsigned char** fadeOverwritten = nullptr;
+    bool fadeOverwrittenMade = false;
+    unsigned char* const* FadeOverwritten();
     void MarkWritten(CScene* scene, CStep* step, bool fading);
-    bool AllOverwritten(CScene* scene) const;
+    bool AllOverwritten(CScene* scene, unsigned char const* const* done) const;
 
     void ClearPageLevels();
-    // Writes the step into pageLevels and notes the universes it wrote.
-    void WritePageLevels(CStep* step);
+    // Writes the step into pageLevels and notes the universes it wrote;
+    // given the scene, through the step's image where it serves.
+    void WritePageLevels(CStep* step, CScene* scene = nullptr);
     // Every fixture of the step from the levels in from towards pageLevels, at fraction f.
     void MixStepLevels(CScene* scene, CStep* step, float f, unsigned char** from, unsigned char** out);
+    // The same through the step's image, where its fixtures' channels lie apart.
+    void MixImage(CStepImage const& image, CScene* scene, float f, unsigned char** from, unsigned char** out);
     void JumpHandOver(CScene* scene, CScene* target);
 };
 

@@ -676,6 +676,65 @@ CStepImage const* CStep::ReadyImage(CScene* scene) const
     return image && image->usable && image->Current(scene, fixtureLevels.size()) ? image.get() : nullptr;
 }
 
+namespace {
+// The last image made, as far as it follows from which fixtures the step's
+// records hold (each with its channel count) as the patch stands: the
+// steps of a scene, and scenes on the same rig, hold the same fixtures, and
+// take it over instead of working it out record by record again.
+struct ImageLayout {
+    unsigned long long changes = 0;
+    int universes = -1;
+    std::vector<CFixture const*> fixtures;
+    std::vector<int> channels;
+    CStepImage image; // its touched universes, covers, pairs and fadeApart
+};
+ImageLayout lastLayout;
+
+bool SameLayout(QList<CFixtureLevels*> const& records, int universes)
+{
+    ImageLayout const& L = lastLayout;
+    if (L.changes != CStepChanges::Count() || L.universes != universes || L.fixtures.size() != size_t(records.size()))
+        return false;
+    for (int i = 0; i < records.size(); i++)
+        if (records[i]->fixture != L.fixtures[size_t(i)] || records[i]->nbChannels != L.channels[size_t(i)])
+            return false;
+    return true;
+}
+
+void KeepLayout(QList<CFixtureLevels*> const& records, CStepImage const& I)
+{
+    ImageLayout& L = lastLayout;
+    L.changes = I.changes;
+    L.universes = I.universes;
+    L.fixtures.clear();
+    L.channels.clear();
+    for (CFixtureLevels const* rec : records) {
+        L.fixtures.push_back(rec->fixture);
+        L.channels.push_back(rec->nbChannels);
+    }
+    L.image.touched = I.touched;
+    L.image.cover = I.cover;
+    L.image.fadeCover = I.fadeCover;
+    L.image.finePairs = I.finePairs;
+    L.image.fadeApart = I.fadeApart;
+}
+
+// The record's levels into the image, over what earlier records wrote there.
+void ImageLevels(CStepImage& I, CFixtureLevels const* rec, std::vector<int> const& place)
+{
+    CFixture const* fixture = rec->fixture;
+    const int u = fixture->universe;
+    const int a = fixture->address;
+    const int n = ChannelsInUniverse(u, a, rec->nbChannels, I.universes);
+    if (n <= 0)
+        return;
+    unsigned char* img = I.levels.data() + size_t(place[u]) * 512 + size_t(a);
+    const int held = std::min(n, rec->levels.size());
+    std::memcpy(img, rec->levels.constData(), size_t(held));
+    std::fill(img + held, img + n, 0);
+}
+}
+
 void CStep::MakeImage(CScene* scene)
 {
     if (!image)
@@ -686,6 +745,7 @@ void CStep::MakeImage(CScene* scene)
     I.universes = pShow ? pShow->nbUniverses : 0;
     I.records = fixtureLevels.size();
     I.usable = true;
+    I.fadeApart = true;
     I.touched.clear();
     I.levels.clear();
     I.cover.clear();
@@ -694,12 +754,27 @@ void CStep::MakeImage(CScene* scene)
     // The universes in the order the records first write them, found
     // first: grown one by one, the three buffers were copied again for each
     // (99 steps of 32 universes imaged on one tick took tens of ms).
-    std::vector<int> place(size_t(std::max(I.universes, 0)), -1);
-    for (CFixtureLevels const* rec : fixtureLevels) {
+    for (CFixtureLevels const* rec : fixtureLevels)
         if (rec->scene != scene || !rec->fixture) {
             I.usable = false;
             return;
         }
+    std::vector<int> place(size_t(std::max(I.universes, 0)), -1);
+    if (SameLayout(fixtureLevels, I.universes)) {
+        CStepImage const& L = lastLayout.image;
+        I.touched = L.touched;
+        I.cover = L.cover;
+        I.fadeCover = L.fadeCover;
+        I.finePairs = L.finePairs;
+        I.fadeApart = L.fadeApart;
+        for (size_t i = 0; i < I.touched.size(); i++)
+            place[size_t(I.touched[i])] = int(i);
+        I.levels.assign(I.touched.size() * 512, 0);
+        for (CFixtureLevels const* rec : fixtureLevels)
+            ImageLevels(I, rec, place);
+        return;
+    }
+    for (CFixtureLevels const* rec : fixtureLevels) {
         CFixture const* fixture = rec->fixture;
         const int u = fixture->universe;
         const int a = fixture->address;
@@ -722,6 +797,12 @@ void CStep::MakeImage(CScene* scene)
     bool plainMode = true;
     std::vector<unsigned char> kinds;
     std::vector<int> fineOf;
+    // Per touched universe, the end of the last fixture's fade channels.
+    std::vector<int> fadeEnd(I.touched.size(), 0);
+    auto claim = [&](int p, int a, int count) {
+        I.fadeApart = I.fadeApart && a >= fadeEnd[size_t(p)];
+        fadeEnd[size_t(p)] = a + count;
+    };
     auto readFadeKinds = [&](const CVXMode* mode) {
         seenMode = mode;
         plainMode = true;
@@ -738,6 +819,14 @@ void CStep::MakeImage(CScene* scene)
             }
             plainMode = plainMode && kinds[size_t(k)] == 1;
         }
+        // A fine channel written in its own right takes the last write of
+        // the two, which only the fixture's channel order gives.
+        for (int k = 0; k < n; k++)
+            if (kinds[size_t(k)] == 2) {
+                const int fine = fineOf[size_t(k)];
+                if (fine < 0 || fine >= n || kinds[size_t(fine)] != 0)
+                    I.fadeApart = false;
+            }
     };
     // In record order (all the scene's, seen above): where records overlap
     // the last one wins, as it does when they are written in turn.
@@ -746,19 +835,18 @@ void CStep::MakeImage(CScene* scene)
         const int u = fixture->universe;
         const int a = fixture->address;
         const int n = ChannelsInUniverse(u, a, rec->nbChannels, I.universes);
+        ImageLevels(I, rec, place);
         if (n > 0) {
             const size_t at = size_t(place[u]) * 512 + size_t(a);
-            unsigned char* img = I.levels.data() + at;
-            const int held = std::min(n, rec->levels.size());
-            std::memcpy(img, rec->levels.constData(), size_t(held));
-            std::fill(img + held, img + n, 0);
             std::fill(I.cover.data() + at, I.cover.data() + at + n, 0xFF);
         }
         // What the fade writes of the fixture: its mode's channels but the
         // fine ones, each pair through its coarse channel.
         if (!fixture->profile) {
-            if (ChannelsInUniverse(u, a, 1, I.universes) > 0)
+            if (ChannelsInUniverse(u, a, 1, I.universes) > 0) {
                 I.fadeCover[size_t(place[u]) * 512 + size_t(a)] = 0xFF;
+                claim(place[u], a, 1);
+            }
             continue;
         }
         const CVXMode* mode = fixture->profile->GetCurMode();
@@ -768,6 +856,7 @@ void CStep::MakeImage(CScene* scene)
         if (mode != seenMode)
             readFadeKinds(mode);
         const int p = place[u];
+        claim(p, a, count);
         unsigned char* fadeCover = I.fadeCover.data() + size_t(p) * 512;
         if (plainMode) {
             std::fill(fadeCover + a, fadeCover + a + count, 0xFF);
@@ -783,6 +872,7 @@ void CStep::MakeImage(CScene* scene)
             }
         }
     }
+    KeepLayout(fixtureLevels, I);
 }
 
 bool CStep::PrepareImage(CScene* scene)
@@ -804,11 +894,17 @@ CStepImage const* CStep::PlainImage(CScene* scene)
     return image->usable ? image.get() : nullptr;
 }
 
+CStepImage const* CStep::WriteThroughImage(CScene* scene, unsigned char** out)
+{
+    CStepImage const* image = PlainImage(scene);
+    if (image)
+        WriteImage(*image, scene, out, false);
+    return image;
+}
+
 void CStep::WriteSceneLevels(CScene* scene, unsigned char** out)
 {
-    if (CStepImage const* image = PlainImage(scene))
-        WriteImage(*image, scene, out, false);
-    else
+    if (!WriteThroughImage(scene, out))
         WriteDmxLevels(out, true);
 }
 

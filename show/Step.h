@@ -100,6 +100,10 @@ struct CStepImage {
         short coarse, fine;
     };
     std::vector<FinePair> finePairs;
+    // The fade's channels of each fixture lie apart from every other
+    // fixture's, in address order: a fade may then be computed channel by
+    // channel over fadeCover, each pair after through its coarse channel.
+    bool fadeApart = true;
 
     // Made for the step as it stands (usable or not).
     bool Current(CScene* scene, int records) const;
@@ -153,6 +157,10 @@ public:
     // the page's levels. False, writing nothing, when the live options change
     // the levels or the image cannot serve.
     bool WriteFadeEnd(CScene* scene, unsigned char** out);
+    // The scene's write of this step through its image (made when needed),
+    // as WriteSceneLevels; null, writing nothing, where the image cannot
+    // serve. Otherwise the image, whose touched universes hold the write.
+    CStepImage const* WriteThroughImage(CScene* scene, unsigned char** out);
     // The image, when one is made and still holds; null otherwise.
     CStepImage const* ReadyImage(CScene* scene) const;
     // Makes the image ahead of the write that needs it; true when one was made.

@@ -317,6 +317,24 @@ private slots:
             Play(s.heads, 3, 100, 100, 41, 0, 0, -1, {0});
             return std::function<void(int)>();
         });
+        // A profile may pair a fine channel that it also fades on its own:
+        // the fixture's last channel written wins.
+        QTest::newRow("fine channel also faded on its own") << true << Build([](MergeShow& s) {
+            s.heads[0]->profile->GetCurMode()->channels[1]->lsb = false;
+            Play(s.heads, 3, 100, 100, 42);
+            Play(s.heads, 3, 100, 100, 43, 1, 30);
+            return std::function<void(int)>();
+        });
+        // Records of one fixture made before and after its profile grew:
+        // each step's image takes its own records' channels.
+        QTest::newRow("one fixture's records of two channel counts") << false << Build([](MergeShow& s) {
+            Play({s.rgb[0]}, 2, 0, 200, 46);
+            CFixtureProfile* wider = MakeProfile({vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelDimmer});
+            pShow->profiles << wider; // the show owns it
+            s.rgb[0]->SetProfile(wider);
+            Play({s.rgb[0]}, 2, 0, 200, 47, -1, -1, -1, {0});
+            return std::function<void(int)>();
+        });
         QTest::newRow("blackout on an undriven dimmer") << true << Build([](MergeShow& s) {
             Play(s.heads, 2, 50, 150, 39);
             CScene* dark = Play(s.heads, 3, 100, 100, 37, 0, 0, -1, {4});
