@@ -12,7 +12,7 @@
 #include "show/MainHooks.h"
 #include "show/Page.h"
 #include "show/PlayScene.h"
-#include "tests/files/OldShow.h"
+#include "ImportFile.h"
 #include <QApplication>
 #include <QTemporaryDir>
 #include "BenchMain.h"
@@ -287,22 +287,8 @@ void BM_BigShow_Import3Scenes(benchmark::State& state)
     BigShowBench big{BigShowBench::LargestRig{}};
     const int fileFixtures = int(state.range(0));
     QTemporaryDir dir;
-    QString path;
-    {
-        OldShow old;
-        QDomElement entry = old.Library({vxChannelRed, vxChannelGreen, vxChannelBlue});
-        for (int i = 0; i < fileFixtures; i++)
-            old.Fixture(entry, i + 1, i / 170, (i % 170) * 3);
-        for (int s = 0; s < 3; s++) {
-            QDomElement scene = old.Scene(false, QStringLiteral("Imported %1").arg(s + 1));
-            for (int t = 0; t < 4; t++) {
-                QDomElement step = old.Step(scene, 400, 600);
-                for (int i = 0; i < fileFixtures; i++)
-                    old.StepFixt(step, i + 1, QByteArray(3, char((s * 4 + t + i) % 256)));
-            }
-        }
-        path = old.Save(dir, QStringLiteral("three.kv2"));
-    }
+    const QString path = dir.filePath(QStringLiteral("three.kv2"));
+    WriteThreeScenesToImport(path, fileFixtures);
     struct Hooks : CMainHooks {
         Clock::time_point answered;
         bool RunImportDialog(QList<bool>&, bool&) override

@@ -19,8 +19,10 @@
 // MP4 clip while the scenes play), editcancel (the scene editor opened on the
 // first scene, playing, and closed with Cancel, nothing changed), steps (the
 // 100 scenes in phase changing step, nothing done, and a control after Release
-// Scenes where no scene changes step); all but editsave, editsave2, stopclick,
-// mediaopen, editcancel and steps when none is named.
+// Scenes where no scene changes step), import (File > Import of 3 scenes on
+// 1,020 fixtures, timed from the chooser's OK; each repeat adds them again);
+// all but editsave, editsave2, stopclick, mediaopen, editcancel, steps, import
+// and the replugs when none is named.
 // replug, repluglate, replugsilent: the USB interface (the stand-in library
 // named by GUICADENCE_USBSTANDIN, loaded into the program alone with
 // LD_PRELOAD) is unplugged, plugged in again 2 s later, its controller
@@ -48,6 +50,7 @@
 #include "bench/BigShow.h"
 #include "MediaFixtures.h"
 #include "bench/Clip720.h"
+#include "bench/ImportFile.h"
 #include "show/FadingButton.h"
 #include "show/MainHooks.h"
 #include "show/Fixture.h"
@@ -84,6 +87,7 @@ extern "C" {
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -100,6 +104,7 @@ constexpr int PortsPerNode = 4;
 // The program binds here (the settings written by prepare).
 const char* const ProgramAddress = "127.0.0.2";
 const char* const NodeAddress = "127.0.0.1";
+const char* const PollAddress = "2.255.255.255";
 // The video block starts this far into the time line, the transport stream
 // one at the second; the click lands this far into the clip, 7 s into its
 // second group of 250 pictures.
@@ -109,6 +114,9 @@ constexpr int ClickIntoClipMs = 17000;
 constexpr int ClipSeconds = 30;
 constexpr int Universes = BigShow::Universes;
 constexpr int RigFixtures = BigShow::LargestRig;
+// Imported into the running show: 3 scenes on the first 1,020 fixtures' addresses.
+const char* const ImportFile = "Projects/three.kv2";
+constexpr int ImportFixtures = 1020;
 
 // The first 170 fixtures' worth of channels: all the RGB fixtures of a universe.
 constexpr int RgbChannels = 510;
@@ -199,6 +207,9 @@ int Prepare(QString const& folder)
     pShow->fadingButtons << all;
     if (!WriteProofLevels(folder + "/" + ProofFile))
         return 1;
+    QString importError;
+    if (!WriteThreeScenesToImport(folder + "/" + ImportFile, ImportFixtures, &importError))
+        std::printf("no file to import (%s): the import row is left out\n", qPrintable(importError));
 
     TimeLineHooks hooks;
     const QString clip = QDir(folder).absoluteFilePath("Media/clip1080.mp4");
@@ -307,8 +318,8 @@ QByteArray PollReply(int bindIndex)
     return d;
 }
 
-// Answers polls, announces itself until the program sends to every port,
-// and stamps every ArtDmx frame.
+// Answers polls, announces itself until the program sends to every port
+// and whenever its frames stop, and stamps every ArtDmx frame.
 class Nodes_ {
 public:
     std::vector<Frame> frames;
@@ -328,8 +339,17 @@ public:
         a.sin_addr.s_addr = inet_addr(NodeAddress);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
             return false;
-        timeval tv{0, 50000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        // The program's polls go to Art-Net's broadcast address: heard where
+        // the script gave the loopback interface an address in that network.
+        pollFd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ::setsockopt(pollFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        a.sin_addr.s_addr = inet_addr(PollAddress);
+        if (::bind(pollFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            std::printf("the program's polls are not heard (%s): the nodes announce themselves when its frames stop\n",
+                        std::strerror(errno));
+            ::close(pollFd);
+            pollFd = -1;
+        }
         frames.reserve(4000000);
         thread = std::thread([this] { Run(); });
         return true;
@@ -340,6 +360,8 @@ public:
         if (thread.joinable())
             thread.join();
         ::close(fd);
+        if (pollFd >= 0)
+            ::close(pollFd);
     }
     int UniversesSeen()
     {
@@ -359,17 +381,26 @@ private:
         program.sin_port = htons(ArtNetPort);
         program.sin_addr.s_addr = inet_addr(ProgramAddress);
         qint64 lastAnnounce = -1;
+        qint64 lastFrame = -1;
         unsigned char buffer[1024];
         while (!stop) {
             const qint64 now = clock->nsecsElapsed();
-            if ((lastAnnounce < 0 || now - lastAnnounce > 1000000000LL) && UniversesSeen() < universes) {
+            // The program forgets its nodes and polls again whenever the show
+            // is updated (an Open, an Import): should its poll not be heard,
+            // they announce themselves again once its frames stop.
+            const bool silent = lastFrame >= 0 && now - lastFrame > 500000000LL;
+            if ((lastAnnounce < 0 || now - lastAnnounce > 1000000000LL) && (silent || UniversesSeen() < universes)) {
                 for (int n = 1; n <= Nodes; n++)
                     Send(PollReply(n), program);
                 lastAnnounce = now;
             }
+            pollfd ready[2] = {{fd, POLLIN, 0}, {pollFd, POLLIN, 0}};
+            if (::poll(ready, pollFd >= 0 ? 2 : 1, 50) <= 0)
+                continue;
+            const int readyFd = ready[0].revents & POLLIN ? fd : pollFd;
             sockaddr_in from{};
             socklen_t fromSize = sizeof from;
-            const ssize_t size = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+            const ssize_t size = ::recvfrom(readyFd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
             if (size < 12 || std::memcmp(buffer, "Art-Net\0", 8) != 0)
                 continue;
             const int op = buffer[8] | buffer[9] << 8;
@@ -378,6 +409,7 @@ private:
                     Send(PollReply(n), from);
             } else if (op == 0x5000 && size >= 18) {
                 const qint64 stamp = clock->nsecsElapsed();
+                lastFrame = stamp;
                 const int universe = buffer[14] | (buffer[15] & 0x7f) << 8;
                 const int length = std::min(int(size) - 18, buffer[16] << 8 | buffer[17]);
                 const quint64 levels = LevelsHash(buffer + 18, length);
@@ -388,6 +420,7 @@ private:
         }
     }
     int fd = -1;
+    int pollFd = -1;
     std::thread thread;
     std::map<int, bool> seen;
 };
@@ -461,6 +494,8 @@ struct Layout {
     // Their Play marks (a click elsewhere only selects): start 99, 99 out and 1 in, start 100.
     QPoint fadingButton[3] = {{538, 862}, {740, 862}, {942, 862}};
     QPoint addFixtures{976, 98};
+    QPoint fileMenu{20, 9};
+    QPoint importEntry{52, 77};
     QPoint timeLinePlay{59, 732};
     QPoint timeLineStop{128, 732};
     // The scene editor, opened from the first scene's context menu.
@@ -1236,6 +1271,29 @@ int Run(QString const& folder, int repeats, QStringList ops)
             Wait(1000);
             stoppedClick("stopped: click into the clip", BlockStartMs + ClickIntoClipMs);
             stoppedClick("stopped: click into the .m2ts clip", TsBlockStartMs + ClickIntoClipMs);
+        }
+        // File > Import through the menu, the file typed into its dialog;
+        // timed from the chooser's OK, which keeps every scene.
+        if (ops.contains("import")) {
+            click(layout.fileMenu);
+            Wait(500);
+            click(layout.importEntry);
+            const QString dialog = WaitForWindow("^Open project$", 5000);
+            QString chooser;
+            if (!dialog.isEmpty()) {
+                Xdotool({"windowfocus", "--sync", dialog});
+                Xdotool({"type", folder + "/" + ImportFile});
+                Xdotool({"key", "Return"});
+                chooser = WaitForWindow("^Import$", 10000);
+            }
+            if (chooser.isEmpty()) {
+                std::printf("run %d: no import chooser; the import row is left out\n", r + 1);
+                Xdotool({"key", "Escape"});
+            } else {
+                Xdotool({"windowfocus", "--sync", chooser});
+                timed("Import of 3 scenes: the chooser's OK", 3000, [&] { Xdotool({"key", "Return"}); },
+                      windowClosed);
+            }
         }
         // Pulled 2 s, then 16 s from the replug: the reopen comes at the
         // program's next try (every 5 s), after the chip's 2 s settling,

@@ -3,7 +3,8 @@
 # sees it: installs what is missing (Xvfb and xdotool too), builds, writes the
 # mixed rig's show into a folder of its own and prints the table.
 #   tools/guicadence/guicadence.sh [repeats=3] [save save2 editsave editsave2 release start99 crossfade patch
-#                                  video m2ts stopclick mediaopen editcancel steps replug repluglate replugsilent]
+#                                  video m2ts stopclick mediaopen editcancel steps import replug repluglate
+#                                  replugsilent]
 # GUICADENCE_DISPLAY (default 97): the X server's display number, so that two
 # runs can go side by side.
 # GUICADENCE_PROGRAM_CPUS, GUICADENCE_AUX_CPUS (taskset lists, e.g. 0-2 and
@@ -43,6 +44,8 @@ UNSHARE=(unshare -n)
 set -euo pipefail
 TOOL="$1"; RUN="$2"; shift 2
 ip link set lo up
+# Art-Net's own network on it too, where the program sends its polls.
+ip addr add 2.0.0.1/8 dev lo
 SCREEN="${GUICADENCE_DISPLAY:-97}"
 if [ -e "/tmp/.X11-unix/X$SCREEN" ]; then
   echo "display :$SCREEN is taken: set GUICADENCE_DISPLAY to a free one" >&2
