@@ -361,18 +361,24 @@ STANDIN void libusb_free_transfer(libusb_transfer* transfer)
 STANDIN int libusb_submit_transfer(libusb_transfer* transfer)
 {
     Lock lock(The().mutex);
+    if (!transfer || !transfer->dev_handle)
+        return LIBUSB_ERROR_INVALID_PARAM;
     return The().link.SubmitTransfer(transfer);
 }
 
 STANDIN int libusb_cancel_transfer(libusb_transfer* transfer)
 {
     Lock lock(The().mutex);
+    if (!transfer || !transfer->dev_handle)
+        return LIBUSB_ERROR_INVALID_PARAM;
     return The().link.CancelTransfer(transfer);
 }
 
 STANDIN int libusb_handle_events_timeout_completed(libusb_context* context, timeval* wait, int*)
 {
     Lock lock(The().mutex);
+    if (!context)
+        return LIBUSB_ERROR_INVALID_PARAM;
     const int ms = wait ? int(wait->tv_sec * 1000 + wait->tv_usec / 1000) : 60000;
     return The().link.HandleEvents(context, ms);
 }
@@ -380,5 +386,5 @@ STANDIN int libusb_handle_events_timeout_completed(libusb_context* context, time
 STANDIN int libusb_clear_halt(libusb_device_handle* handle, unsigned char)
 {
     Lock lock(The().mutex);
-    return The().link.ClearHalt(handle);
+    return handle ? The().link.ClearHalt(handle) : LIBUSB_ERROR_INVALID_PARAM;
 }
