@@ -7,6 +7,7 @@
 #include "Step.h"
 #include "effects/Effect.h"
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 CEffectScene::CEffectScene(CEffectScene const& src, bool copyPlayData, bool copyLive, bool copyTrigger,
@@ -349,7 +350,9 @@ bool CEffectScene::RemoveEffectFixtures(CEffectScene* other)
                 if (s == 0) {
                     rec->fixture->RemovePlayingScene(this);
                     playFixtures.removeOne(rec->fixture);
-                    countedFixtures.removeOne(rec->fixture);
+                    auto counted = std::find(countedFixtures.begin(), countedFixtures.end(), rec->fixture);
+                    if (counted != countedFixtures.end())
+                        countedFixtures.erase(counted);
                 }
                 delete rec;
             }

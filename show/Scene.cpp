@@ -853,10 +853,11 @@ void CScene::UpdatePlayingFixtures()
 {
     if (steps.isEmpty())
         return;
-    countedFixtures.reserve(countedFixtures.size() + steps[0]->fixtureLevels.size());
-    for (CFixtureLevels* rec : steps[0]->fixtureLevels) {
+    QList<CFixtureLevels*> const& records = steps[0]->fixtureLevels;
+    countedFixtures.reserve(countedFixtures.size() + size_t(records.size()));
+    for (CFixtureLevels* rec : records) {
         rec->fixture->AddPlayingScene(this);
-        countedFixtures.append(rec->fixture);
+        countedFixtures.push_back(rec->fixture);
     }
 }
 

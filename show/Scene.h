@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <vector>
 
 class CStep;
 class CEffect;
@@ -99,8 +100,10 @@ public:
     unsigned char** snapChannels = nullptr;
     // The fixtures whose playing count the start raised (its first step's
     // records then): the stop lowers exactly these, whatever the first step
-    // became in between. Not owned; a removed fixture leaves the list.
-    QList<CFixture*> countedFixtures;
+    // became in between. Not owned; a removed fixture leaves the list. A
+    // vector: a fading button fills a hundred of them with thousands of
+    // fixtures on one click.
+    std::vector<CFixture*> countedFixtures;
 
     explicit CScene(QString const& name);
     CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copySteps);

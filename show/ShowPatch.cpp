@@ -323,8 +323,8 @@ void CShow::RemoveFixtures(QList<CFixture*>& fixtures, bool fromMatrix, QList<CS
     }
     // A waiting copy's selection names fixtures it does not drive.
     // One pass over each list, not one per fixture.
-    auto drop = [&removed](QList<CFixture*>& list) {
-        if (!list.isEmpty())
+    auto drop = [&removed](auto& list) {
+        if (!list.empty())
             list.erase(std::remove_if(list.begin(), list.end(), [&](CFixture* f) { return removed.contains(f); }),
                        list.end());
     };
