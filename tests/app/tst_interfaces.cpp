@@ -377,10 +377,7 @@ private slots:
     {
         NodeFixture f;
         OwnedWindow window(new Tavrex);
-        window->show.dmxOutputMode = 1;
-        window->UpdateShow();
-        f.Reply();
-        f.WaitNodes(window, 1);
+        f.Listen(window);
         window->UpdateShow();
         QCOMPARE(window->pArtNetManager->GetNbNodes(), 0);
         f.Reply();
@@ -393,10 +390,7 @@ private slots:
     {
         NodeFixture f;
         OwnedWindow window(new Tavrex);
-        window->show.dmxOutputMode = 1;
-        window->UpdateShow();
-        f.Reply();
-        f.WaitNodes(window, 1);
+        f.Listen(window);
         QTemporaryDir dir;
         OldShow old;
         old.Fixture(old.Library({vxChannelRed}), 1, 0, 0);
