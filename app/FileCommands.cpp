@@ -250,7 +250,9 @@ void Tavrex::ImportFile(QString const& file)
     if (!WaitForShowWrites())
         return;
     const bool hadSplash = BeginBusy(QString("Importing project '%1'...").arg(QFileInfo(file).fileName()));
+    importing = true;
     show.Import(file);
+    importing = false;
     EndBusy(hadSplash);
 }
 

@@ -193,7 +193,9 @@ void Tavrex::Init()
 void Tavrex::UpdateShow()
 {
     router.UpdateShow();
-    if (show.dmxOutputMode != 0)
+    // An import keeps the output settings: a poll would stop the frames
+    // until the nodes answer again.
+    if (show.dmxOutputMode != 0 && !importing)
         StartArtNetServer(false);
 }
 

@@ -367,6 +367,8 @@ public:
     bool canRecord = false;
     // The next node reply comes from a poll of StartArtNetServer.
     bool artNetRefresh = false;
+    // An import runs: the show's output settings stay as they are.
+    bool importing = false;
 
     // Given to the program's dialogs.
     QPalette palette;

@@ -275,12 +275,26 @@ void BM_BigShow_CrossFade99Scenes(benchmark::State& state)
     state.counters["slowest_tick_at"] = places / double(state.iterations());
 }
 
+// The playing scenes whose step has no image that holds.
+int StaleImages(CPage* page)
+{
+    int stale = 0;
+    for (CPlayScene* record : page->playScenes) {
+        CScene* scene = record->scene;
+        stale += !scene->IsEffect() && scene->curStep && !scene->curStep->ReadyImage(scene);
+    }
+    return stale;
+}
+
 // File > Import of an older show's 3 scenes (4 steps each on the file's own
 // RGB fixtures, 170 of them on one universe or 1,020 on six, on the
 // addresses of the rig's first ones) into the largest rig, playing: the whole
 // call holds the output, the file's read, the scene chooser (answered at
 // once) and after it (after_dialog_ms) the merge of the imported levels into
-// the rig's fixtures. The imported scenes are removed after each iteration.
+// the rig's fixtures. Then the playing scenes whose step image the import
+// made stale (stale_images, beside those stale before it) and the slowest of
+// the next 10 ticks (next_tick_ms): the output stops for after_dialog_ms and
+// that tick. The imported scenes are removed after each iteration.
 void BM_BigShow_Import3Scenes(benchmark::State& state)
 {
     EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
@@ -300,21 +314,24 @@ void BM_BigShow_Import3Scenes(benchmark::State& state)
     pMainWnd = &hooks;
     CPage* page = pShow->firstPage;
     const int before = page->scenes.size();
-    double after = 0;
+    Means means;
     for (auto _ : state) {
         Warm();
+        const int staleBefore = StaleImages(page);
         const auto start = Clock::now();
         pShow->Import(path);
         const auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        after += std::chrono::duration<double>(end - hooks.answered).count();
+        means.Add("after_dialog_ms", 1000 * std::chrono::duration<double>(end - hooks.answered).count());
         if (page->scenes.size() != before + 3)
             state.SkipWithError("the import added no 3 scenes");
+        means.Add("stale_images", StaleImages(page) - staleBefore);
+        means.Add("next_tick_ms", 1000 * SlowestTick(10));
         while (page->scenes.size() > before)
             page->RemoveScene(page->scenes.last());
     }
     ResetMainHooks();
-    state.counters["after_dialog_ms"] = 1000 * after / double(state.iterations());
+    means.Report(state);
 }
 
 // Ctrl+S on the big show, playing.

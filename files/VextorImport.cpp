@@ -6,11 +6,30 @@
 #include "show/Page.h"
 #include "show/Show.h"
 #include "show/Scene.h"
+#include "show/Step.h"
 #include <QFileInfo>
 #include <QSet>
 
 namespace {
 const int kErrorMessageMs = 4000;
+
+// An import changes the records of its own scenes and fixtures that no other
+// scene holds: the other scenes' step images made at count `made` still hold.
+// Stale, every playing scene would make its image again on the next tick.
+// Only over stretches that run no event loop, where nothing else can change.
+void KeepOtherImages(CShow& show, unsigned long long made)
+{
+    const QSet<CScene*> imported(show.importScenes.begin(), show.importScenes.end());
+    for (CPage* page : show.pages)
+        for (CScene* scene : page->scenes) {
+            if (imported.contains(scene))
+                continue;
+            for (CStep* step : scene->steps)
+                step->CarryImage(made);
+            if (scene->fadeOutStep)
+                scene->fadeOutStep->CarryImage(made);
+        }
+}
 }
 
 void CShow::Import(QString const& path)
@@ -19,12 +38,13 @@ void CShow::Import(QString const& path)
     if (info.suffix().toLower() != "kv3") {
         CVextorFile file;
         QString error;
+        const unsigned long long made = CStepChanges::Count();
         if (!file.Read(path, error)) {
             if (error.isEmpty())
                 error = QString("Cannot open '%1'.").arg(info.fileName());
             pMainWnd->ShowSplashMessage(error, kErrorMessageMs);
         } else if (ReadVextorShow(file, true) && !file.OverBudget()) {
-            ImportScenes();
+            ImportScenes(made);
         } else {
             // The patch needs more universes, or the file more memory than
             // a show may take: what it added goes again. Nothing but the
@@ -49,11 +69,12 @@ void CShow::Import(QString const& path)
     importScenes.clear();
 }
 
-void CShow::ImportScenes()
+void CShow::ImportScenes(unsigned long long made)
 {
     // The scenes hold the file's levels by address from here on; they alone
     // may have held the file's fixtures.
     RemoveFixtures(importFixtures, false, &importScenes);
+    KeepOtherImages(*this, made);
     pMainWnd->RestoreSplashScreen();
 
     QList<bool> keep;
@@ -65,6 +86,8 @@ void CShow::ImportScenes()
             firstPage->RemoveScene(scene);
         return;
     }
+    // The dialog's event loop is over: from here on only the merge changes records.
+    made = CStepChanges::Count();
     for (int i = importScenes.size() - 1; i >= 0; i--)
         if (!keep.value(i, true))
             firstPage->RemoveScene(importScenes.takeAt(i));
@@ -85,6 +108,7 @@ void CShow::ImportScenes()
         scene->PatchFixturesOnFreeSpaces(fixtures);
 
     UpdateShow(true, false);
+    KeepOtherImages(*this, made);
     pMainWnd->showModified = true;
     pMainWnd->UpdateShow();
     pMainWnd->RestoreSplashScreen();

@@ -364,7 +364,8 @@ public:
     // Brings the scenes of an older show into the open show, bound by DMX
     // address to its fixtures; the user chooses them in the import dialog.
     void Import(QString const& path);
-    void ImportScenes();
+    // made: the step change count before the file was read.
+    void ImportScenes(unsigned long long made);
     // Pieces both show formats read alike (the current element is the
     // element that holds the attributes): the parameters, a new fixture with
     // its address kept inside its universe, and a step's times and "SData"

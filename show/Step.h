@@ -166,6 +166,13 @@ public:
     // Makes the image ahead of the write that needs it; true when one was made.
     bool PrepareImage(CScene* scene);
     void DropImage() { image.reset(); }
+    // The image made at change count `made` holds at the present count: for
+    // changes known to leave this step's records and their fixtures alone.
+    void CarryImage(unsigned long long made)
+    {
+        if (image && image->changes == made)
+            image->changes = CStepChanges::Count();
+    }
 
     // Editing setters, on the selected fixtures of the current group or one fixture.
     void SetCursorDmxLevel(CScene* scene, CFixture* fixture, CVXChannel* channel, unsigned char level,

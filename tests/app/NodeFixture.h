@@ -32,13 +32,18 @@ struct NodeFixture : WindowFixture {
     {
         QTRY_COMPARE(window->pArtNetManager->GetNbNodes(), count);
     }
-    // Art-Net output to this node, and the window shown on page 0.
-    void ShowWindow(Tavrex* window)
+    // Art-Net output to this node, once it has answered the window's poll.
+    void Listen(Tavrex* window)
     {
         window->show.dmxOutputMode = 1;
         window->UpdateShow();
         Reply();
         WaitNodes(window, 1);
+    }
+    // Art-Net output to this node, and the window shown on page 0.
+    void ShowWindow(Tavrex* window)
+    {
+        Listen(window);
         window->pPagesWnd->SetCurPage(0);
         window->resize(1200, 800);
         window->QWidget::show();

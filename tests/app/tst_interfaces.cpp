@@ -12,6 +12,7 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include "base/widgets/VextorImportDlg.h"
 #include "devices/widgets/FirmwareWnd.h"
 #include "ui/options/DevicePage.h"
 #include "ui/options/OptionsDlg.h"
@@ -25,6 +26,8 @@
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include "files/VXFile.h"
+#include "tests/files/OldShow.h"
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUdpSocket>
@@ -374,14 +377,38 @@ private slots:
     {
         NodeFixture f;
         OwnedWindow window(new Tavrex);
-        window->show.dmxOutputMode = 1;
-        window->UpdateShow();
-        f.Reply();
-        f.WaitNodes(window, 1);
+        f.Listen(window);
         window->UpdateShow();
         QCOMPARE(window->pArtNetManager->GetNbNodes(), 0);
         f.Reply();
         f.WaitNodes(window, 1);
+    }
+
+    // An import leaves the output as it was set: the nodes found stay listed
+    // and the next tick's frame goes out, with no poll to wait for.
+    void importKeepsTheNodes()
+    {
+        NodeFixture f;
+        OwnedWindow window(new Tavrex);
+        f.Listen(window);
+        QTemporaryDir dir;
+        OldShow old;
+        old.Fixture(old.Library({vxChannelRed}), 1, 0, 0);
+        old.StepFixt(old.Step(old.Scene(false, "S")), 1, QByteArray(1, char(7)));
+        const QString path = old.Save(dir, "old.kv2");
+        QTimer accept;
+        accept.setInterval(0);
+        connect(&accept, &QTimer::timeout, [] {
+            if (auto* chooser = qobject_cast<CVextorImportDlg*>(QApplication::activeModalWidget()))
+                chooser->accept();
+        });
+        accept.start();
+        window->ImportFile(path);
+        accept.stop();
+        // On the chooser's new page.
+        QCOMPARE(window->show.pages.last()->scenes.size(), 1);
+        QCOMPARE(window->pArtNetManager->GetNbNodes(), 1);
+        QVERIFY(!f.NextLevels(window).isEmpty());
     }
 
     // A network that cannot be bound: the error icon shows and the saved

@@ -6,6 +6,7 @@
 #include "show/Scene.h"
 #include "show/Step.h"
 #include "tests/show/PatchHelpers.h"
+#include "tests/show/SceneHelpers.h"
 #include "tests/show/ShowFixture.h"
 #include <QFile>
 #include <QFileInfo>
@@ -594,6 +595,55 @@ private slots:
         QCOMPARE(s.globalGroup->fixtures[0]->id, 7);
         QCOMPARE(s.profiles.size(), profiles);
         QVERIFY(s.importFixtures.isEmpty() && s.importScenes.isEmpty());
+    }
+
+    // A scene playing on the fixture the file's levels merge into keeps its
+    // step's image through the import, and writes what its records hold; a
+    // level changed while the chooser is open (its event loop runs) is
+    // written, not the image made before.
+    void importKeepsPlayingImages_data()
+    {
+        QTest::addColumn<int>("changed");
+        QTest::newRow("nothing changed beside") << -1;
+        QTest::newRow("a level changed in the chooser") << 99;
+    }
+    void importKeepsPlayingImages()
+    {
+        QFETCH(int, changed);
+        ShowFixture f;
+        struct Hooks : ImportHooks {
+            CFixtureLevels* record = nullptr;
+            int level = -1;
+            bool RunImportDialog(QList<bool>& k, bool& n) override
+            {
+                if (level >= 0)
+                    record->levels[0] = char(level);
+                return ImportHooks::RunImportDialog(k, n);
+            }
+        } hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        CFixture* mine = Patch(s, MakeProfile(kRgb), 10, 0, 7);
+        s.UpdateShow(true, false);
+        CScene* scene = s.firstPage->AddScene("Mine", false);
+        CStep* step = AddFixtureStep(scene, mine, {40, 50, 60});
+        hooks.record = step->fixtureLevels[0];
+        hooks.level = changed;
+        QVERIFY(s.firstPage->StartPlaying(scene, -1, -1, false, false));
+        auto tick = [&] {
+            s.OnTimer(25);
+            return Bytes({s.showLevels[0][10], s.showLevels[0][11], s.showLevels[0][12]});
+        };
+        for (int t = 0; t < 3; t++)
+            QCOMPARE(tick(), Bytes({40, 50, 60}));
+        QVERIFY(step->ReadyImage(scene));
+
+        s.Import(OldRgbShow(dir));
+        QCOMPARE(Records(s.firstPage->scenes[1]->steps[0]), QStringList({"7@0.10:010203"}));
+        QCOMPARE(step->ReadyImage(scene) != nullptr, changed < 0);
+        QCOMPARE(tick(), Bytes({changed < 0 ? 40 : changed, 50, 60}));
     }
 
     // Cancel, a current-format path, an unreadable file and a patch beyond
