@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -216,6 +217,34 @@ private slots:
         QCOMPARE(f.list->item(1, 1)->text(), QString("Other - Bee"));
         QCOMPARE(f.list->pages[1], other);
         QCOMPARE(button->outPages[0], other);
+    }
+
+    // A show update keeps the rows that still match it, refreshed from the
+    // show, with no selection; a row whose page is another is made again.
+    void updateShowKeepsMatchingRows()
+    {
+        ListFixture f;
+        f.list->selectRow(1);
+        QPointer<QCheckBox> box = f.list->GetCheckBox(0);
+        f.a->name = "Ay";
+        f.a->checkOutList = true;
+        f.wnd.UpdateShow();
+        QCOMPARE(f.list->GetCheckBox(0), box.data());
+        QVERIFY(box->isChecked());
+        QCOMPARE(f.list->item(0, 1)->text(), f.show.firstPage->name + " - Ay");
+        QVERIFY(f.wnd.outSelection.isEmpty() && f.list->selectedItems().isEmpty());
+        QVERIFY(!f.wnd.outActs[1]->isEnabled());
+
+        // Moved to another page behind the list's back, as a show replaced
+        // under it may leave a row holding a page that is gone.
+        CPage* other = f.show.AddPage("Other");
+        f.show.firstPage->scenes.removeOne(f.b);
+        other->scenes << f.b;
+        f.wnd.UpdateShow();
+        QCOMPARE(f.list->pages[f.list->RowOf(f.b)], other);
+        QCOMPARE(f.list->item(f.list->RowOf(f.b), 1)->text(), QString("Other - B"));
+        QVERIFY(f.list->GetCheckBox(0) != box.data());
+        lastSelectedArea = 0;
     }
 
     // Positions as a show file may hold them: far off, repeated, missing.

@@ -173,21 +173,19 @@ void CFadingSceneList::UpdateShow(bool renumber)
 
 bool CFadingSceneList::RowsMatch() const
 {
+    // Every listed scene of the show on its own row with its own page: a row
+    // kept from a show that is gone could otherwise hold a page freed since.
     int listed = 0;
     for (CPage* page : pShow->pages)
-        for (CScene* scene : page->scenes)
-            if (InList(scene) && !scene->IsEffect())
-                listed++;
-    int rows = 0;
-    for (int row = 0; row < scenes.size(); row++) {
-        CScene* scene = scenes[row];
-        if (!scene)
-            continue;
-        if (!InList(scene) || Position(scene) != row)
-            return false;
-        rows++;
-    }
-    return rows == listed;
+        for (CScene* scene : page->scenes) {
+            if (!InList(scene) || scene->IsEffect())
+                continue;
+            const int row = Position(scene);
+            if (row < 0 || row >= scenes.size() || scenes[row] != scene || pages[row] != page)
+                return false;
+            listed++;
+        }
+    return listed == scenes.size() - scenes.count(nullptr);
 }
 
 void CFadingSceneList::Refresh(void (CFadingSceneList::*fill)(int))

@@ -316,8 +316,13 @@ void CFadingWnd::UpdateShow()
     inSelection.clear();
     outList->TidyPositions();
     inList->TidyPositions();
-    outList->UpdateShow(false);
-    inList->UpdateShow(false);
+    // Rows that still match the show keep their widgets: making 200 rows
+    // anew held the output 100 ms after an Import while the window showed.
+    // No row stays current or selected, as on rows made anew.
+    for (CFadingSceneList* list : {outList, inList}) {
+        list->UpdateRows();
+        list->setCurrentIndex(QModelIndex());
+    }
     buttonsWnd->UpdateRects(false);
     buttonsWnd->UpdateSelected();
 }
