@@ -178,7 +178,9 @@ void BM_BigShow_Start99Scenes(benchmark::State& state)
 // click_ms: the button's call with the paint after it; slowest_tick_ms: the
 // slowest tick with its paint through the fade and two step changes after
 // it (step_tick_ms: of those where no fade-in runs), CPU time beside each;
-// the iteration time is the click and the slowest tick.
+// the iteration time is the click and the slowest tick. longest_stretch_cpu_ms:
+// the longest of the button's call, a tick's call and a paint, each of which
+// holds the GUI thread whole.
 void BM_BigShow_Start99Windows(benchmark::State& state)
 {
     const int mode = int(state.range(0));
@@ -198,14 +200,19 @@ void BM_BigShow_Start99Windows(benchmark::State& state)
         }
         for (int t = 0; t < 80; t++)
             gui.Tick();
-        double click = 0, clickCpu = 0;
+        double click = 0, clickCpu = 0, callCpu = 0, stretchCpu = 0;
         if (mode) {
             const auto start = Clock::now();
             const double cpu = CpuMs();
             gui.fading->OnFadingButtonSel(0, true);
+            const double called = CpuMs();
             QCoreApplication::processEvents();
             clickCpu = CpuMs() - cpu;
             click = Since(start);
+            // The call and the paint that follows are each one stretch the
+            // event loop cannot break: a due tick waits for the longer.
+            callCpu = called - cpu;
+            stretchCpu = std::max(callCpu, clickCpu - callCpu);
             if (std::any_of(scenes.begin() + 1, scenes.end(), [&](CScene* s) { return !page->IsPlaying(s); }))
                 state.SkipWithError("the button started no 99 scenes");
         }
@@ -218,6 +225,7 @@ void BM_BigShow_Start99Windows(benchmark::State& state)
             const double cpu = pass.tickCpu + pass.paintCpu;
             slowest = std::max(slowest, pass.wall / 1000);
             slowestCpu = std::max(slowestCpu, cpu);
+            stretchCpu = std::max({stretchCpu, pass.tickCpu, pass.paintCpu});
             if (!fading) {
                 step = std::max(step, pass.wall / 1000);
                 stepCpu = std::max(stepCpu, cpu);
@@ -226,6 +234,8 @@ void BM_BigShow_Start99Windows(benchmark::State& state)
         state.SetIterationTime(click + slowest);
         means.Add("click_ms", 1000 * click);
         means.Add("click_cpu_ms", clickCpu);
+        means.Add("click_call_cpu_ms", callCpu);
+        means.Add("longest_stretch_cpu_ms", stretchCpu);
         means.Add("slowest_tick_ms", 1000 * slowest);
         means.Add("slowest_tick_cpu_ms", slowestCpu);
         means.Add("step_tick_ms", 1000 * step);
