@@ -200,6 +200,15 @@ void CFixtureItem::DrawPart(QPainter* p, int, float zoom, bool, CVXColor const&)
     Draw(p, zoom);
 }
 
+void CFixtureItem::DrawLookedPart(QPainter* p, int part, float zoom, bool paintMode, CVXColor const& paintColor)
+{
+    // A pass that changed the fixture's kept colours may give other beam
+    // colours when run again, as drawing always did.
+    painter.liveReady = painter.LiveSettled();
+    DrawPart(p, part, zoom, paintMode, paintColor);
+    painter.liveReady = false;
+}
+
 void CFixtureItem::Draw(QPainter* p, float zoom)
 {
     if (!fixture) {

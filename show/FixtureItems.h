@@ -59,6 +59,9 @@ public:
     virtual quint64 PartLook(int part, float zoom, bool paintMode, CVXColor const& paintColor);
     // Draw, one part at a time, in part order.
     virtual void DrawPart(QPainter* p, int part, float zoom, bool paintMode, CVXColor const& paintColor);
+    // DrawPart right after PartLook of the same part on the same levels: the
+    // live colours that pass left are drawn, not worked out a second time.
+    void DrawLookedPart(QPainter* p, int part, float zoom, bool paintMode, CVXColor const& paintColor);
 
 protected:
     // The beam-flag pass of a rubber band over the beams of f at offset.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <utility>
 #include <QPen>
 #include <QPolygonF>
 #include <QVector>
@@ -278,6 +279,7 @@ void CFixturePainter::SetColor(int group, QColor& colour)
         return;
     if (fixture->groupColors[group] != colour) {
         fixture->groupColors[group] = colour;
+        liveChanged = true;
         if (group < fixture->groupFlags.size())
             fixture->groupFlags[group] = true;
     }
@@ -290,6 +292,7 @@ void CFixturePainter::SetMasterColor(int group, QColor& colour)
     if (group >= fixture->masterColors.size() || fixture->masterColors[group] == colour)
         return;
     fixture->masterColors[group] = colour;
+    liveChanged = true;
     QList<bool>& flags = fixture->groupFlags;
     CVXChannel const* red = profile->masterRedChannels.value(group);
     if (!red)
@@ -350,6 +353,7 @@ void CFixturePainter::SetMasterBeamColor(CVXChannel* channel, QColor const& colo
 
 void CFixturePainter::ComputeLiveColors()
 {
+    liveChanged = false;
     for (int i = 0; i < nbBeams; i++) {
         beamColors[i] = Qt::black;
         beamSet[i] = false;
@@ -576,9 +580,11 @@ QColor Undimmed(QColor const& c, int dimmer)
 
 void CFixturePainter::DrawLive(QPainter* p, QPoint const& pos, float zoom, QList<bool>& selected, int dimmer)
 {
+    const bool ready = std::exchange(liveReady, false);
     if (!fixture)
         return;
-    ComputeLiveColors();
+    if (!ready)
+        ComputeLiveColors();
     if (const int scale = StampScale(p, zoom)) {
         for (int i = 0; i < nbBeams; i++) {
             StampCell(p, pos, scale, i, LivePen(selected.value(i)), Undimmed(beamColors[i], dimmer));

@@ -66,6 +66,12 @@ public:
     void SetMasterBeamColor(CVXChannel* channel, QColor const& colour);
     // Beam colours from the bound fixture's levels (the first half of DrawLive).
     void ComputeLiveColors();
+    // The last ComputeLiveColors changed none of the fixture's kept group or
+    // master colours, so a pass now would give the same beam colours.
+    bool LiveSettled() const { return !liveChanged; }
+    // Set just before a DrawLive that follows a settled colour pass on the
+    // same levels: it draws those colours as they are. Cleared by DrawLive.
+    bool liveReady = false;
 
     void Draw(QPainter* p, QPoint const& pos, float zoom);
     void DrawPicture(QPainter* p, QPoint const& pos, float zoom, QList<bool>& selected);
@@ -108,5 +114,6 @@ private:
         QFont const* font = nullptr;
     };
     Label label;
+    bool liveChanged = true;
     Label const& LabelFor(bool twoLines, int labelWidth);
 };
