@@ -106,13 +106,17 @@ void CFixture::AddPlayingScene(CScene* scene)
 {
     // A fading button starts every scene on every fixture: the colour
     // changes only with the first scene or effect.
-    if ((scene->IsEffect() ? playingEffects : playingScenes)++ == 0)
-        UpdatePlayingColor();
+    AddPlaying(scene->IsEffect());
 }
 
 void CFixture::RemovePlayingScene(CScene* scene)
 {
-    int& count = scene->IsEffect() ? playingEffects : playingScenes;
+    RemovePlaying(scene->IsEffect());
+}
+
+void CFixture::RemovePlaying(bool effect)
+{
+    int& count = effect ? playingEffects : playingScenes;
     if (count > 0)
         count--;
     if (playingScenes == 0 && playingEffects == 0)

@@ -61,6 +61,14 @@ public:
     // Playing state
     void AddPlayingScene(CScene* scene);
     void RemovePlayingScene(CScene* scene);
+    // The same for a scene known to be an effect or not: a start of many
+    // scenes counts each on thousands of fixtures.
+    void AddPlaying(bool effect)
+    {
+        if ((effect ? playingEffects : playingScenes)++ == 0)
+            UpdatePlayingColor();
+    }
+    void RemovePlaying(bool effect);
     void UpdatePlayingColor();
 
     // Beam selection and channel queries

@@ -854,10 +854,13 @@ void CScene::UpdatePlayingFixtures()
     if (steps.isEmpty())
         return;
     QList<CFixtureLevels*> const& records = steps[0]->fixtureLevels;
-    countedFixtures.reserve(countedFixtures.size() + size_t(records.size()));
+    const bool effect = IsEffect();
+    size_t n = countedFixtures.size();
+    countedFixtures.resize(n + size_t(records.size()));
     for (CFixtureLevels* rec : records) {
-        rec->fixture->AddPlayingScene(this);
-        countedFixtures.push_back(rec->fixture);
+        CFixture* fixture = rec->fixture;
+        fixture->AddPlaying(effect);
+        countedFixtures[n++] = fixture;
     }
 }
 
@@ -866,8 +869,9 @@ void CScene::StopPlaying()
     fadingIn = false;
     for (CStep* step : steps)
         step->DropImage();
+    const bool effect = IsEffect();
     for (CFixture* fixture : std::exchange(countedFixtures, {}))
-        fixture->RemovePlayingScene(this);
+        fixture->RemovePlaying(effect);
 }
 
 void CScene::StartFadingOut(bool custom)
