@@ -93,7 +93,9 @@ private slots:
             QVERIFY2(Names(f.wnd.fadingOutScenes) == c.out, c.what);
             QVERIFY2(Names(f.wnd.fadingInScenes) == c.in, c.what);
             QVERIFY2(f.wnd.playBut->isEnabled() == !c.result && f.wnd.stopBut->isEnabled() == c.result, c.what);
-            QVERIFY2(f.wnd.outList->isEnabled() == !c.result, c.what);
+            // The lists follow once the event loop has run.
+            QCoreApplication::processEvents();
+            QVERIFY2(f.wnd.outList->isEnabled() == !c.result && f.wnd.inList->isEnabled() == !c.result, c.what);
             for (QString const& name : c.in)
                 QVERIFY2(f.Playing(scenes[name]) && f.hooks.marked.contains(name), c.what);
             for (SceneRow const& s : c.scenes)
@@ -156,6 +158,22 @@ private slots:
         QVERIFY(!a->pause && !c->pause);
         f.Tick(2);
         QVERIFY(!f.Playing(a) && !f.Playing(c));
+        QCoreApplication::processEvents();
+        QVERIFY(f.wnd.outList->isEnabled() && f.wnd.inList->isEnabled());
+        // The second time stopped and started again before the loop ran:
+        // the lists take the last state.
+        for (int round = 0; round < 2; round++) {
+            if (round)
+                f.wnd.Stop();
+            f.Start(a);
+            f.wnd.Play();
+            QVERIFY(f.wnd.fading);
+            QCoreApplication::processEvents();
+            QVERIFY(!f.wnd.outList->isEnabled() && !f.wnd.inList->isEnabled());
+        }
+        f.wnd.Stop();
+        QCoreApplication::processEvents();
+        QVERIFY(f.wnd.outList->isEnabled());
     }
 
     // End: the fade-ins are at full level on the next tick, the fade-outs end.

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -231,6 +232,10 @@ CFadingWnd::CFadingWnd(QWidget* parent)
     buttonStyle->setParent(this);
     for (QToolButton* button : {playBut, pauseBut, endBut, stopBut, addBut, invertBut})
         button->setStyle(buttonStyle);
+    listsState = new QTimer(this);
+    listsState->setSingleShot(true);
+    listsState->setInterval(0);
+    connect(listsState, &QTimer::timeout, this, &CFadingWnd::EnableLists);
     EnableTransport();
 
     auto* left = new QVBoxLayout;
@@ -272,6 +277,18 @@ void CFadingWnd::EnableTransport()
     pauseBut->setEnabled(fading);
     endBut->setEnabled(fading);
     stopBut->setEnabled(fading);
+    // A shown list repaints every row when enabled or disabled. That waits
+    // for a pass of its own, after the paint of the click (or of the tick
+    // that ended the fade), so that a due tick can run between the two.
+    if (isVisible())
+        listsState->start();
+    else
+        EnableLists();
+}
+
+void CFadingWnd::EnableLists()
+{
+    listsState->stop();
     outList->setEnabled(!fading);
     inList->setEnabled(!fading);
 }

@@ -17,6 +17,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 // The progress of a cross-fade, 0..100, and the handle to run it by hand.
@@ -152,6 +153,8 @@ private:
     // Ends the delay and fade-out of a scene fading out, or stops it with its own fade.
     static void EndFadeOut(CPage* page, CScene* scene);
     void EnableTransport();
+    // The lists take the present state (enabled while no cross-fade runs).
+    void EnableLists();
     void CheckList(CFadingSceneList* list, QList<CScene*> const& selection);
     void DelList(CFadingSceneList* list, QList<CScene*>& selection);
     void TimeList(CFadingSceneList* list, QList<CScene*> const& selection);
@@ -164,6 +167,7 @@ private:
     QToolButton* TransportButton(QString const& icon, char const* slot);
 
     QLabel* outLabel;
+    QTimer* listsState;
     QLabel* inLabel;
     CTBToolButtonStyle* buttonStyle;
     CTimeBoxDelegate* delayOutDelegate;
