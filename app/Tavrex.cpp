@@ -463,7 +463,7 @@ void Tavrex::UpdateFrameRate()
 void CTavrexWindows::UpdateShow(Wnd wnd)
 {
     if (wnd == Fixtures && window.pFixturesWnd)
-        window.pFixturesWnd->UpdateShow();
+        window.pFixturesWnd->UpdateShow(window.importing);
     else if (wnd == Pages && window.pPagesWnd)
         window.pPagesWnd->UpdateShow();
     else if (wnd == TimeLine && window.pTimeLineWnd)

@@ -9,6 +9,8 @@
 #include "show/Step.h"
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
+#include <memory>
 
 namespace {
 const int kErrorMessageMs = 4000;
@@ -30,13 +32,23 @@ void KeepOtherImages(CShow& show, unsigned long long made)
                 scene->fadeOutStep->CarryImage(made);
         }
 }
+
+// Freeing a large file's tree takes as long as the merge, and the output
+// waits for the GUI thread: nothing reads the tree any more, so it goes
+// beside it.
+void FreeApart(std::unique_ptr<CVextorFile> read)
+{
+    CVextorFile* file = read.release();
+    QThreadPool::globalInstance()->start([file] { delete file; });
+}
 }
 
 void CShow::Import(QString const& path)
 {
     QFileInfo info(path);
     if (info.suffix().toLower() != "kv3") {
-        CVextorFile file;
+        auto read = std::make_unique<CVextorFile>();
+        CVextorFile& file = *read;
         QString error;
         const unsigned long long made = CStepChanges::Count();
         if (!file.Read(path, error)) {
@@ -63,6 +75,7 @@ void CShow::Import(QString const& path)
             if (file.OverBudget())
                 pMainWnd->ShowSplashMessage(CVXFile::BudgetRefusal(), kErrorMessageMs);
         }
+        FreeApart(std::move(read));
     }
     // Removing the imported fixtures destroyed them.
     importFixtures.clear();

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
+#include "base/widgets/VextorImportDlg.h"
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -72,6 +73,19 @@ inline void SelectFixture(Tavrex* window, CFixture* fixture)
     window->show.curGroup->selectedFixtures = {fixture};
     window->show.UpdateFixturesSelection();
     window->UpdateSelection();
+}
+
+// File > Import of the file, every scene kept by the chooser's OK.
+inline void ImportAccepted(Tavrex& window, QString const& path)
+{
+    QTimer accept;
+    accept.setInterval(0);
+    QObject::connect(&accept, &QTimer::timeout, [] {
+        if (auto* chooser = qobject_cast<CVextorImportDlg*>(QApplication::activeModalWidget()))
+            chooser->accept();
+    });
+    accept.start();
+    window.ImportFile(path);
 }
 
 // The file choosers and message boxes answer from the test and record what

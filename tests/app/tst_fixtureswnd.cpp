@@ -8,6 +8,8 @@
 #include "ui/fixtures/FixturesWnd.h"
 #include "ui/fixtures/GroupOptionsDlg.h"
 #include "ui/live/PagesWnd.h"
+#include "tests/files/OldShow.h"
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -121,6 +123,65 @@ private slots:
         window.pPagesWnd->nShownView = CLiveEditor::PageView;
         QCOMPARE(window.show.curGroup, back);
         QCOMPARE(window.pPagesWnd->nCurTab, 1);
+    }
+
+    // An import of scenes keeps the view's items only where making them
+    // anew would give the same view: the saved selection and places come
+    // back as before. change: 0 nothing since the last save, 1 a fixture
+    // selected, 2 a fixture moved, 3 a fixture selected and saved.
+    void importShowsTheViewAsRebuilt_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("nothing changed") << 0 << true;
+        QTest::newRow("selected since") << 1 << true;
+        QTest::newRow("moved since") << 2 << false;
+        QTest::newRow("selected and saved") << 3 << true;
+    }
+    void importShowsTheViewAsRebuilt()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, kept);
+        WindowFixture f;
+        DialogRecorder dialogs;
+        Tavrex window;
+        CFixturesWnd* wnd = window.pFixturesWnd;
+        PatchTwo(window.show);
+        window.UpdateShow();
+        CFixturesView* view = wnd->view;
+        if (change == 1 || change == 3) {
+            view->fixtureItems[1]->SelectAll();
+            wnd->OnSelChanged();
+        }
+        if (change == 2)
+            view->fixtureItems[1]->rect.moveTo(120, 40);
+        if (change == 3)
+            window.SaveCurGroupState();
+        const QList<CFixtureItem*> before = view->fixtureItems;
+
+        QTemporaryDir dir;
+        OldShow old;
+        old.Fixture(old.Library({vxChannelRed}), 1, 0, 40);
+        old.StepFixt(old.Step(old.Scene(false, "S")), 1, QByteArray(1, char(7)));
+        ImportAccepted(window, old.Save(dir, "old.kv2"));
+        QCOMPARE(window.show.pages.last()->scenes.size(), 1);
+
+        auto shown = [view] {
+            QStringList items;
+            for (CFixtureItem* item : view->fixtureItems)
+                items << QString("%1 %2,%3 %4%5")
+                             .arg(item->fixture->id)
+                             .arg(item->rect.x())
+                             .arg(item->rect.y())
+                             .arg(item->selected)
+                             .arg(item->fixture->item == item);
+            return items;
+        };
+        const QStringList imported = shown();
+        const bool keptItems = view->fixtureItems == before;
+        wnd->UpdateGroupSelection(true);
+        QCOMPARE(imported, shown());
+        QCOMPARE(keptItems, kept);
     }
 };
 TAVREX_TEST(TestFixturesWndInWindow)

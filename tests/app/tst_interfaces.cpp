@@ -12,7 +12,6 @@
 #include "base/VXTranslate.h"
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
-#include "base/widgets/VextorImportDlg.h"
 #include "devices/widgets/FirmwareWnd.h"
 #include "ui/options/DevicePage.h"
 #include "ui/options/OptionsDlg.h"
@@ -395,16 +394,7 @@ private slots:
         OldShow old;
         old.Fixture(old.Library({vxChannelRed}), 1, 0, 0);
         old.StepFixt(old.Step(old.Scene(false, "S")), 1, QByteArray(1, char(7)));
-        const QString path = old.Save(dir, "old.kv2");
-        QTimer accept;
-        accept.setInterval(0);
-        connect(&accept, &QTimer::timeout, [] {
-            if (auto* chooser = qobject_cast<CVextorImportDlg*>(QApplication::activeModalWidget()))
-                chooser->accept();
-        });
-        accept.start();
-        window->ImportFile(path);
-        accept.stop();
+        ImportAccepted(*window, old.Save(dir, "old.kv2"));
         // On the chooser's new page.
         QCOMPARE(window->show.pages.last()->scenes.size(), 1);
         QCOMPARE(window->pArtNetManager->GetNbNodes(), 1);
