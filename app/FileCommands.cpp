@@ -254,6 +254,9 @@ void Tavrex::ImportFile(QString const& file)
     show.Import(file);
     importing = false;
     EndBusy(hadSplash);
+    // The merge held the output, and the windows' repaint of what it changed
+    // takes as long again: a frame goes out between the two.
+    loop.OnTimer();
 }
 
 bool Tavrex::Save()

@@ -621,11 +621,13 @@ bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)
     CVextorImportDlg dialog;
     const bool accepted = dialog.exec() == QDialog::Accepted;
     RestoreOnTopWnds();
-    loop.busy = wasBusy;
     keep = dialog.checkList;
     newPage = dialog.newPageCheck->isChecked();
-    // Binding the kept scenes to the patch may take a while.
+    // Binding the kept scenes to the patch may take a while. The message's
+    // paint, and the windows' the closed dialog uncovers, still find the
+    // show as the dialog did: the output goes on through them.
     if (accepted)
         ShowSplashScreen("Loading...");
+    loop.busy = wasBusy;
     return accepted;
 }

@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUdpSocket>
+#include <functional>
 #include <memory>
 #include <qpa/qwindowsysteminterface.h>
 #include <vector>
@@ -384,7 +385,10 @@ private slots:
     }
 
     // An import leaves the output as it was set: the nodes found stay listed
-    // and the next tick's frame goes out, with no poll to wait for.
+    // and the next tick's frame goes out, with no poll to wait for. The
+    // output goes on around the merge: the "Loading..." message, and what
+    // the closed chooser uncovers, are painted with the tick at work, and a
+    // frame leaves as the merge ends, before the windows repaint.
     void importKeepsTheNodes()
     {
         NodeFixture f;
@@ -394,9 +398,31 @@ private slots:
         OldShow old;
         old.Fixture(old.Library({vxChannelRed}), 1, 0, 0);
         old.StepFixt(old.Step(old.Scene(false, "S")), 1, QByteArray(1, char(7)));
-        ImportAccepted(*window, old.Save(dir, "old.kv2"));
+        const QString file = old.Save(dir, "old.kv2");
+        // No tick but the import's own.
+        window->pTimer->stop();
+        while (f.node.hasPendingDatagrams())
+            f.node.receiveDatagram();
+        QList<bool> busyAtLoading;
+        struct LoadingPaint : QObject {
+            std::function<void()> seen;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                auto* splash = qobject_cast<CVXSplashScreen*>(o);
+                if (e->type() == QEvent::Paint && splash && splash->Message() == "Loading...")
+                    seen();
+                return false;
+            }
+        } watch;
+        watch.seen = [&] { busyAtLoading << window->loop.busy; };
+        qApp->installEventFilter(&watch);
+        ImportAccepted(*window, file);
+        qApp->removeEventFilter(&watch);
         // On the chooser's new page.
         QCOMPARE(window->show.pages.last()->scenes.size(), 1);
+        QVERIFY(!busyAtLoading.isEmpty());
+        QVERIFY(!busyAtLoading.contains(true));
+        QCOMPARE(WaitDatagram(f.node).size(), 530);
         QCOMPARE(window->pArtNetManager->GetNbNodes(), 1);
         QVERIFY(!f.NextLevels(window).isEmpty());
     }
