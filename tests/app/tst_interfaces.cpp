@@ -531,6 +531,10 @@ private slots:
         QWidget* target = kind == PressKey ? static_cast<QWidget*>(&field) : &opener;
         target->show();
         QVERIFY(QTest::qWaitForWindowExposed(target));
+        // A click injected while the new window's own start-up events are
+        // still queued can be lost: let a few ticks' reads pass first.
+        const int settled = reads() + 5;
+        QTRY_VERIFY(reads() >= settled);
         if (kind == OpenMenu)
             window->show.firstPage->AddScene("Scene", false);
         if (kind == PressKey) {
