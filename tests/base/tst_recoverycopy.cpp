@@ -58,12 +58,9 @@ private slots:
                 done.release();
             }
         };
-        const int wait = recoveryFolderWaitMs;
-        recoveryFolderWaitMs = 50;
-        const auto restore = qScopeGuard([wait] {
-            recoveryFolderWaitMs = wait;
-            recoveryBeforeWrite = nullptr;
-        });
+        // The program's own wait: the folder that answers must be written
+        // within it however slow the machine is, so it is not shortened.
+        const auto restore = qScopeGuard([] { recoveryBeforeWrite = nullptr; });
         QString error;
         const QString path = WriteRecoveryCopy({dir.filePath("a"), dir.filePath("b")}, "show", "kv3", "new", error);
         QCOMPARE(path, dir.filePath("b/show-recovered.kv3"));
