@@ -855,16 +855,24 @@ QImage CVXFile::ReadPictureFile(
     QString reason;
     QImage picture;
     QByteArray bytes;
-    // A file refused during a read is refused for the rest of it unread,
-    // however many scenes name it, and told once.
+    // A file refused during a read is refused for the rest of it unread
+    // wherever it is wanted at that bound or a tighter one, however many
+    // scenes name it, and told once: a background refused past its size may
+    // still show on a button.
     const QString file = QFileInfo(path).canonicalFilePath();
     if (read && !file.isEmpty()) {
-        const auto refused = read->refusedFiles.constFind(file);
-        if (refused != read->refusedFiles.constEnd()) {
-            if (why)
-                *why = *refused;
-            return QImage();
-        }
+        const auto tighter = [&](RefusedFile const& r) {
+            return maxPixels <= r.maxPixels
+                && (!scaled.isValid()
+                    || (r.scaled.isValid() && scaled.width() >= r.scaled.width()
+                        && scaled.height() >= r.scaled.height()));
+        };
+        for (auto r = read->refusedFiles.constFind(file); r != read->refusedFiles.constEnd() && r.key() == file; ++r)
+            if (tighter(*r)) {
+                if (why)
+                    *why = r->why;
+                return QImage();
+            }
     }
     const qint64 most = UserFile::PictureFileBytes(maxPixels);
     qint64 left = read ? std::clamp<qint64>(limits.pictureFileBytes - read->pictureWorkRead, 0, most) : most;
@@ -898,7 +906,7 @@ QImage CVXFile::ReadPictureFile(
     if (read && picture.isNull()) {
         read->TellRefusedPicture(QFileInfo(path).fileName(), reason, file);
         if (!file.isEmpty())
-            read->refusedFiles.insert(file, reason);
+            read->refusedFiles.insert(file, {reason, maxPixels, scaled.isValid() ? scaled : QSize()});
     }
     if (why)
         *why = reason;

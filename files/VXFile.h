@@ -358,8 +358,15 @@ private:
     QStringList refusedPictureNames;
     static constexpr int ToldPictures = 20;
     int refusedPictures = 0;
-    // Picture files refused during this read, and why; those told.
-    QHash<QString, QString> refusedFiles;
+    // Picture files refused during this read, why, and at what bound: a
+    // file is refused unread where it is wanted at that bound or a tighter
+    // one (no more pixels, at least as large), tried again at a looser one.
+    struct RefusedFile {
+        QString why;
+        qint64 maxPixels = 0;
+        QSize scaled; // invalid: whole
+    };
+    QMultiHash<QString, RefusedFile> refusedFiles;
     QSet<QString> toldFiles;
     quint64 readNumber = NextReadNumber();
     static quint64 NextReadNumber();

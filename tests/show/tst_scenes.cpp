@@ -213,6 +213,64 @@ private slots:
         QVERIFY(read.RefusedPictures().isEmpty());
     }
 
+    // A picture file refused during a read is refused unread where it is
+    // wanted at that bound or a tighter one (no more pixels, at least as
+    // large), and tried again at a looser one: a photo too large as a
+    // background still shows on a button. Swapped for a small picture after
+    // the refusal, a file tried again shows.
+    void refusedPictureFilesByBound_data()
+    {
+        QTest::addColumn<qint64>("firstPixels");
+        QTest::addColumn<QSize>("firstScaled"); // invalid: whole
+        QTest::addColumn<qint64>("thenPixels");
+        QTest::addColumn<QSize>("thenScaled");
+        QTest::addColumn<bool>("tried");
+        const qint64 back = 512 * 512, button = 64 * 64;
+        const QSize whole, small(64, 64), medium(256, 256), large(512, 512);
+        QTest::newRow("too large whole, then on a button") << back << whole << back << QSize(128, 128) << true;
+        QTest::newRow("too large whole, then whole") << back << whole << back << whole << false;
+        QTest::newRow("too large whole, then whole within less") << back << whole << button << whole << false;
+        QTest::newRow("too large whole, then whole within more") << back << whole << 4 * back << whole << true;
+        QTest::newRow("too large on a button, then whole") << button << medium << button << whole << false;
+        QTest::newRow("too large on a button, then on a larger one") << button << medium << button << large << false;
+        QTest::newRow("too large on a button, then on a smaller one") << button << medium << button << small << true;
+    }
+    void refusedPictureFilesByBound()
+    {
+        QFETCH(qint64, firstPixels);
+        QFETCH(QSize, firstScaled);
+        QFETCH(qint64, thenPixels);
+        QFETCH(QSize, thenScaled);
+        QFETCH(bool, tried);
+        ShowFixture f;
+        QTemporaryDir dir;
+        const QString photo = WriteBytes(dir.filePath("photo.jpg"), GradientJpeg(1024, 1024));
+        CVXFile read;
+        QString why;
+        QVERIFY(CVXFile::ReadPictureFile(&read, photo, firstPixels, firstScaled, &why).isNull());
+        QVERIFY2(why.contains("pixels, more than"), qPrintable(why));
+        QVERIFY(!WriteBytes(photo, BlankPng(64, 64)).isEmpty());
+        QCOMPARE(CVXFile::ReadPictureFile(&read, photo, thenPixels, thenScaled, &why).isNull(), !tried);
+    }
+
+    // A photo past a background's size, named by a group's background and
+    // by a button, shows on the button.
+    void photoTooLargeAsBackgroundOnButton()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const QString photo = WriteBytes(dir.filePath("photo.jpg"), GradientJpeg(8200, 8200));
+        CVXFile read;
+        CGroup group("G");
+        group.backImage = photo;
+        QVERIFY(group.BackPicture(&read).isNull());
+        CScene s("S");
+        s.defaultButPic = false;
+        s.butPicPath = photo;
+        s.UpdateButtonPic(&read);
+        QVERIFY2(!s.useDefaultButPic, qPrintable(read.RefusedPictures()));
+    }
+
     // A camera's photo is decoded near the button's size and charged what
     // the button holds, not its declared pixels: 12, 24 and 50 megapixels
     // all show within a megabyte of allowance.
