@@ -420,6 +420,8 @@ struct TiffSource {
     QByteArray const& bytes;
     toff_t at = 0;
     QString why = {};
+    // libtiff refused to allocate past MaxTiffPieceBytes.
+    bool pastBound = false;
 };
 
 tmsize_t TiffRead(thandle_t h, void* to, tmsize_t n)
@@ -475,7 +477,10 @@ int TiffError(TIFF*, void* user, const char*, const char* format, va_list args)
     // Without the name the file was opened under.
     const char* name = "picture: ";
     const bool named = std::strncmp(message, name, std::strlen(name)) == 0;
-    static_cast<TiffSource*>(user)->why = QString::fromLatin1(message + (named ? std::strlen(name) : 0));
+    auto* s = static_cast<TiffSource*>(user);
+    s->why = QString::fromLatin1(message + (named ? std::strlen(name) : 0));
+    if (std::strstr(format, "byte limit defined in open options"))
+        s->pastBound = true;
     return 1;
 }
 
@@ -487,6 +492,15 @@ int TiffQuiet(TIFF*, void*, const char*, const char*, va_list)
 QString Damaged(QString const& detail)
 {
     return QStringLiteral("the file is damaged (%1)").arg(detail);
+}
+
+// What stopped libtiff: a part past what the program allocates is no damage.
+QString TiffFailure(TiffSource const& s)
+{
+    if (s.pastBound)
+        return QStringLiteral("past this program's bound: a part of the file needs more than %1 MB to read")
+            .arg(MaxTiffPieceBytes >> 20);
+    return Damaged(s.why);
 }
 
 // The bytes of a value of a TIFF type; an unknown type counts the most.
@@ -633,8 +647,13 @@ QString TiffRefusal(TiffDirectory const& d)
             return QStringLiteral("a TIFF of YCbCr colours in %1 of %2%3, which this program does not read")
                 .arg(Counted(d.samples, "sample", "samples"), Counted(d.bits, "bit", "bits"),
                     d.Passes() > 1 ? QStringLiteral(" in planes") : QString());
-        if (!d.tiled && d.pieceBytes > d.WholeStripBytes())
-            return QStringLiteral("a TIFF of YCbCr strips of %1 bytes, larger than allowed").arg(d.pieceBytes);
+        // Video tools write the whole picture as one strip: read whole up
+        // to the bound of any piece, whatever the picture's size.
+        if (!d.tiled && d.pieceBytes > MaxTiffPieceBytes)
+            return QStringLiteral("a YCbCr TIFF of %1 x %2 pixels stored in parts too large for this program; "
+                                  "saved as RGB it opens")
+                .arg(d.width)
+                .arg(d.height);
     }
     const bool readKind = d.photometric == PHOTOMETRIC_RGB || d.photometric == PHOTOMETRIC_MINISBLACK
         || d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_PALETTE
@@ -690,7 +709,8 @@ QString TiffOpen(Tiff& t, TiffDirectory& d)
     t.tif = TIFFClientOpenExt("picture", "rM", &t.source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
         TiffMap, TiffUnmap, t.options);
     if (!t.tif)
-        return t.source.why.isEmpty() ? QStringLiteral("not a TIFF this program reads") : Damaged(t.source.why);
+        return t.source.why.isEmpty() && !t.source.pastBound ? QStringLiteral("not a TIFF this program reads")
+                                                             : TiffFailure(t.source);
     TIFF* tif = t.tif;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &d.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &d.height);
@@ -714,8 +734,10 @@ QString TiffOpen(Tiff& t, TiffDirectory& d)
     }
     const QString why = TiffRefusal(d);
     // libtiff's texts of what it left out of a picture it reads are no reason.
-    if (why.isEmpty())
+    if (why.isEmpty()) {
         t.source.why.clear();
+        t.source.pastBound = false;
+    }
     return why;
 }
 
@@ -814,7 +836,7 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
     if (orientation)
         *orientation = d.orientation;
     const auto failed = [&](QString const& reason) {
-        why = t.source.why.isEmpty() ? reason : Damaged(t.source.why);
+        why = t.source.why.isEmpty() && !t.source.pastBound ? reason : TiffFailure(t.source);
         return QImage();
     };
     const uint32_t width = d.width, height = d.height;

@@ -528,6 +528,13 @@ private slots:
         QTest::newRow("YCbCr cut short")
             << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16, false, {}, QByteArray(300, '\x80')) << QSize()
             << "the file is damaged (";
+        QTest::newRow("YCbCr in a strip past what a piece may take")
+            << GreyWith({{259, 3, 1, 5}, {262, 3, 1, 6}, {277, 3, 1, 3}, {530, 3, 2, 1 | 1 << 16}}, 1200, 1200, false, {},
+                   QByteArray(16, '\x80'))
+            << QSize() << "a YCbCr TIFF of 1200 x 1200 pixels stored in parts too large for this program";
+        // A list of 600,000 strips takes libtiff 4.8 MB: past the bound, not damaged.
+        QTest::newRow("strips past what libtiff allocates") << GreyTiff(1, 600000, 1, 600000, 1) << QSize()
+                                                              << "past this program's bound";
         QTest::newRow("damaged deflate") << GreyWith({{259, 3, 1, 8}}, 16, 16) << QSize() << "the file is damaged (";
         QVector<TiffEntry> unknown;
         for (unsigned i = 0; i < 300; i++)
@@ -576,6 +583,45 @@ private slots:
             for (int shift : {0, 8, 16, 24})
                 QVERIFY(qAbs(int(got >> shift & 0xff) - int(pixel >> shift & 0xff)) <= 2);
         }
+    }
+
+    // YCbCr TIFFs as video tools write them, the whole picture in one
+    // strip, larger than a fourth of the picture: in their colours at each
+    // subsampling.
+    void ycbcrTiffs_data()
+    {
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("v");
+        QTest::addColumn<int>("compression");
+        const struct {
+            const char* name;
+            int h, v;
+        } samplings[] = {{"4:4:4", 1, 1}, {"4:2:2", 2, 1}, {"4:2:0", 2, 2}, {"4:1:1", 4, 1}, {"4:4:0", 1, 2}};
+        for (auto const& s : samplings)
+            for (int compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(s.name, compression == COMPRESSION_LZW ? "LZW" : "deflate")))
+                    << s.h << s.v << compression;
+    }
+    void ycbcrTiffs()
+    {
+        QFETCH(int, h);
+        QFETCH(int, v);
+        QFETCH(int, compression);
+        const QVector<QRgb> bars = {qRgb(191, 191, 191), qRgb(191, 191, 0), qRgb(0, 191, 191), qRgb(0, 191, 0),
+            qRgb(191, 0, 191), qRgb(191, 0, 0), qRgb(0, 0, 191), qRgb(16, 16, 16)};
+        const QByteArray bytes = YCbCrTiff(256, 192, h, v, compression, bars);
+        QVERIFY(!bytes.isEmpty());
+        QString why;
+        const QImage picture = UserFile::DecodePicture(bytes, 256 * 192, QSize(), &why);
+        QVERIFY2(!picture.isNull(), qPrintable(why));
+        QCOMPARE(picture.size(), QSize(256, 192));
+        for (int i = 0; i < bars.size(); i++)
+            for (int y : {0, 101, 191}) {
+                const QRgb got = picture.pixel(32 * i + 16, y);
+                QVERIFY2(qAbs(qRed(got) - qRed(bars[i])) <= 3 && qAbs(qGreen(got) - qGreen(bars[i])) <= 3
+                        && qAbs(qBlue(got) - qBlue(bars[i])) <= 3,
+                    qPrintable(QString("bar %1, row %2: %3").arg(i).arg(y).arg(got, 8, 16)));
+            }
     }
 
     // The directory's orientation tag is told, not applied.

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 #include <algorithm>
 #include <vector>
+#include <functional>
 
 QByteArray LibJpeg(int side, LibJpegKind kind, int repeats)
 {
@@ -131,8 +132,11 @@ QByteArray ZlibWithZeros(QByteArray const& head, qint64 zeros)
     return out;
 }
 
-QByteArray LibTiff(int width, int height, int photometric, int samples, int bits, int compression, int rowsPerStrip,
-    int tile, bool planes)
+namespace {
+// What libtiff's writer leaves of a width x height file, given to `write`
+// set up so far: empty when it fails.
+QByteArray WrittenTiff(int width, int height, int photometric, int samples, int bits, int compression, bool planes,
+    std::function<bool(TIFF*)> const& write)
 {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath("t.tif"));
@@ -146,41 +150,51 @@ QByteArray LibTiff(int width, int height, int photometric, int samples, int bits
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
     TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(compression));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
-    const int colours = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
-    if (samples > colours) {
-        uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &alpha);
-    }
-    const size_t rowBytes = size_t(width) * size_t(planes ? 1 : samples) * size_t(bits) / 8;
-    const int passes = planes ? samples : 1;
-    const auto fill = [bits](std::vector<uchar>& b) {
-        if (bits == 16)
-            for (size_t i = 0; i + 1 < b.size(); i += 2)
-                *reinterpret_cast<uint16_t*>(&b[i]) = 0x8080;
-        else
-            std::fill(b.begin(), b.end(), uchar(bits == 8 ? 0x80 : 0xff));
-    };
-    bool written = true;
-    if (tile > 0) {
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile));
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile));
-        std::vector<uchar> buffer(size_t(TIFFTileSize(tif)));
-        fill(buffer);
-        for (int s = 0; s < passes; s++)
-            for (int y = 0; y < height; y += tile)
-                for (int x = 0; x < width; x += tile)
-                    written &= TIFFWriteTile(tif, buffer.data(), uint32_t(x), uint32_t(y), 0, uint16_t(s)) >= 0;
-    } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
-        std::vector<uchar> row(rowBytes);
-        fill(row);
-        for (int s = 0; s < passes; s++)
-            for (int y = 0; y < height && written; y++)
-                written = TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(s)) >= 0;
-    }
+    const bool written = write(tif);
     TIFFClose(tif);
     QFile file(dir.filePath("t.tif"));
     return written && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+QByteArray LibTiff(int width, int height, int photometric, int samples, int bits, int compression, int rowsPerStrip,
+    int tile, bool planes)
+{
+    return WrittenTiff(width, height, photometric, samples, bits, compression, planes, [&](TIFF* tif) {
+        const int colours = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
+        if (samples > colours) {
+            uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &alpha);
+        }
+        const size_t rowBytes = size_t(width) * size_t(planes ? 1 : samples) * size_t(bits) / 8;
+        const int passes = planes ? samples : 1;
+        const auto fill = [bits](std::vector<uchar>& b) {
+            if (bits == 16)
+                for (size_t i = 0; i + 1 < b.size(); i += 2)
+                    *reinterpret_cast<uint16_t*>(&b[i]) = 0x8080;
+            else
+                std::fill(b.begin(), b.end(), uchar(bits == 8 ? 0x80 : 0xff));
+        };
+        bool written = true;
+        if (tile > 0) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile));
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile));
+            std::vector<uchar> buffer(size_t(TIFFTileSize(tif)));
+            fill(buffer);
+            for (int s = 0; s < passes; s++)
+                for (int y = 0; y < height; y += tile)
+                    for (int x = 0; x < width; x += tile)
+                        written &= TIFFWriteTile(tif, buffer.data(), uint32_t(x), uint32_t(y), 0, uint16_t(s)) >= 0;
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+            std::vector<uchar> row(rowBytes);
+            fill(row);
+            for (int s = 0; s < passes; s++)
+                for (int y = 0; y < height && written; y++)
+                    written = TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(s)) >= 0;
+        }
+        return written;
+    });
 }
 
 QByteArray WithExif(QByteArray const& jpeg, int orientation, QByteArray const& thumbnail)
@@ -228,4 +242,34 @@ QByteArray QuadrantsJpeg(int width, int height)
                 std::copy(c, c + 3, row.begin() + 3 * x);
             }
         });
+}
+
+QByteArray YCbCrTiff(int width, int height, int h, int v, int compression, QVector<QRgb> const& bars)
+{
+    const auto colour = [&](int x) { return bars[std::min(x, width - 1) * bars.size() / width]; };
+    const auto luma = [](QRgb c) { return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c); };
+    const auto byte = [](double d) { return uchar(std::clamp(int(d + 0.5), 0, 255)); };
+    // Blocks of h x v luma samples, then the block's Cb and Cr.
+    std::vector<uchar> strip;
+    for (int y = 0; y < height; y += v)
+        for (int x = 0; x < width; x += h) {
+            double cb = 0, cr = 0;
+            for (int j = 0; j < v; j++)
+                for (int i = 0; i < h; i++) {
+                    const QRgb c = colour(x + i);
+                    const double l = luma(c);
+                    strip.push_back(byte(l));
+                    cb += 128 + (qBlue(c) - l) / 1.772;
+                    cr += 128 + (qRed(c) - l) / 1.402;
+                }
+            strip.push_back(byte(cb / (h * v)));
+            strip.push_back(byte(cr / (h * v)));
+        }
+    return WrittenTiff(width, height, PHOTOMETRIC_YCBCR, 3, 8, compression, false, [&](TIFF* tif) {
+        TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, uint16_t(h), uint16_t(v));
+        float range[6] = {0, 255, 128, 255, 128, 255};
+        TIFFSetField(tif, TIFFTAG_REFERENCEBLACKWHITE, range);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+        return TIFFWriteEncodedStrip(tif, 0, strip.data(), tmsize_t(strip.size())) >= 0;
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QRgb>
+#include <QVector>
 
 // JPEGs Qt's writer does not write, by libjpeg's own encoder: progressive,
 // of four channels or arithmetic-coded.
@@ -48,3 +50,9 @@ QByteArray ScanPerComponentJpeg(int width, int height);
 
 // A colour JPEG of four quadrants: red, green at the top, blue, white below.
 QByteArray QuadrantsJpeg(int width, int height);
+
+// A width x height TIFF of YCbCr colours, its chroma subsampled h x v, as
+// video tools write it: the whole picture in one strip under the
+// compression code. Of vertical bars, one of each colour, as wide as
+// width / bars.size().
+QByteArray YCbCrTiff(int width, int height, int h, int v, int compression, QVector<QRgb> const& bars);
