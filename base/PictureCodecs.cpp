@@ -346,6 +346,41 @@ QSize JpegSize(QByteArray const& bytes)
     return JpegCodingOf(bytes).size;
 }
 
+namespace {
+
+// A picture stored turned (orientation 5 to 8) is decoded straight into
+// the picture as seen, of four bytes a pixel: each stored row is a column.
+// The same pixels as Oriented gives, with no copy of the whole.
+struct Turned {
+    Turned(QImage& seen, int orientation)
+        : pixels(reinterpret_cast<QRgb*>(seen.bits())), stride(seen.bytesPerLine() / 4), storedWidth(seen.height()),
+          storedHeight(seen.width()), fromRight(orientation == 6 || orientation == 7),
+          fromBottom(orientation == 7 || orientation == 8)
+    {
+    }
+    // Where stored pixel (x, y) is seen.
+    QRgb& At(qint64 x, qint64 y) const
+    {
+        return pixels[(fromBottom ? storedWidth - 1 - x : x) * stride + (fromRight ? storedHeight - 1 - y : y)];
+    }
+    QRgb* pixels;
+    qint64 stride, storedWidth, storedHeight;
+    bool fromRight, fromBottom;
+};
+
+// Stored rows decoded a band at a time, each band put in a pass down the
+// columns: 16 rows fill a cache line of each row seen.
+constexpr int TurnedBand = 16;
+
+void PutTurned(Turned const& turned, QImage const& band, int y0, int rows)
+{
+    for (int x = 0; x < band.width(); x++)
+        for (int r = 0; r < rows; r++)
+            turned.At(x, y0 + r) = reinterpret_cast<const QRgb*>(band.constScanLine(r))[x];
+}
+
+} // namespace
+
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why)
 {
     Jpeg j;
@@ -386,13 +421,19 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_XRGB;
 #endif
     jpeg_start_decompress(&info);
-    image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
-    if (image.isNull()) {
+    // A picture stored turned is turned as it is decoded: no copy of it.
+    const bool turn = SwapsSides(j.orientation);
+    const int columns = int(info.output_width), rows = int(info.output_height);
+    QImage band = turn ? QImage(columns, TurnedBand, QImage::Format_RGB32) : QImage();
+    image = turn ? QImage(rows, columns, QImage::Format_RGB32) : QImage(columns, rows, QImage::Format_RGB32);
+    if (image.isNull() || (turn && band.isNull())) {
         why = OutOfMemory();
         return QImage();
     }
+    const Turned turned(image, j.orientation);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image.scanLine(int(info.output_scanline));
+        const int y = int(info.output_scanline);
+        JSAMPROW row = turn ? band.scanLine(y % TurnedBand) : image.scanLine(y);
         jpeg_read_scanlines(&info, &row, 1);
         if (cmyk) {
             // Four bytes become one pixel in place, left to right; the
@@ -404,9 +445,12 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
                 out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
             }
         }
+        if (turn && (y % TurnedBand == TurnedBand - 1 || y + 1 == rows))
+            PutTurned(turned, band, y - y % TurnedBand, y % TurnedBand + 1);
     }
     // No read past the last row.
-    image = Oriented(std::move(image), j.orientation);
+    if (!turn)
+        image = Oriented(std::move(image), j.orientation);
     if (scaled.isValid() && image.size() != scaled)
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -860,7 +904,7 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
             return failed(raster ? QStringLiteral("cut short") : OutOfMemory());
         for (qint64 i = 0; i < d.Pixels(); i++)
             raster[i] = qRgb(TIFFGetR(raster[i]), TIFFGetG(raster[i]), TIFFGetB(raster[i]));
-        return image;
+        return Oriented(std::move(image), d.orientation);
     }
     TiffLayout l;
     l.width = int(width);
@@ -891,24 +935,32 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
             eight = r[i] < 256 && g[i] < 256 && b[i] < 256;
         l.mapShift = eight ? 0 : 8;
     }
-    QImage image(int(width), int(height), l.alpha < 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    // Turned as it is decoded, a row at a time: no copy of the whole.
+    const bool turn = SwapsSides(d.orientation);
+    const QImage::Format format = l.alpha < 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    QImage image = turn ? QImage(int(height), int(width), format) : QImage(int(width), int(height), format);
+    QImage scratch = turn ? QImage(int(width), 1, format) : QImage();
+    if (image.isNull() || (turn && scratch.isNull()))
         return failed(OutOfMemory());
+    const Turned turned(image, d.orientation);
     // Separate planes are decoded one after the other, each sample into
     // its byte of the pixel (a palette's index as it is, the others at 8
     // bits); the pixels are made of them last.
     const int passes = d.Passes();
     const bool planes = passes > 1;
     const auto put = [&](const uchar* in, uint32_t x, uint32_t y, int count, int plane) {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y))) + x;
+        auto* out = turn ? reinterpret_cast<QRgb*>(scratch.bits()) : reinterpret_cast<QRgb*>(image.scanLine(int(y))) + x;
         if (!planes) {
             TiffRow(l, in, out, count);
+            for (int i = 0; turn && i < count; i++)
+                turned.At(x + i, y) = out[i];
             return;
         }
-        auto* bytes = reinterpret_cast<uchar*>(out);
         const bool index = palette && plane == 0;
-        for (int i = 0; i < count; i++)
-            bytes[4 * i + plane] = uchar(index ? Index(in, i, d.bits) : Sample(in, i, d.bits));
+        for (int i = 0; i < count; i++) {
+            auto* bytes = reinterpret_cast<uchar*>(turn ? &turned.At(x + i, y) : out + i);
+            bytes[plane] = uchar(index ? Index(in, i, d.bits) : Sample(in, i, d.bits));
+        }
     };
     if (d.tiled) {
         const uint32_t tw = d.tileWidth, th = d.tileHeight;
@@ -952,12 +1004,12 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         TiffLayout gathered = l;
         gathered.bits = 8;
         gathered.samples = 4;
-        for (uint32_t y = 0; y < height; y++) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-            TiffRow(gathered, reinterpret_cast<const uchar*>(row), row, l.width);
+        for (int y = 0; y < image.height(); y++) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            TiffRow(gathered, reinterpret_cast<const uchar*>(row), row, image.width());
         }
     }
-    return image;
+    return turn ? image : Oriented(std::move(image), d.orientation);
 }
 
 } // namespace PictureCodecs

@@ -46,7 +46,7 @@ QSize JpegDecodedSize(QSize size, QSize scaled);
 // at a valid `scaled` size is decoded at JpegDecodedSize (of `scaled`
 // turned, when its orientation swaps the sides), and maxPixels bounds
 // that, not the pixels its header declares. A JPEG comes in its EXIF
-// orientation.
+// orientation, turned as it is decoded.
 QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why);
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why);
 // A TIFF's first directory, the one decoded, as libtiff reads it: the
@@ -61,7 +61,8 @@ TiffShape TiffShapeOf(QByteArray const& bytes, QString& why);
 // The first picture of a TIFF, of 1 to 16 bits a sample (grey, palette,
 // RGB, CMYK, with alpha or none), decoded a strip, a row of a large strip
 // or a tile at a time straight into the picture: what it holds beside is
-// a strip, a row or a tile, at most MaxTiffPieceBytes. Rows come as stored;
+// a strip, a row or a tile, at most MaxTiffPieceBytes. It comes in its
+// orientation, turned as it is decoded (a YCbCr one once decoded);
 // `orientation`, when given, is set to the directory's tag.
 QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* orientation = nullptr);
 // A picture's first directory has a few dozen entries: libtiff is not

@@ -314,8 +314,7 @@ QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixel
     } else if (m.format == "jpeg") {
         image = PictureCodecs::DecodeJpeg(bytes, maxPixels, scaled, why);
     } else if (m.format == "tiff") {
-        int orientation = 1;
-        image = PictureCodecs::DecodeTiff(bytes, maxPixels, why, &orientation);
+        image = PictureCodecs::DecodeTiff(bytes, maxPixels, why);
         // Decoded at the size it was charged, or not at all.
         if (!image.isNull() && qint64(image.width()) * image.height() != m.pixels) {
             why = QStringLiteral("decoded at %1 x %2 pixels, not the size measured")
@@ -323,7 +322,6 @@ QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixel
                       .arg(image.height());
             image = QImage();
         }
-        image = PictureCodecs::Oriented(std::move(image), orientation);
     } else {
         QBuffer buffer;
         buffer.setData(bytes);

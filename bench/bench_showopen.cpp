@@ -705,6 +705,14 @@ const PhotoShape kPhotos[] = {
              {WritePicture(f, QStringLiteral("24.jpg"), GrainyPhotoJpeg(6000, 4000, true, true)),
                  WritePicture(f, QStringLiteral("50.jpg"), GrainyPhotoJpeg(8688, 5792, true))});
      }},
+    // A background stored turned, as phones write their photos: turned as
+    // it is decoded, it takes what it would stored as seen.
+    {"8192 x 8192 JPEG background stored turned", [](QString const& f) {
+         return WithBackground(BaseShow(), f, WithExif(GradientJpeg(8192, 8192), 6), "jpg");
+     }},
+    {"8192 x 8192 TIFF background stored turned", [](QString const& f) {
+         return WithBackground(BaseShow(), f, TurnedRgbTiff(8192, 8192, 6), "tif");
+     }},
     // The most a read takes of pictures: four dense one-scan JPEG buttons
     // of 62 MB, each charged a share, beside a tall TIFF background (a
     // column of 16, a libtiff call a strip) small enough to leave three of

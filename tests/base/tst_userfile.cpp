@@ -485,6 +485,28 @@ private slots:
         QVERIFY2(peak <= charged * 3 / 2, qPrintable(QString("%1 MB").arg(peak >> 20)));
     }
 
+    // A picture stored turned takes about what it is charged while it
+    // decodes: turned as it is decoded, not copied.
+    void turnedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("JPEG") << WithExif(GradientJpeg(4096, 2048), 6);
+        QTest::newRow("TIFF") << TurnedRgbTiff(4096, 2048, 6);
+        QTest::newRow("TIFF of tiles") << TurnedRgbTiff(4096, 2048, 8, 256);
+    }
+    void turnedMemory()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const qint64 charged = 4 * 4096 * 2048;
+        ResetPeak();
+        const long before = PeakKb();
+        const QImage picture = UserFile::DecodePicture(bytes, 4096 * 2048);
+        const qint64 peak = 1024 * qint64(PeakKb() - before);
+        QCOMPARE(picture.size(), QSize(2048, 4096));
+        QVERIFY2(peak <= charged * 3 / 2, qPrintable(QString("%1 MB").arg(peak >> 20)));
+    }
+
     // A TIFF is measured by libtiff's own reading of its directory, before
     // which the directory's entries and what they declare are bounded: what
     // is charged and refused is what is decoded.
@@ -624,23 +646,38 @@ private slots:
             }
     }
 
-    // The directory's orientation tag is told, not applied.
+    // A TIFF comes in its orientation, turned as it is decoded from strips,
+    // tiles or planes: the pixels of the picture stored, turned and mirrored.
+    void tiffOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<bool>("planes");
+        for (int orientation = 1; orientation <= 8; orientation++) {
+            QTest::addRow("%d, strips", orientation) << orientation << 0 << false;
+            QTest::addRow("%d, tiles", orientation) << orientation << 16 << false;
+            QTest::addRow("%d, planes", orientation) << orientation << 0 << true;
+        }
+    }
     void tiffOrientation()
     {
+        QFETCH(int, orientation);
+        QFETCH(int, tile);
+        QFETCH(bool, planes);
         QString why;
-        int orientation = 0;
-        const QImage picture = PictureCodecs::DecodeTiff(GreyWith({{274, 3, 1, 6}}, 16, 8), 128, why, &orientation);
-        QCOMPARE(picture.size(), QSize(16, 8));
-        QCOMPARE(orientation, 6);
-        QCOMPARE(PictureCodecs::TiffShapeOf(GreyWith({{274, 3, 1, 6}}, 16, 8), why).orientation, 6);
-        QCOMPARE(PictureCodecs::TiffShapeOf(GreyWith({}, 16, 8), why).orientation, 1);
-        // Shown turned as stored: the first stored pixel ends top right.
-        QByteArray pixels(16 * 8, '\0');
-        pixels[0] = '\xff';
-        const QImage shown = UserFile::DecodePicture(GreyWith({{274, 3, 1, 6}}, 16, 8, false, {}, pixels), 128, QSize(), &why);
-        QCOMPARE(shown.size(), QSize(8, 16));
-        QCOMPARE(shown.pixel(7, 0), qRgb(255, 255, 255));
-        QCOMPARE(shown.pixel(0, 0), qRgb(0, 0, 0));
+        const QImage stored = PictureCodecs::DecodeTiff(TurnedRgbTiff(32, 16, 1, tile, planes), 512, why);
+        QCOMPARE(stored.size(), QSize(32, 16));
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 32; x++)
+                QCOMPARE(stored.pixel(x, y), qRgb(8 * x, 16 * y, 255 - 4 * x));
+        const QByteArray bytes = TurnedRgbTiff(32, 16, orientation, tile, planes);
+        int told = 0;
+        const QImage seen = PictureCodecs::DecodeTiff(bytes, 512, why, &told);
+        QVERIFY2(!seen.isNull(), qPrintable(why));
+        QCOMPARE(told, orientation);
+        QCOMPARE(PictureCodecs::TiffShapeOf(bytes, why).orientation, orientation);
+        QCOMPARE(seen, PictureCodecs::Oriented(stored, orientation));
+        QCOMPARE(UserFile::DecodePicture(bytes, 512), seen);
     }
 
     // A palette picture with its alpha in a plane of its own: each index

@@ -273,3 +273,36 @@ QByteArray YCbCrTiff(int width, int height, int h, int v, int compression, QVect
         return TIFFWriteEncodedStrip(tif, 0, strip.data(), tmsize_t(strip.size())) >= 0;
     });
 }
+
+QByteArray TurnedRgbTiff(int width, int height, int orientation, int tile, bool planes)
+{
+    return WrittenTiff(width, height, PHOTOMETRIC_RGB, 3, 8, COMPRESSION_ADOBE_DEFLATE, planes, [&](TIFF* tif) {
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
+        const auto sample = [](int x, int y, int s) { return uchar(s == 0 ? 8 * x : s == 1 ? 16 * y : 255 - 4 * x); };
+        const int passes = planes ? 3 : 1, samples = planes ? 1 : 3;
+        if (tile > 0) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile));
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile));
+            std::vector<uchar> buffer(size_t(tile * tile * samples));
+            for (int p = 0; p < passes; p++)
+                for (int ty = 0; ty < height; ty += tile)
+                    for (int tx = 0; tx < width; tx += tile) {
+                        for (int i = 0; i < tile * tile * samples; i++)
+                            buffer[size_t(i)] = sample(tx + i / samples % tile, ty + i / samples / tile, p + i % samples);
+                        if (TIFFWriteTile(tif, buffer.data(), uint32_t(tx), uint32_t(ty), 0, uint16_t(p)) < 0)
+                            return false;
+                    }
+            return true;
+        }
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+        std::vector<uchar> row(size_t(width * samples));
+        for (int p = 0; p < passes; p++)
+            for (int y = 0; y < height; y++) {
+                for (int i = 0; i < width * samples; i++)
+                    row[size_t(i)] = sample(i / samples, y, p + i % samples);
+                if (TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(p)) < 0)
+                    return false;
+            }
+        return true;
+    });
+}

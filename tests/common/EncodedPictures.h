@@ -56,3 +56,9 @@ QByteArray QuadrantsJpeg(int width, int height);
 // compression code. Of vertical bars, one of each colour, as wide as
 // width / bars.size().
 QByteArray YCbCrTiff(int width, int height, int h, int v, int compression, QVector<QRgb> const& bars);
+
+// A width x height RGB TIFF of 8 bits a sample stored in the orientation
+// (1 to 8): red 8 a column, green 16 a row, blue 255 less 4 a column,
+// deflated, in strips of a row or tiles of tile x tile, each sample in a
+// plane of its own when `planes`.
+QByteArray TurnedRgbTiff(int width, int height, int orientation, int tile = 0, bool planes = false);
