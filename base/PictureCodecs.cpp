@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace PictureCodecs {
 
@@ -624,12 +626,26 @@ struct TiffDirectory {
     bool tiled = false;
     uint32_t tileWidth = 0, tileHeight = 0, rowsPerStrip = 0;
     qint64 pieceBytes = 0; // a tile, or a strip of rowsPerStrip rows, decoded
+    // YCbCr: blocks of subH x subV pixels, each its luma samples then its
+    // two chroma ones; a row as libtiff reads it is 1/subV of a row of blocks.
+    uint16_t subH = 2, subV = 2;
+    qint64 rowBytes = 0;
     // Separate planes are read one after the other.
     int Passes() const { return planar != PLANARCONFIG_CONTIG && samples > 1 ? samples : 1; }
     qint64 Pixels() const { return qint64(width) * height; }
     // A strip larger than this is read a row at a time: within the
     // picture's bytes a fourth, and never more than a tile.
     qint64 WholeStripBytes() const { return std::min(MaxTiffPieceBytes, std::max<qint64>(64 << 10, Pixels())); }
+    // A YCbCr strip past MaxTiffPieceBytes is read a row of blocks at a
+    // time, where libtiff's rows make whole rows of blocks.
+    bool YCbCrByRows() const { return photometric == PHOTOMETRIC_YCBCR && !tiled && pieceBytes > MaxTiffPieceBytes; }
+    qint64 BlockRowBytes() const { return (qint64(width) + subH - 1) / subH * (subH * subV + 2); }
+    bool YCbCrRowsWhole() const
+    {
+        const auto allowed = [](int n) { return n == 1 || n == 2 || n == 4; };
+        return allowed(subH) && allowed(subV) && height % subV == 0 && rowBytes * subV == BlockRowBytes()
+            && (rowsPerStrip >= height || rowsPerStrip % subV == 0);
+    }
 };
 
 QString Counted(qint64 n, const char* one, const char* many)
@@ -692,8 +708,9 @@ QString TiffRefusal(TiffDirectory const& d)
                 .arg(Counted(d.samples, "sample", "samples"), Counted(d.bits, "bit", "bits"),
                     d.Passes() > 1 ? QStringLiteral(" in planes") : QString());
         // Video tools write the whole picture as one strip: read whole up
-        // to the bound of any piece, whatever the picture's size.
-        if (!d.tiled && d.pieceBytes > MaxTiffPieceBytes)
+        // to the bound of any piece, whatever the picture's size, and past
+        // it a row of blocks at a time.
+        if (d.YCbCrByRows() && !d.YCbCrRowsWhole())
             return QStringLiteral("a YCbCr TIFF of %1 x %2 pixels stored in parts too large for this program; "
                                   "saved as RGB it opens")
                 .arg(d.width)
@@ -775,6 +792,10 @@ QString TiffOpen(Tiff& t, TiffDirectory& d)
     } else {
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &d.rowsPerStrip);
         d.pieceBytes = d.rowsPerStrip ? qint64(TIFFVStripSize64(tif, std::min(d.rowsPerStrip, d.height))) : 0;
+    }
+    if (d.photometric == PHOTOMETRIC_YCBCR) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &d.subH, &d.subV);
+        d.rowBytes = qint64(TIFFScanlineSize64(tif));
     }
     const QString why = TiffRefusal(d);
     // libtiff's texts of what it left out of a picture it reads are no reason.
@@ -858,6 +879,55 @@ void TiffRow(TiffLayout const& l, const uchar* in, QRgb* out, int count)
     }
 }
 
+// A YCbCr strip read a row of blocks at a time and made pixels by
+// libtiff's conversion, with the directory's coefficients and range.
+bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image)
+{
+    float* luma = nullptr;
+    float* range = nullptr;
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_YCBCRCOEFFICIENTS, &luma);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_REFERENCEBLACKWHITE, &range);
+    // The conversion's tables follow it, as libtiff lays them out.
+    const size_t head = (sizeof(TIFFYCbCrToRGB) + sizeof(long) - 1) / sizeof(long) * sizeof(long);
+    std::vector<long> tables(
+        (head + 4 * 256 * sizeof(TIFFRGBValue) + 2 * 256 * sizeof(int) + 3 * 256 * sizeof(int32_t)) / sizeof(long) + 1);
+    auto* ycbcr = reinterpret_cast<TIFFYCbCrToRGB*>(tables.data());
+    // The values libtiff's own conversion refuses.
+    const auto inRange = [](float f) { return f > float(-0x7fffffff + 128) && f < float(0x7fffffff); };
+    if (!luma || std::isnan(luma[0]) || std::isnan(luma[1]) || luma[1] == 0 || std::isnan(luma[2])) {
+        t.source.why = QStringLiteral("Invalid values for YCbCrCoefficients tag");
+        return false;
+    }
+    if (!range || !std::all_of(range, range + 6, inRange)) {
+        t.source.why = QStringLiteral("Invalid values for ReferenceBlackWhite tag");
+        return false;
+    }
+    if (TIFFYCbCrToRGBInit(ycbcr, luma, range) < 0)
+        return false;
+    const int h = d.subH, v = d.subV, block = h * v + 2;
+    t.buffer = _TIFFmalloc(d.BlockRowBytes());
+    if (!t.buffer)
+        return false;
+    auto* blocks = static_cast<uchar*>(t.buffer);
+    for (uint32_t y = 0; y < d.height; y += v) {
+        for (int k = 0; k < v; k++)
+            if (TIFFReadScanline(t.tif, blocks + k * d.rowBytes, y + k, 0) < 0)
+                return false;
+        for (uint32_t x = 0; x < d.width; x += h) {
+            const uchar* p = blocks + qint64(x / h) * block;
+            for (int j = 0; j < v; j++) {
+                auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y) + j));
+                for (int i = 0; i < h && x + i < d.width; i++) {
+                    uint32_t r, g, b;
+                    TIFFYCbCrtoRGB(ycbcr, p[j * h + i], p[h * v], p[h * v + 1], &r, &g, &b);
+                    out[x + i] = qRgb(int(r), int(g), int(b));
+                }
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TiffShape TiffShapeOf(QByteArray const& bytes, QString& why)
@@ -887,6 +957,14 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
     if (d.Pixels() > maxPixels) {
         why = TooLarge(width, height);
         return QImage();
+    }
+    if (d.YCbCrByRows()) {
+        QImage image(int(width), int(height), QImage::Format_RGB32);
+        if (image.isNull())
+            return failed(OutOfMemory());
+        if (!TiffYCbCrRows(t, d, image))
+            return failed(QStringLiteral("cut short"));
+        return Oriented(std::move(image), d.orientation);
     }
     if (d.photometric == PHOTOMETRIC_YCBCR) {
         // libtiff's own conversion straight into the picture, its rows as

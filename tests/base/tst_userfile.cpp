@@ -550,10 +550,19 @@ private slots:
         QTest::newRow("YCbCr cut short")
             << GreyWith({{262, 3, 1, 6}, {277, 3, 1, 3}}, 16, 16, false, {}, QByteArray(300, '\x80')) << QSize()
             << "the file is damaged (";
-        QTest::newRow("YCbCr in a strip past what a piece may take")
-            << GreyWith({{259, 3, 1, 5}, {262, 3, 1, 6}, {277, 3, 1, 3}, {530, 3, 2, 1 | 1 << 16}}, 1200, 1200, false, {},
-                   QByteArray(16, '\x80'))
-            << QSize() << "a YCbCr TIFF of 1200 x 1200 pixels stored in parts too large for this program";
+        // Past what a piece may take, read a row of blocks at a time, where
+        // the rows make whole blocks: not here, of 2 x 2 pixels.
+        QTest::newRow("YCbCr in a strip past what a piece may take, rows of half blocks")
+            << GreyWith({{259, 3, 1, 5}, {262, 3, 1, 6}, {277, 3, 1, 3}}, 2400, 1201, false, {}, QByteArray(16, '\x80'))
+            << QSize() << "a YCbCr TIFF of 2400 x 1201 pixels stored in parts too large for this program";
+        // Luma of no green: refused as libtiff's own conversion refuses it.
+        QByteArray luma;
+        for (quint32 v : {299u, 1000u, 0u, 1u, 114u, 1000u})
+            luma += QByteArray(1, char(v & 0xff)) + char(v >> 8 & 0xff) + char(0) + char(0);
+        QTest::newRow("YCbCr read by rows, of no green")
+            << GreyWith({{259, 3, 1, 5}, {262, 3, 1, 6}, {277, 3, 1, 3}, {529, 5, 3, TiffTail(9)}}, 2400, 1200, false,
+                   luma, QByteArray(16, '\x80'))
+            << QSize() << "the file is damaged (Invalid values for YCbCrCoefficients tag)";
         // A list of 600,000 strips takes libtiff 4.8 MB: past the bound, not damaged.
         QTest::newRow("strips past what libtiff allocates") << GreyTiff(1, 600000, 1, 600000, 1) << QSize()
                                                               << "past this program's bound";
@@ -608,10 +617,12 @@ private slots:
     }
 
     // YCbCr TIFFs as video tools write them, the whole picture in one
-    // strip, larger than a fourth of the picture: in their colours at each
+    // strip, larger than a fourth of the picture, and past what a piece may
+    // take (read a row of blocks at a time): in their colours at each
     // subsampling.
     void ycbcrTiffs_data()
     {
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("h");
         QTest::addColumn<int>("v");
         QTest::addColumn<int>("compression");
@@ -622,24 +633,28 @@ private slots:
         for (auto const& s : samplings)
             for (int compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE})
                 QTest::newRow(qPrintable(QString("%1, %2").arg(s.name, compression == COMPRESSION_LZW ? "LZW" : "deflate")))
-                    << s.h << s.v << compression;
+                    << QSize(256, 192) << s.h << s.v << compression;
+        QTest::newRow("4:4:4, LZW, past 4 MB") << QSize(1216, 1200) << 1 << 1 << int(COMPRESSION_LZW);
+        QTest::newRow("4:2:0, deflate, past 4 MB") << QSize(2400, 1200) << 2 << 2 << int(COMPRESSION_ADOBE_DEFLATE);
+        QTest::newRow("4:1:1, LZW, past 4 MB") << QSize(2400, 1200) << 4 << 1 << int(COMPRESSION_LZW);
     }
     void ycbcrTiffs()
     {
+        QFETCH(QSize, size);
         QFETCH(int, h);
         QFETCH(int, v);
         QFETCH(int, compression);
         const QVector<QRgb> bars = {qRgb(191, 191, 191), qRgb(191, 191, 0), qRgb(0, 191, 191), qRgb(0, 191, 0),
             qRgb(191, 0, 191), qRgb(191, 0, 0), qRgb(0, 0, 191), qRgb(16, 16, 16)};
-        const QByteArray bytes = YCbCrTiff(256, 192, h, v, compression, bars);
+        const QByteArray bytes = YCbCrTiff(size.width(), size.height(), h, v, compression, bars);
         QVERIFY(!bytes.isEmpty());
         QString why;
-        const QImage picture = UserFile::DecodePicture(bytes, 256 * 192, QSize(), &why);
+        const QImage picture = UserFile::DecodePicture(bytes, qint64(size.width()) * size.height(), QSize(), &why);
         QVERIFY2(!picture.isNull(), qPrintable(why));
-        QCOMPARE(picture.size(), QSize(256, 192));
+        QCOMPARE(picture.size(), size);
         for (int i = 0; i < bars.size(); i++)
-            for (int y : {0, 101, 191}) {
-                const QRgb got = picture.pixel(32 * i + 16, y);
+            for (int y : {0, size.height() / 2 + 5, size.height() - 1}) {
+                const QRgb got = picture.pixel((2 * i + 1) * size.width() / 16, y);
                 QVERIFY2(qAbs(qRed(got) - qRed(bars[i])) <= 3 && qAbs(qGreen(got) - qGreen(bars[i])) <= 3
                         && qAbs(qBlue(got) - qBlue(bars[i])) <= 3,
                     qPrintable(QString("bar %1, row %2: %3").arg(i).arg(y).arg(got, 8, 16)));
