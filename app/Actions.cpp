@@ -174,6 +174,8 @@ void Tavrex::UpdateLanguage()
     pLiveCommandsWnd->UpdateLanguage();
     pFadingWnd->UpdateLanguage();
     pTimeLineWnd->UpdateLanguage();
+    // The notes' button.
+    ShowMediaStatus(mediaStatus);
 }
 
 void Tavrex::UpdateThemeColor()

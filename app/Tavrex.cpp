@@ -34,6 +34,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 namespace {
 // How often a held message looks for a quit.
@@ -160,8 +162,8 @@ void Tavrex::Init()
     iniFile.recovered.clear();
     iniFile.notKept.clear();
     ShowMediaStatus(QString());
-    deviceManager.statusNote = [this](QString const& note) {
-        deviceStatus = note;
+    deviceManager.statusNote = [this](QStringList const& notes) {
+        deviceNotes = notes;
         ShowMediaStatus(mediaStatus);
     };
     show.Init(iniFile.nbUniverses);
@@ -298,21 +300,69 @@ void Tavrex::ShowMediaStatus(QString const& media)
 {
     // One field holds both: the credential store's note stays beside the media's.
     mediaStatus = media;
-    QStringList parts;
-    for (QString const& part : {recoveryStatus, storeStatus, diskStatus, deviceStatus, pictureStatus, media})
-        if (!part.isEmpty())
-            parts << part;
+    QStringList notes;
+    for (QString const& part : {recoveryStatus, storeStatus, diskStatus})
+        notes << part;
+    notes << deviceNotes << pictureStatus << media;
+    notes.removeAll(QString());
+    // A note gone leaves the list; a new or changed one is the latest.
+    QStringList told;
+    for (QString const& note : statusNotes)
+        if (notes.contains(note))
+            told << note;
+    for (QString const& note : notes)
+        if (!told.contains(note))
+            told << note;
+    statusNotes = told;
     if (!notesLabel) {
         notesLabel = new QLabel(this);
         notesLabel->setObjectName(QStringLiteral("statusNotes"));
-        // A long note is cut, never widening the window; its tool tip holds it whole.
+        // A long note takes a second line, never widening the window.
+        notesLabel->setWordWrap(true);
+        notesLabel->setTextFormat(Qt::PlainText);
         notesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusBar()->addPermanentWidget(notesLabel, 1);
+        notesButton = new QToolButton(this);
+        notesButton->setObjectName(QStringLiteral("statusAllNotes"));
+        notesButton->setPopupMode(QToolButton::InstantPopup);
+        notesButton->setAutoRaise(true);
+        auto* menu = new QMenu(notesButton);
+        allNotesLabel = new QLabel(menu);
+        allNotesLabel->setObjectName(QStringLiteral("allNotes"));
+        allNotesLabel->setWordWrap(true);
+        allNotesLabel->setTextFormat(Qt::PlainText);
+        allNotesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        allNotesLabel->setMargin(8);
+        auto* list = new QWidgetAction(menu);
+        list->setDefaultWidget(allNotesLabel);
+        menu->addAction(list);
+        connect(menu, &QMenu::aboutToShow, this, &Tavrex::FillAllNotes);
+        notesButton->setMenu(menu);
+        statusBar()->addPermanentWidget(notesButton);
     }
-    // Notes are sentences of their own, not always closed by a full stop.
-    const QString text = parts.join(QStringLiteral(" | "));
-    notesLabel->setText(text);
-    notesLabel->setToolTip(text);
+    const QString latest = statusNotes.isEmpty() ? QString() : statusNotes.last();
+    notesLabel->setText(latest);
+    notesLabel->setToolTip(latest);
+    notesButton->setText(CVXTranslate::GetVXWord(TextAllNotes).arg(statusNotes.size()));
+    notesButton->setVisible(statusNotes.size() > 1);
+    FillAllNotes();
+}
+
+void Tavrex::FillAllNotes()
+{
+    if (!allNotesLabel || statusNotes.size() < 2)
+        return;
+    // The latest first, each a paragraph of its own.
+    QStringList latestFirst;
+    for (int i = statusNotes.size() - 1; i >= 0; --i)
+        latestFirst << statusNotes[i];
+    allNotesLabel->setText(latestFirst.join(QStringLiteral("\n\n")));
+    // As wide as the window shows whole, and no wider than the text needs.
+    const int room = qMax(200, width() - 40);
+    allNotesLabel->setMinimumSize(0, 0);
+    allNotesLabel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    allNotesLabel->setFixedWidth(qMin(room, allNotesLabel->sizeHint().width()));
+    allNotesLabel->setFixedHeight(allNotesLabel->heightForWidth(allNotesLabel->width()));
 }
 
 void Tavrex::QuitNow()

@@ -38,6 +38,7 @@ class CMatrix;
 class CVXColor;
 class QDialog;
 class QLabel;
+class QToolButton;
 class QPainter;
 class QPrinter;
 class QMenu;
@@ -585,8 +586,9 @@ private:
     // Said in the status bar from the start: where the last quit by signal
     // put unsaved work.
     QString recoveryStatus;
-    // Said in the status bar once an interface's chip kept a slow timer.
-    QString deviceStatus;
+    // Said in the status bar while an interface is read slowly, and kindred
+    // notes of the interfaces, one a note.
+    QStringList deviceNotes;
     // Said while a wait for the show's write finds the disk silent.
     QString diskStatus;
     // The time line's last word, kept beside the device note.
@@ -596,4 +598,14 @@ public:
     // The lasting notes of the status bar (the credential store, the time line's media): a
     // field of their own, which a menu's status tip or a passing message leaves alone.
     QLabel* notesLabel = nullptr;
+    // The notes in the order they were told, the latest last: the latest is
+    // shown, wrapped where long; the button beside it lists them all.
+    QStringList statusNotes;
+    QToolButton* notesButton = nullptr;
+    QLabel* allNotesLabel = nullptr;
+private:
+    // The button's text in the text tables.
+    enum { TextAllNotes = 502 };
+    // Lays the list of all notes out at a width the window can show whole.
+    void FillAllNotes();
 };

@@ -362,8 +362,12 @@ bool CDeviceManager::RxForPort(int port) const
 
 void CDeviceManager::TellDeviceNotes()
 {
-    if (statusNote)
-        statusNote((slowChipNotes + deviceNotes).join(QLatin1Char(' ')));
+    if (!statusNote)
+        return;
+    QStringList notes;
+    for (ChipNote const& note : chipNotes)
+        notes << note.text;
+    statusNote(notes + deviceNotes);
 }
 
 unsigned char CDeviceManager::CommandByte(const unsigned char* frame)

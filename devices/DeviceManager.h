@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVector>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -573,9 +574,9 @@ public:
     QRegularExpression privateAddresses{QRegularExpression::anchoredPattern(
         QStringLiteral("((192|172|10)(\\.|$))(([0-2]?[0-9][0-9]?)(\\.|$)){3}"))};
     std::function<QList<CHostAddress>()> hostAddresses;
-    // The lasting note of the interfaces for the main window's status bar,
-    // given whole each time it changes; each slow chip is told once.
-    std::function<void(QString const& note)> statusNote;
+    // The lasting notes of the interfaces for the main window's status bar,
+    // one a sentence or two, given all each time they change.
+    std::function<void(QStringList const& notes)> statusNote;
 
 signals:
     // A record left the lists; it may be deleted as soon as the command
@@ -591,18 +592,39 @@ private:
     // Checks the bytes in rxBuffer: NeedMore, NoReply, or Sent once whole.
     int CheckUsbReply();
     CUsbDevice* NewUsbDevice(int ftdiIndex, unsigned long productId, int keyIndex);
-    // Tells the status note, once per interface, of a chip read slowly: it
-    // kept a longer latency timer than asked, or its replies come after the
-    // tick's wait.
+    // Tells the status note of a chip read slowly: once of a chip that
+    // kept a longer latency timer than asked; of one whose replies come
+    // after the tick's wait, each time it goes over.
     void NoteSlowChip(CUsbDevice const* device);
     // A reply given up in the tick came later: from SlowAfterLate of them
-    // in a row on, the chip is read as a slow one.
+    // in a row on (one on trial), the chip is read as a slow one.
     void LateReply(CUsbDevice* device);
+    // A reply within the tick's wait: the end of a trial once enough came.
+    void OnTimeReply(CUsbDevice* device);
+    // A chip read slowly for its late replies whose trial of the fast path
+    // is due; StartFastTrial: it begins, whatever is out given up.
+    static bool FastTrialDue(CUsbDevice const* device);
+    void StartFastTrial(CUsbDevice* device);
+    // The dispatch of the tick's exchanges: whether the slow path serves.
+    bool ReadsSlowly(CVXDevice* device);
+    // The marks of late replies go at a reopen, and so does their note.
+    void ForgetLateReplies(CUsbDevice* device);
     void DropLateReply(CUsbDevice* device);
     // The status notes' lines in the text tables.
-    enum { TextLongLatency = 499, TextLateReplies = 500 };
-    QStringList slowChips;
-    QStringList slowChipNotes;
+    enum { TextLongLatency = 499, TextLateReplies = 500, TextOnTimeAgain = 501 };
+    // One note a chip, in the order first told; a note of late replies
+    // (late) changes as the chip goes over and comes back.
+    struct ChipNote {
+        QString name;
+        bool late;
+        QString text;
+    };
+    QVector<ChipNote> chipNotes;
+    // Sets the chip's note (an empty text takes it away) and tells the
+    // notes when that changed them.
+    void SetChipNote(QString const& name, bool late, QString const& text);
+    int ChipNoteOf(QString const& name) const;
+    static QString ChipName(CUsbDevice const* device);
     // The interfaces' other notes for the status bar, each told once.
     QStringList deviceNotes;
     void TellDeviceNotes();

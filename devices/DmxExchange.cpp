@@ -31,7 +31,7 @@ bool CDeviceManager::WriteDmxUniverse(CVXDevice* device, int port, bool withStat
     const int count = LevelCount(device);
     InitTransmitBuffer(quint8(port + 1), PortOffset, withStatus ? GroupDmxStatus : GroupDmx, quint16(count));
     std::memcpy(txBuffer + PayloadOffset, levels, std::size_t(count));
-    if (withStatus && IsSlowUsb(device))
+    if (withStatus && ReadsSlowly(device))
         return WriteSlowUsbStatus(static_cast<CUsbDevice*>(device));
     if (SendReceiveDmx(device, withStatus) != Sent)
         return false;
@@ -51,7 +51,7 @@ bool CDeviceManager::ReadDmxUniverse(CVXDevice* device, int port, unsigned char*
     const int count = LevelCount(device);
     InitTransmitBuffer(quint8(port + 1), PortOffset, GroupDmx, 0);
     txBuffer[DirectionOffset] = DirRead;
-    if (IsSlowUsb(device))
+    if (ReadsSlowly(device))
         return ReadSlowUsb(static_cast<CUsbDevice*>(device), port, levels, count);
     const int result = SendReceiveDmx(device, true);
     if (result == Sent && RxLength() >= count) {

@@ -57,26 +57,115 @@ qint64 CDeviceManager::UsbReplyWaitMs(CUsbDevice const* device)
     return DmxReplyWaitMs + 2 * qMax(0, device->latencyMs - int(UsbLatencyMs));
 }
 
+QString CDeviceManager::ChipName(CUsbDevice const* device)
+{
+    return device->serialNumber[0] ? QString::fromLatin1(device->serialNumber)
+                                   : QStringLiteral("#%1").arg(device->ftdiIndex + 1);
+}
+
+int CDeviceManager::ChipNoteOf(QString const& name) const
+{
+    for (int i = 0; i < chipNotes.size(); ++i)
+        if (chipNotes[i].name == name)
+            return i;
+    return -1;
+}
+
+void CDeviceManager::SetChipNote(QString const& name, bool late, QString const& text)
+{
+    const int at = ChipNoteOf(name);
+    if (at < 0) {
+        if (text.isEmpty())
+            return;
+        chipNotes.append(ChipNote{name, late, text});
+    } else if (text.isEmpty()) {
+        chipNotes.remove(at);
+    } else {
+        if (chipNotes[at].text == text)
+            return;
+        chipNotes[at].late = late;
+        chipNotes[at].text = text;
+    }
+    TellDeviceNotes();
+}
+
 void CDeviceManager::NoteSlowChip(CUsbDevice const* device)
 {
-    const QString name = device->serialNumber[0] ? QString::fromLatin1(device->serialNumber)
-                                                 : QStringLiteral("#%1").arg(device->ftdiIndex + 1);
-    if (!IsSlowUsb(device) || slowChips.contains(name))
+    if (!IsSlowUsb(device))
         return;
-    slowChips << name;
-    if (device->latencyMs > UsbLatencyMs)
-        slowChipNotes << CVXTranslate::GetVXWord(TextLongLatency).arg(name).arg(device->latencyMs).arg(int(UsbLatencyMs));
-    else
-        slowChipNotes << CVXTranslate::GetVXWord(TextLateReplies).arg(name);
-    TellDeviceNotes();
+    const QString name = ChipName(device);
+    const int at = ChipNoteOf(name);
+    if (device->latencyMs <= UsbLatencyMs)
+        SetChipNote(name, true, CVXTranslate::GetVXWord(TextLateReplies).arg(name));
+    else if (at < 0 || chipNotes[at].late)
+        SetChipNote(name, false, CVXTranslate::GetVXWord(TextLongLatency).arg(name).arg(device->latencyMs).arg(int(UsbLatencyMs)));
 }
 
 void CDeviceManager::LateReply(CUsbDevice* device)
 {
+    device->onTimeReplies = 0;
+    if (device->fastTrial) {
+        // Not over yet: back to the slow path, still told as late.
+        device->fastTrial = false;
+        device->answersLate = true;
+        device->lateSince = VXElapsed();
+        return;
+    }
     if (++device->lateReplies < CUsbDevice::SlowAfterLate || device->answersLate)
         return;
     device->answersLate = true;
+    device->lateSince = VXElapsed();
     NoteSlowChip(device);
+}
+
+void CDeviceManager::OnTimeReply(CUsbDevice* device)
+{
+    device->lateReplies = 0;
+    if (!device->fastTrial || ++device->onTimeReplies < CUsbDevice::FastAfterOnTime)
+        return;
+    device->fastTrial = false;
+    device->onTimeReplies = 0;
+    const QString name = ChipName(device);
+    SetChipNote(name, true, CVXTranslate::GetVXWord(TextOnTimeAgain).arg(name));
+}
+
+bool CDeviceManager::FastTrialDue(CUsbDevice const* device)
+{
+    return device->answersLate && device->latencyMs <= int(UsbLatencyMs)
+           && VXElapsed() - device->lateSince >= CUsbDevice::FastTryMs;
+}
+
+void CDeviceManager::StartFastTrial(CUsbDevice* device)
+{
+    device->answersLate = false;
+    device->fastTrial = true;
+    device->lateReplies = device->onTimeReplies = 0;
+    // What the slow path awaits goes with the fast path's purge; trigger
+    // inputs kept for its next poll would come stale.
+    device->readNext = -1;
+    device->statusTaken = false;
+}
+
+bool CDeviceManager::ReadsSlowly(CVXDevice* device)
+{
+    if (!IsSlowUsb(device))
+        return false;
+    auto* usb = static_cast<CUsbDevice*>(device);
+    if (!FastTrialDue(usb))
+        return true;
+    StartFastTrial(usb);
+    return IsSlowUsb(usb);
+}
+
+void CDeviceManager::ForgetLateReplies(CUsbDevice* device)
+{
+    device->answersLate = device->fastTrial = false;
+    device->lateReplies = device->onTimeReplies = 0;
+    device->lateSince = -1;
+    const QString name = ChipName(device);
+    const int at = ChipNoteOf(name);
+    if (at >= 0 && chipNotes[at].late)
+        SetChipNote(name, true, QString());
 }
 
 bool CDeviceManager::CloseUsbComPort(CFtdi::Handle& handle)
@@ -147,9 +236,11 @@ CUsbDevice* CDeviceManager::OpenUsbDevice(int listIndex, int ftdiIndex, unsigned
                 return nullptr;
             }
             device->handle = handle;
-            // Nothing is out on the new handle.
+            // Nothing is out on the new handle, and what the old one did
+            // late says nothing of the new one.
             device->replyOut = device->readNext = -1;
             device->replyPending = device->statusTaken = false;
+            ForgetLateReplies(device);
             device->reopenStep = CUsbDevice::ReopenOpen;
             device->settleUntil = VXElapsed() + UsbOpenSettleMs;
             // Still lost while it settles: nothing goes to it meanwhile.
@@ -478,7 +569,7 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
     device->failureCount = 0;
     device->silentSince = -1;
     if (wantReply)
-        device->lateReplies = 0;
+        OnTimeReply(device);
     return Sent;
 }
 
@@ -593,6 +684,9 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
             return got;
     }
     device->readNext = -1;
+    // Nothing goes out when the fast path is tried next.
+    if (FastTrialDue(device))
+        return got;
     // txBuffer holds the plain request.
     NoteUsbRequest(device);
     if (SendUsbRequest(device)) {

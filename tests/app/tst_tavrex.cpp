@@ -484,9 +484,13 @@ private slots:
         QVERIFY(window->show.firstPage->GetScene("Unsaved"));
         auto* notes = window->findChild<QLabel*>("statusNotes");
         QVERIFY(notes);
-        QVERIFY2(notes->text().contains(QDir::toNativeSeparators(show))
-                     && notes->text().contains(QDir::toNativeSeparators(spot) + " | No credential store answers"),
-                 qPrintable(notes->text()));
+        // Two notes: the store's, the latest, shown; the copies' in the list.
+        QCOMPARE(window->statusNotes.size(), 2);
+        QVERIFY2(window->statusNotes[0].contains(QDir::toNativeSeparators(show))
+                     && window->statusNotes[0].endsWith(QDir::toNativeSeparators(spot))
+                     && window->statusNotes[1].startsWith("No credential store answers"),
+                 qPrintable(window->statusNotes.join(" | ")));
+        QCOMPARE(notes->text(), window->statusNotes[1]);
         window.reset();
         QVERIFY(!f.SettingsText().contains("Recovered"));
     }

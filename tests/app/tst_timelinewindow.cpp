@@ -2,6 +2,7 @@
 #include "OpenWatch.h"
 #include "TestRegistry.h"
 #include "WindowHelpers.h"
+#include "TextFits.h"
 #include "../show/SceneHelpers.h"
 #include "app/QuitSignals.h"
 #include "base/VXTranslate.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMutex>
 #include <QStatusBar>
@@ -260,8 +262,9 @@ private slots:
         // The credential store's note stays beside the media's.
         f.secrets.answers = false;
         window.Renew(f.Path("media.kv3"));
-        QVERIFY(window->notesLabel->text().startsWith("No credential store answers"));
-        QVERIFY(window->notesLabel->text().endsWith(" Media files not found, also not in Media: song.wav."));
+        QCOMPARE(window->statusNotes.size(), 2);
+        QVERIFY(window->statusNotes.first().startsWith("No credential store answers"));
+        QCOMPARE(window->notesLabel->text(), QString("Media files not found, also not in Media: song.wav."));
     }
 
     // The notes last: a menu entry's status tip and a passing message leave
@@ -307,6 +310,82 @@ private slots:
         QVERIFY(ctrl->RemoveLine(window->timeLines.lines.indexOf(window->timeLines.musicLine)));
         SetVXMessageBox(nullptr);
         QCOMPARE(window->notesLabel->text(), QString());
+    }
+
+    // Five notes at a 1,280-pixel window: the latest is shown whole, on a
+    // second line where long; the button beside it lists them all, the
+    // latest first, each whole within the window's width. A note that
+    // changes is the latest; one that goes leaves the list.
+    void notesReadWholeAtNarrowWindow()
+    {
+        WindowFixture f;
+        SoundOutput sound(true);
+        f.secrets.answers = false;
+        OwnedWindow window(new Tavrex);
+        window->resize(1280, 800);
+        window->QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->width(), 1280);
+        const QString late = CVXTranslate::GetVXWord(500).arg("TVX00102");
+        const QString slow = CVXTranslate::GetVXWord(499).arg("TVX00103").arg(16).arg(1);
+        const QString back = CVXTranslate::GetVXWord(501).arg("TVX00102");
+        window->ShowPictureStatus("Pictures that could not be shown: a button's picture past the size an open "
+                                  "decodes, told once, and the rest of the open's pictures keep the default look.");
+        window->deviceManager.statusNote({slow, late});
+        const QString media = "Media files not found, also not in Media: song.wav, clip.mkv, the long music of "
+                              "the second act.wav, the video behind the stage at the end.mkv, the rain on the "
+                              "roof of the first scene.wav, the applause after the last song of the evening.wav.";
+        window->ShowMediaStatus(media);
+        QCOMPARE(window->statusNotes.size(), 5);
+        QVERIFY(window->statusNotes.first().startsWith("No credential store answers"));
+        const auto readable = [&window](QString const& latest) {
+            QCoreApplication::processEvents();
+            QLabel* label = window->notesLabel;
+            QCOMPARE(window->statusNotes.last(), latest);
+            QCOMPARE(label->text(), latest);
+            QVERIFY(label->isVisible());
+            QVERIFY(window->rect().contains(QRect(label->mapTo(window.get(), QPoint()), label->size())));
+            const QString misfit = TextFits::Misfit(TextFits::InLabel(label), latest);
+            QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
+            QToolButton* button = window->notesButton;
+            QVERIFY(button->isVisible());
+            QVERIFY(button->text().contains(QString::number(window->statusNotes.size())));
+            QVERIFY(window->rect().contains(QRect(button->mapTo(window.get(), QPoint()), button->size())));
+            // All of them, the latest first, each whole.
+            QLabel* all = window->allNotesLabel;
+            QVERIFY(all->text().startsWith(latest));
+            for (QString const& note : window->statusNotes)
+                QVERIFY2(all->text().contains(note), qPrintable(note));
+            QVERIFY(all->width() <= window->width());
+            const QString allMisfit = TextFits::Misfit(TextFits::InLabel(all), all->text());
+            QVERIFY2(allMisfit.isEmpty(), qPrintable(allMisfit));
+        };
+        readable(media);
+        QVERIFY(!QTest::currentTestFailed());
+        // The chip answers on time again: its note changes and is the latest.
+        window->deviceManager.statusNote({slow, back});
+        readable(back);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!window->statusNotes.contains(late));
+        // The list opens from the button, within the window's width.
+        bool opened = false;
+        QTimer::singleShot(0, window.get(), [&window, &opened] {
+            QMenu* menu = window->notesButton->menu();
+            opened = menu->isVisible() && window->allNotesLabel->isVisible()
+                     && menu->width() <= window->width();
+            menu->close();
+        });
+        window->notesButton->showMenu();
+        QVERIFY(opened);
+        // The media note goes: the latest left is shown, and with one note
+        // there is no button.
+        window->ShowMediaStatus(QString());
+        readable(back);
+        QVERIFY(!QTest::currentTestFailed());
+        window->deviceManager.statusNote({});
+        window->ShowPictureStatus(QString());
+        QCOMPARE(window->statusNotes.size(), 1);
+        QVERIFY(!window->notesButton->isVisible());
     }
 
     // Delete on the time-line tab removes the selected marker.

@@ -110,8 +110,8 @@ private slots:
         CVXTranslate::SetLanguage(0);
         QCOMPARE(CVXTranslate::GetVXWord(351), QString("You must restart the software to apply the new configuration."));
         QVERIFY(!CVXTranslate::GetVXWord(496).isEmpty());
-        QVERIFY(!CVXTranslate::GetVXWord(500).isEmpty());
-        QCOMPARE(CVXTranslate::GetVXWord(501), QString());
+        QVERIFY(!CVXTranslate::GetVXWord(502).isEmpty());
+        QCOMPARE(CVXTranslate::GetVXWord(503), QString());
         CVXTranslate::SetLanguage(1);
         QCOMPARE(CVXTranslate::GetVXWord(351), QString("Vous devez redémarrer le logiciel pour appliquer la nouvelle configuration."));
         QVERIFY(!CVXTranslate::GetVXWord(488).isEmpty());

@@ -297,7 +297,7 @@ private slots:
         f.bus.refuseLatency = refuse;
         f.ftdi.randomHold = randomHold;
         QStringList notes;
-        f.m().statusNote = [&notes](QString const& note) { notes << note; };
+        f.m().statusNote = [&notes](QStringList const& told) { notes << told.join(' '); };
         f.sim.SetModelName("Vextor 1024");
         f.Open();
         f.sim.faults.lateMs = 1;

@@ -22,6 +22,8 @@ struct ChipFixture {
     CSimUsbLink link;
     std::unique_ptr<CLibFtdi> ftdi{new CLibFtdi(&link)};
     std::unique_ptr<CDeviceManager> manager;
+    // The status notes last told.
+    QStringList notes;
 
     ChipFixture()
     {
@@ -30,6 +32,7 @@ struct ChipFixture {
         CVXTranslate::SetLanguage(0);
         pIniFile = &ini;
         manager.reset(new CDeviceManager(ftdi.get()));
+        manager->statusNote = [this](QStringList const& told) { notes = told; };
     }
     ~ChipFixture()
     {
@@ -121,7 +124,7 @@ private slots:
         QFETCH(bool, slow);
         ChipFixture f;
         QString note;
-        f.m().statusNote = [&note](QString const& text) { note = text; };
+        f.m().statusNote = [&note](QStringList const& told) { note = told.join(' '); };
         CSimChip& chip = f.Plug("A0000001", (unsigned char)latencyMs, latencyMs > 1);
         CUsbDevice* device = f.Open(chip);
         QVERIFY(device);
@@ -137,11 +140,110 @@ private slots:
         QVERIFY2(right[0] >= 10 && right[1] >= 10, qPrintable(QStringLiteral("%1 %2").arg(right[0]).arg(right[1])));
         QCOMPARE(CDeviceManager::IsSlowUsb(device), slow);
         QCOMPARE(note.contains("A0000001"), slow);
-        QVERIFY2(!slow || note.contains(latencyMs > 1 ? "16 ms" : "wait"), qPrintable(note));
+        QVERIFY2(!slow || note.contains(latencyMs > 1 ? "16 ms" : "answers late"), qPrintable(note));
         QVERIFY(device->failureCount >= 0);
         QCOMPARE(chip.opens, 1);
         // Each transfer went out again once taken.
         QVERIFY(chip.submits > 20);
+    }
+
+    // A 1 ms chip late now and then stays on the fast path while on-time
+    // replies come between its late ones; one late for a spell goes over to
+    // the slow path and comes back once it answers on time again, within a
+    // few seconds, and the status bar says so. Reads of both input ports
+    // are counted per simulated second, the last two seconds at full rate.
+    void lateSpellsEnd_data()
+    {
+        QTest::addColumn<int>("lateEvery");   // a late tick every n ticks; 0: none after the spell
+        QTest::addColumn<int>("spellMs");     // every tick late until then
+        QTest::addColumn<bool>("goesOver");
+        QTest::newRow("late one tick in three, on time between") << 3 << 0 << false;
+        QTest::newRow("late for 0.5 s, then on time") << 0 << 500 << true;
+        QTest::newRow("late for 2.5 s, then on time") << 0 << 2500 << true;
+    }
+    void lateSpellsEnd()
+    {
+        QFETCH(int, lateEvery);
+        QFETCH(int, spellMs);
+        QFETCH(bool, goesOver);
+        ChipFixture f;
+        QStringList& notes = f.notes;
+        CSimChip& chip = f.Plug("A0000001", 1);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        CSimInterface& sim = f.Sim(chip);
+        const int seconds = 8;
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        int lastTwo[2] = {0, 0};
+        bool wentOver = false;
+        bool toldLate = false;
+        qint64 backAt = -1;
+        const qint64 start = f.clock.now;
+        for (int tick = 0; tick < seconds * 40; ++tick) {
+            const qint64 at = f.clock.now - start;
+            const bool late = at < spellMs || (lateEvery > 0 && tick % lateEvery == 0);
+            sim.faults.lateMs = late ? 5 + tick % 6 : 0;
+            const int before[2] = {right[0], right[1]};
+            f.ReadTick(device, sim, right, wrong);
+            if (CDeviceManager::IsSlowUsb(device))
+                backAt = -1;
+            else if (wentOver && backAt < 0)
+                backAt = at;
+            wentOver = wentOver || CDeviceManager::IsSlowUsb(device);
+            toldLate = toldLate || notes.join(' ').contains("answers late");
+            if (tick >= (seconds - 2) * 40)
+                for (int port = 0; port < 2; ++port)
+                    lastTwo[port] += right[port] - before[port];
+        }
+        qInfo("%s: on the fast path again %lld ms after the spell; %.1f and %.1f reads a second in the last two",
+            QTest::currentDataTag(), backAt - spellMs, lastTwo[0] / 2.0, lastTwo[1] / 2.0);
+        QCOMPARE(wrong[0] + wrong[1], 0);
+        QCOMPARE(wentOver, goesOver);
+        QCOMPARE(toldLate, goesOver);
+        QVERIFY(!CDeviceManager::IsSlowUsb(device));
+        QVERIFY(device->failureCount >= 0);
+        if (lateEvery == 0) {
+            QVERIFY2(lastTwo[0] >= 2 * 37 && lastTwo[1] >= 2 * 37, qPrintable(QStringLiteral("%1 %2").arg(lastTwo[0]).arg(lastTwo[1])));
+            QCOMPARE(notes.size(), goesOver ? 1 : 0);
+            QVERIFY2(!goesOver || (notes.first().contains("A0000001") && notes.first().contains("on time again")), qPrintable(notes.join(' ')));
+        }
+    }
+
+    // A replug of a chip read slowly for its late replies: the reopened chip
+    // is read on the fast path from its first tick, and the note goes.
+    void reopenForgetsLateReplies()
+    {
+        ChipFixture f;
+        QStringList& notes = f.notes;
+        CSimChip& chip = f.Plug("A0000001", 1);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        for (int tick = 0; tick < 20; ++tick) {
+            f.Sim(chip).faults.lateMs = 5 + tick % 6;
+            f.ReadTick(device, f.Sim(chip), right, wrong);
+        }
+        QVERIFY(CDeviceManager::IsSlowUsb(device));
+        QVERIFY2(notes.join(' ').contains("answers late"), qPrintable(notes.join(' ')));
+        chip.Unplug();
+        for (int tick = 0; tick < 40 && device->failureCount >= 0; ++tick)
+            f.ReadTick(device, f.Sim(chip), right, wrong);
+        QVERIFY(device->failureCount < 0);
+        chip.Replug();
+        f.Sim(chip).faults.lateMs = 0;
+        f.m().SetPid(device->productId);
+        QVERIFY(f.m().OpenUsbDevice(0, device->ftdiIndex, device->productId));
+        QVERIFY(!CDeviceManager::IsSlowUsb(device));
+        QVERIFY(!device->answersLate && !device->fastTrial);
+        QVERIFY2(notes.isEmpty(), qPrintable(notes.join(' ')));
+        right[0] = right[1] = 0;
+        for (int tick = 0; tick < 40; ++tick)
+            f.ReadTick(device, f.Sim(chip), right, wrong);
+        QCOMPARE(right[0], 40);
+        QCOMPARE(right[1], 40);
+        QCOMPARE(wrong[0] + wrong[1], 0);
     }
 
     // A read transfer that ends in an error leaves the input going within a

@@ -264,7 +264,7 @@ private slots:
         WifiFixtureT<CStrayPortInterface> f;
         QVERIFY(f.peerB);
         QStringList notes;
-        f.m().statusNote = [&notes](QString const& note) { notes << note; };
+        f.m().statusNote = [&notes](QStringList const& told) { notes << told.join(' '); };
         f.simA.port = port;
         f.simA.named = named;
         CWifiDevice* device = f.Open("127.0.0.1");

@@ -16,7 +16,7 @@
 
 namespace {
 
-const int kEnglishLines = 501;
+const int kEnglishLines = 503;
 const int kLanguages = 13;
 
 const char* const kTranslations[] = {

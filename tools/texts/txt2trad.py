@@ -15,7 +15,7 @@ its source.
 import os
 import sys
 
-LINES = 501
+LINES = 503
 
 
 def read_numbered(path):

@@ -8,10 +8,15 @@
 //   replug               plugged in again, the controller answering
 //   replug late          plugged in again, each reply 1 s late
 //   replug silent        plugged in again, the controller not answering
+//   late N               from now on each reply N ms late (0: on time)
 // USBSTANDIN_LOG names a file it appends to, each line the monotonic clock
-// in ns and an event: the commands taken, the opens and closes, and each DMX
-// frame the interface received ("dmx").
+// in ns and an event: the commands taken, the opens and closes, each DMX
+// frame the interface received ("dmx"), and each second the read requests
+// of ports A and B in it ("reads A B").
 // USBSTANDIN_SERIAL: the interface's serial number (default TS000001).
+// USBSTANDIN_MODEL: the interface's model name (default Vextor 512, one port).
+// USBSTANDIN_CONFIG: the interface's port configuration code in hex (default
+// 10, port A an output; 24: both ports inputs).
 #include "SimInterface.h"
 #include "SimUsbChip.h"
 #include "base/IniFile.h"
@@ -57,10 +62,34 @@ struct StandIn {
     static std::unique_ptr<CSimInterface> NewInterface()
     {
         std::unique_ptr<CSimInterface> made(new CSimInterface(CIniFile().aesKeys[0]));
-        made->SetModelName(QStringLiteral("Vextor 512"));
-        // Port A an output.
-        made->defaultConfig[0] = 0x10;
+        const char* model = std::getenv("USBSTANDIN_MODEL");
+        made->SetModelName(model && *model ? QString::fromLatin1(model) : QStringLiteral("Vextor 512"));
+        // Port A an output, unless told otherwise.
+        const char* config = std::getenv("USBSTANDIN_CONFIG");
+        made->defaultConfig[0] = char(config && *config ? std::strtoul(config, nullptr, 16) : 0x10);
         return made;
+    }
+
+    // Read requests of each port in the second under way, and its start (ns).
+    int reads[2] = {0, 0};
+    long long readsSince = 0;
+
+    void CountRead(int port)
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+        if (readsSince == 0)
+            readsSince = ns;
+        if (ns - readsSince >= 1000000000LL) {
+            char line[64];
+            std::snprintf(line, sizeof line, "reads %d %d", reads[0], reads[1]);
+            Log(line);
+            reads[0] = reads[1] = 0;
+            readsSince = ns;
+        }
+        if (port >= 1 && port <= 2)
+            ++reads[port - 1];
     }
 
     void Log(const char* event)
@@ -86,6 +115,8 @@ struct StandIn {
             chip->sim = fresh.get();
             std::swap(sim, fresh);
             chip->Replug();
+        } else if (std::strncmp(line, "late ", 5) == 0) {
+            sim->faults.lateMs = std::atoi(line + 5);
         } else {
             return;
         }
@@ -340,9 +371,13 @@ STANDIN int ftdi_write_data(ftdi_context* ftdi, const unsigned char* bytes, int 
         return -666;
     CSimInterface* sim = chip->sim;
     const int frames = sim ? sim->dmxFrames[0] + sim->dmxFrames[1] : 0;
+    const int requests = sim ? sim->requests.size() : 0;
     const int result = The().link.Write(chip, bytes, size);
     if (sim && sim == chip->sim && sim->dmxFrames[0] + sim->dmxFrames[1] != frames)
         The().Log("dmx");
+    if (sim && sim == chip->sim && sim->requests.size() > requests && sim->requests.last().direction == 0x10
+        && sim->requests.last().group == 0x10)
+        The().CountRead(sim->requests.last().port);
     return result;
 }
 
