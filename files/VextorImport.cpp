@@ -34,10 +34,11 @@ void KeepOtherImages(CShow& show, unsigned long long made)
         }
 }
 
-// A scene of the file goes. The output goes on while the chooser is open, and
-// a trigger may have started it then: it stops first, so that its fixtures'
-// playing counts come down.
-void DropImported(CPage* page, CScene* scene)
+// The output goes on while the chooser is open, and a trigger may start a
+// scene of the file then. One that goes or moves to another page stops
+// first: its fixtures' playing counts come down, and no page plays a scene
+// of another.
+void StopImported(CPage* page, CScene* scene)
 {
     if (page->IsPlaying(scene)) {
         // Before the stop frees its fade-out step, which the page may
@@ -45,6 +46,11 @@ void DropImported(CPage* page, CScene* scene)
         page->DropStopScene(scene);
         page->StopScene(scene, true);
     }
+}
+
+void DropImported(CPage* page, CScene* scene)
+{
+    StopImported(page, scene);
     page->RemoveScene(scene);
 }
 
@@ -122,6 +128,7 @@ void CShow::ImportScenes(unsigned long long made)
     if (newPage) {
         CPage* page = AddPage("New");
         for (CScene* scene : importScenes) {
+            StopImported(firstPage, scene);
             firstPage->scenes.removeOne(scene);
             page->scenes.append(scene);
         }
