@@ -304,11 +304,16 @@ int StaleImages(CPage* page)
 // the rig's fixtures. Then the playing scenes whose step image the import
 // made stale (stale_images, beside those stale before it) and the slowest of
 // the next 10 ticks (next_tick_ms): the output stops for after_dialog_ms and
-// that tick. The imported scenes are removed after each iteration.
-void BM_BigShow_Import3Scenes(benchmark::State& state)
+// that tick. The imported scenes are removed after each iteration. With
+// `playing` given, all but the rig's first `playing` scenes are stopped: the
+// merge then goes over them (none holds levels by address).
+void ImportThreeScenes(benchmark::State& state, int playing)
 {
     EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
     BigShowBench big{BigShowBench::LargestRig{}};
+    if (playing >= 0)
+        for (CScene* scene : pShow->firstPage->scenes.mid(playing))
+            pShow->firstPage->StopPlaying(scene, false, false, false, false);
     const int fileFixtures = int(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("three.kv2"));
@@ -342,6 +347,16 @@ void BM_BigShow_Import3Scenes(benchmark::State& state)
     }
     ResetMainHooks();
     means.Report(state);
+}
+
+void BM_BigShow_Import3Scenes(benchmark::State& state)
+{
+    ImportThreeScenes(state, -1);
+}
+
+void BM_BigShow_Import3ScenesInStoppedShow(benchmark::State& state)
+{
+    ImportThreeScenes(state, 4);
 }
 
 // Ctrl+S on the big show, playing.
@@ -420,6 +435,7 @@ BENCHMARK(BM_BigShow_Start99Scenes)->Arg(0)->Arg(1)->UseManualTime()->Unit(bench
 BENCHMARK(BM_BigShow_Start99Windows)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_CrossFade99Scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_Import3Scenes)->Arg(170)->Arg(1020)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigShow_Import3ScenesInStoppedShow)->Arg(1020)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_SaveDocument)
     ->Args({0, 0, 0})->Args({1, 0, 0})->Args({0, 1, 0})->Args({1, 1, 0})->Args({0, 0, 1})->Args({1, 0, 1})

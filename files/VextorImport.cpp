@@ -16,9 +16,10 @@ namespace {
 const int kErrorMessageMs = 4000;
 
 // An import changes the records of its own scenes and fixtures that no other
-// scene holds: the other scenes' step images made at count `made` still hold.
-// Stale, every playing scene would make its image again on the next tick.
-// Only over stretches that run no event loop, where nothing else can change.
+// scene holds, and the steps its merge drops the images of: the other
+// scenes' step images made at count `made` still hold. Stale, every playing
+// scene would make its image again on the next tick. Only over stretches
+// that run no event loop, where nothing else can change.
 void KeepOtherImages(CShow& show, unsigned long long made)
 {
     const QSet<CScene*> imported(show.importScenes.begin(), show.importScenes.end());
@@ -31,6 +32,26 @@ void KeepOtherImages(CShow& show, unsigned long long made)
             if (scene->fadeOutStep)
                 scene->fadeOutStep->CarryImage(made);
         }
+}
+
+// The output goes on while the chooser is open, and a trigger may start a
+// scene of the file then. One that goes or moves to another page stops
+// first: its fixtures' playing counts come down, and no page plays a scene
+// of another.
+void StopImported(CPage* page, CScene* scene)
+{
+    if (page->IsPlaying(scene)) {
+        // Before the stop frees its fade-out step, which the page may
+        // still have to write.
+        page->DropStopScene(scene);
+        page->StopScene(scene, true);
+    }
+}
+
+void DropImported(CPage* page, CScene* scene)
+{
+    StopImported(page, scene);
+    page->RemoveScene(scene);
 }
 
 // Freeing a large file's tree takes as long as the merge, and the output
@@ -96,29 +117,30 @@ void CShow::ImportScenes(unsigned long long made)
         // Removing a scene drops it from importScenes: walk a copy.
         const QList<CScene*> scenes = importScenes;
         for (CScene* scene : scenes)
-            firstPage->RemoveScene(scene);
+            DropImported(firstPage, scene);
         return;
     }
     // The dialog's event loop is over: from here on only the merge changes records.
     made = CStepChanges::Count();
     for (int i = importScenes.size() - 1; i >= 0; i--)
         if (!keep.value(i, true))
-            firstPage->RemoveScene(importScenes.takeAt(i));
+            DropImported(firstPage, importScenes.takeAt(i));
     if (newPage) {
         CPage* page = AddPage("New");
         for (CScene* scene : importScenes) {
+            StopImported(firstPage, scene);
             firstPage->scenes.removeOne(scene);
             page->scenes.append(scene);
         }
         page->UpdateScenesIndexes();
     }
     firstPage->UpdateScenesIndexes();
-    // Levels on the addresses of the open show's fixtures become theirs. The
-    // show's own scenes were merged as their fixtures were patched: only
-    // what the import adds is looked at.
+    // Levels on the addresses of the open show's fixtures become theirs, in
+    // every scene not playing: a scene playing at a patch change, or a
+    // stored one, may hold some too. Scenes without levels by address are
+    // passed by; a step merged drops its image.
     QList<CFixture*> fixtures = globalGroup->fixtures;
-    for (CScene* scene : importScenes)
-        scene->PatchFixturesOnFreeSpaces(fixtures);
+    PatchFixturesOnFreeSpaces(fixtures);
 
     UpdateShow(true, false);
     KeepOtherImages(*this, made);

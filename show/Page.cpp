@@ -262,9 +262,10 @@ void CPage::RemoveFixtures(QList<CFixture*>& fixtures)
 
 void CPage::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
 {
+    CAddressOwners owners(fixtures);
     for (CScene* scene : scenes)
-        if (!IsPlaying(scene))
-            scene->PatchFixturesOnFreeSpaces(fixtures);
+        if (scene->addressRecords > 0 && !IsPlaying(scene))
+            scene->PatchFixturesOnFreeSpaces(fixtures, &owners);
 }
 
 // ---------------------------------------------------------------- playback control

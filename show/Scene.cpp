@@ -588,47 +588,61 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels)
     UpdateLen();
 }
 
-void CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
+int CAddressOwners::Of(CFixture const* virt)
+{
+    const int universes = pShow ? pShow->nbUniverses : 0;
+    if (owner.empty()) {
+        owner.assign(size_t(universes) * 512, -1);
+        for (int f = 0; f < fixtures.size(); f++) {
+            CFixture* fixture = fixtures[f];
+            const int u = fixture->universe;
+            if (u < 0 || u >= universes || IsVirtual(fixture))
+                continue;
+            const int count = fixture->GetNbChannels();
+            for (int k = 0; k < count; k++) {
+                const int c = fixture->address + k;
+                if (c >= 0 && c < 512 && owner[size_t(u) * 512 + size_t(c)] < 0)
+                    owner[size_t(u) * 512 + size_t(c)] = f;
+            }
+        }
+    }
+    return owner[size_t(virt->universe) * 512 + size_t(virt->address)];
+}
+
+bool CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures, CAddressOwners* owners)
 {
     // Each address's owner is found once, the first fixture of the list
     // covering it, and only the records held by address are looked at: the
     // merge costs what the scene holds by address, not fixtures x records.
-    const int universes = pShow ? pShow->nbUniverses : 0;
-    std::vector<int> owner;
-    auto ownerOf = [&](CFixture* virt) {
-        if (owner.empty()) {
-            owner.assign(size_t(universes) * 512, -1);
-            for (int f = 0; f < fixtures.size(); f++) {
-                CFixture* fixture = fixtures[f];
-                const int u = fixture->universe;
-                if (u < 0 || u >= universes || IsVirtual(fixture))
-                    continue;
-                const int count = fixture->GetNbChannels();
-                for (int k = 0; k < count; k++) {
-                    const int c = fixture->address + k;
-                    if (c >= 0 && c < 512 && owner[size_t(u) * 512 + size_t(c)] < 0)
-                        owner[size_t(u) * 512 + size_t(c)] = f;
-                }
-            }
-        }
-        return owner[size_t(virt->universe) * 512 + size_t(virt->address)];
-    };
+    if (addressRecords <= 0)
+        return false;
+    CAddressOwners own(fixtures);
+    if (!owners)
+        owners = &own;
     struct Move {
         int owner;  // in the list
         int record; // in the step
     };
     std::vector<Move> moves;
+    bool changed = false;
+    int left = 0; // records by address that stay
     for (CStep* step : steps) {
-        if (step->effect)
-            continue;
         moves.clear();
         QList<CFixtureLevels*>& records = step->fixtureLevels;
-        for (int i = 0; i < records.size(); i++)
-            if (IsVirtual(records[i]->fixture))
-                if (const int f = ownerOf(records[i]->fixture); f >= 0)
-                    moves.push_back({f, i});
+        for (int i = 0; i < records.size(); i++) {
+            CFixture* fixture = records[i]->fixture;
+            if (!fixture || fixture->profile)
+                continue;
+            left++;
+            if (step->effect || !IsVirtual(fixture))
+                continue;
+            if (const int f = owners->Of(fixture); f >= 0)
+                moves.push_back({f, i});
+        }
         if (moves.empty())
             continue;
+        left -= int(moves.size());
+        changed = true;
         // As the fixtures take them in list order, each from the step's end.
         std::sort(moves.begin(), moves.end(), [](Move const& a, Move const& b) {
             return a.owner != b.owner ? a.owner < b.owner : a.record > b.record;
@@ -662,7 +676,11 @@ void CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
         records = kept;
         if (step->IsIndexed())
             step->BuildIndex();
+        // Its image was made for the records by address.
+        step->DropImage();
     }
+    addressRecords = left;
+    return changed;
 }
 
 namespace {

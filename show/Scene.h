@@ -18,6 +18,20 @@ class CPlayScene;
 class CGroup;
 class QTime;
 
+// For each address of the show's universes, the first fixture of a list
+// that covers it: made when first asked, once for a merge over many scenes.
+class CAddressOwners {
+public:
+    explicit CAddressOwners(QList<CFixture*> const& fixtures) : fixtures(fixtures) {}
+    // The index in the list of the fixture covering the virtual fixture's
+    // address, -1 when none does.
+    int Of(CFixture const* virt);
+
+private:
+    QList<CFixture*> const& fixtures;
+    std::vector<int> owner; // index in fixtures, -1 where none
+};
+
 // A scene: ordered timed steps plus how it plays and is released.
 class CVXFile;
 class CScene {
@@ -104,6 +118,10 @@ public:
     // vector: a fading button fills a hundred of them with thousands of
     // fixtures on one click.
     std::vector<CFixture*> countedFixtures;
+    // Records made for the scene on fixtures without a profile (the virtual
+    // fixtures of addresses among them) since it was made or last merged: at
+    // 0 no step holds levels by address, and a merge passes the scene by.
+    int addressRecords = 0;
 
     explicit CScene(QString const& name);
     CScene(CScene const& src, bool copyLive, bool copyTrigger, bool copySteps);
@@ -181,7 +199,10 @@ public:
     // A copy kept aside (an undo point) gives false: only a scene of the show
     // keeps its levels on the freed addresses.
     void RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels = true);
-    void PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures);
+    // Levels held by address move into the fixtures covering them; true when
+    // a step changed (its image is dropped). Owners shared by a merge over
+    // many scenes; null: found for this scene.
+    bool PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures, CAddressOwners* owners = nullptr);
     // Decoded at the size of the page window's button, once for all the
     // scenes naming one file, however its path is spelled; a file that does
     // not decode is tried once too, until it changes. During a read, the

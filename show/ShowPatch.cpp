@@ -7,6 +7,7 @@
 #include "MainHooks.h"
 #include "Matrix.h"
 #include "Page.h"
+#include "PlayScene.h"
 #include "ProfileRoles.h"
 #include "Scene.h"
 #include "Step.h"
@@ -398,8 +399,17 @@ void CShow::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures)
 {
     if (fixtures.isEmpty())
         return;
+    // A scene plays from the list of the page it was started on, which an
+    // import may have moved it from since.
+    QSet<CScene*> playing;
     for (CPage* page : pages)
-        page->PatchFixturesOnFreeSpaces(fixtures);
+        for (CPlayScene* record : page->playScenes)
+            playing.insert(record->scene);
+    CAddressOwners owners(fixtures);
+    for (CPage* page : pages)
+        for (CScene* scene : page->scenes)
+            if (scene->addressRecords > 0 && !playing.contains(scene))
+                scene->PatchFixturesOnFreeSpaces(fixtures, &owners);
 }
 
 void CShow::RemoveMatrix(CMatrix* matrix)

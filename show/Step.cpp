@@ -143,6 +143,7 @@ CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, boo
 {
     nbChannels = fixture->GetNbChannels();
     levels.resize(nbChannels);
+    CountAddressRecord();
     if (read)
         ReadDmxLevels(selectedOnly);
 }
@@ -151,6 +152,13 @@ CFixtureLevels::CFixtureLevels(CFixtureLevels* other, CScene* levelsScene)
     : fixture(other->fixture), scene(levelsScene), levels(other->levels),
       nbChannels(other->nbChannels)
 {
+    CountAddressRecord();
+}
+
+void CFixtureLevels::CountAddressRecord()
+{
+    if (scene && fixture && !fixture->profile)
+        scene->addressRecords++;
 }
 
 bool CFixtureLevels::IsActive(int k) const

@@ -52,6 +52,9 @@ public:
 
 private:
     bool IsActive(int k) const;
+    // A record by address counts on its scene, which a merge of addresses
+    // into fixtures then looks at.
+    void CountAddressRecord();
     void SetGroupLevels(bool master, int group, unsigned char r, unsigned char g, unsigned char b, unsigned char w,
                         bool activate);
     void SetPairLevels(bool master, int pair, unsigned char pan, unsigned char tilt, unsigned char panFine,

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "files/VextorFile.h"
+#include "files/TavrexFile.h"
 #include "tests/files/OldShow.h"
 #include "show/Matrix.h"
 #include "show/Page.h"
@@ -97,6 +98,17 @@ QString OldRgbShow(QTemporaryDir const& dir, QString const& name = "old.kv2")
             {{"VXUniverse", "0"}, {"VXActivBuffer", QString::fromLatin1(flags)}});
     old.StepFixt(old.Step(program), 1, Bytes({9, 9, 9}));
     return old.Save(dir, name);
+}
+
+// "Wash": id 7 on universe 0, channels 10 to 15 (dimmer, RGB, two dimmers).
+CFixture* PatchWash(CShow& s)
+{
+    CFixtureProfile* profile = MakeProfile({vxChannelDimmer, vxChannelRed, vxChannelGreen, vxChannelBlue,
+                                            vxChannelDimmer, vxChannelDimmer});
+    profile->path = "Wash.kvp";
+    CFixture* wash = Patch(s, profile, 10, 0, 7);
+    wash->name = "Wash";
+    return wash;
 }
 
 QStringList Names(CPage const* page)
@@ -506,9 +518,7 @@ private slots:
         CShow& s = *f.show;
         s.New();
         if (fixtureThere)
-            Patch(s, MakeProfile({vxChannelDimmer, vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelDimmer,
-                                  vxChannelDimmer}),
-                  10, 0, 7);
+            PatchWash(s);
         s.UpdateShow(true, false);
         const int profiles = s.profiles.size();
         hooks.updates = 0;
@@ -524,6 +534,61 @@ private slots:
                  fixtureThere ? QStringList({"7@0.10:010203000000"}) : QStringList({"-1@0.10:01", "-1@0.11:02", "-1@0.12:03"}));
         QVERIFY(pMainWnd->showModified);
         QCOMPARE(hooks.updates, 1);
+    }
+
+    // A stored show whose scene "V" on page "Other" holds a level by address
+    // inside "Wash" (id 7, channels 10 to 15): after an import it lies in
+    // Wash's record at offset 2, saved as Wash's 6 channels; a scene
+    // playing through the import keeps it by address.
+    void importMergesEveryPage_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("scene stopped") << false;
+        QTest::newRow("scene playing") << true;
+    }
+    void importMergesEveryPage()
+    {
+        QFETCH(bool, playing);
+        ShowFixture f;
+        ImportHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        PatchWash(s);
+        s.UpdateShow(true, false);
+        AddVirtualStep(s.AddPage("Other")->AddScene("V", false), 0, 1000, {{12, 77}});
+        const QString stored = dir.filePath("stored.kv3");
+        QVERIFY(s.Save(stored));
+        QVERIFY(s.Open(stored));
+        QCOMPARE(s.pages.size(), 2);
+        CPage* other = s.pages[1];
+        CScene* v = other->scenes.value(0);
+        QVERIFY(v && v->name == "V");
+        QCOMPARE(Records(v->steps[0]), QStringList({"-1@0.12:4d"}));
+        if (playing)
+            QVERIFY(other->StartPlaying(v, -1, -1, false, false));
+
+        s.Import(OldRgbShow(dir));
+        QCOMPARE(Records(v->steps[0]), playing ? QStringList({"-1@0.12:4d"}) : QStringList({"7@0.10:00004d000000"}));
+        // The imported scenes merged too.
+        QCOMPARE(Records(s.firstPage->scenes[0]->steps[0]), QStringList({"7@0.10:010203000000"}));
+
+        const QString saved = dir.filePath("saved.kv3");
+        QVERIFY(s.Save(saved));
+        CTavrexFile file;
+        QString error;
+        QVERIFY2(file.Read(saved, error), qPrintable(error));
+        QDomElement data;
+        const QDomNodeList scenes = file.doc.elementsByTagName("VXScene");
+        for (int i = 0; i < scenes.size(); i++)
+            if (scenes.at(i).toElement().attribute("VXName") == "V")
+                data = scenes.at(i).toElement().elementsByTagName("SData").at(0).toElement();
+        QVERIFY(!data.isNull());
+        QCOMPARE(data.attribute("SIds"), playing ? QString("-1|0|12") : QString("7|6"));
+        QByteArray levels;
+        file.ReadCompressedDmxBuffer(levels, data.attribute("SLvl"));
+        QCOMPARE(levels, playing ? Bytes({77}) : Bytes({0, 0, 77, 0, 0, 0}));
     }
 
     // Which scenes stay and where: all unchecked on a new page gives an empty

@@ -33,6 +33,9 @@
 #include "PatchHelpers.h"
 #include "ShowFixture.h"
 #include "effects/EffectKinds.h"
+#include "show/Group.h"
+#include "show/UniverseBuffers.h"
+#include "tests/files/OldShow.h"
 #include "show/Matrix.h"
 #include "show/Page.h"
 #include "show/PlayScene.h"
@@ -46,6 +49,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -75,8 +79,10 @@ struct ProfileShape {
     std::vector<bool> lsb;
 };
 
-// A profile of random parts, pairs joined as a 16-bit pan or tilt is.
-inline CFixtureProfile* MakeRandomProfile(Rng& rng, ProfileShape* shape = nullptr)
+// A profile of random parts, pairs joined as a 16-bit pan or tilt is. With
+// `layouts`, now and then a pair's fine channel is left without its fine
+// flag, as some profile files have it.
+inline CFixtureProfile* MakeRandomProfile(Rng& rng, ProfileShape* shape = nullptr, Rng* layouts = nullptr)
 {
     struct Part {
         QList<int> kinds;
@@ -108,6 +114,8 @@ inline CFixtureProfile* MakeRandomProfile(Rng& rng, ProfileShape* shape = nullpt
     CFixtureProfile* profile = MakeProfile(kinds);
     for (auto const& pair : pairs)
         JoinFinePair(profile, pair.first, pair.second);
+    if (layouts && !pairs.isEmpty() && layouts->Chance(30))
+        profile->GetCurMode()->channels[layouts->Pick(pairs).second]->lsb = false;
     if (shape) {
         shape->fineOf.assign(size_t(kinds.size()), -1);
         shape->lsb.assign(size_t(kinds.size()), false);
@@ -157,21 +165,112 @@ private:
     std::vector<void*> blocks;
 };
 
-// The scenes whose records the page dropped (stopped or deleted) during a tick.
+// The scenes whose records the page dropped (stopped or deleted) during a
+// tick; an import's scene chooser.
 struct StopHooks : CMainHooks {
     QSet<CScene*> stopped;
+    std::function<bool(QList<bool>&, bool&)> chooser;
     void StopPlayingScene(CPage*, CScene* scene) override { stopped.insert(scene); }
+    bool RunImportDialog(QList<bool>& keep, bool& newPage) override { return chooser && chooser(keep, newPage); }
 };
+
+// A step's records as (fixture, levels).
+using Records = QList<QPair<CFixture*, QByteArray>>;
+
+inline Records RecordsOf(CStep const* step)
+{
+    Records out;
+    for (CFixtureLevels const* rec : step->fixtureLevels)
+        out << qMakePair(rec->fixture, rec->levels.toByteArray());
+    return out;
+}
+
+inline bool IsAddressFixture(CFixture const* fixture)
+{
+    return fixture && !fixture->profile && pShow->IsValidAddress(fixture->universe, fixture->address)
+        && pShow->virtualFixtures[fixture->universe][fixture->address] == fixture;
+}
+
+// The merge of levels held by address into the fixtures, plainly: for each
+// fixture in list order, each record by address within its channels, from
+// the step's last record to its first, goes into the fixture's first
+// record of the step (made, zeroed, and appended when it has none).
+inline void ReferenceMerge(Records& records, QList<CFixture*> const& fixtures)
+{
+    for (CFixture* fixture : fixtures) {
+        const int count = fixture->GetNbChannels();
+        for (int i = records.size() - 1; i >= 0; i--) {
+            CFixture* virt = records[i].first;
+            if (!IsAddressFixture(virt) || virt->universe != fixture->universe || virt->address < fixture->address
+                || virt->address >= fixture->address + count)
+                continue;
+            int own = -1;
+            for (int j = 0; j < records.size() && own < 0; j++)
+                if (records[j].first == fixture)
+                    own = j;
+            if (own < 0) {
+                records << qMakePair(fixture, QByteArray(count, 0));
+                own = records.size() - 1;
+            }
+            QByteArray& levels = records[own].second;
+            const int k = virt->address - fixture->address;
+            if (levels.size() <= k)
+                levels.append(QByteArray(k + 1 - levels.size(), 0));
+            levels[k] = records[i].second.isEmpty() ? char(0) : records[i].second[0];
+            records.removeAt(i);
+        }
+    }
+}
+
+// Where a step's image that holds differs from what its records write now
+// (an image carried over a change of them puts stale levels on stage), or
+// an empty string.
+inline QString StaleImage(CScene* scene, CStep* step)
+{
+    CStepImage const* image = step ? step->ReadyImage(scene) : nullptr;
+    if (!image)
+        return QString();
+    const int universes = pShow->nbUniverses;
+    std::vector<unsigned char> levels(image->touched.size() * 512, 0), cover(levels.size(), 0);
+    for (CFixtureLevels const* rec : step->fixtureLevels) {
+        const int u = rec->fixture->universe;
+        const int a = rec->fixture->address;
+        const int n = ChannelsInUniverse(u, a, rec->nbChannels, universes);
+        if (n <= 0)
+            continue;
+        const auto at = std::find(image->touched.begin(), image->touched.end(), u);
+        if (at == image->touched.end())
+            return QString("scene %1: its image leaves universe %2 out").arg(scene->name).arg(u);
+        const size_t place = size_t(at - image->touched.begin()) * 512 + size_t(a);
+        for (int k = 0; k < n; k++) {
+            levels[place + size_t(k)] = rec->GetLevel(k);
+            cover[place + size_t(k)] = 0xFF;
+        }
+    }
+    for (size_t c = 0; c < levels.size(); c++)
+        if (cover[c] != image->cover[c] || (cover[c] && levels[c] != image->levels[c]))
+            return QString("scene %1: its image holds %2 on universe %3, channel %4 where the records write %5")
+                .arg(scene->name)
+                .arg(image->cover[c] ? int(image->levels[c]) : -1)
+                .arg(image->touched[c / 512])
+                .arg(c % 512)
+                .arg(cover[c] ? int(levels[c]) : -1);
+    return QString();
+}
 
 class Player {
 public:
     // A shake other than 0 moves the show's objects to other addresses.
-    Player(uint64_t seed, bool everyScene, uint64_t shake = 0)
+    // Later draws: imports of older files while the show plays, profiles
+    // whose fine channel lacks its flag, a fixture's records of two channel
+    // counts; without them a seed plays the show it always played.
+    Player(uint64_t seed, bool everyScene, uint64_t shake = 0, bool later = false)
         : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), more(seed ^ 0x5DEECE66Dull),
           massRng(seed ^ 0xFADE5ull), togetherRng(seed ^ 0x70637E7ull), chainRng(seed ^ 0xC4A1Eull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull),
-          mix(seed ^ 0x3A7121ull)
+          mix(seed ^ 0x3A7121ull), later(later), layoutRng(seed ^ 0x1A7007ull), importRng(seed ^ 0x1B907Aull)
     {
         pMainWnd = &hooks;
+        hooks.chooser = [this](QList<bool>& keep, bool& newPage) { return Choose(keep, newPage); };
         Build();
         BuildEffects();
         BuildMatrix();
@@ -192,6 +291,8 @@ public:
         };
         operation([&] { Operate(t); });
         operation([&] { OperateEffects(); });
+        if (later && importRng.Chance(2))
+            operation([&] { Import(t); });
         for (int n = more.Chance(10) ? more.Int(1, 2) : 0; n > 0; n--)
             operation([&] { Operate(-1); }); // -1: no effect start or stop
         if (more.Chance(4))
@@ -226,6 +327,22 @@ public:
         pShow->WriteDmxLevels();
         Prune();
         CheckCounts(t);
+        QByteArray bytes = Output();
+        if (later)
+            bytes += std::exchange(chooserOutput, QByteArray());
+        return bytes;
+    }
+
+    int Universes() const { return pShow->nbUniverses; }
+    // The first playing count found wrong or effect found naming a removed
+    // matrix, or an empty string.
+    QString CountFault() const { return countFault; }
+
+private:
+    // The output of every universe, then page by page its scratch levels and
+    // each playing record's fade start, dynamic fade levels and snap flags.
+    QByteArray Output() const
+    {
         QByteArray bytes;
         for (int u = 0; u < pShow->nbUniverses; u++)
             bytes.append(reinterpret_cast<char const*>(pShow->finalLevels[u]), 512);
@@ -237,17 +354,13 @@ public:
                     bytes.append(reinterpret_cast<char const*>(record->startLevels[u]), 512);
                     if (record->dynFadeLevels)
                         bytes.append(reinterpret_cast<char const*>(record->dynFadeLevels[u]), 512);
+                    if (later && u < record->scene->nbUniverses)
+                        bytes.append(reinterpret_cast<char const*>(record->scene->snapChannels[u]), 512);
                 }
         }
         return bytes;
     }
 
-    int Universes() const { return pShow->nbUniverses; }
-    // The first playing count found wrong or effect found naming a removed
-    // matrix, or an empty string.
-    QString CountFault() const { return countFault; }
-
-private:
     AddressShaker shaker; // before the show: it moves the show's objects
     Rng rng;
     // Apart, so that the shows without an effect stay as they were.
@@ -274,6 +387,23 @@ private:
     CMatrix* matrix = nullptr;
     QList<CFixture*> cells;
     CEffectScene* matrixScene = nullptr;
+    bool later;
+    Rng layoutRng; // the later layouts' draws
+    Rng importRng; // the imports' draws
+    QTemporaryDir importDir;
+    int imports = 0;
+    // The file's records of each scene and step, in file order.
+    struct FileRecord {
+        int universe, address;
+        QByteArray levels; // one per channel of its profile
+    };
+    QList<QList<QList<FileRecord>>> fileScenes;
+    // What the import's steps give, worked out from the show as the chooser
+    // left it: each page's scenes and each step's records.
+    QList<QList<CScene*>> expectedPages;
+    QHash<CStep*, Records> expectedRecords;
+    QByteArray chooserOutput; // the ticks while the chooser is open
+    QList<CScene*> keptImports;
     // Per playing scene, the records of its first step when it started.
     QHash<CScene*, QList<CFixture*>> counted;
     QString countFault;
@@ -286,7 +416,7 @@ private:
         const int nbProfiles = rng.Int(1, 5);
         for (int p = 0; p < nbProfiles; p++) {
             ProfileShape shape;
-            profiles << MakeRandomProfile(rng, &shape);
+            profiles << MakeRandomProfile(rng, &shape, later ? &layoutRng : nullptr);
             shapes.insert(profiles.last(), shape);
         }
         pShow->profiles += profiles; // the show owns them, patched or not
@@ -314,6 +444,8 @@ private:
         const int nbScenes = rng.Int(2, 12);
         for (int s = 0; s < nbScenes; s++)
             scenes << MakeScene(s, second && rng.Chance(35) ? second : pShow->firstPage);
+        if (later)
+            StepsOfTwoCounts();
         for (CScene* scene : scenes) {
             QList<CScene*> mates;
             for (CScene* other : scenes)
@@ -1154,6 +1286,224 @@ private:
         }
     }
 
+    // A scene's steps made again after one of its fixtures took a profile of
+    // another channel count: the fixture's records in the older steps keep
+    // their count, those of the new ones, over the same fixtures, take the new.
+    void StepsOfTwoCounts()
+    {
+        if (!layoutRng.Chance(50))
+            return;
+        CScene* scene = layoutRng.Pick(scenes);
+        if (scene->steps.isEmpty() || scene->steps[0]->fixtureLevels.isEmpty())
+            return;
+        CFixture* fixture = layoutRng.Pick(scene->steps[0]->fixtureLevels)->fixture;
+        QList<CFixtureProfile*> others;
+        for (CFixtureProfile* profile : profiles)
+            if (profile->GetCurMode()->channels.size() != fixture->GetNbChannels())
+                others << profile;
+        if (!fixture->profile || others.isEmpty())
+            return;
+        fixture->SetProfile(layoutRng.Pick(others));
+        pShow->UpdateShow(false, false);
+        for (CStep* old : QList<CStep*>(scene->steps)) {
+            auto* step = new CStep(scene, false, false);
+            step->fade = old->fade;
+            step->wait = old->wait;
+            for (CFixtureLevels* rec : old->fixtureLevels) {
+                auto* made = new CFixtureLevels(rec->fixture, scene, false, true);
+                for (int k = 0; k < made->nbChannels; k++)
+                    made->SetLevel(k, k < rec->nbChannels ? rec->GetLevel(k) : (unsigned char)layoutRng.Int(0, 255),
+                                   true, false);
+                step->fixtureLevels.append(made);
+            }
+            scene->steps.append(step);
+        }
+        scene->UpdateLen();
+    }
+
+    // An address for an imported fixture of n channels: over one of the
+    // show's fixtures, next to one, or anywhere.
+    QPair<int, int> ImportAddress(int n)
+    {
+        const int kind = fixtures.isEmpty() ? 2 : importRng.Int(0, 2);
+        if (kind == 2)
+            return qMakePair(importRng.Int(0, pShow->nbUniverses - 1), importRng.Int(0, 512 - n));
+        CFixture* near = importRng.Pick(fixtures);
+        const int count = near->GetNbChannels();
+        const int a = kind == 0 ? near->address + importRng.Int(1 - n, count - 1)
+                                : importRng.Chance(50) ? near->address + count : near->address - n;
+        return qMakePair(near->universe, std::clamp(a, 0, 512 - n));
+    }
+
+    // File > Import of an older file written here, its fixtures over, next
+    // to and apart from the show's, while the show plays; checked against
+    // what the import's steps give.
+    void Import(int t)
+    {
+        OldShow old;
+        const QList<QList<int>> kinds = {{vxChannelDimmer},
+                                         {vxChannelRed, vxChannelGreen, vxChannelBlue},
+                                         {vxChannelDimmer, vxChannelRed, vxChannelGreen, vxChannelBlue, vxChannelWhite},
+                                         {vxChannelPan, vxChannelTilt}};
+        struct Placed {
+            int id, universe, address, count;
+        };
+        QList<Placed> placed;
+        for (int e = importRng.Int(1, 2); e > 0; e--) {
+            QList<int> const& entryKinds = importRng.Pick(kinds);
+            QDomElement entry = old.Library(entryKinds);
+            for (int i = importRng.Int(1, 4); i > 0; i--) {
+                const int n = entryKinds.size();
+                const QPair<int, int> at = ImportAddress(n);
+                placed << Placed{placed.size() + 1, at.first, at.second, n};
+                old.Fixture(entry, placed.last().id, at.first, at.second);
+            }
+        }
+        // Programs are read after the scenes, whatever the order they came in.
+        fileScenes.clear();
+        QList<QList<QList<FileRecord>>> programs;
+        for (int sc = importRng.Int(1, 3); sc > 0; sc--) {
+            const bool program = importRng.Chance(20);
+            QDomElement scene = old.Scene(program, QString("I%1.%2").arg(imports).arg(sc));
+            QList<QList<FileRecord>> steps;
+            for (int k = importRng.Int(1, 3); k > 0; k--) {
+                QDomElement step = old.Step(scene, importRng.Int(0, 10) * 40, importRng.Int(1, 15) * 40);
+                QList<FileRecord> records;
+                for (Placed const& p : placed) {
+                    if (importRng.Chance(25))
+                        continue;
+                    QByteArray levels;
+                    for (int c = 0; c < p.count; c++)
+                        levels.append(char(importRng.Int(0, 255)));
+                    old.StepFixt(step, p.id, levels);
+                    records << FileRecord{p.universe, p.address, levels};
+                }
+                steps << records;
+            }
+            (program ? programs : fileScenes) << steps;
+        }
+        fileScenes += programs;
+        const QString path = old.Save(importDir, QString("i%1.kv%2").arg(imports++).arg(importRng.Int(1, 2)));
+        expectedPages.clear();
+        expectedRecords.clear();
+        pShow->Import(path);
+        if (!countFault.isEmpty())
+            return;
+        QList<QList<CScene*>> pages;
+        for (CPage* page : pShow->pages)
+            pages << page->scenes;
+        if (pages != expectedPages) {
+            countFault = QString("tick %1: the import left %2 pages, not the %3 its steps give")
+                             .arg(t).arg(pages.size()).arg(expectedPages.size());
+            return;
+        }
+        for (auto it = expectedRecords.constBegin(); it != expectedRecords.constEnd(); ++it)
+            if (RecordsOf(it.key()) != it.value()) {
+                countFault = QString("tick %1: a step's records after the import are not those its steps give").arg(t);
+                return;
+            }
+        scenes += std::exchange(keptImports, {});
+        for (CPage* page : pShow->pages)
+            for (CScene* scene : page->scenes) {
+                QList<CStep*> steps = scene->steps;
+                steps << scene->fadeOutStep;
+                for (CStep* step : steps) {
+                    const QString stale = StaleImage(scene, step);
+                    if (!stale.isEmpty()) {
+                        countFault = QString("tick %1, after an import: %2").arg(t).arg(stale);
+                        return;
+                    }
+                }
+            }
+    }
+
+    // The scene chooser: the scenes read are checked against the file; the
+    // show plays on while it is open, some of them started and stopped (a
+    // MIDI note may start one); then rows are chosen, and what the import's
+    // steps give from here is worked out plainly.
+    bool Choose(QList<bool>& keep, bool& newPage)
+    {
+        QList<CScene*> const& read = pShow->importScenes;
+        if (read.size() != fileScenes.size()) {
+            countFault = QString("the import read %1 scenes of %2").arg(read.size()).arg(fileScenes.size());
+            return false;
+        }
+        for (int i = 0; i < read.size(); i++) {
+            QList<Records> steps;
+            for (CStep* step : read[i]->steps)
+                steps << RecordsOf(step);
+            QList<Records> file;
+            for (QList<FileRecord> const& records : fileScenes[i]) {
+                Records byAddress;
+                for (FileRecord const& r : records)
+                    for (int c = 0; c < r.levels.size(); c++)
+                        if (CFixture* virt = pShow->GetVirtualFixture(r.universe, r.address + c))
+                            byAddress << qMakePair(virt, QByteArray(1, r.levels[c]));
+                file << byAddress;
+            }
+            if (steps != file) {
+                countFault = QString("imported scene %1 does not hold the file's levels by address").arg(read[i]->name);
+                return false;
+            }
+        }
+        for (int n = importRng.Int(0, 3); n > 0; n--) {
+            CScene* scene = importRng.Pick(read);
+            if (importRng.Chance(60))
+                pShow->firstPage->StartPlaying(scene, -1, -1, false, false);
+            else
+                pShow->firstPage->StopPlaying(scene, false, false, false, importRng.Chance(50));
+            TakeCounts();
+            MoveFader();
+            pShow->OnTimer(25);
+            pShow->WriteDmxLevels();
+            Prune();
+            chooserOutput += Output();
+        }
+        const bool accepted = importRng.Chance(90);
+        keep.clear();
+        for (int i = 0; i < read.size(); i++)
+            keep << importRng.Chance(75);
+        newPage = importRng.Chance(30);
+
+        QSet<CScene*> gone;
+        for (int i = 0; i < read.size(); i++)
+            if (!accepted || !keep[i])
+                gone.insert(read[i]);
+        for (CPage* page : pShow->pages) {
+            QList<CScene*> kept;
+            for (CScene* scene : page->scenes)
+                if (!gone.contains(scene) && !(accepted && newPage && read.contains(scene)))
+                    kept << scene;
+            expectedPages << kept;
+        }
+        keptImports.clear();
+        for (CScene* scene : read)
+            if (!gone.contains(scene))
+                keptImports << scene;
+        if (accepted && newPage)
+            expectedPages << keptImports;
+        QSet<CScene*> playing;
+        for (CPage* page : pShow->pages)
+            for (CPlayScene* record : page->playScenes)
+                playing.insert(record->scene);
+        for (CPage* page : pShow->pages)
+            for (CScene* scene : page->scenes) {
+                if (gone.contains(scene))
+                    continue;
+                // Moved to the new page, a scene of the file stops first.
+                const bool moved = accepted && newPage && read.contains(scene);
+                const bool merged = accepted && !pShow->globalGroup->fixtures.isEmpty()
+                    && (moved || !playing.contains(scene));
+                for (CStep* step : scene->steps) {
+                    Records records = RecordsOf(step);
+                    if (merged && !step->effect)
+                        ReferenceMerge(records, pShow->globalGroup->fixtures);
+                    expectedRecords.insert(step, records);
+                }
+            }
+        return accepted;
+    }
+
     void Operate(int t)
     {
         if (effect && t >= 0 && t % 97 == 5) {
@@ -1260,13 +1610,13 @@ inline QString FirstDifference(QByteArray const& merged, QByteArray const& plain
 // first go wrong; an empty string when neither happens. The run with every
 // scene's write is played once, the run with the writes left out `repeat`
 // times; shaken, each run's objects lie at other addresses.
-inline QString Divergence(uint64_t seed, int ticks, int repeat = 1, bool shake = false)
+inline QString Divergence(uint64_t seed, int ticks, int repeat = 1, bool shake = false, bool later = true)
 {
     auto shakeOf = [&](int run) { return shake ? seed * 1000003ull + uint64_t(run) + 1 : 0; };
     QList<QByteArray> plain;
     int universes = 0;
     {
-        Player player(seed, true, shakeOf(-1));
+        Player player(seed, true, shakeOf(-1), later);
         universes = player.Universes();
         for (int t = 0; t < ticks; t++) {
             plain << player.Tick(t);
@@ -1276,7 +1626,7 @@ inline QString Divergence(uint64_t seed, int ticks, int repeat = 1, bool shake =
     }
     for (int run = 0; run < repeat; run++) {
         const QString where = repeat > 1 ? QString("seed %1, run %2").arg(seed).arg(run) : QString("seed %1").arg(seed);
-        Player player(seed, false, shakeOf(run));
+        Player player(seed, false, shakeOf(run), later);
         for (int t = 0; t < ticks; t++) {
             const QByteArray merged = player.Tick(t);
             if (!player.CountFault().isEmpty())

@@ -1,8 +1,9 @@
 // Plays random shows twice, with every scene's write and with the writes the
 // page leaves out, and prints each seed whose runs differ at some tick, with
 // the first place they differ. The exit status is 1 when any seed differs.
-//   enginediff [--repeat=N] [--shake] [first seed=1] [seeds=1000] [ticks=400]
-// --repeat plays the run with the left-out writes N times per seed; --shake
+//   enginediff [--repeat=N] [--shake] [--earlier] [first seed=1] [seeds=1000] [ticks=400]
+// --earlier plays the shows as drawn before imports and the later layouts
+// were; --repeat plays the run with the left-out writes N times per seed; --shake
 // puts each run's objects at other addresses (heap blocks of random sizes
 // taken first, the record pool's free slots in a random order), so that a
 // result that hangs on where memory lands shows within one process.
@@ -35,12 +36,15 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     int repeat = 1;
     bool shake = false;
+    bool later = true;
     QStringList numbers;
     for (QString const& arg : app.arguments().mid(1)) {
         if (arg.startsWith("--repeat="))
             repeat = std::max(1, arg.mid(9).toInt());
         else if (arg == "--shake")
             shake = true;
+        else if (arg == "--earlier")
+            later = false;
         else if (arg.startsWith("--")) {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(arg));
             return 2;
@@ -55,7 +59,7 @@ int main(int argc, char** argv)
     int diverged = 0;
     for (int i = 0; i < seeds; i++) {
         current = first + (unsigned long long)i;
-        const QString found = RandomShow::Divergence(current, ticks, repeat, shake);
+        const QString found = RandomShow::Divergence(current, ticks, repeat, shake, later);
         if (!found.isEmpty()) {
             std::printf("%s\n", qPrintable(found));
             std::fflush(stdout);
