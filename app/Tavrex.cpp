@@ -58,7 +58,7 @@ Tavrex::Tavrex(QString const& file, QWidget* parent)
     pMainWnd = this;
     pShow = &show;
     pIniFile = &iniFile;
-    ShowSplashScreen("Loading...");
+    ShowSplashScreen("Loading...", QEventLoop::ExcludeUserInputEvents);
     Init();
     RestoreSplashScreen();
 }
@@ -675,9 +675,11 @@ bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)
     newPage = dialog.newPageCheck->isChecked();
     // Binding the kept scenes to the patch may take a while. The message's
     // paint, and the windows' the closed dialog uncovers, still find the
-    // show as the dialog did: the output goes on through them.
+    // show as the dialog did: the output goes on through them. User input
+    // waits for the merge: a save or a click in there would find the kept
+    // scenes not yet bound.
     if (accepted)
-        ShowSplashScreen("Loading...");
+        ShowSplashScreen("Loading...", QEventLoop::ExcludeUserInputEvents);
     loop.busy = wasBusy;
     return accepted;
 }

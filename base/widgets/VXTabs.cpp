@@ -5,6 +5,7 @@
 #include "base/VXFonts.h"
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -349,6 +350,9 @@ CVXTabsWnd::CVXTabsWnd(QStringList const& names, QWidget* parent)
 void CVXTabsWnd::Init()
 {
     setFixedHeight(32);
+    // Focus by click or Tab, the tabs taking the click, so the arrow keys
+    // scroll the strip.
+    setFocusPolicy(Qt::StrongFocus);
     m_pButtons = new CScrollButtons(m_pTabs, this);
     m_pButtons->hide();
     auto* layout = new QHBoxLayout(this);
@@ -375,6 +379,22 @@ void CVXTabsWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     OnSizeChanged(m_pTabs->KnownWidth());
+}
+
+void CVXTabsWnd::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        m_pTabs->ScrollTo(m_pTabs->ScrollX() - kKeyStep);
+        break;
+    case Qt::Key_Right:
+        m_pTabs->ScrollTo(m_pTabs->ScrollX() + kKeyStep);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 // ---- CVTabsWnd

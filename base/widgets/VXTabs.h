@@ -128,12 +128,16 @@ public:
     CVXTabsWnd(QStringList const& names, QWidget* parent = nullptr);
 
     CHTabsWnd* m_pTabs;
+    // A press of Left or Right moves the tabs this far, as a scroll area's
+    // bar stepped them.
+    static constexpr int kKeyStep = 20;
 
 public slots:
     void OnSizeChanged(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Init();

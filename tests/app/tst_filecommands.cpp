@@ -9,6 +9,7 @@
 #include "base/widgets/VXFileDialog.h"
 #include "base/widgets/VXMessageBox.h"
 #include "bench/DemoShow.h"
+#include "tests/files/OldShow.h"
 #include "files/VXFile.h"
 #include "show/Matrix.h"
 #include "show/Page.h"
@@ -203,6 +204,15 @@ void QueueKey(Tavrex* window, Qt::Key key)
 {
     QWindowSystemInterface::handleKeyEvent(window->windowHandle(), QEvent::KeyPress, key, Qt::ControlModifier);
     QWindowSystemInterface::handleKeyEvent(window->windowHandle(), QEvent::KeyRelease, key, Qt::ControlModifier);
+}
+
+// An older show of one scene, "Imported", on one fixture.
+QString OneSceneToImport(QTemporaryDir const& dir)
+{
+    OldShow old;
+    old.Fixture(old.Library({vxChannelRed}), 1, 0, 0);
+    old.StepFixt(old.Step(old.Scene(false, "Imported")), 1, QByteArray(1, char(7)));
+    return old.Save(dir, "old.kv2");
 }
 
 void ClickKind(CEditEffectWnd* editor, eEffect kind)
@@ -1072,6 +1082,105 @@ private slots:
         QCOMPARE(fullTicks, 4);
         QVERIFY(f.window->loop.busy);
         f.window->loop.busy = false;
+    }
+
+    // A click given as the import's chooser has taken its OK runs once the
+    // import is over, never between the OK and the merge: a save there would
+    // write the kept scenes unbound.
+    void inputQueuedAtLoading_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("Add scene") << "add";
+        QTest::newRow("Save") << "save";
+    }
+    void inputQueuedAtLoading()
+    {
+        QFETCH(QString, input);
+        FileFixture f;
+        f.ModifiedShowBesideAnother();
+        QVERIFY(!QTest::currentTestFailed());
+        QTemporaryDir dir;
+        const QString file = OneSceneToImport(dir);
+        QAction* action = input == "add" ? f.window->pAddSceneAct : f.window->pSaveAct;
+        QStringList insideTheImport;
+        int handled = 0;
+        connect(action, &QAction::triggered, f.window, [&] {
+            handled++;
+            if (f.window->importing)
+                insideTheImport << action->text();
+        });
+        // Given as the message is painted, once the chooser's own loop is over.
+        struct LoadingPaint : QObject {
+            std::function<void()> seen;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                auto* splash = qobject_cast<CVXSplashScreen*>(o);
+                if (e->type() == QEvent::Paint && splash && splash->Message() == "Loading..." && seen) {
+                    seen();
+                    seen = nullptr;
+                }
+                return false;
+            }
+        } watch;
+        watch.seen = [&] { QueueClick(f.window, action); };
+        qApp->installEventFilter(&watch);
+        ImportAccepted(*f.window, file);
+        qApp->removeEventFilter(&watch);
+        QVERIFY(!watch.seen);
+        QApplication::setActiveWindow(f.window);
+        QTRY_COMPARE(handled, 1);
+        QVERIFY2(insideTheImport.isEmpty(), qPrintable(insideTheImport.join(", ")));
+        QVERIFY(f.window->FinishShowWrite());
+        if (input == "save")
+            QVERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Imported\""));
+    }
+
+    // While the import's chooser is open the file's scenes wait on the first
+    // page: the page's playing button shows its running time all the same,
+    // and it goes on.
+    void runningTimeUnderTheImportChooser()
+    {
+        FileFixture f;
+        CShow& show = f.window->show;
+        CScene* scene = show.firstPage->AddScene("Plays", false);
+        auto* step = new CStep(scene, false, false);
+        step->fade = 0;
+        step->wait = 100000;
+        scene->steps.append(step);
+        scene->UpdateLen();
+        f.window->UpdateShow();
+        f.window->pPagesWnd->SetCurPage(0);
+        f.window->resize(1200, 800);
+        CPageWnd* view = f.window->pPagesWnd->ShownPageView();
+        QVERIFY(view);
+        const int i = show.firstPage->scenes.indexOf(scene);
+        QTRY_COMPARE(view->butRects.size(), i + 1);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->butRects[i].center());
+        QVERIFY(view->marks.contains(i));
+        QTemporaryDir dir;
+        const QString file = OneSceneToImport(dir);
+        QList<QImage> shown;
+        QTimer chooserOpen;
+        chooserOpen.setInterval(0);
+        connect(&chooserOpen, &QTimer::timeout, f.window, [&] {
+            auto* chooser = qobject_cast<CVextorImportDlg*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            f.window->loop.Tick(1000);
+            shown << view->grab(view->middleRects[i]).toImage();
+            if (shown.size() == 2) {
+                chooserOpen.stop();
+                chooser->reject();
+            }
+        });
+        chooserOpen.start();
+        f.window->ImportFile(file);
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[0] != shown[1]);
+        // Outside an import the same look sees the time go on.
+        const QImage outside = view->grab(view->middleRects[i]).toImage();
+        f.window->loop.Tick(1000);
+        QVERIFY(view->grab(view->middleRects[i]).toImage() != outside);
     }
 
     // Waiting for the writes from inside a save's build (a report that comes

@@ -259,6 +259,43 @@ private slots:
         QVERIFY(buttons->isHidden());
     }
 
+    // A click on a tab gives the strip the focus, and Left and Right then
+    // scroll it a step, within its content; other keys go on to the parent.
+    void arrowKeysScroll()
+    {
+        QWidget window;
+        auto* box = new CVXTabsWnd("Main", &window);
+        box->resize(250, 32);
+        window.resize(250, 32);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CHTabsWnd* tabs = box->m_pTabs;
+        while (tabs->TotalWidth() <= 2 * tabs->width())
+            tabs->AddTab("Page");
+        QCoreApplication::processEvents();
+        const qint64 end = tabs->TotalWidth() - tabs->width();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(0).center());
+        QVERIFY(box->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(tabs->ScrollX(), CVXTabsWnd::kKeyStep);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(tabs->ScrollX(), 2 * CVXTabsWnd::kKeyStep);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(tabs->ScrollX(), CVXTabsWnd::kKeyStep);
+        for (int i = 0; i < 3; i++)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(tabs->ScrollX(), 0);
+        while (tabs->ScrollX() < end)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(tabs->ScrollX(), end);
+
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(box, &down);
+        QVERIFY(!down.isAccepted());
+        QCOMPARE(tabs->ScrollX(), end);
+    }
+
     // A show of 900,000 groups: the strip paints at any scroll what a strip
     // of only the tabs shown there paints, also when a part of it is
     // exposed, and a click far along picks that tab.

@@ -210,6 +210,10 @@ protected:
 
 private:
     int SceneCount() const;
+    // The buttons laid out are the page's first scenes still: scenes appended
+    // since (an import's, on the first page while its chooser is open) show
+    // from the next layout on, and the others go on painting meanwhile.
+    bool LaidOut() const { return butRects.size() <= SceneCount(); }
     CScene* SceneAt(int index) const;
     bool AutoRelease(int index) const;
     void StartDrag(int index, QPoint const& pos);

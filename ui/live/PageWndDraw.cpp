@@ -361,7 +361,7 @@ void CPageWnd::DrawBackground(QPainter& painter, QRect const& area)
             for (int c = area.left() / CellWidth; c < width() / CellWidth && c * CellWidth <= area.right(); c++)
                 painter.drawPixmap(c * CellWidth, r * CellHeight, F().gridOff);
     const int count = butRects.size();
-    if (count == SceneCount()) {
+    if (LaidOut()) {
         for (int i = 0; i < count; i++) {
             if (!butRects[i].adjusted(-8, -8, 8, 8).intersects(area)) // a face's marks may reach past it
                 continue;
@@ -382,7 +382,7 @@ void CPageWnd::paintEvent(QPaintEvent* e)
                          [this](QPainter& p, QRect const& area) { DrawBackground(p, area); });
     if (dragMode == 1 && dropTarget.isValid())
         painter.drawPixmap(dropTarget.topLeft(), F().gridOn);
-    if (butRects.size() != SceneCount())
+    if (!LaidOut())
         return;
     if (!effectMode) {
         times.NextPaint();
@@ -408,7 +408,7 @@ void CPageWnd::paintEvent(QPaintEvent* e)
 
 void CPageWnd::UpdateRunning()
 {
-    if (butRects.size() != SceneCount()) {
+    if (!LaidOut()) {
         update();
         return;
     }
