@@ -744,6 +744,18 @@ const ButtonPicture kButtonPictures[] = {
          return CostlyPicture(kButtonSide, kButtonSide, Coding::ArithmeticCmyk,
              UserFile::PictureFileBytes(UserFile::MaxPicturePixels), kButtons);
      }},
+    // A call a strip or tile, each charged beside the bytes.
+    {"1 x 524288 TIFF of one-row strips", [] { return OneRowStripsTiff(1, 524288); }},
+    {"1 x 524288 TIFF of one-row LZW strips", [] { return OneRowStripsTiff(1, 524288, true); }},
+    {"16 x 262144 TIFF of one-row LZW strips", [] { return OneRowStripsTiff(16, 262144, true); }},
+    {"50 MP progressive 4:2:0", [] { return GrainyPhotoJpeg(8688, 5792, true); }},
+    // Charged the blocks its scans walk.
+    {"8192 x 8192 progressive of 16 nearly empty scans", [] { return EmptyScansJpeg(8192, 16); }},
+    // Refused: libtiff's lists past what the file holds; strips that
+    // overlap; a directory inside the header.
+    {"186-byte 1 x 524288 TIFF of one-row strips", [] { return ShortListTiff(524288); }},
+    {"1 x 4096 TIFF of strips overlapping on 1 MB", [] { return OverlappingStripsTiff(4096, 1 << 20); }},
+    {"TIFF of 1024 tags of 1 MB at byte 7", [] { return InsideHeaderTiff(1024, 1 << 20); }},
 };
 
 double CpuSeconds();
@@ -755,15 +767,19 @@ void BM_DecodeButton(benchmark::State& state, ButtonPicture const& kind)
     const qint64 charged = UserFile::PictureWork(bytes, button);
     double cpu = 0;
     bool decoded = false;
+    QString why;
     for (auto _ : state) {
         const double start = CpuSeconds();
-        decoded = !UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, button).isNull();
+        decoded = !UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, button, &why).isNull();
         cpu = CpuSeconds() - start;
     }
     state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
     state.counters["charged_MB"] = double(charged) / (1 << 20);
     state.counters["ms_per_MB"] = 1000 * cpu / (double(charged) / (1 << 20));
+    state.counters["cpu_ms"] = 1000 * cpu;
     state.counters["decoded"] = decoded;
+    if (!decoded)
+        state.SetLabel(why.toStdString());
 }
 
 // The pictures a show's open did not show, as told; and the background a
