@@ -9,10 +9,10 @@
 // its directory; a JPEG at button size, the coefficients of all it declares
 // besides), and a read that takes more CPU time than a pixel's worth for
 // every pixel it may decode (what a picture carries beside its pixels,
-// decoded at length, takes more). A first byte of 3 decodes the bytes, of
-// up to 2048 x 2048 pixels, under a CPU budget of 10 ms (a show open's,
-// made small): every decode loop checks it, so that the read takes no more
-// than the budget, the reach of a check and a little a pixel it gave. A
+// decoded at length, takes more). A first byte of 3 decodes the bytes at
+// button size, of up to 2048 x 2048 pixels as decoded, under a CPU budget
+// of 10 ms (a show open's, made small): every decode loop checks it, so
+// that the read takes no more than the budget and the reach of a check. A
 // JPEG's EXIF orientation is read within its EXIF segment: the one libjpeg
 // hands over of the same bytes says the same.
 #include "FuzzInput.h"
@@ -37,13 +37,12 @@ const UserFile::AnimationLimits Limits{MaxPixels, 16, 4 * MaxPixels};
 // slower.
 const double SecondsPerPixel = FUZZ_SANITIZED ? 2e-6 : 1e-6;
 
-// The budget of the timed reader, and what a decode may take past it: the
+// The budget of the timed reader, and what a read may take past it: the
 // CPU time is read once the coarse clock (4 ms here) has moved on, and a
-// picture that decodes within the budget is turned and converted after.
+// picture that decodes within the budget is turned and scaled after.
 const qint64 TimedPixels = 2048 * 2048;
 const double TimedBudget = 0.01;
-const double TimedReach = FUZZ_SANITIZED ? 0.15 : 0.04;
-const double TimedSecondsPerPixel = FUZZ_SANITIZED ? 4e-8 : 2e-8;
+const double TimedReach = FUZZ_SANITIZED ? 0.25 : 0.05;
 
 double CpuSeconds()
 {
@@ -181,14 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default: {
         PictureCodecs::DecodeBudget budget(TimedBudget);
         const PictureCodecs::DecodeTiming timed(&budget);
-        pixels = CheckPixels(UserFile::DecodePicture(bytes, TimedPixels), TimedPixels);
+        CheckPixels(UserFile::DecodePicture(bytes, TimedPixels, QSize(140, 60)), 140 * 60);
     }
     }
     // Any picture up to the bound may be measured, decoded and then found
     // broken: its pixels are allowed besides.
     const double seconds = CpuSeconds() - start;
-    const double allowed = reader == 3 ? TimedBudget + TimedReach + TimedSecondsPerPixel * double(pixels)
-                                       : SecondsPerPixel * double(MaxPixels + pixels);
+    const double allowed = reader == 3 ? TimedBudget + TimedReach : SecondsPerPixel * double(MaxPixels + pixels);
     if (seconds > allowed)
         Fail("CPU microseconds while decoding", (long long)(1e6 * seconds), (long long)(1e6 * allowed));
     // The file read (bytes are decoded where they are), and what the
@@ -204,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const long long directory = qint64(size) + std::min<qint64>(qint64(size), 4 << 20);
     // A JPEG read at button size holds the coefficients of all it
     // declares (up to 64 times the pixels it gives), at eight bytes a pixel.
-    const long long declared = reader == 1 && bytes.startsWith("\xff\xd8")
+    const long long declared = (reader == 1 || reader == 3) && bytes.startsWith("\xff\xd8")
         ? std::min<qint64>(PictureCodecs::MaxJpegWorkBytes, 8 * UserFile::PicturePixels(bytes))
         : 0;
     const qint64 most = reader == 3 ? TimedPixels : MaxPixels;
