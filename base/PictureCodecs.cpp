@@ -7,10 +7,12 @@
 #include <tiffio.h>
 #include <cstring>
 #include <cstdarg>
+#include <QHash>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <ctime>
 
 namespace PictureCodecs {
 
@@ -26,6 +28,65 @@ QString OutOfMemory()
     return QStringLiteral("not enough memory");
 }
 
+// The budget of the thread's DecodeTiming.
+thread_local DecodeBudget* timing = nullptr;
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// The coarse wall clock, in ms: read in a few nanoseconds, where the
+// thread's CPU time takes a call into the kernel (microseconds in a VM).
+qint64 CoarseMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
+// One decode, timed against the budget of the thread's DecodeTiming or
+// against one of its own, from its start to its end.
+class DecodeTimer {
+public:
+    DecodeTimer() : budget(timing ? timing : &own), start(Read()), over(budget->spent >= budget->seconds) {}
+    ~DecodeTimer() { budget->spent += Read() - start; }
+    DecodeTimer(DecodeTimer const&) = delete;
+    DecodeTimer& operator=(DecodeTimer const&) = delete;
+    // Whether the budget is spent, checked in every decode loop: the CPU
+    // time is read once the coarse clock has moved on since the last read,
+    // so that a check costs nanoseconds; an injected clock, at every check.
+    bool Over()
+    {
+        if (over)
+            return true;
+        if (!budget->clock) {
+            const qint64 now = CoarseMs();
+            if (now < nextRead)
+                return false;
+            nextRead = now + 1;
+        }
+        over = budget->spent + (Read() - start) >= budget->seconds;
+        return over;
+    }
+    // Whether a check found the budget spent.
+    bool RanOut() const { return over; }
+
+private:
+    double Read() const { return budget->clock ? budget->clock() : ThreadCpuSeconds(); }
+    DecodeBudget own;
+    DecodeBudget* budget;
+    double start;
+    qint64 nextRead = 0;
+    bool over;
+};
+
+namespace {
+
 quint32 Be32(QByteArray const& b, int at)
 {
     return quint32(uchar(b[at])) << 24 | uchar(b[at + 1]) << 16 | uchar(b[at + 2]) << 8 | uchar(b[at + 3]);
@@ -39,6 +100,7 @@ struct Png {
     QString why;
     bool interlaced = false;
     bool done = false;
+    DecodeTimer* timer = nullptr;
 };
 
 void PngError(png_structp png, png_const_charp message)
@@ -86,6 +148,10 @@ void PngInfo(png_structp png, png_infop info)
 void PngRow(png_structp png, png_bytep row, png_uint_32 number, int)
 {
     auto* s = static_cast<Png*>(png_get_progressive_ptr(png));
+    if (s->timer->Over()) {
+        s->why = OutOfTime();
+        png_longjmp(png, 1);
+    }
     if (!row || number >= png_uint_32(s->image.height()))
         return;
     png_progressive_combine_row(png, s->image.scanLine(int(number)), row);
@@ -139,14 +205,21 @@ struct JpegProgress {
     qint64 perBlock; // what the picture's blocks alone would allow
     qint64 visited = 0;
     int scan = 0;
+    DecodeTimer* timer = nullptr;
 };
 
-// Called before each row of every scan: each new scan is charged the
-// coefficients it visits, as it starts.
+// Called before each row of every scan, and of the output: the time is
+// checked, and each new scan is charged the coefficients it visits, as it
+// starts.
 void JpegMonitor(j_common_ptr common)
 {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
     auto* p = reinterpret_cast<JpegProgress*>(common->progress);
+    if (p->timer && p->timer->Over()) {
+        auto* e = reinterpret_cast<JpegErrors*>(common->err);
+        e->why = OutOfTime();
+        longjmp(e->jump, 1);
+    }
     if (info->input_scan_number == p->scan)
         return;
     p->scan = info->input_scan_number;
@@ -276,7 +349,9 @@ QSize PngSize(QByteArray const& b)
 
 QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why)
 {
+    DecodeTimer timer;
     Png s{maxPixels, {}, {}};
+    s.timer = &timer;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -292,8 +367,16 @@ QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why)
         png_set_chunk_cache_max(png, 1);
         png_set_chunk_malloc_max(png, 64 << 10);
         png_set_progressive_read_fn(png, &s, PngInfo, PngRow, PngEnd);
-        png_process_data(png, info, reinterpret_cast<png_bytep>(const_cast<char*>(bytes.constData())),
-            png_size_t(bytes.size()));
+        // A slice at a time, the time checked between: chunks of no rows
+        // are walked too.
+        const qint64 slice = 256 << 10;
+        for (qint64 at = 0; at < bytes.size() && s.why.isEmpty(); at += slice) {
+            if (timer.Over())
+                s.why = OutOfTime();
+            else
+                png_process_data(png, info, reinterpret_cast<png_bytep>(const_cast<char*>(bytes.constData())) + at,
+                    png_size_t(std::min(slice, bytes.size() - at)));
+        }
         if (s.why.isEmpty())
             s.why = QStringLiteral("cut short");
     }
@@ -383,8 +466,66 @@ void PutTurned(Turned const& turned, QImage const& band, int y0, int rows)
 
 } // namespace
 
+qint64 JpegScanBlocks(QByteArray const& bytes)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 n = bytes.size();
+    if (n < 4 || b[0] != 0xff || b[1] != 0xd8)
+        return 0;
+    // The blocks of each component of the first frame, by its id.
+    QHash<int, qint64> blocks;
+    qint64 walked = 0;
+    for (qint64 at = 2; at + 4 <= n;) {
+        if (b[at] != 0xff) {
+            // Coded data, where a 0xff is followed by 0 or a restart: on
+            // to the next marker, as the decoder goes.
+            const void* next = std::memchr(b + at, 0xff, size_t(n - at));
+            if (!next)
+                break;
+            at = static_cast<const uchar*>(next) - b;
+            continue;
+        }
+        const uchar marker = b[at + 1];
+        if (marker == 0xff) {
+            at++;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xd9)
+            break;
+        const qint64 length = std::max(2, b[at + 2] << 8 | b[at + 3]);
+        const uchar* segment = b + at + 4;
+        const qint64 held = std::min(length - 2, n - at - 4);
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame && blocks.isEmpty() && held >= 6) {
+            const qint64 height = segment[1] << 8 | segment[2], width = segment[3] << 8 | segment[4];
+            const int count = std::min<int>(segment[5], int((held - 6) / 3));
+            int hmax = 1, vmax = 1;
+            for (int i = 0; i < count; i++) {
+                hmax = std::max(hmax, segment[7 + 3 * i] >> 4);
+                vmax = std::max(vmax, segment[7 + 3 * i] & 15);
+            }
+            for (int i = 0; i < count; i++) {
+                const int h = segment[7 + 3 * i] >> 4, v = segment[7 + 3 * i] & 15;
+                const qint64 across = ((width * h + hmax - 1) / hmax + 7) / 8;
+                const qint64 down = ((height * v + vmax - 1) / vmax + 7) / 8;
+                blocks.insert(segment[6 + 3 * i], across * down);
+            }
+        } else if (marker == 0xda && held >= 1) {
+            for (int i = 0; i < segment[0] && 1 + 2 * i < held; i++)
+                walked += blocks.value(segment[1 + 2 * i]);
+        }
+        at += 2 + length;
+    }
+    return walked;
+}
+
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why)
 {
+    DecodeTimer timer;
     Jpeg j;
     QImage image;
     if (setjmp(j.errors.jump) != 0) {
@@ -413,6 +554,7 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     j.progress.perBlock = MaxJpegVisits * std::max<qint64>(blocks, 1);
     j.progress.allowed = info.arith_code ? std::min(j.progress.perBlock, MaxArithmeticVisits) : j.progress.perBlock;
     j.progress.mgr.progress_monitor = JpegMonitor;
+    j.progress.timer = &timer;
     info.progress = &j.progress.mgr;
     info.scale_num = 1;
     info.scale_denom = unsigned(JpegScale(width, height, stored));
@@ -549,7 +691,8 @@ QString TiffFailure(TiffSource const& s)
     return Damaged(s.why);
 }
 
-// The bytes of a value of a TIFF type; an unknown type counts the most.
+// The bytes libtiff holds of a value of a TIFF type; an unknown type counts
+// the most, and so does a directory's offset (IFD), held at 8 bytes.
 qint64 TiffTypeBytes(unsigned type)
 {
     switch (type) {
@@ -557,7 +700,7 @@ qint64 TiffTypeBytes(unsigned type)
         return 1;
     case TIFF_SHORT: case TIFF_SSHORT:
         return 2;
-    case TIFF_LONG: case TIFF_SLONG: case TIFF_FLOAT: case TIFF_IFD:
+    case TIFF_LONG: case TIFF_SLONG: case TIFF_FLOAT:
         return 4;
     default:
         return 8;
@@ -582,6 +725,10 @@ QString TiffDirectoryRefusal(QByteArray const& b)
     };
     const auto u32 = [&](qint64 at) { return le ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); };
     const qint64 ifd = u32(4);
+    // libtiff reads a directory inside the header as well: no file written
+    // has one there.
+    if (ifd > 0 && ifd < 8)
+        return Damaged(QStringLiteral("its first directory at byte %1, inside its header").arg(ifd));
     // Where there is no directory, libtiff says what is wrong.
     if (ifd < 8 || ifd + 2 > n)
         return {};
@@ -630,6 +777,7 @@ struct TiffDirectory {
     // two chroma ones; a row as libtiff reads it is 1/subV of a row of blocks.
     uint16_t subH = 2, subV = 2;
     qint64 rowBytes = 0;
+    qint64 pieces = 0; // strips or tiles, every plane's
     // Separate planes are read one after the other.
     int Passes() const { return planar != PLANARCONFIG_CONTIG && samples > 1 ? samples : 1; }
     qint64 Pixels() const { return qint64(width) * height; }
@@ -751,8 +899,29 @@ QString TiffRefusal(TiffDirectory const& d)
     return {};
 }
 
+// libtiff reads each strip or tile where its lists say, as many bytes as
+// they say (or as it made up where they are wrong): no more together than
+// the file holds, as the strips of a written file do not overlap. Strips
+// that all point at one run of bytes would each walk it again.
+QString TiffStripsRefusal(TIFF* tif, TiffDirectory const& d, qint64 fileBytes)
+{
+    qint64 sum = 0;
+    for (qint64 i = 0; i < d.pieces && sum <= fileBytes; i++)
+        sum += qint64(std::min<uint64_t>(TIFFGetStrileByteCount(tif, uint32_t(i)), uint64_t(fileBytes) + 1));
+    if (sum > fileBytes)
+        return QStringLiteral("a TIFF whose %1 take more than the %2 bytes its file holds")
+            .arg(QLatin1String(d.tiled ? "tiles" : "strips"))
+            .arg(fileBytes);
+    return {};
+}
+
 // Opens the bytes and reads the first directory: a reason when refused.
-QString TiffOpen(Tiff& t, TiffDirectory& d)
+// A first reading (`probe`) lets libtiff allocate no more at once than the
+// file holds and a little: what each tag and list of strips of a written
+// file takes, where libtiff pads a short list of strips to the count the
+// picture's size needs (a file of 135 bytes: two lists of 4 MB) before the
+// size can be refused. Past it the reading fails.
+QString TiffOpen(Tiff& t, TiffDirectory& d, bool probe = false)
 {
     const QString refusal = TiffDirectoryRefusal(t.source.bytes);
     if (!refusal.isEmpty())
@@ -764,7 +933,8 @@ QString TiffOpen(Tiff& t, TiffDirectory& d)
     TIFFOpenOptionsSetWarningHandlerExtR(t.options, TiffQuiet, nullptr);
     // No tag of the directory (a colour profile, a list of strips) takes
     // more than this; past it the tag is left out.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options, MaxTiffPieceBytes);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options,
+        probe ? std::min<qint64>(MaxTiffPieceBytes, t.source.bytes.size() + (16 << 10)) : MaxTiffPieceBytes);
     // Mapped: the strips are decoded where they are. Only the first
     // directory is read.
     t.tif = TIFFClientOpenExt("picture", "rM", &t.source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
@@ -797,7 +967,10 @@ QString TiffOpen(Tiff& t, TiffDirectory& d)
         TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &d.subH, &d.subV);
         d.rowBytes = qint64(TIFFScanlineSize64(tif));
     }
-    const QString why = TiffRefusal(d);
+    d.pieces = d.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    QString why = TiffRefusal(d);
+    if (why.isEmpty())
+        why = TiffStripsRefusal(tif, d, t.source.bytes.size());
     // libtiff's texts of what it left out of a picture it reads are no reason.
     if (why.isEmpty()) {
         t.source.why.clear();
@@ -880,8 +1053,9 @@ void TiffRow(TiffLayout const& l, const uchar* in, QRgb* out, int count)
 }
 
 // A YCbCr strip read a row of blocks at a time and made pixels by
-// libtiff's conversion, with the directory's coefficients and range.
-bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image)
+// libtiff's conversion, with the directory's coefficients and range, the
+// time checked between rows: false where it fails or runs out.
+bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image, DecodeTimer& timer)
 {
     float* luma = nullptr;
     float* range = nullptr;
@@ -910,6 +1084,8 @@ bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image)
         return false;
     auto* blocks = static_cast<uchar*>(t.buffer);
     for (uint32_t y = 0; y < d.height; y += v) {
+        if (timer.Over())
+            return false;
         for (int k = 0; k < v; k++)
             if (TIFFReadScanline(t.tif, blocks + k * d.rowBytes, y + k, 0) < 0)
                 return false;
@@ -928,20 +1104,40 @@ bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image)
     return true;
 }
 
+// libtiff's conversion a band of strips or tiles at a time, straight into
+// the raster, the time checked between: false where it fails or runs out.
+bool TiffRgbaBands(TIFFRGBAImage& rgba, uint32_t* raster, TiffDirectory const& d, DecodeTimer& timer)
+{
+    const uint32_t piece = std::max<uint32_t>(1, std::min(d.tiled ? d.tileHeight : d.rowsPerStrip, d.height));
+    const uint32_t band = piece * std::max<uint32_t>(1, (1u << 16) / std::max<qint64>(1, qint64(piece) * d.width));
+    for (uint32_t y = 0; y < d.height; y += band) {
+        if (timer.Over())
+            return false;
+        rgba.row_offset = int(y);
+        if (!TIFFRGBAImageGet(&rgba, raster + size_t(y) * d.width, d.width, std::min(band, d.height - y)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TiffShape TiffShapeOf(QByteArray const& bytes, QString& why)
 {
     Tiff t(bytes);
     TiffDirectory d;
-    why = TiffOpen(t, d);
+    why = TiffOpen(t, d, true);
     if (!why.isEmpty())
         return {};
-    return {QSize(int(d.width), int(d.height)), d.orientation};
+    return {QSize(int(d.width), int(d.height)), d.orientation, d.pieces};
 }
 
 QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* orientation)
 {
+    DecodeTimer timer;
+    // Read first within the file's bytes, then for the decode.
+    if (!TiffShapeOf(bytes, why).size.isValid())
+        return QImage();
     Tiff t(bytes);
     TiffDirectory d;
     why = TiffOpen(t, d);
@@ -950,7 +1146,9 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
     if (orientation)
         *orientation = d.orientation;
     const auto failed = [&](QString const& reason) {
-        why = t.source.why.isEmpty() && !t.source.pastBound ? reason : TiffFailure(t.source);
+        why = timer.RanOut()                                   ? OutOfTime()
+            : t.source.why.isEmpty() && !t.source.pastBound ? reason
+                                                            : TiffFailure(t.source);
         return QImage();
     };
     const uint32_t width = d.width, height = d.height;
@@ -962,7 +1160,7 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         QImage image(int(width), int(height), QImage::Format_RGB32);
         if (image.isNull())
             return failed(OutOfMemory());
-        if (!TiffYCbCrRows(t, d, image))
+        if (!TiffYCbCrRows(t, d, image, timer))
             return failed(QStringLiteral("cut short"));
         return Oriented(std::move(image), d.orientation);
     }
@@ -976,7 +1174,7 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         rgba.req_orientation = rgba.orientation;
         QImage image(int(width), int(height), QImage::Format_RGB32);
         auto* raster = reinterpret_cast<uint32_t*>(image.bits());
-        const bool got = raster && TIFFRGBAImageGet(&rgba, raster, width, height);
+        const bool got = raster && TiffRgbaBands(rgba, raster, d, timer);
         TIFFRGBAImageEnd(&rgba);
         if (!got)
             return failed(raster ? QStringLiteral("cut short") : OutOfMemory());
@@ -1049,6 +1247,8 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         for (int plane = 0; plane < passes; plane++)
             for (uint32_t y = 0; y < height; y += th)
                 for (uint32_t x = 0; x < width; x += tw) {
+                    if (timer.Over())
+                        return failed(OutOfTime());
                     if (TIFFReadTile(t.tif, t.buffer, x, y, 0, uint16_t(plane)) < 0)
                         return failed(QStringLiteral("cut short"));
                     for (uint32_t r = 0; r < th && y + r < height; r++)
@@ -1065,6 +1265,8 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         const uint32_t rows = whole ? std::min(d.rowsPerStrip, height) : 1;
         for (int plane = 0; plane < passes; plane++)
             for (uint32_t y = 0; y < height; y += rows) {
+                if (timer.Over())
+                    return failed(OutOfTime());
                 // A strip a call where it fits, else a row.
                 const uint32_t here = std::min(rows, height - y);
                 const bool read = whole
@@ -1088,6 +1290,23 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         }
     }
     return turn ? image : Oriented(std::move(image), d.orientation);
+}
+
+QString OutOfTime()
+{
+    return QStringLiteral("decoding took longer than this program allows");
+}
+
+DecodeBudget::DecodeBudget(double seconds, std::function<double()> clock) : seconds(seconds), clock(std::move(clock)) {}
+
+DecodeTiming::DecodeTiming(DecodeBudget* budget) : outer(timing)
+{
+    timing = budget;
+}
+
+DecodeTiming::~DecodeTiming()
+{
+    timing = outer;
 }
 
 } // namespace PictureCodecs

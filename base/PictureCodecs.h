@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 // PNG, JPEG and TIFF decoded by their libraries, set up for files from anyone:
 // nothing beside the pixels is kept or decoded (texts, profiles, metadata
@@ -29,6 +30,10 @@ struct JpegCoding {
     qint64 blocks = 0;
 };
 JpegCoding JpegCodingOf(QByteArray const& bytes);
+// The blocks that the scans of a JPEG walk together, each scan those of
+// the components it names, from the markers of the bytes (those inside a
+// segment, a thumbnail's, skipped): what its decoder walks, data or none.
+qint64 JpegScanBlocks(QByteArray const& bytes);
 
 // A picture stored in an EXIF or TIFF orientation (1 to 8; anything else
 // is 1) turned and mirrored as it is meant to be seen: the same pixels.
@@ -56,6 +61,8 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
 struct TiffShape {
     QSize size;
     int orientation = 1;
+    // Its strips or tiles, as libtiff counts them: a call each.
+    qint64 pieces = 0;
 };
 TiffShape TiffShapeOf(QByteArray const& bytes, QString& why);
 // The first picture of a TIFF, of 1 to 16 bits a sample (grey, palette,
@@ -94,5 +101,44 @@ constexpr int HuffmanScanVisits = 16;
 // progression libjpeg writes fits for a colour picture of about 8 million
 // pixels; such pictures are rare, and larger ones are refused.
 constexpr qint64 MaxArithmeticVisits = 32 << 20;
+
+// What decoding the pictures of one show open may take together, in CPU
+// seconds: every decode loop the program drives checks it (libtiff's
+// strips, tiles and rows, libjpeg's scans and rows through its progress
+// monitor, libpng's rows), so that no picture, of whatever shape, spends
+// past it. The picture that runs out is refused (OutOfTime), and every
+// one after it; the show opens with the rest. It is the last line, not the
+// first: the read's charges keep what honest pictures cost far below it
+// (64 MB of work, 5 to 7 s of CPU at the costliest picture a byte here),
+// so that which pictures open does not hang on the machine's speed.
+constexpr double MaxDecodeSeconds = 30;
+QString OutOfTime();
+class DecodeBudget {
+public:
+    // Read from `clock`, in seconds; by default this thread's CPU time
+    // (CLOCK_THREAD_CPUTIME_ID), read once a millisecond at most.
+    explicit DecodeBudget(double seconds = MaxDecodeSeconds, std::function<double()> clock = {});
+    double Seconds() const { return seconds; }
+    // What the decodes timed against it took, as of their last check.
+    double Spent() const { return spent; }
+
+private:
+    friend class DecodeTimer;
+    double seconds;
+    std::function<double()> clock;
+    double spent = 0;
+};
+// While one lives, the decodes on this thread are timed against its budget
+// (a show open's); with none, each decode has a budget of its own.
+class DecodeTiming {
+public:
+    explicit DecodeTiming(DecodeBudget* budget);
+    ~DecodeTiming();
+    DecodeTiming(DecodeTiming const&) = delete;
+    DecodeTiming& operator=(DecodeTiming const&) = delete;
+
+private:
+    DecodeBudget* outer;
+};
 
 } // namespace PictureCodecs

@@ -433,8 +433,14 @@ qint64 PictureWork(QByteArray const& bytes, QSize scaled)
     const qint64 walked = coding.arithmetic ? std::max(3 * qint64(bytes.size()), visits / ArithmeticVisitsPerByte)
         : TakesScaledShare(coding, scaled)  ? bytes.size() / ScaledJpegShare
                                             : bytes.size();
-    // An empty block takes the decoder about what a byte of noise does.
-    return size.isValid() ? std::max(walked, qint64(size.width()) * size.height() / 64) : walked;
+    // An empty block takes the decoder about what a byte of noise does, in
+    // every Huffman-coded scan that walks it.
+    if (size.isValid())
+        return std::max({walked, qint64(size.width()) * size.height() / 64,
+            coding.arithmetic ? 0 : PictureCodecs::JpegScanBlocks(bytes)});
+    // A TIFF's strips or tiles cost a call each, however small.
+    QString why;
+    return Sniff(bytes) == "tiff" ? walked + TiffPieceWork * PictureCodecs::TiffShapeOf(bytes, why).pieces : walked;
 }
 
 struct Animation::Decoder {

@@ -71,6 +71,10 @@ qint64 PicturePixels(QByteArray const& bytes, QSize scaled = QSize());
 qint64 PictureWork(QByteArray const& bytes, QSize scaled = QSize());
 constexpr int ScaledJpegShare = 3;
 constexpr int ArithmeticVisitsPerByte = 3;
+// A TIFF is charged its bytes and this many for each strip or tile: the
+// call that decodes one takes 140 ns for a row of one pixel, 760 ns for an
+// LZW row of 16 (what 1.5 to 8 bytes of noise take), whatever its bytes.
+constexpr int TiffPieceWork = 8;
 // Whether the bytes, the head of a file (up to its first scan) or all of
 // it, are a JPEG charged that share at `scaled`.
 bool TakesScaledShare(QByteArray const& head, QSize scaled);

@@ -732,6 +732,51 @@ const PhotoShape kPhotos[] = {
      }},
 };
 
+// Hostile pictures within every header check (issue 153), each refused
+// with its reason or charged what it costs: the show opens within 5 s of
+// CPU and 400 MB; all mixed with the costliest pictures a byte, within
+// 10 s.
+QStringList PictureFiles(QString const& folder, QString const& name, QByteArray const& bytes, int n)
+{
+    QStringList paths;
+    for (int i = 0; i < n; i++)
+        paths << WritePicture(folder, QStringLiteral("%1%2").arg(name).arg(i), bytes);
+    return paths;
+}
+
+const PhotoShape kHostile[] = {
+    {"128 buttons of a 186-byte 1 x 524288 TIFF of one-row strips", [](QString const& f) {
+         return WithButtonFiles(BaseShow(), PictureFiles(f, QStringLiteral("rows.tif"), ShortListTiff(524288), 128));
+     }},
+    {"64 buttons of an 8192 x 8192 progressive JPEG of 16 nearly empty scans", [](QString const& f) {
+         return WithButtonFiles(BaseShow(), PictureFiles(f, QStringLiteral("scans.jpg"), EmptyScansJpeg(8192, 16), 64));
+     }},
+    {"8 buttons of a 1 x 4096 TIFF of strips overlapping on 1 MB", [](QString const& f) {
+         return WithButtonFiles(BaseShow(), PictureFiles(f, QStringLiteral("overlap.tif"), OverlappingStripsTiff(4096, 1 << 20), 8));
+     }},
+    {"a button and a background of a TIFF of 1024 tags of 1 MB at byte 7", [](QString const& f) {
+         const QByteArray tiff = InsideHeaderTiff(1024, 1 << 20);
+         return WithBackground(WithButtonFiles(BaseShow(), PictureFiles(f, QStringLiteral("inside.tif"), tiff, 1)), f, tiff, "tif");
+     }},
+    // The costliest pictures a charged byte first (progressive CMYK noise,
+    // filling the allowance), then every shape above, 1 x 524288 TIFFs of
+    // one-row strips in full lists and LZW TIFFs read a row a call.
+    {"largest mixed: noise buttons, then every hostile shape", [](QString const& f) {
+         QStringList paths = PictureFiles(f, QStringLiteral("noise.jpg"),
+             CostlyPicture(kButtonSide, kButtonSide, Coding::ProgressiveCmyk,
+                 UserFile::PictureFileBytes(UserFile::MaxPicturePixels), 4),
+             4);
+         paths += PictureFiles(f, QStringLiteral("rows.tif"), ShortListTiff(524288), 128);
+         paths += PictureFiles(f, QStringLiteral("scans.jpg"), EmptyScansJpeg(8192, 16), 64);
+         paths += PictureFiles(f, QStringLiteral("overlap.tif"), OverlappingStripsTiff(4096, 1 << 20), 8);
+         paths += PictureFiles(f, QStringLiteral("listed.tif"), OneRowStripsTiff(1, 524288), 16);
+         paths += PictureFiles(f, QStringLiteral("lzw.tif"), LibTiff(1, 1 << 20, PHOTOMETRIC_MINISBLACK, 1, 16, COMPRESSION_LZW, 1 << 20), 8);
+         const QByteArray inside = InsideHeaderTiff(1024, 1 << 20);
+         paths += PictureFiles(f, QStringLiteral("inside.tif"), inside, 1);
+         return WithBackground(WithButtonFiles(BaseShow(), paths), f, inside, "tif");
+     }},
+};
+
 // What one button picture costs to decode for what a read charges it:
 // the CPU time per charged MB ("ms_per_MB"), and per coefficient visit
 // its scans may take for an arithmetic-coded one.
@@ -752,6 +797,18 @@ const ButtonPicture kButtonPictures[] = {
          return CostlyPicture(kButtonSide, kButtonSide, Coding::ArithmeticCmyk,
              UserFile::PictureFileBytes(UserFile::MaxPicturePixels), kButtons);
      }},
+    // A call a strip or tile, each charged beside the bytes.
+    {"1 x 524288 TIFF of one-row strips", [] { return OneRowStripsTiff(1, 524288); }},
+    {"1 x 524288 TIFF of one-row LZW strips", [] { return OneRowStripsTiff(1, 524288, true); }},
+    {"16 x 262144 TIFF of one-row LZW strips", [] { return OneRowStripsTiff(16, 262144, true); }},
+    {"50 MP progressive 4:2:0", [] { return GrainyPhotoJpeg(8688, 5792, true); }},
+    // Charged the blocks its scans walk.
+    {"8192 x 8192 progressive of 16 nearly empty scans", [] { return EmptyScansJpeg(8192, 16); }},
+    // Refused: libtiff's lists past what the file holds; strips that
+    // overlap; a directory inside the header.
+    {"186-byte 1 x 524288 TIFF of one-row strips", [] { return ShortListTiff(524288); }},
+    {"1 x 4096 TIFF of strips overlapping on 1 MB", [] { return OverlappingStripsTiff(4096, 1 << 20); }},
+    {"TIFF of 1024 tags of 1 MB at byte 7", [] { return InsideHeaderTiff(1024, 1 << 20); }},
 };
 
 double CpuSeconds();
@@ -763,15 +820,19 @@ void BM_DecodeButton(benchmark::State& state, ButtonPicture const& kind)
     const qint64 charged = UserFile::PictureWork(bytes, button);
     double cpu = 0;
     bool decoded = false;
+    QString why;
     for (auto _ : state) {
         const double start = CpuSeconds();
-        decoded = !UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, button).isNull();
+        decoded = !UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, button, &why).isNull();
         cpu = CpuSeconds() - start;
     }
     state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
     state.counters["charged_MB"] = double(charged) / (1 << 20);
     state.counters["ms_per_MB"] = 1000 * cpu / (double(charged) / (1 << 20));
+    state.counters["cpu_ms"] = 1000 * cpu;
     state.counters["decoded"] = decoded;
+    if (!decoded)
+        state.SetLabel(why.toStdString());
 }
 
 // The pictures a show's open did not show, as told; and the background a
@@ -910,6 +971,10 @@ const bool kindsRegistered = [] {
             ->Iterations(1);
     for (PhotoShape const& shape : kPhotos)
         benchmark::RegisterBenchmark((std::string("BM_OpenPhotos/") + shape.name).c_str(), BM_OpenPhotos, shape)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (PhotoShape const& shape : kHostile)
+        benchmark::RegisterBenchmark((std::string("BM_OpenHostile/") + shape.name).c_str(), BM_OpenPhotos, shape)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     for (Shape const& shape : kLargest)

@@ -494,6 +494,7 @@ bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
     ForgetSeeks();
     pictureBytesRead = 0;
     pictureWorkRead = 0;
+    pictureTime = PictureCodecs::DecodeBudget(limits.pictureSeconds);
     modelBytesBuilt = 0;
     firstRefusedPicture.clear();
     refusedPictureNames.clear();
@@ -828,6 +829,7 @@ QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels, QString
     // Four bytes a pixel is the most a decoded picture holds.
     else if (pixels > 0 && pixels <= maxPixels && !Charge(4 * pixels))
         return QImage();
+    const PictureCodecs::DecodeTiming timed(&pictureTime);
     QImage picture = why.isEmpty() ? UserFile::DecodePicture(bytes, maxPixels, QSize(), &why) : QImage();
     if (picture.isNull())
         TellRefusedPicture(shown, why);
@@ -893,6 +895,7 @@ QImage CVXFile::ReadPictureFile(
         // the scale, a JPEG near it.
         const qint64 pixels = UserFile::PicturePixels(bytes, scaled);
         const qint64 work = UserFile::PictureWork(bytes, scaled);
+        const PictureCodecs::DecodeTiming timed(read ? &read->pictureTime : nullptr);
         if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicture(pixels, work))
             reason = PastAllowance();
         else

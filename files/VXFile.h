@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QVector>
 #include <QString>
+#include "base/PictureCodecs.h"
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
@@ -66,6 +67,9 @@ public:
         // ms a MB (a progressive CMYK button of 12 MB: 0.9 to 1.15 s),
         // whatever its pixels: 5 to 6 s for all.
         qint64 pictureFileBytes = 64 * 1024 * 1024;
+        // The CPU seconds they may take together, checked as they decode:
+        // past it a picture is refused (PictureCodecs::DecodeBudget).
+        double pictureSeconds = PictureCodecs::MaxDecodeSeconds;
         // What the readers may build of one show, charged by each reader
         // as it builds: a small document whose elements each build much
         // (a fixture list reused by every step, copies of an effect) must
@@ -353,6 +357,7 @@ private:
     QSet<QString> packedKeys;
     qint64 pictureBytesRead = 0;
     qint64 pictureWorkRead = 0;
+    PictureCodecs::DecodeBudget pictureTime{limits.pictureSeconds};
     qint64 modelBytesBuilt = 0;
     QString firstRefusedPicture;
     QStringList refusedPictureNames;

@@ -731,7 +731,8 @@ ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
     // tried again outside the read.
     pics.normal = QPixmap::fromImage(CVXFile::ReadPictureFile(read, file, UserFile::MaxPicturePixels,
         QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight), &pics.why, &pics.cost));
-    if (pics.normal.isNull() && (pics.why == CVXFile::PastAllowance() || (read && read->OverBudget())))
+    if (pics.normal.isNull()
+        && (pics.why == CVXFile::PastAllowance() || pics.why == PictureCodecs::OutOfTime() || (read && read->OverBudget())))
         return pics;
     if (!pics.normal.isNull()) {
         pics.highlighted = QPixmap(pics.normal.size());

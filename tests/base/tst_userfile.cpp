@@ -41,6 +41,24 @@ QByteArray GreyWith(QVector<TiffEntry> entries, int w, int h, bool repeat = fals
     return TiffOfEntries(entries, values + pixels);
 }
 
+// A w x h YCbCr TIFF of one-row uncompressed strips, a pixel's Y, Cb and Cr
+// side by side (no subsampling), every pixel grey.
+QByteArray YCbCrStrips(quint32 w, quint32 h)
+{
+    const quint32 lists = TiffTail(10), pixels = lists + 8 * h, row = 3 * w;
+    QByteArray tail;
+    QDataStream out(&tail, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (quint32 i = 0; i < h; i++)
+        out << quint32(pixels + i * row);
+    for (quint32 i = 0; i < h; i++)
+        out << row;
+    return TiffOfEntries({{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 6},
+                             {273, 4, h, lists}, {277, 3, 1, 3}, {278, 4, 1, 1}, {279, 4, h, lists + 4 * h},
+                             {530, 3, 2, 1 | 1 << 16}},
+        tail + QByteArray(int(row * h), '\x80'));
+}
+
 class TestUserFile : public QObject {
     Q_OBJECT
 private slots:
@@ -289,14 +307,19 @@ private slots:
 
     // A JPEG's decoder walks every block its header declares, past the end
     // of its data too and at any scale: a few bytes declaring 16384 x 16384
-    // cost what the blocks do, as its bytes do a picture of real data.
+    // cost what the blocks do (of its three components, the colours' at
+    // half the resolution each way), as its bytes do a picture of real
+    // data; a progressive one's, in every scan.
     void jpegWork()
     {
         QByteArray declared = WrittenJpeg(16, false);
         const int frame = declared.indexOf("\xff\xc0");
         QVERIFY(frame > 0);
         declared.replace(frame + 5, 4, QByteArray("\x40\x00\x40\x00", 4));
-        QCOMPARE(UserFile::PictureWork(declared), qint64(16384) * 16384 / 64);
+        QCOMPARE(UserFile::PictureWork(declared), qint64(16384) * 16384 / 64 * 3 / 2);
+        const QByteArray empty = EmptyScansJpeg(2048, 16);
+        QCOMPARE(UserFile::PictureWork(empty, QSize(140, 60)), qint64(16) * 256 * 256);
+        QVERIFY(!UserFile::DecodePicture(empty, UserFile::MaxPicturePixels, QSize(140, 60)).isNull());
         const QByteArray real = WrittenJpeg(16, false);
         QCOMPARE(UserFile::PictureWork(real), qint64(real.size()));
         // An arithmetic-coded one walks what its scans visit, its bytes
@@ -580,9 +603,28 @@ private slots:
         QTest::newRow("values past the file")
             << GreyWith(unknown, 16, 16, false, QByteArray(1 << 20, 'v')) << QSize()
             << "a TIFF directory whose values take 20971520 bytes, more than its file holds";
-        // libtiff leaves out a tag past what it allocates at once.
-        QTest::newRow("a tag past what libtiff allocates")
-            << GreyWith({{40000, 1, 4500000, TiffTail(9)}}, 16, 16, false, QByteArray(4500000, 'v')) << grey << "";
+        // libtiff leaves out a tag past what it allocates at once: its
+        // values, past the file, are not counted.
+        QTest::newRow("a tag past what libtiff allocates") << GreyWith({{40000, 1, 4500000, TiffTail(9)}}, 16, 16)
+                                                           << grey << "";
+        // libtiff holds a directory's offset (IFD) at 8 bytes: 16 tags of
+        // 16384 of them, each in 64 KB of its own, hold 2 MB.
+        unknown.clear();
+        for (unsigned i = 0; i < 16; i++)
+            unknown += {40000 + i, 13, 16384, TiffTail(24) + (i << 16)};
+        QTest::newRow("offsets of directories at 8 bytes")
+            << GreyWith(unknown, 16, 16, false, QByteArray(16 << 16, 'v')) << QSize()
+            << "a TIFF directory whose values take 2097152 bytes, more than its file holds";
+        // libtiff reads a directory at byte 7 (its count 256 times the byte
+        // after the header), or at 3.
+        QTest::newRow("a directory inside the header") << InsideHeaderTiff(512, 64 << 10) << QSize()
+                                                       << "the file is damaged (its first directory at byte 7, inside its header)";
+        QTest::newRow("a big-endian directory inside the header")
+            << QByteArray("MM\0*\0\0\0\x03", 8) + GreyWith({}, 16, 16).mid(8) << QSize()
+            << "the file is damaged (its first directory at byte 3, inside its header)";
+        // Every strip at one run of 1000 PackBits no-ops: walked again a strip.
+        QTest::newRow("strips that overlap") << OverlappingStripsTiff(64, 1000) << QSize()
+                                             << "a TIFF whose strips take more than the 1636 bytes its file holds";
         // A strip of 16-bit grey, larger than a fourth of the picture, is
         // read a row at a time: a call a row.
         QTest::newRow("tall")
@@ -615,6 +657,106 @@ private slots:
                 QVERIFY(qAbs(int(got >> shift & 0xff) - int(pixel >> shift & 0xff)) <= 2);
         }
     }
+
+    // Lists of strips or tiles shorter than the picture's size needs,
+    // padded by libtiff to that count at 8 bytes a strip: past the file's
+    // bytes and a little, the file is refused before libtiff makes them.
+    void tiffStripLists_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("1 x 524288 in one-row strips") << ShortListTiff(524288);
+        QTest::newRow("512 x 1024 in tiles of 1 x 1") << ShortTileListTiff(512, 1024);
+    }
+    void tiffStripLists()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(bytes.size() < 200);
+        ResetPeak();
+        const long before = PeakKb();
+        QString why;
+        QVERIFY(UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, QSize(140, 60), &why).isNull());
+        QVERIFY(!PictureCodecs::TiffShapeOf(bytes, why).size.isValid());
+        QVERIFY2(why.startsWith("past this program's bound"), qPrintable(why));
+        QVERIFY2(PeakKb() - before < 4096, qPrintable(QString("%1 KB").arg(PeakKb() - before)));
+        // The same shapes with lists as long as the strips are read, each
+        // strip charged beside the bytes.
+        const QByteArray listed = OneRowStripsTiff(1, 4096);
+        QCOMPARE(UserFile::DecodePicture(listed, UserFile::MaxPicturePixels).size(), QSize(1, 4096));
+        QCOMPARE(UserFile::PictureWork(listed), qint64(listed.size()) + 4096 * UserFile::TiffPieceWork);
+    }
+
+    // Every decode loop checks the CPU budget of the decodes under way (a
+    // show open's): a picture that runs out is refused, why told, and a
+    // budget spent refuses the next at its first check. The clock here
+    // moves on a millisecond each time it is read, which the loops do at
+    // each check: a budget of half the checks a picture makes runs out
+    // within it. YCbCr is converted a band of 64 K pixels at a time.
+    void decodeBudget_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("scaled");
+        QTest::addColumn<int>("checks"); // at least
+        QTest::newRow("TIFF strips") << LibTiff(64, 2048, PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_LZW) << QSize() << 100;
+        QTest::newRow("TIFF tiles") << LibTiff(1024, 1024, PHOTOMETRIC_RGB, 3, 8, COMPRESSION_NONE, 0, 16) << QSize()
+                                    << 100;
+        QTest::newRow("TIFF rows of a large strip")
+            << GreyWith({{258, 3, 1, 16}, {259, 3, 1, 8}}, 16, 200000, false, {},
+                   qCompress(QByteArray(2 * 16 * 200000, '\x80')).mid(4))
+            << QSize() << 100;
+        QTest::newRow("TIFF of YCbCr strips") << YCbCrStrips(64, 8192) << QSize() << 8;
+        QTest::newRow("TIFF of YCbCr rows of blocks")
+            << YCbCrTiff(1216, 1200, 1, 1, COMPRESSION_LZW, {qRgb(191, 191, 0), qRgb(0, 0, 191)}) << QSize() << 100;
+        QTest::newRow("JPEG, progressive") << WrittenJpeg(2048, true) << QSize(140, 60) << 100;
+        QTest::newRow("JPEG, rows") << WrittenJpeg(1024, false) << QSize() << 100;
+        QTest::newRow("PNG") << BlankPng(64, 4096) << QSize() << 100;
+        QTest::newRow("PNG, 16 bits") << RgbaPng(64, 2048, 16) << QSize() << 100;
+    }
+    void decodeBudget()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, scaled);
+        QFETCH(int, checks);
+        QVERIFY(!bytes.isEmpty());
+        double now = 0;
+        const auto clock = [&now] { return now += 1e-3; };
+        QString why;
+        {
+            PictureCodecs::DecodeBudget plenty(1e6, clock);
+            const PictureCodecs::DecodeTiming timed(&plenty);
+            QVERIFY2(!UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, scaled, &why).isNull(), qPrintable(why));
+            // Read at every check: many in one picture.
+            QVERIFY2(plenty.Spent() >= 1e-3 * checks, qPrintable(QString::number(plenty.Spent())));
+        }
+        const double allowed = 0.5e-3 * checks;
+        PictureCodecs::DecodeBudget budget(allowed, clock);
+        const PictureCodecs::DecodeTiming timed(&budget);
+        QVERIFY(UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, scaled, &why).isNull());
+        QCOMPARE(why, PictureCodecs::OutOfTime());
+        QVERIFY2(budget.Spent() >= allowed && budget.Spent() < allowed + 0.005, qPrintable(QString::number(budget.Spent())));
+        const double spent = now;
+        QVERIFY(UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, scaled, &why).isNull());
+        QCOMPARE(why, PictureCodecs::OutOfTime());
+        QVERIFY(now - spent < 0.005);
+    }
+
+    // With no budget set, each decode has one of its own, of the thread's
+    // CPU time.
+    void decodeBudgetOfItsOwn()
+    {
+        const QByteArray bytes = LibTiff(64, 256, PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_LZW);
+        QVERIFY(!UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels).isNull());
+        PictureCodecs::DecodeBudget spent(0);
+        {
+            const PictureCodecs::DecodeTiming timed(&spent);
+            QString why;
+            QVERIFY(UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, QSize(), &why).isNull());
+            QCOMPARE(why, PictureCodecs::OutOfTime());
+            const PictureCodecs::DecodeTiming none(nullptr);
+            QVERIFY(!UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels).isNull());
+        }
+        QVERIFY(!UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels).isNull());
+    }
+
 
     // YCbCr TIFFs as video tools write them, the whole picture in one
     // strip, larger than a fourth of the picture, and past what a piece may

@@ -231,3 +231,177 @@ private:
     std::atomic<bool> stop{false};
     QThread* thread;
 };
+
+// A 1 x height grey TIFF of one-row uncompressed strips whose lists hold
+// two entries, their counts differing: libtiff pads both lists to the
+// strips the height needs (8 bytes a strip each), takes the counts for
+// wrong and makes each a row, every padded strip at byte 0 of the file.
+inline QByteArray ShortListTiff(quint32 height)
+{
+    const quint32 pixels = TiffTail(9);
+    return TiffOfEntries({{256, 4, 1, 1}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                             {273, 3, 2, pixels | (pixels + 1) << 16}, {277, 3, 1, 1}, {278, 4, 1, 1},
+                             {279, 3, 2, 1 | 2 << 16}},
+        QByteArray(3, '\x80'));
+}
+
+// The same of width x height pixels in uncompressed tiles of 1 x 1.
+inline QByteArray ShortTileListTiff(quint32 width, quint32 height)
+{
+    const quint32 pixels = TiffTail(10);
+    return TiffOfEntries({{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                             {277, 3, 1, 1}, {322, 3, 1, 1}, {323, 3, 1, 1}, {324, 3, 2, pixels | (pixels + 1) << 16},
+                             {325, 3, 2, 1 | 2 << 16}},
+        QByteArray(3, '\x80'));
+}
+
+// A width x height grey TIFF of one-row strips (LZW when `lzw`, else
+// uncompressed), each its own bytes, in lists as long as the strips.
+inline QByteArray OneRowStripsTiff(quint32 width, quint32 height, bool lzw = false)
+{
+    // LZW: a clear code, the pixels as 9-bit codes (each a literal, as
+    // none repeats a code the table holds yet for short rows), the end.
+    QByteArray row;
+    if (lzw) {
+        quint64 bits = 0;
+        int count = 0;
+        const auto put = [&](unsigned code) {
+            bits = bits << 9 | code;
+            count += 9;
+            while (count >= 8) {
+                row += char(bits >> (count - 8) & 0xff);
+                count -= 8;
+            }
+        };
+        put(256);
+        for (quint32 x = 0; x < width; x++)
+            put(0x80);
+        put(257);
+        if (count)
+            row += char(bits << (8 - count) & 0xff);
+    } else {
+        row = QByteArray(int(width), '\x80');
+    }
+    const quint32 lists = TiffTail(9), pixels = lists + 8 * height;
+    QByteArray tail;
+    QDataStream out(&tail, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (quint32 i = 0; i < height; i++)
+        out << quint32(pixels + i * quint32(row.size()));
+    for (quint32 i = 0; i < height; i++)
+        out << quint32(row.size());
+    return TiffOfEntries({{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, lzw ? 5u : 1u},
+                             {262, 3, 1, 1}, {273, 4, height, lists}, {277, 3, 1, 1}, {278, 4, 1, 1},
+                             {279, 4, height, lists + 4 * height}},
+        tail + row.repeated(int(height)));
+}
+
+// A 1 x height grey PackBits TIFF whose strips all start at one run of
+// `run` no-op bytes (-128), each then its row: libtiff walks the run again
+// for every strip.
+inline QByteArray OverlappingStripsTiff(quint32 height, int run)
+{
+    const quint32 lists = TiffTail(9), data = lists + 8 * height;
+    QByteArray tail;
+    QDataStream out(&tail, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (quint32 i = 0; i < height; i++)
+        out << data;
+    for (quint32 i = 0; i < height; i++)
+        out << quint32(run + 2);
+    return TiffOfEntries({{256, 4, 1, 1}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 32773}, {262, 3, 1, 1},
+                             {273, 4, height, lists}, {277, 3, 1, 1}, {278, 4, 1, 1}, {279, 4, height, lists + 4 * height}},
+        tail + QByteArray(run, '\x80') + QByteArray("\x00\x80", 2));
+}
+
+// A 1 x 1 grey TIFF whose first directory is at byte 7, inside its header,
+// where libtiff reads it all the same: its count is 256 times the byte
+// after the header, of `entries` entries (a multiple of 256), all but the
+// picture's 8 unknown tags of `tagBytes` bytes, all at the same bytes.
+inline QByteArray InsideHeaderTiff(int entries, quint32 tagBytes)
+{
+    QByteArray t("II*\0\x07\0\0\0", 8);
+    const auto le16 = [&t](unsigned v) {
+        t.append(char(v & 0xff));
+        t.append(char(v >> 8 & 0xff));
+    };
+    const auto le32 = [&](quint32 v) {
+        le16(v & 0xffff);
+        le16(v >> 16);
+    };
+    t.append(char(entries >> 8));
+    const quint32 values = 9 + 12 * quint32(entries) + 4, pixel = values + tagBytes;
+    const QVector<TiffEntry> picture = {{256, 4, 1, 1}, {257, 4, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1},
+        {262, 3, 1, 1}, {273, 4, 1, pixel}, {277, 3, 1, 1}, {279, 4, 1, 1}};
+    for (int i = 0; i < entries; i++) {
+        const TiffEntry e = i < picture.size() ? picture[i] : TiffEntry{40000 + unsigned(i), 1, tagBytes, values};
+        le16(e.tag);
+        le16(e.type);
+        le32(e.count);
+        if (e.type == 3)
+            le32(e.value & 0xffff);
+        else
+            le32(e.value);
+    }
+    le32(0);
+    return t + QByteArray(int(tagBytes), 'v') + '\x80';
+}
+
+// A side x side grey progressive JPEG of a DC scan and `scans` - 1 scans of
+// the coefficients 1 to 63, every block empty in each (a run of empty
+// blocks takes a few bits): its decoder walks every block in every scan.
+inline QByteArray EmptyScansJpeg(int side, int scans)
+{
+    const auto segment = [](uchar marker, QByteArray const& data) {
+        const int length = data.size() + 2;
+        return QByteArray(1, '\xff') + char(marker) + char(length >> 8) + char(length & 0xff) + data;
+    };
+    const auto be16 = [](int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xff); };
+    // DC: the one code "0", a difference of 0. AC: runs of empty blocks,
+    // EOB0 to EOB14 (a run of 2^r), each a code of 4 bits.
+    QByteArray ac(1, '\x10');
+    ac += QByteArray(3, '\0') + char(15) + QByteArray(12, '\0');
+    for (int r = 0; r < 15; r++)
+        ac += char(r << 4);
+    QByteArray out = QByteArray("\xff\xd8", 2) + segment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'))
+        + segment(0xc2, QByteArray(1, 8) + be16(side) + be16(side) + QByteArray("\x01\x01\x11\x00", 4))
+        + segment(0xc4, QByteArray(1, '\x00') + QByteArray(1, 1) + QByteArray(15, '\0') + QByteArray(1, '\x00'))
+        + segment(0xc4, ac);
+    const qint64 blocks = qint64((side + 7) / 8) * ((side + 7) / 8);
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](unsigned value, int length) {
+        for (int k = length - 1; k >= 0; k--) {
+            bits = bits << 1 | (value >> k & 1);
+            if (++count == 8) {
+                out += char(bits);
+                if ((bits & 0xff) == 0xff)
+                    out += '\0';
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    const auto end = [&] {
+        while (count)
+            put(1, 1);
+    };
+    out += segment(0xda, QByteArray("\x01\x01\x00\x00\x00\x00", 6));
+    for (qint64 b = 0; b < blocks; b++)
+        put(0, 1);
+    end();
+    for (int s = 1; s < scans; s++) {
+        out += segment(0xda, QByteArray("\x01\x01\x00\x01\x3f\x00", 6));
+        // EOBr is the code r (4 bits), then r bits of the run past 2^r.
+        for (qint64 left = blocks; left > 0;) {
+            int r = 14;
+            while ((qint64(1) << r) > left)
+                r--;
+            put(unsigned(r), 4);
+            put(0, r);
+            left -= qint64(1) << r;
+        }
+        end();
+    }
+    return out + QByteArray("\xff\xd9", 2);
+}

@@ -293,6 +293,35 @@ private slots:
         }
     }
 
+    // A read's pictures take no more CPU time to decode together than its
+    // budget: past it each is refused, told why, and the read goes on. The
+    // refusal is kept for no later read, which decodes the picture again.
+    void picturesPastDecodeTime()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        CVXFile::limits.pictureSeconds = 0;
+        CVXFile read;
+        CScene s("S");
+        s.defaultButPic = false;
+        s.butPicPath = WriteBytes(dir.filePath("a.jpg"), WrittenJpeg(64, false));
+        s.UpdateButtonPic(&read);
+        QVERIFY(s.useDefaultButPic);
+        QVERIFY2(read.RefusedPictures().contains(PictureCodecs::OutOfTime()), qPrintable(read.RefusedPictures()));
+        QVERIFY(CVXFile::ReadPictureFile(&read, WriteBytes(dir.filePath("back.png"), BlankPng(64, 64)),
+            CGroup::MaxBackPixels)
+                    .isNull());
+        QVERIFY(read.DecodePicture(BlankPng(16, 16), 256).isNull());
+        QVERIFY(!read.OverBudget());
+        CVXFile::limits.pictureSeconds = saved.pictureSeconds;
+        CVXFile next;
+        s.UpdateButtonPic(&next);
+        QVERIFY(!s.useDefaultButPic);
+        QVERIFY(next.RefusedPictures().isEmpty());
+    }
+
     // The read's allowance holds the bytes the decoders walk as well as the
     // pixels: an arithmetic-coded JPEG's count three times, and a file
     // larger than what is left is refused unread.
