@@ -600,7 +600,13 @@ private:
             if (shared.isEmpty())
                 shared << fixtures.first();
         }
-        for (int s = massRng.Int(6, 24); s > 0; s--) {
+        const int count = massRng.Int(6, 24);
+        for (int s = count; s > 0; s--) {
+            // Half the group made before one of its fixtures took a profile
+            // of another channel count: the scenes share their fixtures,
+            // not their records' counts.
+            if (later && s == count / 2 && layoutRng.Chance(60))
+                TakeOtherCount(layoutRng.Pick(shared));
             CScene* scene = page->AddScene(QString("M%1").arg(massScenes.size()), false);
             scene->playMode = massRng.Chance(90) ? 1 : massRng.Int(0, 4);
             QList<CFixture*> mine = shared;
@@ -1296,15 +1302,8 @@ private:
         CScene* scene = layoutRng.Pick(scenes);
         if (scene->steps.isEmpty() || scene->steps[0]->fixtureLevels.isEmpty())
             return;
-        CFixture* fixture = layoutRng.Pick(scene->steps[0]->fixtureLevels)->fixture;
-        QList<CFixtureProfile*> others;
-        for (CFixtureProfile* profile : profiles)
-            if (profile->GetCurMode()->channels.size() != fixture->GetNbChannels())
-                others << profile;
-        if (!fixture->profile || others.isEmpty())
+        if (!TakeOtherCount(layoutRng.Pick(scene->steps[0]->fixtureLevels)->fixture))
             return;
-        fixture->SetProfile(layoutRng.Pick(others));
-        pShow->UpdateShow(false, false);
         for (CStep* old : QList<CStep*>(scene->steps)) {
             auto* step = new CStep(scene, false, false);
             step->fade = old->fade;
@@ -1319,6 +1318,21 @@ private:
             scene->steps.append(step);
         }
         scene->UpdateLen();
+    }
+
+    // The patch dialog's profile swap to a profile of another channel count,
+    // when there is one.
+    bool TakeOtherCount(CFixture* fixture)
+    {
+        QList<CFixtureProfile*> others;
+        for (CFixtureProfile* profile : profiles)
+            if (profile->GetCurMode()->channels.size() != fixture->GetNbChannels())
+                others << profile;
+        if (!fixture->profile || others.isEmpty())
+            return false;
+        fixture->SetProfile(layoutRng.Pick(others));
+        pShow->UpdateShow(false, false);
+        return true;
     }
 
     // An address for an imported fixture of n channels: over one of the
