@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <chrono>
+#include <future>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -659,6 +661,18 @@ void Tavrex::TimeLineTick(int ms)
 {
     if (pTimeLineWnd)
         pTimeLineWnd->OnTimer(ms);
+}
+
+void Tavrex::RunBesideOutput(std::function<void()> const& work)
+{
+    // Ticks only, no event loop: nothing else runs meanwhile that could
+    // change the show under the caller.
+    auto done = std::async(std::launch::async, work);
+    const bool wasBusy = loop.busy;
+    loop.busy = false;
+    while (done.wait_for(std::chrono::milliseconds(CMainLoop::TickMs)) != std::future_status::ready)
+        loop.OnTimer();
+    loop.busy = wasBusy;
 }
 
 bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)

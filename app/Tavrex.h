@@ -135,6 +135,7 @@ public:
     bool AskQuestion(QString const& title, QString const& text) override;
     void Warning(QString const& title, QString const& text) override;
     bool RunImportDialog(QList<bool>& keep, bool& newPage) override;
+    void RunBesideOutput(std::function<void()> const& work) override;
     // The time line's state, which the time-line window shows and plays.
     CTimeLineState* GetTimeLineState() override { return &timeLines; }
     // Time-line hooks: they reach the window once it exists.

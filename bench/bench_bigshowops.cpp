@@ -21,6 +21,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -298,15 +299,17 @@ int StaleImages(CPage* page)
 
 // File > Import of an older show's 3 scenes (4 steps each on the file's own
 // RGB fixtures, 170 of them on one universe or 1,020 on six, on the
-// addresses of the rig's first ones) into the largest rig, playing: the whole
-// call holds the output, the file's read, the scene chooser (answered at
-// once) and after it (after_dialog_ms) the merge of the imported levels into
-// the rig's fixtures. Then the playing scenes whose step image the import
-// made stale (stale_images, beside those stale before it) and the slowest of
-// the next 10 ticks (next_tick_ms): the output stops for after_dialog_ms and
-// that tick. The imported scenes are removed after each iteration. With
-// `playing` given, all but the rig's first `playing` scenes are stopped: the
-// merge then goes over them (none holds levels by address).
+// addresses of the rig's first ones) into the largest rig, playing, from the
+// file's name: the file's read (before_dialog_ms, the output ticking beside
+// the parse; before_dialog_held_ms its longest stretch without a frame), the
+// scene chooser (answered at once) and after it (after_dialog_ms) the merge
+// of the imported levels into the rig's fixtures. Then the playing scenes
+// whose step image the import made stale (stale_images, beside those stale
+// before it) and the slowest of the next 10 ticks (next_tick_ms): the output
+// stops for after_dialog_ms and that tick. The imported scenes are removed
+// after each iteration. With `playing` given, all but the rig's first
+// `playing` scenes are stopped: the merge then goes over them (none holds
+// levels by address).
 void ImportThreeScenes(benchmark::State& state, int playing)
 {
     EffectRandom::UseSequence({193, 1 << 20, 77777, 1 << 30, 5});
@@ -318,11 +321,30 @@ void ImportThreeScenes(benchmark::State& state, int playing)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("three.kv2"));
     WriteThreeScenesToImport(path, fileFixtures);
+    // The read of the file goes beside the output as the program runs it,
+    // ticking meanwhile; held: the longest stretch from the file name to the
+    // chooser without a frame.
     struct Hooks : CMainHooks {
         Clock::time_point answered;
+        Clock::time_point lastFrame;
+        double held = 0;
+        void Frame(Clock::time_point at)
+        {
+            held = std::max(held, std::chrono::duration<double>(at - lastFrame).count());
+            lastFrame = at;
+        }
+        void RunBesideOutput(std::function<void()> const& work) override
+        {
+            auto done = std::async(std::launch::async, work);
+            while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) {
+                Tick();
+                Frame(Clock::now());
+            }
+        }
         bool RunImportDialog(QList<bool>&, bool&) override
         {
             answered = Clock::now();
+            Frame(answered);
             return true;
         }
     } hooks;
@@ -334,9 +356,13 @@ void ImportThreeScenes(benchmark::State& state, int playing)
         Warm();
         const int staleBefore = StaleImages(page);
         const auto start = Clock::now();
+        hooks.lastFrame = start;
+        hooks.held = 0;
         pShow->Import(path);
         const auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        means.Add("before_dialog_ms", 1000 * std::chrono::duration<double>(hooks.answered - start).count());
+        means.Add("before_dialog_held_ms", 1000 * hooks.held);
         means.Add("after_dialog_ms", 1000 * std::chrono::duration<double>(end - hooks.answered).count());
         if (page->scenes.size() != before + 3)
             state.SkipWithError("the import added no 3 scenes");

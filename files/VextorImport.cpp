@@ -71,8 +71,13 @@ void CShow::Import(QString const& path)
         auto read = std::make_unique<CVextorFile>();
         CVextorFile& file = *read;
         QString error;
+        // The file's bytes into a tree beside the output: that is most of
+        // the time before the chooser, and it touches nothing of the show.
+        bool parsed = false;
+        pMainWnd->RunBesideOutput([&] { parsed = file.Read(path, error); });
+        // The ticks meanwhile may have recorded into a step.
         const unsigned long long made = CStepChanges::Count();
-        if (!file.Read(path, error)) {
+        if (!parsed) {
             if (error.isEmpty())
                 error = QString("Cannot open '%1'.").arg(info.fileName());
             pMainWnd->ShowSplashMessage(error, kErrorMessageMs);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <functional>
 
 class CFixture;
 class CFixtureProfile;
@@ -150,6 +151,9 @@ public:
     // splash screen until RestoreSplashScreen. Without a window nobody
     // chooses: Cancel.
     virtual bool RunImportDialog(QList<bool>& /*keep*/, bool& /*newPage*/) { return false; }
+    // Runs work, which touches nothing of the show nor of the windows, on
+    // another thread while the output goes on; returns once it is over.
+    virtual void RunBesideOutput(std::function<void()> const& work) { work(); }
 
     // Message boxes of the engine, parent the main window. Without a window
     // nobody can answer: a question returns No.

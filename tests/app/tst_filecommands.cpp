@@ -1135,6 +1135,50 @@ private slots:
             QVERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Imported\""));
     }
 
+    // The file's read, the longest part before the chooser, goes on beside
+    // the output: the ticks run while the file is parsed.
+    void importReadKeepsTheTick()
+    {
+        FileFixture f;
+        // No tick but the import's own.
+        f.window->pTimer->stop();
+        QTemporaryDir dir;
+        const QString file = OneSceneToImport(dir);
+        // Each tick asks the clock; a tick that is not busy moves the output.
+        struct TickCount : CVXClock {
+            Tavrex* window = nullptr;
+            std::atomic<bool> reading{false};
+            mutable std::atomic<int> ticks{0};
+            mutable std::atomic<qint64> now{0};
+            qint64 Elapsed() const override
+            {
+                if (reading && QThread::currentThread() == qApp->thread() && !window->loop.busy)
+                    ticks++;
+                return now += CMainLoop::TickMs;
+            }
+            void Sleep(unsigned long ms) override { now += qint64(ms); }
+        } clock;
+        clock.window = f.window;
+        SetVXClock(&clock);
+        const auto restore = qScopeGuard([&f] {
+            SetVXClock(&f.clock);
+            CVXFile::piecesRead = nullptr;
+        });
+        // The parse waits for a few ticks (a bounded wait: held, it goes on
+        // and the count tells).
+        CVXFile::piecesRead = [&clock](qint64, qint64) {
+            if (clock.reading.exchange(true))
+                return;
+            for (int waited = 0; clock.ticks < 3 && waited < 5000; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        ImportAccepted(*f.window, file);
+        QVERIFY(clock.reading);
+        QVERIFY2(clock.ticks >= 3, qPrintable(QString::number(clock.ticks)));
+        QCOMPARE(f.window->show.pages.last()->scenes.size(), 1);
+        QVERIFY(!f.window->loop.busy);
+    }
+
     // While the import's chooser is open the file's scenes wait on the first
     // page: the page's playing button shows its running time all the same,
     // and it goes on.
