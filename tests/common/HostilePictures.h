@@ -151,19 +151,25 @@ constexpr quint32 TiffTail(int entries)
     return 8 + 2 + 12 * quint32(entries) + 4;
 }
 
+inline void AppendLe16(QByteArray& t, unsigned v)
+{
+    t.append(char(v & 0xff));
+    t.append(char(v >> 8 & 0xff));
+}
+
+inline void AppendLe32(QByteArray& t, quint32 v)
+{
+    AppendLe16(t, v & 0xffff);
+    AppendLe16(t, v >> 16);
+}
+
 // A little-endian TIFF of the entries in the order given, repeats kept, and
 // `tail` from TiffTail on.
 inline QByteArray TiffOfEntries(QVector<TiffEntry> const& entries, QByteArray const& tail)
 {
     QByteArray t("II*\0", 4);
-    const auto le16 = [&t](unsigned v) {
-        t.append(char(v & 0xff));
-        t.append(char(v >> 8 & 0xff));
-    };
-    const auto le32 = [&](quint32 v) {
-        le16(v & 0xffff);
-        le16(v >> 16);
-    };
+    const auto le16 = [&t](unsigned v) { AppendLe16(t, v); };
+    const auto le32 = [&t](quint32 v) { AppendLe32(t, v); };
     le32(8);
     le16(unsigned(entries.size()));
     for (TiffEntry const& e : entries) {
@@ -321,14 +327,8 @@ inline QByteArray OverlappingStripsTiff(quint32 height, int run)
 inline QByteArray InsideHeaderTiff(int entries, quint32 tagBytes)
 {
     QByteArray t("II*\0\x07\0\0\0", 8);
-    const auto le16 = [&t](unsigned v) {
-        t.append(char(v & 0xff));
-        t.append(char(v >> 8 & 0xff));
-    };
-    const auto le32 = [&](quint32 v) {
-        le16(v & 0xffff);
-        le16(v >> 16);
-    };
+    const auto le16 = [&t](unsigned v) { AppendLe16(t, v); };
+    const auto le32 = [&t](quint32 v) { AppendLe32(t, v); };
     t.append(char(entries >> 8));
     const quint32 values = 9 + 12 * quint32(entries) + 4, pixel = values + tagBytes;
     const QVector<TiffEntry> picture = {{256, 4, 1, 1}, {257, 4, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1},
