@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SIGTERM at random moments of sessions against the USB stand-in: a 1 ms
 # chip whose two ports are inputs, with late spells of about half a second,
-# unplugs and replugs (some replugged late), the quit coming anywhere among
-# them. Every run must end with status 0; a core is kept in the run's folder.
+# unplugs and replugs (some replugged late) once it is read, the quit coming
+# anywhere among them (one run in ten during the start-up). Every run must
+# end with status 0; a core is kept in the run's folder.
 #   tools/sigtermsoak.sh BIN [runs=200] [parallel=2] [longest session ms=20000]
 # BIN: the folder of Tavrex and libusbstandin.so (build/bin, or the bin of a
 # sanitizer build, whose reports land in the run's out.log).
@@ -35,6 +36,12 @@ run() {
       ./Tavrex >"$dir/out.log" 2>&1
   ) &
   local pid=$! now=0 events=""
+  # Most sessions begin once the chip is read (a second of reads logged);
+  # one in ten is quit during the start-up instead.
+  if [ $((RANDOM % 10)) -ne 0 ]; then
+    for _ in $(seq 600); do grep -q " reads " "$dir/usb.log" 2>/dev/null && break; sleep 0.1; done
+    events=" reading"
+  fi
   # Events every 300-1800 ms until the quit: a late spell (late 6, then 0
   # about 500 ms later), an unplug and a replug 1-3 s later, or nothing.
   local lateOff=-1 replugAt=-1
