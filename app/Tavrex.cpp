@@ -68,6 +68,9 @@ Tavrex::Tavrex(QString const& file, QWidget* parent)
 Tavrex::~Tavrex()
 {
     pTimer->stop();
+    // The interfaces' close, when the manager goes, may still tell a note:
+    // the notes and their label go before it.
+    deviceManager.statusNote = nullptr;
     // The name kept for the next start is the written one. The close ran
     // the saves that waited; nothing more is built while the window goes.
     showWriter.Finish();

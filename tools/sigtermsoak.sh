@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SIGTERM at random moments of sessions against the USB stand-in: a 1 ms
 # chip whose two ports are inputs, with late spells of about half a second,
-# unplugs and replugs (some replugged late), the quit coming anywhere among
-# them. Every run must end with status 0; a core is kept in the run's folder.
+# unplugs and replugs (some replugged late) once it is read, the quit coming
+# anywhere among them (one run in ten during the start-up). Every run must
+# end with status 0; a core is kept in the run's folder.
 #   tools/sigtermsoak.sh BIN [runs=200] [parallel=2] [longest session ms=20000]
 # BIN: the folder of Tavrex and libusbstandin.so (build/bin, or the bin of a
 # sanitizer build, whose reports land in the run's out.log).
-# Prints a line a run (number, status, ms to the quit, the events sent) and
+# Prints a line a run (number, status, ms to the quit, the chip's opens and
+# the seconds its inputs were read, the events sent) and
 # a summary; the runs' folders are kept where a run failed.
 set -uo pipefail
 BIN="$(cd "$1" && pwd)"
@@ -21,7 +23,7 @@ run() {
   local n=$1
   local dir="$OUT/run$n"
   mkdir -p "$dir"
-  cp "$BIN/Tavrex" "$dir/"
+  ln "$BIN/Tavrex" "$dir/" 2>/dev/null || cp "$BIN/Tavrex" "$dir/"
   cp -r "$ROOT/data/." "$dir/"
   mkfifo "$dir/usb"
   exec 7<>"$dir/usb"
@@ -34,6 +36,12 @@ run() {
       ./Tavrex >"$dir/out.log" 2>&1
   ) &
   local pid=$! now=0 events=""
+  # Most sessions begin once the chip is read (a second of reads logged);
+  # one in ten is quit during the start-up instead.
+  if [ $((RANDOM % 10)) -ne 0 ]; then
+    for _ in $(seq 600); do grep -q " reads " "$dir/usb.log" 2>/dev/null && break; sleep 0.1; done
+    events=" reading"
+  fi
   # Events every 300-1800 ms until the quit: a late spell (late 6, then 0
   # about 500 ms later), an unplug and a replug 1-3 s later, or nothing.
   local lateOff=-1 replugAt=-1
@@ -61,7 +69,11 @@ run() {
   local core=""
   ls "$dir"/core* >/dev/null 2>&1 && core=" core"
   grep -q "ERROR: AddressSanitizer\|runtime error:" "$dir/out.log" && core+=" sanitizer-report"
-  echo "run $n status $status quit@$quitAt$core events:$events"
+  # How far the session got: the chip's opens and the seconds it was read.
+  local opens reads
+  opens=$(grep -c " open$" "$dir/usb.log" 2>/dev/null)
+  reads=$(grep -c " reads " "$dir/usb.log" 2>/dev/null)
+  echo "run $n status $status quit@$quitAt$core opens ${opens:-0} read-seconds ${reads:-0} events:$events"
   if [ "$status" -eq 0 ] && [ -z "$core" ]; then rm -rf "$dir"; fi
 }
 
@@ -72,5 +84,5 @@ run() {
   done
   wait
 } | tee "$OUT/runs.txt"
-ok=$(grep -c " status 0 quit@[0-9]* events" "$OUT/runs.txt" || true)
+ok=$(grep -c " status 0 quit@[0-9]* opens" "$OUT/runs.txt" || true)
 echo "$ok of $RUNS runs ended with status 0, no core, no sanitizer report ($OUT/runs.txt)"
