@@ -9,6 +9,7 @@
 #include "show/Step.h"
 #include "ui/live/FadingWnd.h"
 #include <QApplication>
+#include <malloc.h>
 #include <memory>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
@@ -108,7 +109,8 @@ void BM_BigShow_CrossFadePlay99Scenes(benchmark::State& state)
 
 // Each iteration makes the show afresh, as an open does, with every scene
 // playing but the one to fade in, and times its first Play only. The counter
-// "fresh" is 1 when the records' pool was given back between shows.
+// "fresh" is 1 when the records' pool was given back between shows (and the
+// heap's free pages to the system).
 void BM_BigShow_CrossFadeFirstPlay(benchmark::State& state)
 {
     int out = 0, fresh = 0;
@@ -128,6 +130,7 @@ void BM_BigShow_CrossFadeFirstPlay(benchmark::State& state)
         bench.reset();
         // The next show starts from the heap a new program has.
         fresh += CFixtureLevels::ReleasePool();
+        malloc_trim(0);
         state.ResumeTiming();
     }
     state.counters["out"] = benchmark::Counter(double(out), benchmark::Counter::kAvgIterations);
