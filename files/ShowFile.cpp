@@ -153,6 +153,7 @@ bool CShow::Open(QString const& path)
     }
     if (!read)
         return false;
+    ReserveFadeOutRecords();
     if (current && currentSuffix) {
         SetFileName(path);
         return true;

@@ -12,6 +12,7 @@
 #include "Step.h"
 #include "UniverseBuffers.h"
 #include "base/IniFile.h"
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -446,6 +447,19 @@ void CShow::StopPlaying()
             return;
     playing = false;
     pMainWnd->StopPlaying();
+}
+
+void CShow::ReserveFadeOutRecords()
+{
+    size_t count = 0;
+    for (CPage* page : pages)
+        for (CScene* scene : page->scenes) {
+            int largest = 0;
+            for (CStep* step : scene->steps)
+                largest = std::max(largest, int(step->fixtureLevels.size()));
+            count += size_t(largest);
+        }
+    CFixtureLevels::ReservePool(count);
 }
 
 // ---------------------------------------------------------------- pages

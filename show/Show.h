@@ -168,6 +168,9 @@ public:
     void WriteDmxLevels();
     void StartPlaying();
     void StopPlaying();
+    // A stop with a fade-out copies the scene's step: room for every scene's
+    // copy is made as the show opens, not by the first cross-fade.
+    void ReserveFadeOutRecords();
 
     // Pages and scenes
     CPage* AddPage(QString const& name);

@@ -77,6 +77,7 @@ public:
             AddSlab();
         Slot* slot = freeSlots;
         freeSlots = slot->next;
+        freeCount--;
         return slot;
     }
 
@@ -85,6 +86,23 @@ public:
         auto* slot = static_cast<Slot*>(p);
         slot->next = freeSlots;
         freeSlots = slot;
+        freeCount++;
+    }
+
+    void Reserve(size_t count)
+    {
+        while (freeCount < count)
+            AddSlab();
+    }
+
+    bool Release()
+    {
+        if (freeCount != slabs.size() * slabSlots)
+            return false;
+        slabs.clear();
+        freeSlots = nullptr;
+        freeCount = 0;
+        return true;
     }
 
 private:
@@ -95,6 +113,7 @@ private:
     static constexpr size_t slabSlots = 2048;
 
     Slot* freeSlots = nullptr;
+    size_t freeCount = 0;
     std::vector<std::unique_ptr<Slot[]>> slabs;
 
     void AddSlab()
@@ -104,6 +123,7 @@ private:
         for (size_t i = 0; i < slabSlots; i++)
             slab[i].next = i + 1 < slabSlots ? &slab[i + 1] : freeSlots;
         freeSlots = slab;
+        freeCount += slabSlots;
     }
 };
 
@@ -136,6 +156,17 @@ void CFixtureLevels::operator delete(void* p, size_t size) noexcept
         ::operator delete(p);
     else
         RecordPool().Give(p);
+}
+
+void CFixtureLevels::ReservePool(size_t count)
+{
+    if (kPoolRecords)
+        RecordPool().Reserve(count);
+}
+
+bool CFixtureLevels::ReleasePool()
+{
+    return kPoolRecords && RecordPool().Release();
 }
 
 CFixtureLevels::CFixtureLevels(CFixture* levelsFixture, CScene* levelsScene, bool read, bool selectedOnly)
@@ -461,6 +492,7 @@ CStep::CStep(CScene* scene, int stepFade, int stepWait, int universe, unsigned c
 CStep::CStep(CScene* scene, CStep* other, CEffect* stepEffect)
     : fade(other->fade), wait(other->wait), effect(stepEffect)
 {
+    fixtureLevels.reserve(other->fixtureLevels.size());
     for (CFixtureLevels* levels : other->fixtureLevels)
         fixtureLevels.append(new CFixtureLevels(levels, scene));
 }

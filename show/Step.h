@@ -33,6 +33,11 @@ public:
     // large matrix): they take slots of a pool instead of the heap.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
+    // Makes room for at least count more records without the heap growing:
+    // the pool's pages are faulted in here, not by the first stop.
+    static void ReservePool(size_t count);
+    // Gives the pool's slabs back when no record is alive; true then.
+    static bool ReleasePool();
 
     bool ReadDmxLevels(bool selectedOnly);
     void UpdateActivChannels(int k, bool withPartners);
