@@ -21,6 +21,39 @@
 
 namespace {
 const int kWifiSettleMs = 500;
+
+// The import's chooser takes the user's input from the file's dialog on: the
+// show is half-imported until the merge. Some platforms deliver the input
+// queued meanwhile as the chooser's window is made, before it blocks the
+// others as any modal window does; this blocks them from the start. Input
+// at a modal window of the import's (the chooser, a message) goes through.
+class ImportInputBlock : public QObject {
+public:
+    ImportInputBlock() { qApp->installEventFilter(this); }
+    ~ImportInputBlock() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return QApplication::activeModalWidget() == nullptr;
+        default:
+            return false;
+        }
+    }
+};
 }
 
 int Tavrex::diskSilentMs = 2000;
@@ -29,7 +62,9 @@ bool Tavrex::BeginBusy(QString const& message)
 {
     loop.busy = true;
     const bool hadSplash = pSplash != nullptr;
-    ShowSplashScreen(message);
+    // User input given as the file's dialog closes waits for the show the
+    // file makes: a click or a save run here would meet it half-read.
+    ShowSplashScreen(message, QEventLoop::ExcludeUserInputEvents);
     return hadSplash;
 }
 
@@ -249,9 +284,12 @@ void Tavrex::ImportFile(QString const& file)
     // the half-imported show.
     if (!WaitForShowWrites())
         return;
-    const bool hadSplash = BeginBusy(QString("Importing project '%1'...").arg(QFileInfo(file).fileName()));
     importing = true;
-    show.Import(file);
+    const bool hadSplash = BeginBusy(QString("Importing project '%1'...").arg(QFileInfo(file).fileName()));
+    {
+        ImportInputBlock block;
+        show.Import(file);
+    }
     importing = false;
     EndBusy(hadSplash);
     // The merge held the output, and the windows' repaint of what it changed

@@ -670,7 +670,14 @@ void Tavrex::RunBesideOutput(std::function<void()> const& work)
 {
     // Ticks only, no event loop: nothing else runs meanwhile that could
     // change the show under the caller.
-    auto done = std::async(std::launch::async, work);
+    std::future<void> done;
+    try {
+        done = std::async(std::launch::async, work);
+    } catch (std::system_error const&) {
+        // No thread to be had: the work runs here, the output waiting.
+        work();
+        return;
+    }
     const bool wasBusy = loop.busy;
     loop.busy = false;
     while (done.wait_for(std::chrono::milliseconds(CMainLoop::TickMs)) != std::future_status::ready)

@@ -229,6 +229,26 @@ void ClickKind(CEditEffectWnd* editor, eEffect kind)
 }
 }
 
+// Runs `then` once, as the splash screen paints `message`.
+struct SplashPaint : QObject {
+    QString message;
+    std::function<void()> seen;
+    SplashPaint(QString const& text, std::function<void()> then) : message(text), seen(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~SplashPaint() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* splash = qobject_cast<CVXSplashScreen*>(o);
+        if (e->type() == QEvent::Paint && splash && splash->Message() == message && seen) {
+            seen();
+            seen = nullptr;
+        }
+        return false;
+    }
+};
+
 class TestFileCommands : public QObject {
     Q_OBJECT
 private slots:
@@ -1084,18 +1104,27 @@ private slots:
         f.window->loop.busy = false;
     }
 
-    // A click given as the import's chooser has taken its OK runs once the
+    // A click given as the "Open project" dialog closes never runs inside
+    // the import: the chooser that follows blocks the window, as any modal
+    // window does. One given as the chooser has taken its OK runs once the
     // import is over, never between the OK and the merge: a save there would
     // write the kept scenes unbound.
     void inputQueuedAtLoading_data()
     {
         QTest::addColumn<QString>("input");
-        QTest::newRow("Add scene") << "add";
-        QTest::newRow("Save") << "save";
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("runs");
+        const QString reading = "Importing project 'old.kv2'...";
+        QTest::newRow("Add scene at the file's read") << "add" << reading << 0;
+        QTest::newRow("Save at the file's read") << "save" << reading << 0;
+        QTest::newRow("Add scene at the merge") << "add" << "Loading..." << 1;
+        QTest::newRow("Save at the merge") << "save" << "Loading..." << 1;
     }
     void inputQueuedAtLoading()
     {
         QFETCH(QString, input);
+        QFETCH(QString, message);
+        QFETCH(int, runs);
         FileFixture f;
         f.ModifiedShowBesideAnother();
         QVERIFY(!QTest::currentTestFailed());
@@ -1109,30 +1138,39 @@ private slots:
             if (f.window->importing)
                 insideTheImport << action->text();
         });
-        // Given as the message is painted, once the chooser's own loop is over.
-        struct LoadingPaint : QObject {
-            std::function<void()> seen;
-            bool eventFilter(QObject* o, QEvent* e) override
-            {
-                auto* splash = qobject_cast<CVXSplashScreen*>(o);
-                if (e->type() == QEvent::Paint && splash && splash->Message() == "Loading..." && seen) {
-                    seen();
-                    seen = nullptr;
-                }
-                return false;
-            }
-        } watch;
-        watch.seen = [&] { QueueClick(f.window, action); };
-        qApp->installEventFilter(&watch);
+        // Given as the message is painted.
+        SplashPaint watch(message, [&] { QueueClick(f.window, action); });
         ImportAccepted(*f.window, file);
-        qApp->removeEventFilter(&watch);
         QVERIFY(!watch.seen);
         QApplication::setActiveWindow(f.window);
-        QTRY_COMPARE(handled, 1);
+        if (runs)
+            QTRY_COMPARE(handled, runs);
+        // What the window system still holds is delivered here.
+        QTest::qWait(100);
+        QCOMPARE(handled, runs);
         QVERIFY2(insideTheImport.isEmpty(), qPrintable(insideTheImport.join(", ")));
         QVERIFY(f.window->FinishShowWrite());
         if (input == "save")
-            QVERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Imported\""));
+            QVERIFY(qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Imported\"") == bool(runs));
+    }
+
+    // The same for an open: a save clicked as the dialog closes saves the
+    // show opened, not the one it replaces.
+    void inputQueuedAtOpening()
+    {
+        FileFixture f;
+        f.ModifiedShowBesideAnother();
+        QVERIFY(!QTest::currentTestFailed());
+        int saves = 0;
+        connect(f.window->pSaveAct, &QAction::triggered, f.window, [&] { saves++; });
+        SplashPaint watch("Opening project 'other.kv3'...", [&] { QueueClick(f.window, f.window->pSaveAct); });
+        f.window->LoadFile(f.Path("other.kv3"));
+        QVERIFY(!watch.seen);
+        QApplication::setActiveWindow(f.window);
+        QTRY_COMPARE(saves, 1);
+        QVERIFY(f.window->FinishShowWrite());
+        QCOMPARE(QFileInfo(f.window->show.fileName).fileName(), QString("other.kv3"));
+        QVERIFY(!qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Kept\""));
     }
 
     // The file's read, the longest part before the chooser, goes on beside
