@@ -800,12 +800,19 @@ private:
         return scene;
     }
 
-    // Scenes and fixtures the show deleted leave the lists.
+    // Scenes and fixtures the show deleted leave the lists. The group's and
+    // the chains' entries go null at once, before a scene made later (an
+    // import's) can take the same address and pass for one of them; their
+    // lists keep their lengths, so that the draws made on them stay.
     void Prune()
     {
         for (int i = scenes.size() - 1; i >= 0; i--)
             if (!PageOf(scenes[i]))
                 scenes.removeAt(i);
+        for (QList<CScene*>* list : {&massScenes, &chained})
+            for (CScene*& scene : *list)
+                if (scene && !PageOf(scene))
+                    scene = nullptr;
     }
 
     // Each fixture counts the playing scenes whose first step held a record
@@ -1256,7 +1263,7 @@ private:
     {
         int first = 0;
         for (CScene* scene : massScenes) {
-            if (!scene->customFade || scene->pause || !(scene->fadingIn || scene->fadingOut) || !PageOf(scene))
+            if (!scene || !scene->customFade || scene->pause || !(scene->fadingIn || scene->fadingOut))
                 continue;
             const bool out = scene->fadingOut;
             const int delay = out ? scene->delayOutTime - scene->delayOutElapsed
