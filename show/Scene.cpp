@@ -543,15 +543,15 @@ void CScene::RemoveFixtures(QList<CFixture*>& fixtures, bool keepLevels)
             continue;
         QList<CFixtureLevels*> kept;
         kept.reserve(records.size());
-        QSet<CFixture*> done;
         for (CFixtureLevels* rec : records) {
             CFixture* fixture = rec->fixture;
-            // The first record of each fixture goes.
-            if (!gone.contains(fixture) || done.contains(fixture)) {
+            // Every record of the fixture goes, not only its first: a file
+            // may hold one fixture twice in a step, and a record left would
+            // point to the deleted fixture.
+            if (!gone.contains(fixture)) {
                 kept.append(rec);
                 continue;
             }
-            done.insert(fixture);
             // Keep sending the same levels to the freed addresses.
             const int count = rec->nbChannels;
             for (int c = 0; c < count; c++) {

@@ -591,6 +591,44 @@ private slots:
         QCOMPARE(levels, playing ? Bytes({77}) : Bytes({0, 0, 77, 0, 0, 0}));
     }
 
+    // A file step holding its fixture once, twice or three times: each
+    // record becomes levels by address, in file order, and none is left on
+    // the file's fixture, which the import deletes.
+    void importFixtureHeldSeveralTimes_data()
+    {
+        QTest::addColumn<int>("copies");
+        for (int copies : {1, 2, 3})
+            QTest::newRow(qPrintable(QString::number(copies))) << copies;
+    }
+    void importFixtureHeldSeveralTimes()
+    {
+        QFETCH(int, copies);
+        ShowFixture f;
+        ImportHooks hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        s.New();
+        OldShow old;
+        old.Fixture(old.Library(kRgb), 1, 0, 10);
+        QDomElement step = old.Step(old.Scene(false, "S"));
+        QStringList expected;
+        for (int i = 1; i <= copies; i++) {
+            old.StepFixt(step, 1, Bytes({i, i, i}));
+            for (int c = 10; c < 13; c++)
+                expected << QString("-1@0.%1:0%2").arg(c).arg(i);
+        }
+        s.Import(old.Save(dir, "twice.kv2"));
+
+        QCOMPARE(s.firstPage->scenes.size(), 1);
+        CStep* read = s.firstPage->scenes[0]->steps.value(0);
+        QVERIFY(read);
+        // Compared as pointers first: a deleted fixture is not read.
+        for (CFixtureLevels const* rec : read->fixtureLevels)
+            QVERIFY(s.virtualFixtList.contains(rec->fixture));
+        QCOMPARE(Records(read), expected);
+    }
+
     // Which scenes stay and where: all unchecked on a new page gives an empty
     // page "New"; all checked on the first page appends scenes, then
     // programs with their stored flags, again on a second import.

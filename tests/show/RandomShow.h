@@ -267,7 +267,8 @@ public:
     Player(uint64_t seed, bool everyScene, uint64_t shake = 0, bool later = false)
         : shaker(shake), rng(seed), effectRng(seed ^ 0xEFFEC7ull), more(seed ^ 0x5DEECE66Dull),
           massRng(seed ^ 0xFADE5ull), togetherRng(seed ^ 0x70637E7ull), chainRng(seed ^ 0xC4A1Eull), f(Rng(seed + 1).Int(1, 4)), everyScene(everyScene), fx(seed ^ 0xC0FFEE11ull),
-          mix(seed ^ 0x3A7121ull), later(later), layoutRng(seed ^ 0x1A7007ull), importRng(seed ^ 0x1B907Aull)
+          mix(seed ^ 0x3A7121ull), later(later), layoutRng(seed ^ 0x1A7007ull), importRng(seed ^ 0x1B907Aull),
+          twiceRng(seed ^ 0x7A1CEull)
     {
         pMainWnd = &hooks;
         hooks.chooser = [this](QList<bool>& keep, bool& newPage) { return Choose(keep, newPage); };
@@ -390,6 +391,7 @@ private:
     bool later;
     Rng layoutRng; // the later layouts' draws
     Rng importRng; // the imports' draws
+    Rng twiceRng;  // apart, so that the imports keep their other draws
     QTemporaryDir importDir;
     int imports = 0;
     // The file's records of each scene and step, in file order.
@@ -800,12 +802,19 @@ private:
         return scene;
     }
 
-    // Scenes and fixtures the show deleted leave the lists.
+    // Scenes and fixtures the show deleted leave the lists. The group's and
+    // the chains' entries go null at once, before a scene made later (an
+    // import's) can take the same address and pass for one of them; their
+    // lists keep their lengths, so that the draws made on them stay.
     void Prune()
     {
         for (int i = scenes.size() - 1; i >= 0; i--)
             if (!PageOf(scenes[i]))
                 scenes.removeAt(i);
+        for (QList<CScene*>* list : {&massScenes, &chained})
+            for (CScene*& scene : *list)
+                if (scene && !PageOf(scene))
+                    scene = nullptr;
     }
 
     // Each fixture counts the playing scenes whose first step held a record
@@ -1256,7 +1265,7 @@ private:
     {
         int first = 0;
         for (CScene* scene : massScenes) {
-            if (!scene->customFade || scene->pause || !(scene->fadingIn || scene->fadingOut) || !PageOf(scene))
+            if (!scene || !scene->customFade || scene->pause || !(scene->fadingIn || scene->fadingOut))
                 continue;
             const bool out = scene->fadingOut;
             const int delay = out ? scene->delayOutTime - scene->delayOutElapsed
@@ -1383,15 +1392,20 @@ private:
             for (int k = importRng.Int(1, 3); k > 0; k--) {
                 QDomElement step = old.Step(scene, importRng.Int(0, 10) * 40, importRng.Int(1, 15) * 40);
                 QList<FileRecord> records;
-                for (Placed const& p : placed) {
-                    if (importRng.Chance(25))
-                        continue;
+                auto write = [&](Placed const& p, Rng& r) {
                     QByteArray levels;
                     for (int c = 0; c < p.count; c++)
-                        levels.append(char(importRng.Int(0, 255)));
+                        levels.append(char(r.Int(0, 255)));
                     old.StepFixt(step, p.id, levels);
                     records << FileRecord{p.universe, p.address, levels};
-                }
+                };
+                for (Placed const& p : placed)
+                    if (!importRng.Chance(25))
+                        write(p, importRng);
+                // Now and then a fixture twice or three times in a step, as
+                // some older files hold it.
+                for (int n = twiceRng.Chance(30) ? twiceRng.Int(1, 2) : 0; n > 0; n--)
+                    write(placed[twiceRng.Int(0, placed.size() - 1)], twiceRng);
                 steps << records;
             }
             (program ? programs : fileScenes) << steps;
@@ -1403,6 +1417,11 @@ private:
         pShow->Import(path);
         if (!countFault.isEmpty())
             return;
+        const QString dead = DeadRecord();
+        if (!dead.isEmpty()) {
+            countFault = QString("tick %1, after an import: %2").arg(t).arg(dead);
+            return;
+        }
         QList<QList<CScene*>> pages;
         for (CPage* page : pShow->pages)
             pages << page->scenes;
@@ -1431,12 +1450,48 @@ private:
             }
     }
 
+    // A record of a step of the pages' scenes, or of the fade-out copy of
+    // one playing, whose fixture is no longer in the show; an empty string
+    // when there is none. Only the pointers are compared: such a fixture is
+    // deleted. (A stopped scene's copy from its last fade-out is never
+    // written again: the next start drops it.)
+    static QString DeadRecord()
+    {
+        QSet<CFixture const*> live(pShow->virtualFixtList.begin(), pShow->virtualFixtList.end());
+        for (CFixture const* fixture : pShow->globalGroup->fixtures)
+            live.insert(fixture);
+        QSet<CScene const*> playing;
+        for (CPage* page : pShow->pages)
+            for (CPlayScene* record : page->playScenes)
+                playing.insert(record->scene);
+        for (CPage* page : pShow->pages)
+            for (CScene* scene : page->scenes) {
+                QList<CStep*> steps = scene->steps;
+                if (scene->fadeOutStep && playing.contains(scene))
+                    steps << scene->fadeOutStep;
+                for (int i = 0; i < steps.size(); i++)
+                    for (CFixtureLevels const* rec : steps[i]->fixtureLevels)
+                        if (!live.contains(rec->fixture))
+                            return QString("scene %1, %2: a record of a fixture no longer in the show")
+                                .arg(scene->name)
+                                .arg(i < scene->steps.size() ? QString("step %1").arg(i) : QString("its fade-out"));
+            }
+        return QString();
+    }
+
     // The scene chooser: the scenes read are checked against the file; the
     // show plays on while it is open, some of them started and stopped (a
     // MIDI note may start one); then rows are chosen, and what the import's
     // steps give from here is worked out plainly.
     bool Choose(QList<bool>& keep, bool& newPage)
     {
+        // The file's fixtures are gone by now; the ticks below and the
+        // merge would play or read a record left on one.
+        const QString dead = DeadRecord();
+        if (!dead.isEmpty()) {
+            countFault = QString("in an import's chooser: %1").arg(dead);
+            return false;
+        }
         QList<CScene*> const& read = pShow->importScenes;
         if (read.size() != fileScenes.size()) {
             countFault = QString("the import read %1 scenes of %2").arg(read.size()).arg(fileScenes.size());

@@ -389,8 +389,7 @@ private slots:
                              8116, 8599, 9607, 1003442, 1061418, 1083058})
             QTest::newRow(qPrintable(QString::number(seed))) << seed << false;
         for (quint64 seed : Seeds(1, 40))
-            if (seed != 3 && seed != 32) // their runs differ in some processes, not in others
-                QTest::newRow(qPrintable(QString("%1 later").arg(seed))) << seed << true;
+            QTest::newRow(qPrintable(QString("%1 later").arg(seed))) << seed << true;
     }
     void sameLevels()
     {

@@ -645,6 +645,39 @@ private slots:
         QCOMPARE(LevelOf(step, &fixture, 2), 30);
     }
 
+    // A step holding a fixture twice, as a file may: both records become
+    // levels by address, in their places, and none is left pointing to the
+    // fixture, which goes.
+    void removedFixtureHeldTwiceLeavesNoRecord()
+    {
+        ShowFixture f;
+        CScene s("A");
+        CFixtureProfile profile;
+        AddPlainChannels(profile, 2);
+        CFixture fixture(100, 1);
+        fixture.profile = &profile;
+        CFixture* other = pShow->GetVirtualFixture(1, 7);
+        auto* step = new CStep(&s, false, false);
+        const QList<QPair<CFixture*, int>> made{{&fixture, 10}, {other, 5}, {&fixture, 20}};
+        for (auto const& [owner, level] : made) {
+            auto* rec = new CFixtureLevels(owner, &s, false, true);
+            for (int k = 0; k < rec->nbChannels; k++)
+                rec->SetLevel(k, (unsigned char)(level + k), true, false);
+            step->fixtureLevels.append(rec);
+        }
+        s.steps.append(step);
+        s.UpdateLen();
+
+        QList<CFixture*> gone = {&fixture};
+        s.RemoveFixtures(gone);
+        CFixture* at100 = pShow->GetVirtualFixture(1, 100);
+        CFixture* at101 = pShow->GetVirtualFixture(1, 101);
+        QList<QPair<CFixture*, int>> records;
+        for (CFixtureLevels const* rec : step->fixtureLevels)
+            records << qMakePair(rec->fixture, int(rec->GetLevel(0)));
+        QCOMPARE(records, (QList<QPair<CFixture*, int>>{{at100, 10}, {at101, 11}, {other, 5}, {at100, 20}, {at101, 21}}));
+    }
+
     // Levels held by address go to the first fixture of the list covering
     // them, into its own record when it has one (else a new one at the end);
     // those on free addresses stay where they were.
