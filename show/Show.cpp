@@ -12,7 +12,6 @@
 #include "Step.h"
 #include "UniverseBuffers.h"
 #include "base/IniFile.h"
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -451,15 +450,13 @@ void CShow::StopPlaying()
 
 void CShow::ReserveFadeOutRecords()
 {
-    size_t count = 0;
-    for (CPage* page : pages)
-        for (CScene* scene : page->scenes) {
-            int largest = 0;
-            for (CStep* step : scene->steps)
-                largest = std::max(largest, int(step->fixtureLevels.size()));
-            count += size_t(largest);
-        }
-    CFixtureLevels::ReservePool(count);
+    for (CPage* page : pages) {
+        // A stop joins the page's stopping list.
+        page->stopScenes.reserve(page->scenes.size());
+        page->stopRemoveFlags.reserve(page->scenes.size());
+        for (CScene* scene : page->scenes)
+            scene->ReserveFadeOut();
+    }
 }
 
 // ---------------------------------------------------------------- pages

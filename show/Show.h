@@ -169,7 +169,8 @@ public:
     void StartPlaying();
     void StopPlaying();
     // A stop with a fade-out copies the scene's step: room for every scene's
-    // copy is made as the show opens, not by the first cross-fade.
+    // copy (CScene::ReserveFadeOut) and in its page's stopping list is made
+    // as the show opens and after an import, not by the first cross-fade.
     void ReserveFadeOutRecords();
 
     // Pages and scenes
