@@ -450,13 +450,21 @@ void CShow::StopPlaying()
 
 void CShow::ReserveFadeOutRecords()
 {
+    QList<CScene*> scenes;
+    for (CPage* page : pages)
+        scenes.append(page->scenes);
+    ReserveFadeOutRecords(scenes);
+}
+
+void CShow::ReserveFadeOutRecords(QList<CScene*> const& scenes)
+{
+    // A stop joins its page's stopping list.
     for (CPage* page : pages) {
-        // A stop joins the page's stopping list.
         page->stopScenes.reserve(page->scenes.size());
         page->stopRemoveFlags.reserve(page->scenes.size());
-        for (CScene* scene : page->scenes)
-            scene->ReserveFadeOut();
     }
+    for (CScene* scene : scenes)
+        scene->ReserveFadeOut();
 }
 
 // ---------------------------------------------------------------- pages
