@@ -1,8 +1,9 @@
 // The first cross-fade after a show is opened, or after File > Import, costs
 // no more than a later one: each stopping scene's copy of its step (the
 // fade-out step) goes into the room made for it then, not into fresh heap
-// blocks. Counted as heap allocations: the engine's stops take none at all,
-// and the window's first Play takes no more than a later one.
+// blocks. The engine's stops of the first cross-fade take no heap allocation
+// at all; the window's first Play and a later one make each fade-out step in
+// the scene's room, whose list and records stay where they were.
 #include "AllocCounter.h"
 #include "FadingHelpers.h"
 #include "TestRegistry.h"
