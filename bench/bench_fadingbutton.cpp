@@ -2,14 +2,21 @@
 // scenes): a fading button whose fade-in list holds 99 scenes played while
 // the 100th plays, and the window's Play of a cross-fade of 99 scenes out and
 // one in, the first after the show is made and a later one. The main loop
-// waits for each. The counter "out" is the scenes the Play faded out.
+// waits for each. The counter "out" is the scenes the Play faded out that
+// were playing and not yet stopping (99 when every Play is a whole
+// cross-fade); "faults" and "allocs" are the page faults and heap
+// allocations of one Play, its events included: on a virtual machine a
+// fault of a fresh heap page costs tens of microseconds.
+// malloc.h before the allocation counter that defines malloc.
+#include <malloc.h>
+#include "AllocCount.h"
 #include "BigShow.h"
 #include "show/FadingButton.h"
 #include "show/Page.h"
 #include "show/Step.h"
 #include "ui/live/FadingWnd.h"
 #include <QApplication>
-#include <malloc.h>
+#include <sys/resource.h>
 #include <memory>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
@@ -55,16 +62,58 @@ struct FadingBench {
             n += scene->stopping && scene->fadingOut;
         return n;
     }
+    int Stopping() const
+    {
+        int n = 0;
+        for (CScene* scene : scenes)
+            n += scene->stopping;
+        return n;
+    }
+    // A stop of a fade-out that has not advanced yet is not ended by a
+    // second stop: stopped again after a tick until none plays.
     void StopAllBut(CScene* kept)
     {
-        for (CScene* scene : scenes)
-            if (scene != kept)
-                page->StopPlaying(scene, false, false, false, false);
-        wnd.Stop();
-        pShow->OnTimer(25);
-        QCoreApplication::processEvents();
+        for (int tries = 0; tries < 3; tries++) {
+            for (CScene* scene : scenes)
+                if (scene != kept)
+                    page->StopPlaying(scene, false, false, false, false);
+            wnd.Stop();
+            pShow->OnTimer(25);
+            QCoreApplication::processEvents();
+            if (Playing() == (kept && page->IsPlaying(kept) ? 1 : 0))
+                break;
+        }
     }
 };
+
+// The page faults of the calling thread so far.
+long Faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The window's Play and its events, timed, with its faults and allocations
+// added to the sums; the scenes it faded out that were not stopping before.
+int TimedPlay(FadingBench& bench, long& faults, long long& allocs)
+{
+    const int stopping = bench.Stopping();
+    const long faultsBefore = Faults();
+    const long long allocsBefore = g_allocs.load();
+    bench.wnd.Play();
+    QCoreApplication::processEvents();
+    allocs += g_allocs.load() - allocsBefore;
+    faults += Faults() - faultsBefore;
+    return bench.FadingOut() - stopping;
+}
+
+void ReportPlays(benchmark::State& state, int out, long faults, long long allocs)
+{
+    state.counters["out"] = benchmark::Counter(double(out), benchmark::Counter::kAvgIterations);
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+}
 
 void BM_BigShow_FadingButton99Scenes(benchmark::State& state)
 {
@@ -88,6 +137,8 @@ void BM_BigShow_CrossFadePlay99Scenes(benchmark::State& state)
 {
     FadingBench bench;
     int out = 0;
+    long faults = 0;
+    long long allocs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench.StopAllBut(nullptr);
@@ -99,12 +150,12 @@ void BM_BigShow_CrossFadePlay99Scenes(benchmark::State& state)
             pShow->OnTimer(25);
         }
         bench.TickCrossFade();
-        state.ResumeTiming();
-        bench.wnd.Play();
+        // The starts' own events are over before the operator's click.
         QCoreApplication::processEvents();
-        out += bench.FadingOut();
+        state.ResumeTiming();
+        out += TimedPlay(bench, faults, allocs);
     }
-    state.counters["out"] = benchmark::Counter(double(out), benchmark::Counter::kAvgIterations);
+    ReportPlays(state, out, faults, allocs);
 }
 
 // Each iteration makes the show afresh, as an open does, with every scene
@@ -114,6 +165,8 @@ void BM_BigShow_CrossFadePlay99Scenes(benchmark::State& state)
 void BM_BigShow_CrossFadeFirstPlay(benchmark::State& state)
 {
     int out = 0, fresh = 0;
+    long faults = 0;
+    long long allocs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto bench = std::make_unique<FadingBench>();
@@ -123,17 +176,15 @@ void BM_BigShow_CrossFadeFirstPlay(benchmark::State& state)
         pShow->OnTimer(25);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        bench->wnd.Play();
-        QCoreApplication::processEvents();
+        out += TimedPlay(*bench, faults, allocs);
         state.PauseTiming();
-        out += bench->FadingOut();
         bench.reset();
         // The next show starts from the heap a new program has.
         fresh += CFixtureLevels::ReleasePool();
         malloc_trim(0);
         state.ResumeTiming();
     }
-    state.counters["out"] = benchmark::Counter(double(out), benchmark::Counter::kAvgIterations);
+    ReportPlays(state, out, faults, allocs);
     state.counters["fresh"] = benchmark::Counter(double(fresh), benchmark::Counter::kAvgIterations);
 }
 }

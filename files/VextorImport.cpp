@@ -148,6 +148,9 @@ void CShow::ImportScenes(unsigned long long made)
     PatchFixturesOnFreeSpaces(fixtures);
 
     UpdateShow(true, false);
+    // Room for the new scenes' fade-out copies, as an open makes: its records
+    // leave the other scenes' images.
+    ReserveFadeOutRecords(importScenes);
     KeepOtherImages(*this, made);
     pMainWnd->showModified = true;
     pMainWnd->UpdateShow();

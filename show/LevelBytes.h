@@ -33,9 +33,10 @@ public:
     CLevelBytes(CLevelBytes const& other) { append(other.constData(), other.count); }
     CLevelBytes& operator=(CLevelBytes const& other)
     {
+        // A block of the capacity the count needs is kept.
         if (this != &other) {
-            clear();
-            append(other.constData(), other.count);
+            SetCount(other.count);
+            std::memcpy(data(), other.constData(), size_t(count));
         }
         return *this;
     }

@@ -194,6 +194,8 @@ void CScene::Release()
     curStep = nullptr;
     delete fadeOutStep;
     fadeOutStep = nullptr;
+    delete fadeOutRoom;
+    fadeOutRoom = nullptr;
     qDeleteAll(effects);
     effects.clear();
     releaseList.clear();
@@ -837,8 +839,11 @@ bool CScene::StartPlaying(int startStep, int startTime, bool notPlaying, bool cu
 {
     if (steps.isEmpty() || loopLen == 0)
         return false;
-    delete fadeOutStep;
-    fadeOutStep = nullptr;
+    if (fadeOutStep) {
+        // Kept as the room of the next fade-out.
+        delete fadeOutRoom;
+        fadeOutRoom = std::exchange(fadeOutStep, nullptr);
+    }
     InitCurStep(startStep, startTime);
     fadeOutElapsed = -1;
     fadeOutLen = 0;
@@ -889,8 +894,10 @@ void CScene::StopPlaying()
     for (CStep* step : steps)
         step->DropImage();
     const bool effect = IsEffect();
-    for (CFixture* fixture : std::exchange(countedFixtures, {}))
+    // The list keeps its room: the next start fills it without the heap.
+    for (CFixture* fixture : countedFixtures)
         fixture->RemovePlaying(effect);
+    countedFixtures.clear();
 }
 
 void CScene::StartFadingOut(bool custom)
@@ -910,14 +917,36 @@ void CScene::StartFadingOut(bool custom)
         fadingOut = fadeOutTime > 0;
     }
     if (!fadeOutStep) {
-        // Made once per stop, outside the steady tick.
-        fadeOutStep = new CStep(this, curStep, nullptr);
+        // Made once per stop, outside the steady tick: in the room made for
+        // it, when there is one.
+        if (fadeOutRoom) {
+            fadeOutStep = std::exchange(fadeOutRoom, nullptr);
+            fadeOutStep->CopyOf(this, curStep);
+        } else {
+            fadeOutStep = new CStep(this, curStep, nullptr);
+        }
         fadeOutStep->ResetDmxLevels();
     }
     if (custom)
         endless = true;
     customFade = custom;
     stopping = true;
+}
+
+void CScene::ReserveFadeOut()
+{
+    if (IsEffect() || fadeOutStep)
+        return;
+    CStep* largest = nullptr;
+    for (CStep* step : steps)
+        if (!largest || step->fixtureLevels.size() > largest->fixtureLevels.size())
+            largest = step;
+    if (!largest || (fadeOutRoom && fadeOutRoom->fixtureLevels.size() >= largest->fixtureLevels.size()))
+        return;
+    if (fadeOutRoom)
+        fadeOutRoom->CopyOf(this, largest);
+    else
+        fadeOutRoom = new CStep(this, largest, nullptr);
 }
 
 void CScene::SetCustomFadeTime(int t, bool out)

@@ -103,6 +103,11 @@ public:
     bool playSound = false;         // VXPlaySound
     QString soundPath;              // VXSound
     CStep* fadeOutStep = nullptr;   // owned; built for a fade-out
+    // Owned: room for the next fade-out's copy of a step, made as the show
+    // opens or the scene is imported (ReserveFadeOut), and then the last
+    // fade-out step, kept as the scene starts again: a stop copies its step
+    // into its records, list and buffers, not into fresh heap pages.
+    CStep* fadeOutRoom = nullptr;
     QList<CStep*> steps;            // owned, in playing order
     QList<CStep*> selectedSteps;    // not owned
     QList<CEffect*> effects;        // owned
@@ -214,6 +219,9 @@ public:
     // Playback.
     void InitCurStep(int index, int t);
     void StartFadingOut(bool custom);
+    // Makes the room for a fade-out's copy of the largest step, unless it
+    // has it; not for effect scenes, nor while a fade-out step is kept.
+    void ReserveFadeOut();
     // Puts a custom fade-in or fade-out t ms from its start, as the fading
     // window's slider does: in its delay, or on the fade short of its end.
     void SetCustomFadeTime(int t, bool out);

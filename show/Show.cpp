@@ -12,7 +12,6 @@
 #include "Step.h"
 #include "UniverseBuffers.h"
 #include "base/IniFile.h"
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -451,15 +450,21 @@ void CShow::StopPlaying()
 
 void CShow::ReserveFadeOutRecords()
 {
-    size_t count = 0;
+    QList<CScene*> scenes;
     for (CPage* page : pages)
-        for (CScene* scene : page->scenes) {
-            int largest = 0;
-            for (CStep* step : scene->steps)
-                largest = std::max(largest, int(step->fixtureLevels.size()));
-            count += size_t(largest);
-        }
-    CFixtureLevels::ReservePool(count);
+        scenes.append(page->scenes);
+    ReserveFadeOutRecords(scenes);
+}
+
+void CShow::ReserveFadeOutRecords(QList<CScene*> const& scenes)
+{
+    // A stop joins its page's stopping list.
+    for (CPage* page : pages) {
+        page->stopScenes.reserve(page->scenes.size());
+        page->stopRemoveFlags.reserve(page->scenes.size());
+    }
+    for (CScene* scene : scenes)
+        scene->ReserveFadeOut();
 }
 
 // ---------------------------------------------------------------- pages

@@ -169,8 +169,11 @@ public:
     void StartPlaying();
     void StopPlaying();
     // A stop with a fade-out copies the scene's step: room for every scene's
-    // copy is made as the show opens, not by the first cross-fade.
+    // copy (CScene::ReserveFadeOut) and in its page's stopping list is made
+    // as the show opens, and for the scenes an import adds, not by the first
+    // cross-fade.
     void ReserveFadeOutRecords();
+    void ReserveFadeOutRecords(QList<CScene*> const& scenes);
 
     // Pages and scenes
     CPage* AddPage(QString const& name);

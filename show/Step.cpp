@@ -89,12 +89,6 @@ public:
         freeCount++;
     }
 
-    void Reserve(size_t count)
-    {
-        while (freeCount < count)
-            AddSlab();
-    }
-
     bool Release()
     {
         if (freeCount != slabs.size() * slabSlots)
@@ -158,12 +152,6 @@ void CFixtureLevels::operator delete(void* p, size_t size) noexcept
         RecordPool().Give(p);
 }
 
-void CFixtureLevels::ReservePool(size_t count)
-{
-    if (kPoolRecords)
-        RecordPool().Reserve(count);
-}
-
 bool CFixtureLevels::ReleasePool()
 {
     return kPoolRecords && RecordPool().Release();
@@ -183,6 +171,15 @@ CFixtureLevels::CFixtureLevels(CFixtureLevels* other, CScene* levelsScene)
     : fixture(other->fixture), scene(levelsScene), levels(other->levels),
       nbChannels(other->nbChannels)
 {
+    CountAddressRecord();
+}
+
+void CFixtureLevels::CopyOf(CFixtureLevels* other, CScene* levelsScene)
+{
+    fixture = other->fixture;
+    scene = levelsScene;
+    levels = other->levels;
+    nbChannels = other->nbChannels;
     CountAddressRecord();
 }
 
@@ -495,6 +492,31 @@ CStep::CStep(CScene* scene, CStep* other, CEffect* stepEffect)
     fixtureLevels.reserve(other->fixtureLevels.size());
     for (CFixtureLevels* levels : other->fixtureLevels)
         fixtureLevels.append(new CFixtureLevels(levels, scene));
+}
+
+void CStep::CopyOf(CScene* scene, CStep* other)
+{
+    fade = other->fade;
+    wait = other->wait;
+    effect = nullptr;
+    DropIndex();
+    if (image)
+        image->changes = 0; // never the count: made again, in its buffers
+    QList<CFixtureLevels*> const& from = other->fixtureLevels;
+    const int n = from.size();
+    if (fixtureLevels.size() > n) {
+        // Cut at the end: the list keeps its room.
+        qDeleteAll(fixtureLevels.begin() + n, fixtureLevels.end());
+        fixtureLevels.erase(fixtureLevels.begin() + n, fixtureLevels.end());
+    }
+    const int kept = fixtureLevels.size();
+    for (int i = 0; i < kept; i++)
+        fixtureLevels[i]->CopyOf(from.at(i), scene);
+    if (n > kept) {
+        fixtureLevels.reserve(n);
+        for (int i = kept; i < n; i++)
+            fixtureLevels.append(new CFixtureLevels(from.at(i), scene));
+    }
 }
 
 CStep::~CStep()

@@ -27,15 +27,15 @@ public:
     CFixtureLevels(CFixture* fixture, CScene* scene, bool read, bool selectedOnly);
     CFixtureLevels(CFixtureLevels* other, CScene* scene);
     ~CFixtureLevels() = default;
+    // Makes this record what CFixtureLevels(other, scene) makes, in place:
+    // a level block of the capacity needed is kept.
+    void CopyOf(CFixtureLevels* other, CScene* scene);
     CFixtureLevels(CFixtureLevels const&) = delete;
     CFixtureLevels& operator=(CFixtureLevels const&) = delete;
     // Records come and go by the hundred thousand (an effect applied to a
     // large matrix): they take slots of a pool instead of the heap.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
-    // Makes room for at least count more records without the heap growing:
-    // the pool's pages are faulted in here, not by the first stop.
-    static void ReservePool(size_t count);
     // Gives the pool's slabs back when no record is alive; true then.
     static bool ReleasePool();
 
@@ -132,6 +132,11 @@ public:
     CStep(CScene* scene, int fade, int wait, int universe, unsigned char const* input = nullptr);
     CStep(CScene* scene, CStep* other, CEffect* effect);
     ~CStep();
+    // Makes this step what CStep(scene, other, nullptr) makes (a fade-out's
+    // copy), in the records, list, index and image buffers it holds: up to
+    // the records it has, and the level blocks of the same sizes, nothing
+    // comes from the heap. Its image, if any, no longer holds.
+    void CopyOf(CScene* scene, CStep* other);
     CStep(CStep const&) = delete;
     CStep& operator=(CStep const&) = delete;
 
