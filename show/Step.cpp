@@ -8,6 +8,7 @@
 #include "Show.h"
 #include "UniverseBuffers.h"
 #include "effects/Effect.h"
+#include <limits>
 #include <QTime>
 #include <algorithm>
 #include <cstring>
@@ -185,7 +186,9 @@ void CFixtureLevels::CopyOf(CFixtureLevels* other, CScene* levelsScene)
 
 void CFixtureLevels::CountAddressRecord()
 {
-    if (scene && fixture && !fixture->profile)
+    // Held at its top: each fade-out copy counts again until a merge sets
+    // the exact count, and a scene may stop for days without one.
+    if (scene && fixture && !fixture->profile && scene->addressRecords < std::numeric_limits<int>::max())
         scene->addressRecords++;
 }
 

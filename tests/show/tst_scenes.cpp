@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <limits>
 
 namespace {
 void AddPlainChannels(CFixtureProfile& profile, int count)
@@ -718,6 +719,32 @@ private slots:
         QCOMPARE(LevelOf(step, virt(300)), 30);
         QCOMPARE(plain->fixtureLevels.size(), 1);
         QCOMPARE(LevelOf(plain, &b), 2);
+    }
+
+    // Every stop's fade-out copy counts its records by address again: a
+    // scene that stops for days keeps counting, and must still be merged.
+    void addressCountAtItsTopStillMerges()
+    {
+        ShowFixture f;
+        CScene s("A");
+        CFixtureProfile profile;
+        AddPlainChannels(profile, 1);
+        CFixture a(100, 1);
+        a.profile = &profile;
+        auto* step = new CStep(&s, false, false);
+        s.steps << step;
+        s.addressRecords = std::numeric_limits<int>::max() - 1;
+        for (int level : {10, 20}) {
+            auto* rec = new CFixtureLevels(pShow->GetVirtualFixture(1, 100), &s, false, true);
+            rec->SetLevel(0, (unsigned char)level, true, false);
+            step->fixtureLevels << rec;
+        }
+        s.UpdateLen();
+        QVERIFY(s.addressRecords > 0);
+        QList<CFixture*> fixtures = {&a};
+        s.PatchFixturesOnFreeSpaces(fixtures);
+        QCOMPARE(step->fixtureLevels.size(), 1);
+        QCOMPARE(step->fixtureLevels[0]->fixture, &a);
     }
 
     void checkActivFixturesOnLargeMatrix()
