@@ -691,8 +691,14 @@ bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)
     // long as the user reads the list, and stops again for the merge.
     const bool wasBusy = loop.busy;
     loop.busy = false;
+    // The read's work on the show, and then the chooser's window, each hold
+    // the output for a while: a tick goes out after each, before the
+    // chooser's own loop runs the timer again.
+    loop.OnTimer();
     LockOnTopWnds();
     CVextorImportDlg dialog;
+    dialog.winId();
+    loop.OnTimer();
     const bool accepted = dialog.exec() == QDialog::Accepted;
     RestoreOnTopWnds();
     keep = dialog.checkList;

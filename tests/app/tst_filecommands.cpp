@@ -1173,6 +1173,36 @@ private slots:
         QVERIFY(!qUncompress(f.Bytes("show.kv3")).contains("VXName=\"Kept\""));
     }
 
+    // Between the file's read and the chooser's loop the output goes on:
+    // a tick after the file's fixtures are gone, before the chooser shows.
+    void importTicksBeforeItsChooser()
+    {
+        FileFixture f;
+        // No tick but the import's own.
+        f.window->pTimer->stop();
+        QTemporaryDir dir;
+        const QString file = OneSceneToImport(dir);
+        struct TickCount : CVXClock {
+            Tavrex* window = nullptr;
+            mutable int ticks = 0;
+            mutable qint64 now = 0;
+            qint64 Elapsed() const override
+            {
+                if (QThread::currentThread() == qApp->thread() && window->importing && !window->loop.busy
+                    && !window->show.importScenes.isEmpty() && !QApplication::activeModalWidget())
+                    ticks++;
+                return now += CMainLoop::TickMs;
+            }
+            void Sleep(unsigned long ms) override { now += qint64(ms); }
+        } clock;
+        clock.window = f.window;
+        SetVXClock(&clock);
+        const auto restore = qScopeGuard([&f] { SetVXClock(&f.clock); });
+        ImportAccepted(*f.window, file);
+        QVERIFY2(clock.ticks >= 2, qPrintable(QString::number(clock.ticks)));
+        QCOMPARE(f.window->show.pages.last()->scenes.size(), 1);
+    }
+
     // The file's read, the longest part before the chooser, goes on beside
     // the output: the ticks run while the file is parsed.
     void importReadKeepsTheTick()
