@@ -42,7 +42,8 @@
 // stands beside the control where no scene changes step when it ran, else
 // beside the control with nothing done.
 // With GUICADENCE_GAPS set, each run's largest gap is printed with the
-// time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run.
+// time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run,
+// and how far into its window.
 // GUICADENCE_PROGRAM_CPUS (a taskset list) pins the program it starts.
 // GUICADENCE_SCENES_PAGE set: the page of the scene buttons is shown all along.
 // GUICADENCE_CUSTOM_FADE=0: the show's scenes have no custom fade (prepare and run).
@@ -1234,12 +1235,25 @@ int Run(QString const& folder, int repeats, QStringList ops)
             return 1;
         }
     }
+    // The settings as prepare wrote them: each new start begins from them,
+    // not from what the last session left (its tool area, its show).
+    QByteArray settings;
+    {
+        QFile ini(folder + "/Tavrex.ini");
+        if (ini.open(QIODevice::ReadOnly))
+            settings = ini.readAll();
+    }
     auto restart = [&] {
         program.terminate();
         if (!program.waitForFinished(60000)) {
             program.kill();
             program.waitForFinished(10000);
         }
+        QFile ini(folder + "/Tavrex.ini");
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(settings) != settings.size())
+            return false;
+        ini.close();
+        shown = 0;
         if (!startProgram(true))
             return false;
         videoId = WId(video.toULongLong());
@@ -1552,7 +1566,8 @@ int Run(QString const& folder, int repeats, QStringList ops)
         const Stats s = Measure(nodes.frames, w);
         // On the monotonic clock (ms), to find a gap in a trace taken beside the run.
         if (qEnvironmentVariableIsSet("GUICADENCE_GAPS"))
-            std::printf("gap %.1f ms ending at %.3f (%s)\n", s.largest, (clockBase + s.largestEnd) / 1e6,
+            std::printf("gap %.1f ms ending at %.3f, %.0f ms into its window of %.0f (%s)\n", s.largest,
+                        (clockBase + s.largestEnd) / 1e6, (s.largestEnd - w.from) / 1e6, (w.to - w.from) / 1e6,
                         qPrintable(name));
         const QString missing = done.proof ? done.proof(done) : QString();
         AddRun(row, s, missing);
