@@ -20,9 +20,17 @@
 // first scene, playing, and closed with Cancel, nothing changed), steps (the
 // 100 scenes in phase changing step, nothing done, and a control after Release
 // Scenes where no scene changes step), import (File > Import of 3 scenes on
-// 1,020 fixtures, timed from the chooser's OK; each repeat adds them again);
-// all but editsave, editsave2, stopclick, mediaopen, editcancel, steps, import
-// and the replugs when none is named.
+// 1,020 fixtures, timed from the chooser's OK; each repeat adds them again),
+// importreturn (the same Import timed from the Return in its file dialog: up
+// to the chooser seen, and from the chooser's OK, each with gaps cut at its
+// edges so that the time spent at the chooser is left out; then the whole
+// from the Return to 3 s after the OK), firstcrossfade (the start of 99 and
+// the cross-fade as crossfade plays them, the first after a new start of the
+// program and the first after File > Open of the show, each beside a later
+// one in the same session; run first in each repeat, the show's copy
+// big2.kv3 opened in turn with big.kv3);
+// all but editsave, editsave2, stopclick, mediaopen, editcancel, steps, import,
+// importreturn, firstcrossfade and the replugs when none is named.
 // replug, repluglate, replugsilent: the USB interface (the stand-in library
 // named by GUICADENCE_USBSTANDIN, loaded into the program alone with
 // LD_PRELOAD) is unplugged, plugged in again 2 s later, its controller
@@ -34,7 +42,8 @@
 // stands beside the control where no scene changes step when it ran, else
 // beside the control with nothing done.
 // With GUICADENCE_GAPS set, each run's largest gap is printed with the
-// time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run.
+// time it ended on the monotonic clock, to find it in a scheduler trace taken beside the run,
+// and how far into its window.
 // GUICADENCE_PROGRAM_CPUS (a taskset list) pins the program it starts.
 // GUICADENCE_SCENES_PAGE set: the page of the scene buttons is shown all along.
 // GUICADENCE_CUSTOM_FADE=0: the show's scenes have no custom fade (prepare and run).
@@ -68,6 +77,7 @@ extern "C" {
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -368,6 +378,16 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return int(seen.size());
     }
+    // The universes with a frame since `ns` (on the clock): after a new start
+    // or an Open, once the program found the nodes again.
+    int UniversesSince(qint64 ns)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::map<int, bool> since;
+        for (auto f = frames.rbegin(); f != frames.rend() && f->ns >= ns && int(since.size()) < universes; ++f)
+            since[f->universe] = true;
+        return int(since.size());
+    }
 
 private:
     void Send(QByteArray const& d, sockaddr_in const& to)
@@ -429,6 +449,10 @@ private:
 
 struct Window {
     qint64 from, to; // ns
+    // Gaps cut at both edges: one begun before `from` counts from there, and
+    // one still open at `to` counts up to it, so that a stretch between two
+    // user actions times nothing of the user's own delay around it.
+    bool cut;
 };
 
 struct Stats {
@@ -441,20 +465,25 @@ Stats Measure(std::vector<Frame> const& frames, Window w)
 {
     std::map<int, qint64> last;
     Stats s;
+    auto gap = [&](qint64 from, qint64 to) {
+        const double ms = (to - from) / 1e6;
+        s.intervals.push_back(ms);
+        if (ms > s.largest) {
+            s.largest = ms;
+            s.largestEnd = to;
+        }
+    };
     for (Frame const& f : frames) {
         if (f.ns > w.to)
             break;
         auto it = last.find(f.universe);
-        if (it != last.end() && f.ns >= w.from) {
-            const double ms = (f.ns - it->second) / 1e6;
-            s.intervals.push_back(ms);
-            if (ms > s.largest) {
-                s.largest = ms;
-                s.largestEnd = f.ns;
-            }
-        }
+        if (it != last.end() && f.ns >= w.from)
+            gap(w.cut ? std::max(it->second, w.from) : it->second, f.ns);
         last[f.universe] = f.ns;
     }
+    if (w.cut)
+        for (auto const& entry : last)
+            gap(std::max(entry.second, w.from), w.to);
     return s;
 }
 
@@ -489,15 +518,16 @@ void Wait(int ms)
 // screenshots: `guicadence shot`).
 struct Layout {
     QPoint releaseScenes{123, 34};
-    QPoint fadeTab{24, 815};
-    QPoint timeLineTab{24, 844};
+    // The tool area stands above the status notes.
+    QPoint fadeTab{24, 636};
+    QPoint timeLineTab{24, 666};
     // Their Play marks (a click elsewhere only selects): start 99, 99 out and 1 in, start 100.
-    QPoint fadingButton[3] = {{538, 862}, {740, 862}, {942, 862}};
+    QPoint fadingButton[3] = {{538, 684}, {740, 684}, {942, 684}};
     QPoint addFixtures{976, 98};
     QPoint fileMenu{20, 9};
     QPoint importEntry{52, 77};
-    QPoint timeLinePlay{59, 732};
-    QPoint timeLineStop{128, 732};
+    QPoint timeLinePlay{59, 554};
+    QPoint timeLineStop{128, 554};
     // The scene editor, opened from the first scene's context menu.
     QPoint scenesTab{76, 67};
     QPoint firstScene{72, 100};
@@ -512,8 +542,10 @@ struct Layout {
     QPoint matrixCell{1100, 200};
     QPoint mediaEffect{202, 684};
     QPoint mediaOpen{20, 99};
+    // Discard in the question whether to save a changed show, in its box.
+    QPoint discard{324, 60};
     // The ruler at its first zoom: 0 at x 244, 13.98 pixels a second.
-    QPoint RulerAt(int ms) const { return {244 + int(ms * 0.01398), 808}; }
+    QPoint RulerAt(int ms) const { return {244 + int(ms * 0.01398), 630}; }
 };
 
 struct Row {
@@ -929,38 +961,51 @@ int Run(QString const& folder, int repeats, QStringList ops)
         program.setProcessEnvironment(env);
     }
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // On cores of its own when asked: taskset sets them and starts it in its place.
-    const QString cpus = qEnvironmentVariable("GUICADENCE_PROGRAM_CPUS");
-    if (cpus.isEmpty())
-        program.start(folder + "/Tavrex", QStringList());
-    else
-        program.start(QStringLiteral("taskset"), {"-c", cpus, folder + "/Tavrex"});
-    if (!program.waitForStarted(10000)) {
-        std::fprintf(stderr, "the program did not start\n");
+    QString id, video;
+    // Started, its show open and every universe sent since `since` (ns on
+    // the clock), its windows placed; again for a fresh start (firstcrossfade).
+    auto startProgram = [&](bool quiet) {
+        const qint64 since = clock.nsecsElapsed();
+        // On cores of its own when asked: taskset sets them and starts it in its place.
+        const QString cpus = qEnvironmentVariable("GUICADENCE_PROGRAM_CPUS");
+        if (cpus.isEmpty())
+            program.start(folder + "/Tavrex", QStringList());
+        else
+            program.start(QStringLiteral("taskset"), {"-c", cpus, folder + "/Tavrex"});
+        if (!program.waitForStarted(10000)) {
+            std::fprintf(stderr, "the program did not start\n");
+            return false;
+        }
+        id.clear();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (id.isEmpty() && waiting.elapsed() < 180000) {
+            Wait(500);
+            id = Xdotool({"search", "--onlyvisible", "--name", "^Marlo DMX 1024 - "}).section('\n', 0, 0);
+        }
+        if (!quiet) {
+            std::printf("main window %s\n", qPrintable(id));
+            std::printf("cores: the program %s, this tool %s\n", qPrintable(Cores(pid_t(program.processId()))),
+                        qPrintable(Cores(0)));
+        }
+        waiting.restart();
+        while (nodes.UniversesSince(since) < nodes.universes && waiting.elapsed() < 120000)
+            Wait(200);
+        if (!quiet)
+            std::printf("%d universes seen after %.1f s\n", nodes.UniversesSince(since), waiting.elapsed() / 1000.0);
+        Xdotool({"windowmove", id, "0", "0"});
+        Xdotool({"windowsize", id, "1920", "1080"});
+        // Without a window manager the main window, mapped last, covers the video window.
+        video = Xdotool({"search", "--onlyvisible", "--name", "^Video$"}).section('\n', 0, 0);
+        if (!quiet)
+            std::printf("video window %s\n", video.isEmpty() ? "not shown" : qPrintable(video));
+        if (!video.isEmpty())
+            Xdotool({"windowraise", video});
+        Wait(5000); // settles
+        return true;
+    };
+    if (!startProgram(false))
         return 1;
-    }
-    QString id;
-    QElapsedTimer waiting;
-    waiting.start();
-    while (id.isEmpty() && waiting.elapsed() < 180000) {
-        Wait(500);
-        id = Xdotool({"search", "--onlyvisible", "--name", "^Marlo DMX 1024 - "}).section('\n', 0, 0);
-    }
-    std::printf("main window %s\n", qPrintable(id));
-    std::printf("cores: the program %s, this tool %s\n", qPrintable(Cores(pid_t(program.processId()))),
-                qPrintable(Cores(0)));
-    waiting.restart();
-    while (nodes.UniversesSeen() < nodes.universes && waiting.elapsed() < 120000)
-        Wait(200);
-    std::printf("%d universes seen after %.1f s\n", nodes.UniversesSeen(), waiting.elapsed() / 1000.0);
-    Xdotool({"windowmove", id, "0", "0"});
-    Xdotool({"windowsize", id, "1920", "1080"});
-    // Without a window manager the main window, mapped last, covers the video window.
-    const QString video = Xdotool({"search", "--onlyvisible", "--name", "^Video$"}).section('\n', 0, 0);
-    std::printf("video window %s\n", video.isEmpty() ? "not shown" : qPrintable(video));
-    if (!video.isEmpty())
-        Xdotool({"windowraise", video});
-    Wait(5000); // settles
     Layout layout;
 
     auto click = [&](QPoint p, char const* button = "1") {
@@ -979,7 +1024,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
     }
     std::vector<Row> rows;
     std::vector<Done> windows;
-    const WId videoId = WId(video.toULongLong());
+    WId videoId = WId(video.toULongLong());
     auto picture = [&] {
         return videoId ? QGuiApplication::primaryScreen()->grabWindow(videoId).toImage() : QImage();
     };
@@ -988,7 +1033,7 @@ int Run(QString const& folder, int repeats, QStringList ops)
     // Beside the busy cores: appended to every window's name.
     QString suffix;
     auto timed = [&](QString const& plain, int ms, std::function<void()> act,
-                     std::function<QString(Done const&)> proof) {
+                     std::function<QString(Done const&)> proof, bool cut = false) {
         const QString name = plain + suffix;
         const QStringList before = VisibleWindows();
         QImage pictureBefore = picture();
@@ -998,8 +1043,8 @@ int Run(QString const& folder, int repeats, QStringList ops)
         Wait(ms);
         const qint64 to = clock.nsecsElapsed();
         const qint64 rtTo = RealNs();
-        windows.push_back({name, {from, to}, {rtFrom, rtTo}, before, VisibleWindows(), std::move(pictureBefore),
-                           picture(), std::move(proof)});
+        windows.push_back({name, {from, to, cut}, {rtFrom, rtTo, cut}, before, VisibleWindows(),
+                           std::move(pictureBefore), picture(), std::move(proof)});
         // A picture of the screen at the end of each, to see where a click landed.
         const QString shots = qEnvironmentVariable("GUICADENCE_SHOTS");
         if (!shots.isEmpty()) {
@@ -1155,6 +1200,111 @@ int Run(QString const& folder, int repeats, QStringList ops)
     // computer would give the show (the script does the same for the X server).
     if (busyPasses && ::setpriority(PRIO_PROCESS, id_t(program.processId()), -10) != 0)
         std::printf("the program's priority stays: %s\n", std::strerror(errno));
+    // The cross-fade as `crossfade` plays it: Release Scenes, the 99 started
+    // by their fading button, then 99 out and 1 in, both timed (`when`
+    // names them); then all 100 again.
+    auto releaseToFadingWindow = [&] {
+        click(layout.releaseScenes);
+        Wait(3000);
+        click(layout.fadeTab);
+        Wait(1000);
+    };
+    // All 100 in phase again, as the show opens: released, then started at once.
+    auto allInPhase = [&] {
+        releaseToFadingWindow();
+        click(layout.fadingButton[2]);
+        Wait(4000);
+    };
+    auto crossfadeOnce = [&](QString const& when) {
+        releaseToFadingWindow();
+        timed(when.arg("start of 99"), 3000, [&] { click(layout.fadingButton[0]); }, universes(false));
+        timed(when.arg("cross-fade"), 4000, [&] { click(layout.fadingButton[1]); }, firstSceneAlone);
+        allInPhase();
+    };
+    // firstcrossfade: the show fresh from a new start of the program (the
+    // run's own for the first pass), then from File > Open. The program only
+    // raises the window of the show it has open, so Open takes the show and
+    // its copy in turn.
+    const QString shows[2] = {folder + "/big.kv3", folder + "/big2.kv3"};
+    int shown = 0;
+    int starts = 0;
+    if (ops.contains("firstcrossfade")) {
+        QFile::remove(shows[1]);
+        if (!QFile::copy(shows[0], shows[1])) {
+            std::fprintf(stderr, "cannot copy the show for File > Open\n");
+            return 1;
+        }
+    }
+    // The settings as prepare wrote them: each new start begins from them,
+    // not from what the last session left (its tool area, its show).
+    QByteArray settings;
+    {
+        QFile ini(folder + "/Tavrex.ini");
+        if (ini.open(QIODevice::ReadOnly))
+            settings = ini.readAll();
+    }
+    auto restart = [&] {
+        program.terminate();
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        QFile ini(folder + "/Tavrex.ini");
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(settings) != settings.size())
+            return false;
+        ini.close();
+        shown = 0;
+        if (!startProgram(true))
+            return false;
+        videoId = WId(video.toULongLong());
+        if (busyPasses)
+            ::setpriority(PRIO_PROCESS, id_t(program.processId()), -10);
+        if (qEnvironmentVariableIsSet("GUICADENCE_SCENES_PAGE")) {
+            click(layout.scenesTab);
+            Wait(1000);
+        }
+        return true;
+    };
+    // File > Open of the other copy; true once it is open and every universe sent again.
+    auto openOther = [&](int r) {
+        const QString file = shows[1 - shown];
+        const QString title = QStringLiteral("Marlo DMX 1024 - ") + QFileInfo(file).fileName();
+        key("ctrl+o");
+        const QString dialog = WaitForWindow("^Open project$", 5000);
+        if (dialog.isEmpty()) {
+            std::printf("run %d: no file dialog for File > Open\n", r + 1);
+            return false;
+        }
+        Xdotool({"windowfocus", "--sync", dialog});
+        Xdotool({"type", file});
+        Xdotool({"key", "Return"});
+        QElapsedTimer t;
+        t.start();
+        bool asked = false;
+        while (Xdotool({"getwindowname", id}) != title && t.elapsed() < 120000) {
+            // The fading buttons' Play marks the show changed: the question
+            // whether to save it first is answered Discard.
+            const QString box = Xdotool({"search", "--onlyvisible", "--name", "^Marlo DMX 1024$"}).section('\n', 0, 0);
+            if (!box.isEmpty() && !asked) {
+                asked = true;
+                Xdotool({"mousemove", "--sync", "--window", box, QString::number(layout.discard.x()),
+                         QString::number(layout.discard.y())});
+                Xdotool({"click", "1"});
+            }
+            Wait(200);
+        }
+        const qint64 since = clock.nsecsElapsed();
+        while (nodes.UniversesSince(since) < nodes.universes && t.elapsed() < 180000)
+            Wait(200);
+        if (nodes.UniversesSince(since) < nodes.universes) {
+            std::printf("run %d: %s not open, or not every universe sent, after File > Open\n", r + 1,
+                        qPrintable(file));
+            return false;
+        }
+        shown = 1 - shown;
+        Wait(5000); // settles
+        return true;
+    };
     auto pass = [&](int r) {
         double load = 0;
         if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -1164,6 +1314,19 @@ int Run(QString const& folder, int repeats, QStringList ops)
         }
         loads.push_back(load);
         control(3000);
+        // First, while nothing else ran on the fresh show.
+        if (ops.contains("firstcrossfade")) {
+            if (starts++ == 0 || restart()) {
+                crossfadeOnce("first %1 after a start");
+                crossfadeOnce("later %1");
+            } else {
+                std::printf("run %d: the program did not start again\n", r + 1);
+            }
+            if (openOther(r)) {
+                crossfadeOnce("first %1 after File > Open");
+                crossfadeOnce("later %1");
+            }
+        }
         if (ops.contains("save"))
             timed("Ctrl+S", 3000, [&] { key("ctrl+s"); }, saved);
         // The second while the first is built or written.
@@ -1244,15 +1407,9 @@ int Run(QString const& folder, int repeats, QStringList ops)
                 timed("fading button: 99 out, 1 in", 4000, [&] { click(layout.fadingButton[1]); },
                       firstSceneAlone);
         }
-        if (steps || ops.contains("release") || ops.contains("start99") || ops.contains("crossfade")) {
-            // All 100 in phase again for the next turn, as the show opens: released, then started at once.
-            click(layout.releaseScenes);
-            Wait(3000);
-            click(layout.fadeTab);
-            Wait(1000);
-            click(layout.fadingButton[2]);
-            Wait(4000);
-        }
+        // All 100 in phase again for the next turn.
+        if (steps || ops.contains("release") || ops.contains("start99") || ops.contains("crossfade"))
+            allInPhase();
         if (ops.contains("video") || ops.contains("m2ts")) {
             click(layout.timeLineTab);
             Wait(1000);
@@ -1274,15 +1431,21 @@ int Run(QString const& folder, int repeats, QStringList ops)
         }
         // File > Import through the menu, the file typed into its dialog;
         // timed from the chooser's OK, which keeps every scene.
-        if (ops.contains("import")) {
+        // The file dialog, the file typed in; false when it did not open.
+        auto importFileTyped = [&] {
             click(layout.fileMenu);
             Wait(500);
             click(layout.importEntry);
             const QString dialog = WaitForWindow("^Open project$", 5000);
+            if (dialog.isEmpty())
+                return false;
+            Xdotool({"windowfocus", "--sync", dialog});
+            Xdotool({"type", folder + "/" + ImportFile});
+            return true;
+        };
+        if (ops.contains("import")) {
             QString chooser;
-            if (!dialog.isEmpty()) {
-                Xdotool({"windowfocus", "--sync", dialog});
-                Xdotool({"type", folder + "/" + ImportFile});
+            if (importFileTyped()) {
                 Xdotool({"key", "Return"});
                 chooser = WaitForWindow("^Import$", 10000);
             }
@@ -1293,6 +1456,47 @@ int Run(QString const& folder, int repeats, QStringList ops)
                 Xdotool({"windowfocus", "--sync", chooser});
                 timed("Import of 3 scenes: the chooser's OK", 3000, [&] { Xdotool({"key", "Return"}); },
                       windowClosed);
+            }
+        }
+        // The same Import timed from the Return in the file dialog, which
+        // reads the file beside the output before the chooser shows: that
+        // stretch, then the chooser's OK on, each cut at the edges so that
+        // the time at the chooser stays out, then the whole from Return on.
+        if (ops.contains("importreturn")) {
+            QString chooser;
+            const size_t first = windows.size();
+            if (importFileTyped()) {
+                timed(
+                    "Import from Return: to the chooser", 0,
+                    [&] {
+                        Xdotool({"key", "Return"});
+                        // As often as xdotool can look: the stretch ends when the chooser is seen.
+                        QElapsedTimer t;
+                        t.start();
+                        while (chooser.isEmpty() && t.elapsed() < 20000)
+                            chooser = Xdotool({"search", "--onlyvisible", "--name", "^Import$"}).section('\n', 0, 0);
+                    },
+                    windowOpened, true);
+            }
+            if (chooser.isEmpty()) {
+                std::printf("run %d: no import chooser; the import rows from Return are left out\n", r + 1);
+                windows.resize(first);
+                Xdotool({"key", "Escape"});
+            } else {
+                Xdotool({"windowfocus", "--sync", chooser});
+                timed("Import from Return: the chooser's OK on", 3000, [&] { Xdotool({"key", "Return"}); },
+                      windowClosed, true);
+                std::printf("run %d%s: the chooser seen %.0f ms after the Return, its OK %.0f ms after that\n", r + 1,
+                            qPrintable(suffix), (windows[first].w.to - windows[first].w.from) / 1e6,
+                            (windows.back().w.from - windows[first].w.to) / 1e6);
+                // From the Return to the end of the OK's window, the time at the chooser in it.
+                Done whole = windows[first];
+                whole.name = QStringLiteral("Import from Return: all of it") + suffix;
+                whole.w = {windows[first].w.from, windows.back().w.to, false};
+                whole.rt = {windows[first].rt.from, windows.back().rt.to, false};
+                whole.windowsAfter = windows.back().windowsAfter;
+                whole.proof = windowClosed;
+                windows.push_back(std::move(whole));
             }
         }
         // Pulled 2 s, then 16 s from the replug: the reopen comes at the
@@ -1362,12 +1566,13 @@ int Run(QString const& folder, int repeats, QStringList ops)
         const Stats s = Measure(nodes.frames, w);
         // On the monotonic clock (ms), to find a gap in a trace taken beside the run.
         if (qEnvironmentVariableIsSet("GUICADENCE_GAPS"))
-            std::printf("gap %.1f ms ending at %.3f (%s)\n", s.largest, (clockBase + s.largestEnd) / 1e6,
+            std::printf("gap %.1f ms ending at %.3f, %.0f ms into its window of %.0f (%s)\n", s.largest,
+                        (clockBase + s.largestEnd) / 1e6, (s.largestEnd - w.from) / 1e6, (w.to - w.from) / 1e6,
                         qPrintable(name));
         const QString missing = done.proof ? done.proof(done) : QString();
         AddRun(row, s, missing);
-        windowsFile.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(done.rt.from).arg(done.rt.to).arg(missing, name)
-                              .toUtf8());
+        windowsFile.write(QStringLiteral("%1\t%2\t%3\t%4%5\n").arg(done.rt.from).arg(done.rt.to).arg(missing, name)
+                              .arg(done.rt.cut ? "\tcut" : "").toUtf8());
         row.writes.push_back(showFile.Count(w));
         if (pictures.count(name) && row.picture.size() < pictures[name].size())
             row.picture.push_back(pictures[name][row.picture.size()]);
@@ -1457,9 +1662,9 @@ int Wire(QString const& folder, QString const& capture)
     std::vector<Row> rows;
     for (QByteArray const& line : file.readAll().split('\n')) {
         const QList<QByteArray> parts = line.split('\t');
-        if (parts.size() != 4)
+        if (parts.size() < 4)
             continue;
-        const Window rt{parts[0].toLongLong(), parts[1].toLongLong()};
+        const Window rt{parts[0].toLongLong(), parts[1].toLongLong(), parts.size() > 4 && parts[4] == "cut"};
         AddRun(RowOf(rows, QString::fromUtf8(parts[3])), Measure(frames, rt), QString::fromUtf8(parts[2]));
     }
     return PrintTables(rows) ? 3 : 0;

@@ -3,8 +3,8 @@
 # sees it: installs what is missing (Xvfb and xdotool too), builds, writes the
 # mixed rig's show into a folder of its own and prints the table.
 #   tools/guicadence/guicadence.sh [repeats=3] [save save2 editsave editsave2 release start99 crossfade patch
-#                                  video m2ts stopclick mediaopen editcancel steps import replug repluglate
-#                                  replugsilent]
+#                                  video m2ts stopclick mediaopen editcancel steps import importreturn
+#                                  firstcrossfade replug repluglate replugsilent]
 # GUICADENCE_DISPLAY (default 97): the X server's display number, so that two
 # runs can go side by side.
 # GUICADENCE_PROGRAM_CPUS, GUICADENCE_AUX_CPUS (taskset lists, e.g. 0-2 and
