@@ -249,6 +249,23 @@ struct SplashPaint : QObject {
     }
 };
 
+// Each tick asks the clock: counts the ticks on the GUI thread, not busy
+// (so moving the output), while `counts` says so; installed while it lives.
+struct TickCount : CVXClock {
+    Tavrex* window;
+    std::function<bool()> counts;
+    mutable std::atomic<int> ticks{0};
+    mutable std::atomic<qint64> now{0};
+    TickCount(Tavrex* main, std::function<bool()> when) : window(main), counts(std::move(when)) { SetVXClock(this); }
+    qint64 Elapsed() const override
+    {
+        if (QThread::currentThread() == qApp->thread() && !window->loop.busy && counts())
+            ticks++;
+        return now += CMainLoop::TickMs;
+    }
+    void Sleep(unsigned long ms) override { now += qint64(ms); }
+};
+
 class TestFileCommands : public QObject {
     Q_OBJECT
 private slots:
@@ -1182,21 +1199,9 @@ private slots:
         f.window->pTimer->stop();
         QTemporaryDir dir;
         const QString file = OneSceneToImport(dir);
-        struct TickCount : CVXClock {
-            Tavrex* window = nullptr;
-            mutable int ticks = 0;
-            mutable qint64 now = 0;
-            qint64 Elapsed() const override
-            {
-                if (QThread::currentThread() == qApp->thread() && window->importing && !window->loop.busy
-                    && !window->show.importScenes.isEmpty() && !QApplication::activeModalWidget())
-                    ticks++;
-                return now += CMainLoop::TickMs;
-            }
-            void Sleep(unsigned long ms) override { now += qint64(ms); }
-        } clock;
-        clock.window = f.window;
-        SetVXClock(&clock);
+        TickCount clock(f.window, [&f] {
+            return f.window->importing && !f.window->show.importScenes.isEmpty() && !QApplication::activeModalWidget();
+        });
         const auto restore = qScopeGuard([&f] { SetVXClock(&f.clock); });
         ImportAccepted(*f.window, file);
         QVERIFY2(clock.ticks >= 2, qPrintable(QString::number(clock.ticks)));
@@ -1212,36 +1217,22 @@ private slots:
         f.window->pTimer->stop();
         QTemporaryDir dir;
         const QString file = OneSceneToImport(dir);
-        // Each tick asks the clock; a tick that is not busy moves the output.
-        struct TickCount : CVXClock {
-            Tavrex* window = nullptr;
-            std::atomic<bool> reading{false};
-            mutable std::atomic<int> ticks{0};
-            mutable std::atomic<qint64> now{0};
-            qint64 Elapsed() const override
-            {
-                if (reading && QThread::currentThread() == qApp->thread() && !window->loop.busy)
-                    ticks++;
-                return now += CMainLoop::TickMs;
-            }
-            void Sleep(unsigned long ms) override { now += qint64(ms); }
-        } clock;
-        clock.window = f.window;
-        SetVXClock(&clock);
+        std::atomic<bool> reading{false};
+        TickCount clock(f.window, [&reading] { return bool(reading); });
         const auto restore = qScopeGuard([&f] {
             SetVXClock(&f.clock);
             CVXFile::piecesRead = nullptr;
         });
         // The parse waits for a few ticks (a bounded wait: held, it goes on
         // and the count tells).
-        CVXFile::piecesRead = [&clock](qint64, qint64) {
-            if (clock.reading.exchange(true))
+        CVXFile::piecesRead = [&clock, &reading](qint64, qint64) {
+            if (reading.exchange(true))
                 return;
             for (int waited = 0; clock.ticks < 3 && waited < 5000; waited += 5)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         };
         ImportAccepted(*f.window, file);
-        QVERIFY(clock.reading);
+        QVERIFY(reading);
         QVERIFY2(clock.ticks >= 3, qPrintable(QString::number(clock.ticks)));
         QCOMPARE(f.window->show.pages.last()->scenes.size(), 1);
         QVERIFY(!f.window->loop.busy);
