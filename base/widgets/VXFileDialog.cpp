@@ -2,13 +2,40 @@
 #include "VXMessageBox.h"
 #include "base/VXTranslate.h"
 #include <QFileDialog>
+#include <QAbstractItemView>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
 
 namespace {
+// The open chooser of a window is made once and kept hidden: taking a
+// chooser down waits for its folder reader's thread, tens of milliseconds
+// in which nothing else runs, right as the user's choice is to be opened.
+QString OpenReal(QWidget* parent, QString const& caption, QString const& dir, QString const& filter)
+{
+    static QPointer<QFileDialog> kept;
+    if (!kept || kept->parentWidget() != parent) {
+        delete kept;
+        kept = new QFileDialog(parent);
+        kept->setFileMode(QFileDialog::ExistingFile);
+    }
+    kept->setWindowTitle(caption);
+    // No folder named: the one it was last in, as a new chooser would take.
+    if (!dir.isEmpty())
+        kept->setDirectory(dir);
+    kept->setNameFilter(filter);
+    // Nothing of the last choice: its selection and typed name go.
+    for (auto* view : kept->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clear();
+    if (auto* name = kept->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    return kept->exec() == QDialog::Accepted ? kept->selectedFiles().value(0) : QString();
+}
+
 QString ChooseReal(bool save, QWidget* parent, QString const& caption, QString const& dir, QString const& filter)
 {
-    return save ? QFileDialog::getSaveFileName(parent, caption, dir, filter)
-                : QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return save ? QFileDialog::getSaveFileName(parent, caption, dir, filter) : OpenReal(parent, caption, dir, filter);
 }
 
 // The save chooser that adds the suffix itself, so that its own question

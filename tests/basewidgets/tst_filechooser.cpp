@@ -1,0 +1,76 @@
+#include "TestRegistry.h"
+#include "base/widgets/VXFileDialog.h"
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+void Touch(QString const& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// Runs `answer` on the open chooser once it is up.
+void Answer(std::function<void(QFileDialog*)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        answer(chooser);
+    });
+}
+}
+
+class TestFileChooser : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The open chooser outlives its answer (taking it down would hold the
+    // output as the file is to be read), and each use starts afresh: the
+    // caller's title, folder and filter, nothing of the last choice.
+    void openChooserKeptBetweenUses()
+    {
+        QTemporaryDir first, second;
+        Touch(first.filePath("a.kv2"));
+        Touch(second.filePath("b.kv2"));
+        QWidget parent;
+        QPointer<QFileDialog> used;
+        Answer([&](QFileDialog* chooser) {
+            used = chooser;
+            QCOMPARE(chooser->windowTitle(), QString("Import"));
+            chooser->selectFile(first.filePath("a.kv2"));
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        QCOMPARE(VXGetOpenFileName(&parent, "Import", first.path(), "Projects (*.kv1 *.kv2)"),
+                 first.filePath("a.kv2"));
+        QVERIFY(used);
+        QVERIFY(used->isHidden());
+
+        QStringList filters;
+        QString folder;
+        QStringList selected;
+        QPointer<QFileDialog> again;
+        Answer([&](QFileDialog* chooser) {
+            again = chooser;
+            filters = chooser->nameFilters();
+            folder = chooser->directory().absolutePath();
+            selected = chooser->selectedFiles();
+            chooser->reject();
+        });
+        QCOMPARE(VXGetOpenFileName(&parent, "Open project", second.path(), "Projects (*.kv3)"), QString());
+        QCOMPARE(again, used);
+        QCOMPARE(again->windowTitle(), QString("Open project"));
+        QCOMPARE(filters, QStringList{"Projects (*.kv3)"});
+        QCOMPARE(folder, QDir(second.path()).absolutePath());
+        QVERIFY2(!selected.join(' ').contains("a.kv2"), qPrintable(selected.join(' ')));
+    }
+};
+
+TAVREX_TEST(TestFileChooser)
+#include "tst_filechooser.moc"
