@@ -490,11 +490,9 @@ CStep::CStep(CScene* scene, int stepFade, int stepWait, int universe, unsigned c
 }
 
 CStep::CStep(CScene* scene, CStep* other, CEffect* stepEffect)
-    : fade(other->fade), wait(other->wait), effect(stepEffect)
 {
-    fixtureLevels.reserve(other->fixtureLevels.size());
-    for (CFixtureLevels* levels : other->fixtureLevels)
-        fixtureLevels.append(new CFixtureLevels(levels, scene));
+    CopyOf(scene, other);
+    effect = stepEffect;
 }
 
 void CStep::CopyOf(CScene* scene, CStep* other)
