@@ -602,9 +602,16 @@ private:
     // A reply within the tick's wait: the end of a trial once enough came.
     void OnTimeReply(CUsbDevice* device);
     // A chip read slowly for its late replies whose trial of the fast path
-    // is due; StartFastTrial: it begins, whatever is out given up.
+    // is due; StartFastTrial: it begins, nothing of the slow path out.
     static bool FastTrialDue(CUsbDevice const* device);
     void StartFastTrial(CUsbDevice* device);
+    // A read of the fast path given up on a chip now read slowly: the slow
+    // path awaits its reply instead of asking again.
+    bool KeepGivenUpRead(CVXDevice* device, int port);
+    // The plain read request of a port's levels, in txBuffer.
+    void LevelsRequest(int port);
+    // The read request in txBuffer goes out for the slow path.
+    void SendSlowRead(CUsbDevice* device, int port);
     // The dispatch of the tick's exchanges: whether the slow path serves.
     bool ReadsSlowly(CVXDevice* device);
     // The marks of late replies go at a reopen, and so does their note.

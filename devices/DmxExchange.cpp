@@ -49,11 +49,12 @@ bool CDeviceManager::ReadDmxUniverse(CVXDevice* device, int port, unsigned char*
     // The exchange may drop a silent record: it stays readable until here.
     const RecordHold hold(*this);
     const int count = LevelCount(device);
-    InitTransmitBuffer(quint8(port + 1), PortOffset, GroupDmx, 0);
-    txBuffer[DirectionOffset] = DirRead;
+    LevelsRequest(port);
     if (ReadsSlowly(device))
         return ReadSlowUsb(static_cast<CUsbDevice*>(device), port, levels, count);
     const int result = SendReceiveDmx(device, true);
+    if (result != Sent && KeepGivenUpRead(device, port))
+        return false;
     if (result == Sent && RxLength() >= count) {
         std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));
         // Older than these.
@@ -63,6 +64,12 @@ bool CDeviceManager::ReadDmxUniverse(CVXDevice* device, int port, unsigned char*
     }
     // No reply in the tick's time: one that came later gives the levels.
     return TakeLateLevels(device, port, levels, count);
+}
+
+void CDeviceManager::LevelsRequest(int port)
+{
+    InitTransmitBuffer(quint8(port + 1), PortOffset, GroupDmx, 0);
+    txBuffer[DirectionOffset] = DirRead;
 }
 
 bool CDeviceManager::TakeLateLevels(CVXDevice* device, int port, unsigned char* levels, int count)

@@ -121,11 +121,19 @@ void CDeviceManager::LateReply(CUsbDevice* device)
 void CDeviceManager::OnTimeReply(CUsbDevice* device)
 {
     device->lateReplies = 0;
+    const QString name = ChipName(device);
+    // The news of its return is old news after a while.
+    if (device->onTimeToldAt >= 0 && VXElapsed() - device->onTimeToldAt >= CUsbDevice::OnTimeNoteMs) {
+        device->onTimeToldAt = -1;
+        const int at = ChipNoteOf(name);
+        if (at >= 0 && chipNotes[at].late)
+            SetChipNote(name, true, QString());
+    }
     if (!device->fastTrial || ++device->onTimeReplies < CUsbDevice::FastAfterOnTime)
         return;
     device->fastTrial = false;
     device->onTimeReplies = 0;
-    const QString name = ChipName(device);
+    device->onTimeToldAt = VXElapsed();
     SetChipNote(name, true, CVXTranslate::GetVXWord(TextOnTimeAgain).arg(name));
 }
 
@@ -140,9 +148,9 @@ void CDeviceManager::StartFastTrial(CUsbDevice* device)
     device->answersLate = false;
     device->fastTrial = true;
     device->lateReplies = device->onTimeReplies = 0;
-    // What the slow path awaits goes with the fast path's purge; trigger
-    // inputs kept for its next poll would come stale.
     device->readNext = -1;
+    // Trigger inputs kept for the next poll would come after the fast
+    // path's own.
     device->statusTaken = false;
 }
 
@@ -151,17 +159,34 @@ bool CDeviceManager::ReadsSlowly(CVXDevice* device)
     if (!IsSlowUsb(device))
         return false;
     auto* usb = static_cast<CUsbDevice*>(device);
-    if (!FastTrialDue(usb))
+    // A read or poll out is taken first: the slow path sends no other once
+    // the trial is due.
+    if (!FastTrialDue(usb) || usb->replyOut >= 0)
         return true;
     StartFastTrial(usb);
     return IsSlowUsb(usb);
+}
+
+bool CDeviceManager::KeepGivenUpRead(CVXDevice* device, int port)
+{
+    if (device->transport != DeviceUsb)
+        return false;
+    auto* usb = static_cast<CUsbDevice*>(device);
+    // Some of an answer in hand would be lost to the slow path's read: the
+    // purge takes the rest.
+    if (!usb->answersLate || !usb->replyPending || usb->failureCount < 0 || rxCount > 0)
+        return false;
+    usb->replyPending = false;
+    usb->replyOut = port;
+    usb->readNext = -1;
+    return true;
 }
 
 void CDeviceManager::ForgetLateReplies(CUsbDevice* device)
 {
     device->answersLate = device->fastTrial = false;
     device->lateReplies = device->onTimeReplies = 0;
-    device->lateSince = -1;
+    device->lateSince = device->onTimeToldAt = -1;
     const QString name = ChipName(device);
     const int at = ChipNoteOf(name);
     if (at >= 0 && chipNotes[at].late)
@@ -539,6 +564,10 @@ int CDeviceManager::ExchangeUsb(CUsbDevice* device, bool wantReply, qint64 limit
                 // A tick's wait: asked again on the next one.
                 if (limitMs < ReplyTimeoutMs) {
                     device->replyPending = true;
+                    device->replyOutAt = start;
+                    // A trial ends at its first reply past the wait.
+                    if (device->fastTrial)
+                        LateReply(device);
                     if (StillAnswering(device, start))
                         return NoReply;
                 }
@@ -679,21 +708,35 @@ bool CDeviceManager::ReadSlowUsb(CUsbDevice* device, int port, unsigned char* le
             std::memcpy(levels, rxBuffer + PayloadOffset, std::size_t(count));
             got = true;
         }
-        // The other port asked meanwhile: its turn.
-        if (device->failureCount < 0 || (device->readNext >= 0 && device->readNext != port))
+        if (device->failureCount < 0)
             return got;
+        // The other port asked meanwhile: its request goes now, not on its
+        // next call, and this one's turn comes after it.
+        if (device->readNext >= 0 && device->readNext != port) {
+            const int next = device->readNext;
+            device->readNext = -1;
+            if (!FastTrialDue(device)) {
+                LevelsRequest(next);
+                SendSlowRead(device, next);
+                device->readNext = port;
+            }
+            return got;
+        }
     }
     device->readNext = -1;
     // Nothing goes out when the fast path is tried next.
-    if (FastTrialDue(device))
-        return got;
-    // txBuffer holds the plain request.
+    if (!FastTrialDue(device))
+        SendSlowRead(device, port); // txBuffer holds the plain request.
+    return got;
+}
+
+void CDeviceManager::SendSlowRead(CUsbDevice* device, int port)
+{
     NoteUsbRequest(device);
     if (SendUsbRequest(device)) {
         device->replyOut = port;
         device->replyOutAt = VXElapsed();
     }
-    return got;
 }
 
 bool CDeviceManager::WriteSlowUsbStatus(CUsbDevice* device)
@@ -710,8 +753,9 @@ bool CDeviceManager::WriteSlowUsbStatus(CUsbDevice* device)
         ftdi->Purge(device->handle, CFtdi::PurgeRx);
         device->replyOut = -1;
     }
-    // Still out: the levels go in a plain write, and the inputs wait.
-    const bool status = device->replyOut < 0;
+    // Still out, or the fast path tried next: the levels go in a plain
+    // write, and the inputs wait.
+    const bool status = device->replyOut < 0 && !FastTrialDue(device);
     if (!status)
         txBuffer[GroupOffset] = GroupDmx;
     else

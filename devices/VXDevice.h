@@ -103,15 +103,19 @@ public:
     // Replies to the tick's requests that came too late for its wait, in a
     // row; from SlowAfterLate of them on, the chip is read as a slow one.
     // A hiccup is no verdict: FastTryMs after it went over, the fast path
-    // is tried again (fastTrial); one late reply sends the chip back,
+    // is tried again (fastTrial) once the slow path's read is in; one reply
+    // past the wait sends the chip back, its read kept for the slow path,
     // FastAfterOnTime replies within the wait in a row keep it there.
     // lateSince: when it last went over; a reopen clears it all.
-    enum { SlowAfterLate = 3, FastAfterOnTime = 40, FastTryMs = 2000 };
+    // onTimeToldAt: when the note of its return was told, which goes
+    // OnTimeNoteMs later.
+    enum { SlowAfterLate = 3, FastAfterOnTime = 40, FastTryMs = 2000, OnTimeNoteMs = 10000 };
     int lateReplies = 0;
     int onTimeReplies = 0;
     bool answersLate = false;
     bool fastTrial = false;
     qint64 lateSince = -1;
+    qint64 onTimeToldAt = -1;
     // A reopened handle is used from then on (VX clock); -1: none settling.
     qint64 settleUntil = -1;
     // The reopen's next exchange, each sent on one call and its answer taken

@@ -150,8 +150,9 @@ private slots:
     // A 1 ms chip late now and then stays on the fast path while on-time
     // replies come between its late ones; one late for a spell goes over to
     // the slow path and comes back once it answers on time again, within a
-    // few seconds, and the status bar says so. Reads of both input ports
-    // are counted per simulated second, the last two seconds at full rate.
+    // few seconds, and the status bar says so, first that it is late, then
+    // that it is back; that news goes after a while. Reads of both input
+    // ports are counted per simulated second, the last two at full rate.
     void lateSpellsEnd_data()
     {
         QTest::addColumn<int>("lateEvery");   // a late tick every n ticks; 0: none after the spell
@@ -167,7 +168,15 @@ private slots:
         QFETCH(int, spellMs);
         QFETCH(bool, goesOver);
         ChipFixture f;
-        QStringList& notes = f.notes;
+        QStringList notes;
+        // The chip's note each time the notes changed.
+        QStringList told;
+        f.m().statusNote = [&](QStringList const& now) {
+            notes = now;
+            told << now.join(' ');
+        };
+        const QString late = QStringLiteral("A0000001 answers late");
+        const QString back = QStringLiteral("A0000001 answers on time again");
         CSimChip& chip = f.Plug("A0000001", 1);
         CUsbDevice* device = f.Open(chip);
         QVERIFY(device);
@@ -177,7 +186,6 @@ private slots:
         int wrong[2] = {0, 0};
         int lastTwo[2] = {0, 0};
         bool wentOver = false;
-        bool toldLate = false;
         qint64 backAt = -1;
         const qint64 start = f.clock.now;
         for (int tick = 0; tick < seconds * 40; ++tick) {
@@ -191,7 +199,6 @@ private slots:
             else if (wentOver && backAt < 0)
                 backAt = at;
             wentOver = wentOver || CDeviceManager::IsSlowUsb(device);
-            toldLate = toldLate || notes.join(' ').contains("answers late");
             if (tick >= (seconds - 2) * 40)
                 for (int port = 0; port < 2; ++port)
                     lastTwo[port] += right[port] - before[port];
@@ -200,14 +207,77 @@ private slots:
             QTest::currentDataTag(), backAt - spellMs, lastTwo[0] / 2.0, lastTwo[1] / 2.0);
         QCOMPARE(wrong[0] + wrong[1], 0);
         QCOMPARE(wentOver, goesOver);
-        QCOMPARE(toldLate, goesOver);
         QVERIFY(!CDeviceManager::IsSlowUsb(device));
         QVERIFY(device->failureCount >= 0);
-        if (lateEvery == 0) {
-            QVERIFY2(lastTwo[0] >= 2 * 37 && lastTwo[1] >= 2 * 37, qPrintable(QStringLiteral("%1 %2").arg(lastTwo[0]).arg(lastTwo[1])));
-            QCOMPARE(notes.size(), goesOver ? 1 : 0);
-            QVERIFY2(!goesOver || (notes.first().contains("A0000001") && notes.first().contains("on time again")), qPrintable(notes.join(' ')));
+        if (!goesOver) {
+            QVERIFY2(told.isEmpty(), qPrintable(told.join(" / ")));
+            return;
         }
+        // Late, then back, each told once.
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told[0].contains(late) && !told[0].contains(back), qPrintable(told[0]));
+        QVERIFY2(told[1].contains(back) && !told[1].contains(late), qPrintable(told[1]));
+        QCOMPARE(notes, QStringList{told[1]});
+        QVERIFY2(lastTwo[0] >= 2 * 37 && lastTwo[1] >= 2 * 37, qPrintable(QStringLiteral("%1 %2").arg(lastTwo[0]).arg(lastTwo[1])));
+        // The news of its return is no lasting note.
+        for (int tick = 0; tick < 10 * 40; ++tick)
+            f.ReadTick(device, sim, right, wrong);
+        QVERIFY2(notes.isEmpty(), qPrintable(notes.join(' ')));
+        QCOMPARE(told.size(), 3);
+        QCOMPARE(wrong[0] + wrong[1], 0);
+    }
+
+    // A chip late for good, read on the slow path with its trial of the
+    // fast path every 2 s: each port gets a fresh value every other tick
+    // (a reply within the tick, its turn after the other port's), and a
+    // trial costs at most the one tick it takes, never a read out. Counted
+    // per simulated second from the third on, once it went over.
+    void lateForGoodKeepsReading_data()
+    {
+        QTest::addColumn<int>("lateMin");
+        QTest::addColumn<int>("lateMax");
+        QTest::newRow("5-10 ms late") << 5 << 10;
+        QTest::newRow("10 ms late") << 10 << 10;
+        QTest::newRow("20 ms late") << 20 << 20;
+    }
+    void lateForGoodKeepsReading()
+    {
+        QFETCH(int, lateMin);
+        QFETCH(int, lateMax);
+        ChipFixture f;
+        CSimChip& chip = f.Plug("A0000001", 1);
+        CUsbDevice* device = f.Open(chip);
+        QVERIFY(device);
+        CSimInterface& sim = f.Sim(chip);
+        const int seconds = 20;
+        int right[2] = {0, 0};
+        int wrong[2] = {0, 0};
+        int fewest = 40;
+        int total[2] = {0, 0};
+        QString perSecond;
+        for (int second = 0; second < 2 + seconds; ++second) {
+            const int before[2] = {right[0], right[1]};
+            for (int tick = 0; tick < 40; ++tick) {
+                sim.faults.lateMs = lateMin + tick % (lateMax - lateMin + 1);
+                f.ReadTick(device, sim, right, wrong);
+            }
+            if (second < 2)
+                continue;
+            QVERIFY(CDeviceManager::IsSlowUsb(device));
+            for (int port = 0; port < 2; ++port) {
+                fewest = qMin(fewest, right[port] - before[port]);
+                total[port] += right[port] - before[port];
+            }
+            perSecond += QStringLiteral(" %1/%2").arg(right[0] - before[0]).arg(right[1] - before[1]);
+        }
+        qInfo("%s: %.2f and %.2f fresh values a second, each second:%s", QTest::currentDataTag(),
+            total[0] / double(seconds), total[1] / double(seconds), qPrintable(perSecond));
+        QCOMPARE(wrong[0] + wrong[1], 0);
+        QVERIFY2(fewest >= 19, qPrintable(perSecond));
+        // 20 a second, less one a trial.
+        for (int port = 0; port < 2; ++port)
+            QVERIFY2(total[port] >= seconds * 20 - seconds / 2, qPrintable(perSecond));
+        QCOMPARE(chip.opens, 1);
     }
 
     // A replug of a chip read slowly for its late replies: the reopened chip
