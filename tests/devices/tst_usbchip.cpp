@@ -227,23 +227,27 @@ private slots:
         QCOMPARE(wrong[0] + wrong[1], 0);
     }
 
-    // A chip late for good, read on the slow path with its trial of the
-    // fast path every 2 s: each port gets a fresh value every other tick
-    // (a reply within the tick, its turn after the other port's), and a
-    // trial costs at most the one tick it takes, never a read out. Counted
-    // per simulated second from the third on, once it went over.
+    // A chip late for good (after 2 s of 5-10 ms, which take it over),
+    // read on the slow path with its trial of the fast path every 2 s: each
+    // port gets a fresh value every other reply (its turn after the other
+    // port's, asked for as soon as that came), and a trial costs at most
+    // the one tick it takes, never a read out. Counted per simulated second
+    // from the third on.
     void lateForGoodKeepsReading_data()
     {
         QTest::addColumn<int>("lateMin");
         QTest::addColumn<int>("lateMax");
-        QTest::newRow("5-10 ms late") << 5 << 10;
-        QTest::newRow("10 ms late") << 10 << 10;
-        QTest::newRow("20 ms late") << 20 << 20;
+        QTest::addColumn<int>("rate"); // a second a port, trials aside
+        QTest::newRow("5-10 ms late") << 5 << 10 << 20;
+        QTest::newRow("10 ms late") << 10 << 10 << 20;
+        QTest::newRow("20 ms late") << 20 << 20 << 20;
+        QTest::newRow("30-45 ms late, a reply in two ticks") << 30 << 45 << 10;
     }
     void lateForGoodKeepsReading()
     {
         QFETCH(int, lateMin);
         QFETCH(int, lateMax);
+        QFETCH(int, rate);
         ChipFixture f;
         CSimChip& chip = f.Plug("A0000001", 1);
         CUsbDevice* device = f.Open(chip);
@@ -258,7 +262,7 @@ private slots:
         for (int second = 0; second < 2 + seconds; ++second) {
             const int before[2] = {right[0], right[1]};
             for (int tick = 0; tick < 40; ++tick) {
-                sim.faults.lateMs = lateMin + tick % (lateMax - lateMin + 1);
+                sim.faults.lateMs = second < 2 ? 5 + tick % 6 : lateMin + tick % (lateMax - lateMin + 1);
                 f.ReadTick(device, sim, right, wrong);
             }
             if (second < 2)
@@ -273,10 +277,10 @@ private slots:
         qInfo("%s: %.2f and %.2f fresh values a second, each second:%s", QTest::currentDataTag(),
             total[0] / double(seconds), total[1] / double(seconds), qPrintable(perSecond));
         QCOMPARE(wrong[0] + wrong[1], 0);
-        QVERIFY2(fewest >= 19, qPrintable(perSecond));
-        // 20 a second, less one a trial.
+        QVERIFY2(fewest >= rate - 1, qPrintable(perSecond));
+        // Less one a trial at the most.
         for (int port = 0; port < 2; ++port)
-            QVERIFY2(total[port] >= seconds * 20 - seconds / 2, qPrintable(perSecond));
+            QVERIFY2(total[port] >= seconds * rate - seconds / 2, qPrintable(perSecond));
         QCOMPARE(chip.opens, 1);
     }
 
