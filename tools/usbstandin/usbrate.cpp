@@ -1,17 +1,21 @@
 // Fresh values a second a port that the program's device code reads from
 // the USB stand-in on the real clock: a 1 ms chip whose two ports are
 // inputs, both read every 25 ms tick as the main loop reads them.
-//   usbrate [seconds=30] [late ms=10] [on time after s=0: never]
+//   usbrate [seconds=30] [late ms=10] [on time after s=0: never | spells]
 // The stand-in (libusbstandin.so beside this program) is preloaded in place
 // of libftdi1 and libusb; the program starts itself again with it. Once the
-// interface is open its replies come `late ms` late, until `on time after`.
+// interface is open its replies come `late ms` late, until `on time after`;
+// spells: late for 0.2 to 3 s, then on time for 0.2 to 6 s, and again (the
+// seconds count as late ones; the notes told are counted).
 // Prints a line a second (fresh values of ports A and B, and whether the
-// chip was read on the slow path at its end), then the mean of each port
+// chip was read on the slow path at its end), the reads that gave levels
+// not the port's own (none is right), then the mean of each port
 // over the late seconds from the third on, and over the on-time seconds from
 // the third on; the notes the status bar was told go to standard error.
 // Run by hand, not by ctest.
 #include "base/IniFile.h"
 #include "base/VXSleep.h"
+#include "StandInLevels.h"
 #include "base/VXTranslate.h"
 #include "devices/DeviceManager.h"
 #include <QCoreApplication>
@@ -28,6 +32,14 @@
 
 namespace {
 const int TickMs = 25;
+
+bool PortsOwn(int port, const unsigned char* levels)
+{
+    for (int channel = 0; channel < 512; ++channel)
+        if (levels[channel] != StandInLevel(port, channel))
+            return false;
+    return true;
+}
 
 // Starts this program again with the stand-in preloaded and its commands'
 // FIFO named; returns only where that is done already.
@@ -74,14 +86,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     const int lateMs = argc > 2 ? std::atoi(argv[2]) : 10;
-    const int onTimeAfter = argc > 3 ? std::atoi(argv[3]) : 0;
+    const bool spells = argc > 3 && std::strcmp(argv[3], "spells") == 0;
+    const int onTimeAfter = argc > 3 && !spells ? std::atoi(argv[3]) : 0;
+    std::srand(unsigned(::getpid()));
     CIniFile ini;
     pIniFile = &ini;
     // The notes from the text tables.
     CVXTranslate::SetResFolder(QStringLiteral(":/Tavrex/Resources/"));
     CVXTranslate::SetLanguage(0);
     CDeviceManager devices;
-    devices.statusNote = [](QStringList const& notes) {
+    int told = 0;
+    devices.statusNote = [&told](QStringList const& notes) {
+        ++told;
         std::fprintf(stderr, "%lld ms notes: %s\n", VXElapsed(), qPrintable(notes.join(QStringLiteral(" | "))));
     };
     devices.SetPid(CDeviceManager::UsbProductId);
@@ -95,16 +111,30 @@ int main(int argc, char** argv)
     Command(line);
     double sum[2][2] = {{0, 0}, {0, 0}};
     int counted[2] = {0, 0};
+    long reads = 0;
+    long wrong = 0;
     qint64 next = VXElapsed();
+    bool spellLate = true;
+    qint64 spellEnd = next + 200 + std::rand() % 2800;
     for (int second = 0; second < seconds; ++second) {
         const bool onTime = onTimeAfter > 0 && second >= onTimeAfter;
         if (onTime && second == onTimeAfter)
             Command("late 0\n");
         int fresh[2] = {0, 0};
         for (int tick = 0; tick < 1000 / TickMs; ++tick) {
+            if (spells && VXElapsed() >= spellEnd) {
+                spellLate = !spellLate;
+                std::snprintf(line, sizeof line, "late %d\n", spellLate ? lateMs : 0);
+                Command(line);
+                spellEnd = VXElapsed() + 200 + std::rand() % (spellLate ? 2800 : 5800);
+            }
             for (int port = 0; port < 2; ++port) {
                 unsigned char levels[512];
-                fresh[port] += devices.ReadDmxUniverse(device, port, levels);
+                if (!devices.ReadDmxUniverse(device, port, levels))
+                    continue;
+                ++fresh[port];
+                ++reads;
+                wrong += !PortsOwn(port, levels);
             }
             next += TickMs;
             const qint64 left = next - VXElapsed();
@@ -121,6 +151,7 @@ int main(int argc, char** argv)
             ++counted[stretch];
         }
     }
+    std::printf("%ld of %ld reads gave levels not the port's own; the notes were told %d times\n", wrong, reads, told);
     for (int stretch = 0; stretch < 2; ++stretch)
         if (counted[stretch])
             std::printf("%s, %d s: %.2f and %.2f fresh values a second\n", stretch ? "on time" : "late", counted[stretch],

@@ -16,8 +16,10 @@
 // USBSTANDIN_SERIAL: the interface's serial number (default TS000001).
 // USBSTANDIN_MODEL: the interface's model name (default Vextor 512, one port).
 // USBSTANDIN_CONFIG: the interface's port configuration code in hex (default
-// 10, port A an output; 24: both ports inputs).
+// 10, port A an output; 24: both ports inputs). The input ports' levels are
+// StandInLevel's.
 #include "SimInterface.h"
+#include "StandInLevels.h"
 #include "SimUsbChip.h"
 #include "base/IniFile.h"
 #include <algorithm>
@@ -67,6 +69,9 @@ struct StandIn {
         // Port A an output, unless told otherwise.
         const char* config = std::getenv("USBSTANDIN_CONFIG");
         made->defaultConfig[0] = char(config && *config ? std::strtoul(config, nullptr, 16) : 0x10);
+        for (int port = 0; port < 2; ++port)
+            for (int channel = 0; channel < 512; ++channel)
+                made->inputUniverse[port][channel] = char(StandInLevel(port, channel));
         return made;
     }
 
