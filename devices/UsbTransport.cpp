@@ -121,10 +121,10 @@ void CDeviceManager::LateReply(CUsbDevice* device)
 void CDeviceManager::OnTimeReply(CUsbDevice* device)
 {
     device->lateReplies = 0;
-    const QString name = ChipName(device);
     // The news of its return is old news after a while.
     if (device->onTimeToldAt >= 0 && VXElapsed() - device->onTimeToldAt >= CUsbDevice::OnTimeNoteMs) {
         device->onTimeToldAt = -1;
+        const QString name = ChipName(device);
         const int at = ChipNoteOf(name);
         if (at >= 0 && chipNotes[at].late)
             SetChipNote(name, true, QString());
@@ -134,6 +134,7 @@ void CDeviceManager::OnTimeReply(CUsbDevice* device)
     device->fastTrial = false;
     device->onTimeReplies = 0;
     device->onTimeToldAt = VXElapsed();
+    const QString name = ChipName(device);
     SetChipNote(name, true, CVXTranslate::GetVXWord(TextOnTimeAgain).arg(name));
 }
 
