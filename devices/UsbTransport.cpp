@@ -115,6 +115,8 @@ void CDeviceManager::LateReply(CUsbDevice* device)
         return;
     device->answersLate = true;
     device->lateSince = VXElapsed();
+    // Its note now says it is late, which stays.
+    device->onTimeToldAt = -1;
     NoteSlowChip(device);
 }
 

@@ -151,21 +151,25 @@ private slots:
     // replies come between its late ones; one late for a spell goes over to
     // the slow path and comes back once it answers on time again, within a
     // few seconds, and the status bar says so, first that it is late, then
-    // that it is back; that news goes after a while. Reads of both input
-    // ports are counted per simulated second, the last two at full rate.
+    // that it is back, each time; the news of its return goes after a while,
+    // and only that note. Reads of both input ports are counted per
+    // simulated second, the last two at full rate.
     void lateSpellsEnd_data()
     {
         QTest::addColumn<int>("lateEvery");   // a late tick every n ticks; 0: none after the spell
         QTest::addColumn<int>("spellMs");     // every tick late until then
+        QTest::addColumn<int>("againMs");     // and for 0.5 s from then; 0: not again
         QTest::addColumn<bool>("goesOver");
-        QTest::newRow("late one tick in three, on time between") << 3 << 0 << false;
-        QTest::newRow("late for 0.5 s, then on time") << 0 << 500 << true;
-        QTest::newRow("late for 2.5 s, then on time") << 0 << 2500 << true;
+        QTest::newRow("late one tick in three, on time between") << 3 << 0 << 0 << false;
+        QTest::newRow("late for 0.5 s, then on time") << 0 << 500 << 0 << true;
+        QTest::newRow("late for 2.5 s, then on time") << 0 << 2500 << 0 << true;
+        QTest::newRow("late again once its return is old news") << 0 << 500 << 11500 << true;
     }
     void lateSpellsEnd()
     {
         QFETCH(int, lateEvery);
         QFETCH(int, spellMs);
+        QFETCH(int, againMs);
         QFETCH(bool, goesOver);
         ChipFixture f;
         QStringList notes;
@@ -181,7 +185,8 @@ private slots:
         CUsbDevice* device = f.Open(chip);
         QVERIFY(device);
         CSimInterface& sim = f.Sim(chip);
-        const int seconds = 8;
+        const int lastSpellMs = againMs > 0 ? againMs + 500 : spellMs;
+        const int seconds = lastSpellMs / 1000 + 6;
         int right[2] = {0, 0};
         int wrong[2] = {0, 0};
         int lastTwo[2] = {0, 0};
@@ -190,7 +195,7 @@ private slots:
         const qint64 start = f.clock.now;
         for (int tick = 0; tick < seconds * 40; ++tick) {
             const qint64 at = f.clock.now - start;
-            const bool late = at < spellMs || (lateEvery > 0 && tick % lateEvery == 0);
+            const bool late = at < spellMs || (at >= againMs && at < lastSpellMs) || (lateEvery > 0 && tick % lateEvery == 0);
             sim.faults.lateMs = late ? 5 + tick % 6 : 0;
             const int before[2] = {right[0], right[1]};
             f.ReadTick(device, sim, right, wrong);
@@ -204,7 +209,7 @@ private slots:
                     lastTwo[port] += right[port] - before[port];
         }
         qInfo("%s: on the fast path again %lld ms after the spell; %.1f and %.1f reads a second in the last two",
-            QTest::currentDataTag(), backAt - spellMs, lastTwo[0] / 2.0, lastTwo[1] / 2.0);
+            QTest::currentDataTag(), backAt - lastSpellMs, lastTwo[0] / 2.0, lastTwo[1] / 2.0);
         QCOMPARE(wrong[0] + wrong[1], 0);
         QCOMPARE(wentOver, goesOver);
         QVERIFY(!CDeviceManager::IsSlowUsb(device));
@@ -213,17 +218,19 @@ private slots:
             QVERIFY2(told.isEmpty(), qPrintable(told.join(" / ")));
             return;
         }
-        // Late, then back, each told once.
-        QCOMPARE(told.size(), 2);
-        QVERIFY2(told[0].contains(late) && !told[0].contains(back), qPrintable(told[0]));
-        QVERIFY2(told[1].contains(back) && !told[1].contains(late), qPrintable(told[1]));
-        QCOMPARE(notes, QStringList{told[1]});
+        // Late, then back, each told once a spell.
+        const int spells = againMs > 0 ? 2 : 1;
+        QVERIFY2(told.size() == 2 * spells, qPrintable(told.join(" / ")));
+        for (int i = 0; i < told.size(); ++i)
+            QVERIFY2(i % 2 ? told[i].contains(back) && !told[i].contains(late) : told[i].contains(late) && !told[i].contains(back),
+                qPrintable(told.join(" / ")));
+        QCOMPARE(notes, QStringList{told.last()});
         QVERIFY2(lastTwo[0] >= 2 * 37 && lastTwo[1] >= 2 * 37, qPrintable(QStringLiteral("%1 %2").arg(lastTwo[0]).arg(lastTwo[1])));
         // The news of its return is no lasting note.
         for (int tick = 0; tick < 10 * 40; ++tick)
             f.ReadTick(device, sim, right, wrong);
         QVERIFY2(notes.isEmpty(), qPrintable(notes.join(' ')));
-        QCOMPARE(told.size(), 3);
+        QCOMPARE(told.size(), 2 * spells + 1);
         QCOMPARE(wrong[0] + wrong[1], 0);
     }
 
