@@ -1,15 +1,20 @@
 // The first cross-fade after a show is opened, or after File > Import, costs
 // no more than a later one: each stopping scene's copy of its step (the
 // fade-out step) goes into the room made for it then, not into fresh heap
-// blocks. The engine's stops of the first cross-fade take no heap allocation
-// at all; the window's first Play and a later one make each fade-out step in
-// the scene's room, whose list and records stay where they were.
+// blocks, and the fade's first tick makes the copy's image in the buffers of
+// the step's. The engine's stops of the first cross-fade and its first tick
+// take no heap allocation at all; the window's first Play and a later one
+// make each fade-out step in the scene's room, whose list and records stay
+// where they were. The rooms count against the budget of the read.
 #include "AllocCounter.h"
 #include "FadingHelpers.h"
 #include "TestRegistry.h"
+#include "files/SectionParts.h"
+#include "files/VXFile.h"
 #include "show/Step.h"
 #include "tests/files/OldShow.h"
 #include "tests/files/ShowFileHelpers.h"
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -27,6 +32,23 @@ const QList<int> kRgb{vxChannelRed, vxChannelGreen, vxChannelBlue};
 struct ImportingHooks : FadingHooks {
     bool RunImportDialog(QList<bool>&, bool&) override { return true; }
 };
+
+struct BudgetHooks : FadingHooks {
+    QStringList messages;
+    void ShowSplashMessage(QString const& text, int) override { messages << text; }
+};
+
+// The smallest model budget within which the show at path opens.
+qint64 SmallestBudget(CShow& s, QString const& path)
+{
+    qint64 refused = 0, opens = 64 << 20;
+    while (opens - refused > 1) {
+        const qint64 mid = (refused + opens) / 2;
+        CVXFile::limits.modelBytes = mid;
+        (s.Open(path) ? opens : refused) = mid;
+    }
+    return opens;
+}
 
 // Four scenes of two steps over six RGB fixtures and three of twelve
 // channels (on 100, 112 and 124), every level its own.
@@ -197,12 +219,30 @@ class TestFirstCrossFade : public QObject {
         for (CScene* scene : scenes)
             QVERIFY(scene->stopping && scene->fadingOut && CopiedStep(scene));
         QVERIFY(rooms.Used());
+        FirstFadeTick(f, scenes);
         Restart(f, scenes);
         const Rooms kept(scenes);
         StopWithFadeOut(page, scenes);
         for (CScene* scene : scenes)
             QVERIFY(scene->stopping && scene->fadingOut && CopiedStep(scene));
         QVERIFY(kept.Used());
+        FirstFadeTick(f, scenes);
+    }
+    // The fades' first tick writes the fade-out steps through their images,
+    // made without the heap.
+    static void FirstFadeTick(FadingFixture& f, QList<CScene*> const& scenes)
+    {
+        const int tick = Allocations([&] {
+            f.Tick();
+            f.show.WriteDmxLevels();
+        });
+        if (tick >= 0)
+            QCOMPARE(tick, 0);
+        for (CScene* scene : scenes)
+            QVERIFY(scene->fadingOut);
+        // The scenes before it on the same fixtures are overwritten and left out.
+        CScene* last = scenes.last();
+        QVERIFY(last->fadeOutStep->ReadyImage(last));
     }
     // The window's first Play (the first scene in, the others out) makes each
     // fade-out step in its room, as a later Play does.
@@ -249,6 +289,8 @@ class TestFirstCrossFade : public QObject {
     }
     static QList<CScene*> OpenAndStart(FadingFixture& f, QTemporaryDir const& dir)
     {
+        // No image buffers left from earlier work, as in a program just started.
+        CStep::ReleaseImageBuffers();
         const QString path = dir.filePath("show.kv3");
         BuildShow(f.show);
         if (!f.show.Save(path) || !f.show.Open(path))
@@ -260,6 +302,7 @@ class TestFirstCrossFade : public QObject {
     {
         hooks.wnd = &f.wnd;
         pMainWnd = &hooks;
+        CStep::ReleaseImageBuffers();
         f.show.New();
         Patch(f.show, Profile(kWide, "Test/Wide.kvp"), 100, 0, 10);
         f.show.UpdateShow(true, false);
@@ -313,6 +356,61 @@ private slots:
         const QList<CScene*> scenes = ImportAndStart(f, hooks, dir);
         QCOMPARE(scenes.size(), 3);
         CheckPlays(f, scenes);
+    }
+
+    // A scene's second step made a scene of its own reads a scene's buffers
+    // more, and makes a room more for the step's records: the rooms count
+    // against the budget too, and past it the open is refused with the
+    // budget's message.
+    void roomsCountAgainstTheBudget()
+    {
+        FadingFixture f;
+        BudgetHooks hooks;
+        hooks.wnd = &f.wnd;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        const CVXFile::Limits saved = CVXFile::limits;
+        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
+        constexpr int kFixtures = 300;
+        CFixtureProfile* rgb = Profile(kRgb, "Test/RGB.kvp");
+        QList<CFixture*> fixtures;
+        for (int i = 0; i < kFixtures; i++)
+            fixtures << Patch(f.show, rgb, (i % 170) * 3, i / 170, i + 1);
+        f.show.UpdateShow(true, false);
+        auto addStep = [&](CScene* scene) {
+            auto* step = new CStep(scene, false, false);
+            for (CFixture* fixture : fixtures)
+                step->fixtureLevels.append(new CFixtureLevels(fixture, scene, false, false));
+            scene->steps.append(step);
+            scene->UpdateLen();
+        };
+        CScene* a = f.show.firstPage->AddScene("A", false);
+        addStep(a);
+        addStep(a);
+        const QString one = dir.filePath("one.kv3");
+        QVERIFY(f.show.Save(one));
+        delete a->steps.takeLast();
+        a->UpdateLen();
+        addStep(f.show.firstPage->AddScene("B", false));
+        const QString two = dir.filePath("two.kv3");
+        QVERIFY(f.show.Save(two));
+
+        const qint64 room = ModelCost::Object + kFixtures * ModelCost::Record(3);
+        const qint64 oneScene = SmallestBudget(f.show, one);
+        const qint64 twoScenes = SmallestBudget(f.show, two);
+        CVXFile::limits.modelBytes = twoScenes;
+        QVERIFY(f.show.Open(two));
+        QCOMPARE(f.show.firstPage->scenes.size(), 2);
+        for (CScene* scene : f.show.firstPage->scenes)
+            QVERIFY(scene->fadeOutRoom && scene->fadeOutRoom->fixtureLevels.size() == kFixtures);
+        QVERIFY2(twoScenes - oneScene >= ModelCost::Scene(f.show.nbUniverses) + room,
+                 qPrintable(QString("%1 more").arg(twoScenes - oneScene)));
+        hooks.messages.clear();
+        CVXFile::limits.modelBytes = twoScenes - 1;
+        QVERIFY(!f.show.Open(two));
+        QCOMPARE(hooks.messages.size(), 1);
+        QVERIFY2(hooks.messages[0].startsWith("The show would take more than"), qPrintable(hooks.messages[0]));
+        QVERIFY(f.show.firstPage->scenes.isEmpty());
     }
 
     // A fade-out step's room goes with the scene, and one made for the
