@@ -197,13 +197,13 @@ void BM_BigShow_CrossFadeFirstPlay(benchmark::State& state)
 // The largest rig (BigShow.h) saved, then opened by each iteration into a
 // program as fresh as a new start leaves it (no records' pool, no image
 // buffers, the heap's free pages given back), its 100 scenes playing as the
-// open starts them. At once the fading window's first Play: a cross-fade of
-// 99 scenes out and the first in (0), or after scenes 2 to 100 are stopped,
-// the button that starts them with their 2 s custom fade (1). Timed: the
-// Play with its events and the ticks of the next second, the slowest of
-// which is the output's longest gap with the Play (slowest_tick_ms, and the
-// fade's first: first_tick_ms). faults and allocs: of the Play,
-// tick_faults and tick_allocs: of its first tick.
+// open starts them. Two seconds on, the fading window's first Play: a
+// cross-fade of 99 scenes out and the first in (0), or after scenes 2 to
+// 100 are stopped, the button that starts them with their 2 s custom fade
+// (1). Timed: the Play with its events and the ticks of the next second,
+// the slowest of which is the output's longest gap with the Play
+// (slowest_tick_ms; the fade's first: first_tick_ms). faults and allocs: of
+// the Play; tick_faults and tick_allocs: of its first tick.
 void BM_BigShow_FirstPlayAfterOpen(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -237,7 +237,8 @@ void BM_BigShow_FirstPlayAfterOpen(benchmark::State& state)
         wnd->resize(1500, 500);
         wnd->show();
         wnd->UpdateShow();
-        for (int t = 0; t < 2; t++) {
+        // The operator's click comes a few seconds after the open.
+        for (int t = 0; t < 80; t++) {
             pShow->OnTimer(25);
             pShow->WriteDmxLevels();
         }

@@ -938,6 +938,12 @@ void CPage::FindFinePairs()
     }
 }
 
+void CPage::ReserveFinePairs()
+{
+    FindFinePairs();
+    finePairsFound = false;
+}
+
 unsigned char* const* CPage::FadeOverwritten()
 {
     // A fade also writes the fine channel of a 16-bit pair whose coarse
