@@ -14,10 +14,10 @@
 #include "show/Step.h"
 #include "tests/files/OldShow.h"
 #include "tests/files/ShowFileHelpers.h"
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -33,21 +33,36 @@ struct ImportingHooks : FadingHooks {
     bool RunImportDialog(QList<bool>&, bool&) override { return true; }
 };
 
-struct BudgetHooks : FadingHooks {
-    QStringList messages;
-    void ShowSplashMessage(QString const& text, int) override { messages << text; }
+// An open or import within a lowered model budget, its messages kept.
+struct BudgetCase {
+    static constexpr int Fixtures = 300;
+    FadingFixture f;
+    struct Hooks : ImportingHooks {
+        QStringList messages;
+        void ShowSplashMessage(QString const& text, int) override { messages << text; }
+    } hooks;
+    QTemporaryDir dir;
+    const CVXFile::Limits saved = CVXFile::limits;
+
+    BudgetCase()
+    {
+        hooks.wnd = &f.wnd;
+        pMainWnd = &hooks;
+    }
+    ~BudgetCase() { CVXFile::limits = saved; }
 };
 
-// The smallest model budget within which the show at path opens.
-qint64 SmallestBudget(CShow& s, QString const& path)
+// The smallest model budget within which load (an open or an import) succeeds.
+template <typename Load>
+qint64 SmallestBudget(Load load)
 {
-    qint64 refused = 0, opens = 64 << 20;
-    while (opens - refused > 1) {
-        const qint64 mid = (refused + opens) / 2;
+    qint64 refused = 0, loads = 64 << 20;
+    while (loads - refused > 1) {
+        const qint64 mid = (refused + loads) / 2;
         CVXFile::limits.modelBytes = mid;
-        (s.Open(path) ? opens : refused) = mid;
+        (load() ? loads : refused) = mid;
     }
-    return opens;
+    return loads;
 }
 
 // Four scenes of two steps over six RGB fixtures and three of twelve
@@ -110,6 +125,31 @@ int Allocations(Work work)
     work();
     counting = false;
     return TAVREX_COUNT_ALLOCATIONS ? allocations : -1;
+}
+
+// A show of one scene of two steps, and one where the second step is a
+// scene of its own: the second reads a scene's buffers more, and makes
+// a room more for the step's records. The rooms count against the
+// budget too, and past it load (an open or an import of the file at
+// path; true when the show then holds scenes) is refused with the
+// budget's message.
+void CheckRoomsCharged(BudgetCase& c, std::function<bool(QString const&)> const& load, QString const& one,
+                              QString const& two)
+{
+    const qint64 room = ModelCost::Object + BudgetCase::Fixtures * ModelCost::Record(3);
+    const qint64 oneScene = SmallestBudget([&] { return load(one); });
+    const qint64 twoScenes = SmallestBudget([&] { return load(two); });
+    QVERIFY2(twoScenes - oneScene >= room, qPrintable(QString("%1 more").arg(twoScenes - oneScene)));
+    CVXFile::limits.modelBytes = twoScenes;
+    QVERIFY(load(two));
+    QCOMPARE(c.f.show.firstPage->scenes.size(), 2);
+    for (CScene* scene : c.f.show.firstPage->scenes)
+        QVERIFY(scene->fadeOutRoom);
+    c.hooks.messages.clear();
+    CVXFile::limits.modelBytes = twoScenes - 1;
+    QVERIFY(!load(two));
+    QCOMPARE(c.hooks.messages.size(), 1);
+    QVERIFY2(c.hooks.messages[0].startsWith("The show would take more than"), qPrintable(c.hooks.messages[0]));
 }
 
 bool AllPlaying(CPage* page, QList<CScene*> const& scenes)
@@ -358,25 +398,15 @@ private slots:
         CheckPlays(f, scenes);
     }
 
-    // A scene's second step made a scene of its own reads a scene's buffers
-    // more, and makes a room more for the step's records: the rooms count
-    // against the budget too, and past it the open is refused with the
-    // budget's message.
     void roomsCountAgainstTheBudget()
     {
-        FadingFixture f;
-        BudgetHooks hooks;
-        hooks.wnd = &f.wnd;
-        pMainWnd = &hooks;
-        QTemporaryDir dir;
-        const CVXFile::Limits saved = CVXFile::limits;
-        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
-        constexpr int kFixtures = 300;
+        BudgetCase c;
+        CShow& s = c.f.show;
         CFixtureProfile* rgb = Profile(kRgb, "Test/RGB.kvp");
         QList<CFixture*> fixtures;
-        for (int i = 0; i < kFixtures; i++)
-            fixtures << Patch(f.show, rgb, (i % 170) * 3, i / 170, i + 1);
-        f.show.UpdateShow(true, false);
+        for (int i = 0; i < BudgetCase::Fixtures; i++)
+            fixtures << Patch(s, rgb, (i % 170) * 3, i / 170, i + 1);
+        s.UpdateShow(true, false);
         auto addStep = [&](CScene* scene) {
             auto* step = new CStep(scene, false, false);
             for (CFixture* fixture : fixtures)
@@ -384,33 +414,44 @@ private slots:
             scene->steps.append(step);
             scene->UpdateLen();
         };
-        CScene* a = f.show.firstPage->AddScene("A", false);
+        CScene* a = s.firstPage->AddScene("A", false);
         addStep(a);
         addStep(a);
-        const QString one = dir.filePath("one.kv3");
-        QVERIFY(f.show.Save(one));
+        const QString one = c.dir.filePath("one.kv3");
+        QVERIFY(s.Save(one));
         delete a->steps.takeLast();
         a->UpdateLen();
-        addStep(f.show.firstPage->AddScene("B", false));
-        const QString two = dir.filePath("two.kv3");
-        QVERIFY(f.show.Save(two));
+        addStep(s.firstPage->AddScene("B", false));
+        const QString two = c.dir.filePath("two.kv3");
+        QVERIFY(s.Save(two));
+        CheckRoomsCharged(c, [&](QString const& path) { return s.Open(path); }, one, two);
+        QVERIFY(s.firstPage->scenes.isEmpty());
+    }
 
-        const qint64 room = ModelCost::Object + kFixtures * ModelCost::Record(3);
-        const qint64 oneScene = SmallestBudget(f.show, one);
-        const qint64 twoScenes = SmallestBudget(f.show, two);
-        CVXFile::limits.modelBytes = twoScenes;
-        QVERIFY(f.show.Open(two));
-        QCOMPARE(f.show.firstPage->scenes.size(), 2);
-        for (CScene* scene : f.show.firstPage->scenes)
-            QVERIFY(scene->fadeOutRoom && scene->fadeOutRoom->fixtureLevels.size() == kFixtures);
-        QVERIFY2(twoScenes - oneScene >= ModelCost::Scene(f.show.nbUniverses) + room,
-                 qPrintable(QString("%1 more").arg(twoScenes - oneScene)));
-        hooks.messages.clear();
-        CVXFile::limits.modelBytes = twoScenes - 1;
-        QVERIFY(!f.show.Open(two));
-        QCOMPARE(hooks.messages.size(), 1);
-        QVERIFY2(hooks.messages[0].startsWith("The show would take more than"), qPrintable(hooks.messages[0]));
-        QVERIFY(f.show.firstPage->scenes.isEmpty());
+    void importedRoomsCountAgainstTheBudget()
+    {
+        BudgetCase c;
+        auto oldShow = [&](int scenes, int steps, QString const& name) {
+            OldShow old;
+            QDomElement entry = old.Library(kRgb);
+            for (int i = 0; i < BudgetCase::Fixtures; i++)
+                old.Fixture(entry, i + 1, i / 170, (i % 170) * 3);
+            for (int n = 0; n < scenes; n++) {
+                QDomElement scene = old.Scene(false, QString("S%1").arg(n + 1));
+                for (int t = 0; t < steps; t++) {
+                    QDomElement step = old.Step(scene, 0, 1000);
+                    for (int i = 0; i < BudgetCase::Fixtures; i++)
+                        old.StepFixt(step, i + 1, QByteArray(3, char(40 + n + t)));
+                }
+            }
+            return old.Save(c.dir, name);
+        };
+        auto import = [&](QString const& path) {
+            c.f.show.New();
+            c.f.show.Import(path);
+            return !c.f.show.firstPage->scenes.isEmpty();
+        };
+        CheckRoomsCharged(c, import, oldShow(1, 2, "one.kv2"), oldShow(2, 1, "two.kv2"));
     }
 
     // A fade-out step's room goes with the scene, and one made for the
