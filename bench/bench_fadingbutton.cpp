@@ -16,8 +16,13 @@
 #include "show/Step.h"
 #include "ui/live/FadingWnd.h"
 #include <QApplication>
+#include <QTemporaryDir>
 #include <sys/resource.h>
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <string>
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
@@ -181,16 +186,124 @@ void BM_BigShow_CrossFadeFirstPlay(benchmark::State& state)
         bench.reset();
         // The next show starts from the heap a new program has.
         fresh += CFixtureLevels::ReleasePool();
+        CStep::ReleaseImageBuffers();
         malloc_trim(0);
         state.ResumeTiming();
     }
     ReportPlays(state, out, faults, allocs);
     state.counters["fresh"] = benchmark::Counter(double(fresh), benchmark::Counter::kAvgIterations);
 }
+
+// The largest rig (BigShow.h) saved, then opened by each iteration into a
+// program as fresh as a new start leaves it (no records' pool, no image
+// buffers, the heap's free pages given back), its 100 scenes playing as the
+// open starts them. Two seconds on, the fading window's first Play: a
+// cross-fade of 99 scenes out and the first in (0), or after scenes 2 to
+// 100 are stopped, the button that starts them with their 2 s custom fade
+// (1). Timed: the Play with its events and the ticks of the next second,
+// the slowest of which is the output's longest gap with the Play
+// (slowest_tick_ms; the fade's first: first_tick_ms). faults and allocs: of
+// the Play; tick_faults and tick_allocs: of its first tick.
+void BM_BigShow_FirstPlayAfterOpen(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    const bool start99 = state.range(0) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largest.kv3"));
+    {
+        BigShowBench big{BigShowBench::LargestRig{}};
+        QString error;
+        if (!pShow->Save(path, &error))
+            return state.SkipWithError(qPrintable(error));
+    }
+    std::map<std::string, double> sums;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CFixtureLevels::ReleasePool();
+        CStep::ReleaseImageBuffers();
+        malloc_trim(0);
+        auto bench = std::make_unique<BenchShow>(BigShow::Universes, 0);
+        if (!pShow->Open(path)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        CPage* page = pShow->firstPage;
+        const QList<CScene*> scenes = page->scenes;
+        for (CScene* scene : scenes)
+            if (!page->IsPlaying(scene))
+                page->StartPlaying(scene, -1, -1, false, false);
+        auto wnd = std::make_unique<CFadingWnd>();
+        wnd->resize(1500, 500);
+        wnd->show();
+        wnd->UpdateShow();
+        // The operator's click comes a few seconds after the open.
+        for (int t = 0; t < 80; t++) {
+            pShow->OnTimer(25);
+            pShow->WriteDmxLevels();
+        }
+        if (start99) {
+            for (CScene* scene : scenes.mid(1))
+                page->StopPlaying(scene, false, false, false, false);
+            for (int t = 0; t < 2; t++)
+                pShow->OnTimer(25);
+        } else {
+            page->StopPlaying(scenes[0], false, false, false, false);
+            pShow->OnTimer(25);
+            for (CScene* scene : scenes) {
+                scene->checkOutList = scene != scenes[0];
+                scene->checkInList = scene == scenes[0];
+            }
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        const long faults = Faults();
+        const long long allocs = g_allocs.load();
+        const auto start = Clock::now();
+        if (start99)
+            wnd->OnFadingButtonSel(0, true);
+        else
+            wnd->Play();
+        QCoreApplication::processEvents();
+        sums["play_ms"] += since(start);
+        sums["faults"] += double(Faults() - faults);
+        sums["allocs"] += double(g_allocs.load() - allocs);
+        double slowest = 0;
+        for (int t = 0; t < 40; t++) {
+            const long tickFaults = Faults();
+            const long long tickAllocs = g_allocs.load();
+            const auto tickStart = Clock::now();
+            pShow->OnTimer(25);
+            pShow->WriteDmxLevels();
+            const double tick = since(tickStart);
+            slowest = std::max(slowest, tick);
+            if (t == 0) {
+                sums["first_tick_ms"] += tick;
+                sums["tick_faults"] += double(Faults() - tickFaults);
+                sums["tick_allocs"] += double(g_allocs.load() - tickAllocs);
+            }
+        }
+        sums["slowest_tick_ms"] += slowest;
+        state.PauseTiming();
+        const int moved = start99 ? int(std::count_if(scenes.begin() + 1, scenes.end(),
+                                                        [&](CScene* scene) { return page->IsPlaying(scene); }))
+                                  : int(std::count_if(scenes.begin() + 1, scenes.end(),
+                                                        [](CScene* scene) { return scene->stopping; }));
+        if (moved != BigShow::Scenes - 1)
+            state.SkipWithError("the Play moved no 99 scenes");
+        wnd.reset();
+        bench.reset();
+        state.ResumeTiming();
+    }
+    for (auto const& [name, sum] : sums)
+        state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+}
 }
 
 BENCHMARK(BM_BigShow_FadingButton99Scenes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_CrossFadePlay99Scenes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigShow_CrossFadeFirstPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BigShow_FirstPlayAfterOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 TAVREX_BENCHMARK_MAIN(QApplication)

@@ -38,6 +38,10 @@ qint64 Record(int channels);
 qint64 Effect(CEffect const* effect);
 }
 
+// The fade-out rooms the show makes for the scenes once read
+// (CScene::ReserveFadeOut), charged to the read's budget: false past it.
+bool ChargeFadeOutRooms(CVXFile& file, QList<CScene*> const& scenes);
+
 // One "VXDmxConfig" record of six ";" fields; false for any other count.
 // Fields that are not integers read as 0.
 bool ParseDeviceConfig(QString const& text, DeviceConfig& config);

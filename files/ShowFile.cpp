@@ -7,6 +7,7 @@
 #include "show/Group.h"
 #include "show/MainHooks.h"
 #include "show/Page.h"
+#include "show/Scene.h"
 #include "show/Show.h"
 #include "show/Step.h"
 #include <QFileInfo>
@@ -47,6 +48,14 @@ bool EndRead(CShow& show, bool read, bool startScenes)
     return true;
 }
 
+QList<CScene*> PageScenes(CShow const& show)
+{
+    QList<CScene*> scenes;
+    for (CPage* page : show.pages)
+        scenes.append(page->scenes);
+    return scenes;
+}
+
 void CreateFirstPage(CShow& show)
 {
     show.firstPage = new CPage("Scenes");
@@ -83,6 +92,21 @@ qint64 ModelCost::Record(int channels)
 {
     // Up to CLevelBytes::Local levels live in the record itself.
     return qint64(sizeof(CFixtureLevels)) + Entry + (channels > CLevelBytes::Local ? channels + 16 : 0);
+}
+
+bool ChargeFadeOutRooms(CVXFile& file, QList<CScene*> const& scenes)
+{
+    for (CScene* scene : scenes) {
+        CStep const* step = scene->FadeOutRoomFor();
+        if (!step)
+            continue;
+        qint64 bytes = ModelCost::Object;
+        for (CFixtureLevels const* rec : step->fixtureLevels)
+            bytes += ModelCost::Record(rec->levels.size());
+        if (!file.Charge(bytes))
+            return false;
+    }
+    return !file.OverBudget();
 }
 
 void CShow::SetFileName(QString const& path)
@@ -134,7 +158,7 @@ bool CShow::Open(QString const& path)
         old.ShareDocument(file);
         BeginRead(*this);
         CreateFirstPage(*this);
-        read = EndRead(*this, ReadVextorShow(old, false) && !old.OverBudget(), false);
+        read = EndRead(*this, ReadVextorShow(old, false) && ChargeFadeOutRooms(old, PageScenes(*this)), false);
         overBudget = old.OverBudget();
         pictures = old.RefusedPictures();
     }
@@ -175,7 +199,8 @@ bool CShow::Open(QString const& path)
 bool CShow::LoadShow(CTavrexFile& file)
 {
     BeginRead(*this);
-    return EndRead(*this, ReadShow(file), true);
+    const bool read = ReadShow(file);
+    return EndRead(*this, read && ChargeFadeOutRooms(file, PageScenes(*this)), true);
 }
 
 CFixture* CShow::ReadFixtureId(int id) const

@@ -81,7 +81,7 @@ void CShow::Import(QString const& path)
             if (error.isEmpty())
                 error = QString("Cannot open '%1'.").arg(info.fileName());
             pMainWnd->ShowSplashMessage(error, kErrorMessageMs);
-        } else if (ReadVextorShow(file, true) && !file.OverBudget()) {
+        } else if (ReadVextorShow(file, true) && ChargeFadeOutRooms(file, importScenes)) {
             ImportScenes(made);
         } else {
             // The patch needs more universes, or the file more memory than

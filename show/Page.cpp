@@ -938,6 +938,12 @@ void CPage::FindFinePairs()
     }
 }
 
+void CPage::ReserveFinePairs()
+{
+    FindFinePairs();
+    finePairsFound = false;
+}
+
 unsigned char* const* CPage::FadeOverwritten()
 {
     // A fade also writes the fine channel of a 16-bit pair whose coarse
@@ -990,17 +996,26 @@ void CPage::MarkWritten(CScene* scene, CStep* step, bool fading)
 {
     // The channels the write below certainly sets, whatever the levels.
     const int universes = pShow->nbUniverses;
-    if (CStepImage const* image = fading ? nullptr : step->ReadyImage(scene)) {
+    // A fade writes the channels of the image's fade cover, and the fine
+    // channel of each pair whose coarse one the scene drives: 99 scenes
+    // fading in would walk their records on every tick.
+    if (CStepImage const* image = step->ReadyImage(scene)) {
         for (size_t i = 0; i < image->touched.size(); i++) {
             const int u = image->touched[i];
             if (u >= scene->nbUniverses)
                 continue;
-            const unsigned char* cover = image->cover.data() + i * 512;
+            const unsigned char* cover = (fading ? image->fadeCover : image->cover).data() + i * 512;
             const unsigned char* activ = scene->activChannels[u];
             unsigned char* done = overwritten[u];
             for (int c = 0; c < 512; c++)
                 done[c] |= cover[c] & (activ[c] ? 0xFF : 0);
         }
+        if (fading)
+            for (CStepImage::FinePair const& pair : image->finePairs) {
+                const int u = image->touched[size_t(pair.place)];
+                if (u < scene->nbUniverses && scene->activChannels[u][pair.coarse])
+                    overwritten[u][pair.fine] = 0xFF;
+            }
         return;
     }
     for (CFixtureLevels* rec : step->fixtureLevels) {
@@ -1072,7 +1087,8 @@ void CPage::PrepareImages()
         imageCursor = (imageCursor + 1) % n;
         CScene* S = playScenes[imageCursor]->scene;
         CStep* C = S ? S->curStep : nullptr;
-        if (C && !S->IsEffect() && S != pShow->editScene && C->PrepareImage(S))
+        // A scene fading out writes its fade-out step, whose write makes its image.
+        if (C && !S->IsEffect() && S != pShow->editScene && !S->WritesFadeOutStepAlone() && C->PrepareImage(S))
             made++;
     }
 }

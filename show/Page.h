@@ -93,6 +93,11 @@ public:
     void WriteVirtualFixtFadingDmxLevels(CScene* scene, CFixture* fixture, float f, unsigned char** from,
                                          unsigned char** out);
 
+    // Fills the list of 16-bit pairs that fades' dead-write marks read, as
+    // the patch stands: the first fade after an open or an import then
+    // finds its room made.
+    void ReserveFinePairs();
+
 private:
     // The entries the stopping list's pass has finished, in list order,
     // until it ends each one.

@@ -916,6 +916,7 @@ void CScene::StartFadingOut(bool custom)
         fadeOutLen = fadeOutTime;
         fadingOut = fadeOutTime > 0;
     }
+    bool made = false;
     if (!fadeOutStep) {
         // Made once per stop, outside the steady tick: in the room made for
         // it, when there is one.
@@ -926,22 +927,35 @@ void CScene::StartFadingOut(bool custom)
             fadeOutStep = new CStep(this, curStep, nullptr);
         }
         fadeOutStep->ResetDmxLevels();
+        made = true;
     }
     if (custom)
         endless = true;
     customFade = custom;
     stopping = true;
+    // The copy's image is made in the buffers of the step's, which is no
+    // longer written.
+    if (made && WritesFadeOutStepAlone())
+        fadeOutStep->TakeImageBuffers(curStep);
 }
 
-void CScene::ReserveFadeOut()
+CStep* CScene::FadeOutRoomFor() const
 {
     if (IsEffect() || fadeOutStep)
-        return;
+        return nullptr;
     CStep* largest = nullptr;
     for (CStep* step : steps)
         if (!largest || step->fixtureLevels.size() > largest->fixtureLevels.size())
             largest = step;
     if (!largest || (fadeOutRoom && fadeOutRoom->fixtureLevels.size() >= largest->fixtureLevels.size()))
+        return nullptr;
+    return largest;
+}
+
+void CScene::ReserveFadeOut()
+{
+    CStep* largest = FadeOutRoomFor();
+    if (!largest)
         return;
     if (fadeOutRoom)
         fadeOutRoom->CopyOf(this, largest);

@@ -222,6 +222,15 @@ public:
     // Makes the room for a fade-out's copy of the largest step, unless it
     // has it; not for effect scenes, nor while a fade-out step is kept.
     void ReserveFadeOut();
+    // The step ReserveFadeOut would copy into a new or larger room; null
+    // when it makes none.
+    CStep* FadeOutRoomFor() const;
+    // Fading out, the scene writes its fade-out step alone; a delay before
+    // the fade and a dynamic fade-out write its own step too.
+    bool WritesFadeOutStepAlone() const
+    {
+        return fadingOut && fadeOutStep && (!customFade || (delayOutTime <= 0 && !dynamicFadeOut));
+    }
     // Puts a custom fade-in or fade-out t ms from its start, as the fading
     // window's slider does: in its delay, or on the fade short of its end.
     void SetCustomFadeTime(int t, bool out);

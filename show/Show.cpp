@@ -462,6 +462,7 @@ void CShow::ReserveFadeOutRecords(QList<CScene*> const& scenes)
     for (CPage* page : pages) {
         page->stopScenes.reserve(page->scenes.size());
         page->stopRemoveFlags.reserve(page->scenes.size());
+        page->ReserveFinePairs();
     }
     for (CScene* scene : scenes)
         scene->ReserveFadeOut();

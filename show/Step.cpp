@@ -753,6 +753,55 @@ struct ImageLayout {
 };
 ImageLayout lastLayout;
 
+// The buffers of dropped images, for the next images made: 99 scenes
+// started together image their steps on one tick, which in fresh heap pages
+// costs tens of milliseconds. Held up to what the images took at once, and
+// no further than a bound.
+struct SpareImages {
+    static constexpr size_t MaxImages = 1024;
+    static constexpr size_t MaxBytes = size_t(64) << 20;
+    std::vector<std::unique_ptr<CStepImage>> images;
+    size_t bytes = 0;
+
+    static size_t Bytes(CStepImage const& I)
+    {
+        return I.touched.capacity() * sizeof(int) + I.levels.capacity() + I.cover.capacity()
+            + I.fadeCover.capacity() + I.finePairs.capacity() * sizeof(CStepImage::FinePair);
+    }
+    void Give(std::unique_ptr<CStepImage> image)
+    {
+        const size_t size = Bytes(*image);
+        if (images.size() >= MaxImages || bytes + size > MaxBytes)
+            return;
+        if (images.capacity() < MaxImages)
+            images.reserve(MaxImages); // once: a stop on a tick then never grows the list
+        image->changes = 0;
+        image->scene = nullptr;
+        bytes += size;
+        images.push_back(std::move(image));
+    }
+    std::unique_ptr<CStepImage> Take()
+    {
+        if (images.empty())
+            return std::make_unique<CStepImage>();
+        std::unique_ptr<CStepImage> image = std::move(images.back());
+        images.pop_back();
+        bytes -= std::min(bytes, Bytes(*image));
+        return image;
+    }
+};
+SpareImages spareImages;
+
+// MakeImage's working lists, kept between images: 99 fade-out steps imaged
+// on one tick take nothing from the heap.
+struct ImageScratch {
+    std::vector<int> place;
+    std::vector<unsigned char> kinds;
+    std::vector<int> fineOf;
+    std::vector<int> fadeEnd;
+};
+ImageScratch scratch;
+
 bool SameLayout(QList<CFixtureLevels*> const& records, int universes)
 {
     ImageLayout const& L = lastLayout;
@@ -798,10 +847,34 @@ void ImageLevels(CStepImage& I, CFixtureLevels const* rec, std::vector<int> cons
 }
 }
 
+void CStep::DropImage()
+{
+    if (image)
+        spareImages.Give(std::move(image));
+    image.reset();
+}
+
+void CStep::TakeImageBuffers(CStep* from)
+{
+    if (!from || from == this || !from->image)
+        return;
+    std::swap(image, from->image);
+    image->changes = 0;
+    if (from->image)
+        from->image->changes = 0;
+}
+
+void CStep::ReleaseImageBuffers()
+{
+    spareImages.images.clear();
+    spareImages.images.shrink_to_fit();
+    spareImages.bytes = 0;
+}
+
 void CStep::MakeImage(CScene* scene)
 {
     if (!image)
-        image = std::make_unique<CStepImage>();
+        image = spareImages.Take();
     CStepImage& I = *image;
     I.changes = CStepChanges::Count();
     I.scene = scene;
@@ -822,7 +895,8 @@ void CStep::MakeImage(CScene* scene)
             I.usable = false;
             return;
         }
-    std::vector<int> place(size_t(std::max(I.universes, 0)), -1);
+    std::vector<int>& place = scratch.place;
+    place.assign(size_t(std::max(I.universes, 0)), -1);
     if (SameLayout(fixtureLevels, I.universes)) {
         CStepImage const& L = lastLayout.image;
         I.touched = L.touched;
@@ -858,10 +932,11 @@ void CStep::MakeImage(CScene* scene)
     // whose fine one is fineOf channels on, 0 neither.
     const CVXMode* seenMode = nullptr;
     bool plainMode = true;
-    std::vector<unsigned char> kinds;
-    std::vector<int> fineOf;
+    std::vector<unsigned char>& kinds = scratch.kinds;
+    std::vector<int>& fineOf = scratch.fineOf;
     // Per touched universe, the end of the last fixture's fade channels.
-    std::vector<int> fadeEnd(I.touched.size(), 0);
+    std::vector<int>& fadeEnd = scratch.fadeEnd;
+    fadeEnd.assign(I.touched.size(), 0);
     auto claim = [&](int p, int a, int count) {
         I.fadeApart = I.fadeApart && a >= fadeEnd[size_t(p)];
         fadeEnd[size_t(p)] = a + count;

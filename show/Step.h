@@ -178,7 +178,15 @@ public:
     CStepImage const* ReadyImage(CScene* scene) const;
     // Makes the image ahead of the write that needs it; true when one was made.
     bool PrepareImage(CScene* scene);
-    void DropImage() { image.reset(); }
+    // The image goes; its buffers serve the next image made (of any step).
+    void DropImage();
+    // Takes the image buffers of `from`, a step this one is a copy of, for
+    // its own image, made anew in them: a stop's fade-out copy then builds its
+    // image in the buffers the stopping step's image filled, not in fresh
+    // heap pages. Leaves `from` this step's old buffers, if any.
+    void TakeImageBuffers(CStep* from);
+    // Gives back the buffers of dropped images (as a program starts with none).
+    static void ReleaseImageBuffers();
     // The image made at change count `made` holds at the present count: for
     // changes known to leave this step's records and their fixtures alone.
     void CarryImage(unsigned long long made)

@@ -1,18 +1,23 @@
 // The first cross-fade after a show is opened, or after File > Import, costs
 // no more than a later one: each stopping scene's copy of its step (the
 // fade-out step) goes into the room made for it then, not into fresh heap
-// blocks. The engine's stops of the first cross-fade take no heap allocation
-// at all; the window's first Play and a later one make each fade-out step in
-// the scene's room, whose list and records stay where they were.
+// blocks, and the fade's first tick makes the copy's image in the buffers of
+// the step's. The engine's stops of the first cross-fade and its first tick
+// take no heap allocation at all; the window's first Play and a later one
+// make each fade-out step in the scene's room, whose list and records stay
+// where they were. The rooms count against the budget of the read.
 #include "AllocCounter.h"
 #include "FadingHelpers.h"
 #include "TestRegistry.h"
+#include "files/SectionParts.h"
+#include "files/VXFile.h"
 #include "show/Step.h"
 #include "tests/files/OldShow.h"
 #include "tests/files/ShowFileHelpers.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -27,6 +32,38 @@ const QList<int> kRgb{vxChannelRed, vxChannelGreen, vxChannelBlue};
 struct ImportingHooks : FadingHooks {
     bool RunImportDialog(QList<bool>&, bool&) override { return true; }
 };
+
+// An open or import within a lowered model budget, its messages kept.
+struct BudgetCase {
+    static constexpr int Fixtures = 300;
+    FadingFixture f;
+    struct Hooks : ImportingHooks {
+        QStringList messages;
+        void ShowSplashMessage(QString const& text, int) override { messages << text; }
+    } hooks;
+    QTemporaryDir dir;
+    const CVXFile::Limits saved = CVXFile::limits;
+
+    BudgetCase()
+    {
+        hooks.wnd = &f.wnd;
+        pMainWnd = &hooks;
+    }
+    ~BudgetCase() { CVXFile::limits = saved; }
+};
+
+// The smallest model budget within which load (an open or an import) succeeds.
+template <typename Load>
+qint64 SmallestBudget(Load load)
+{
+    qint64 refused = 0, loads = 64 << 20;
+    while (loads - refused > 1) {
+        const qint64 mid = (refused + loads) / 2;
+        CVXFile::limits.modelBytes = mid;
+        (load() ? loads : refused) = mid;
+    }
+    return loads;
+}
 
 // Four scenes of two steps over six RGB fixtures and three of twelve
 // channels (on 100, 112 and 124), every level its own.
@@ -88,6 +125,31 @@ int Allocations(Work work)
     work();
     counting = false;
     return TAVREX_COUNT_ALLOCATIONS ? allocations : -1;
+}
+
+// A show of one scene of two steps, and one where the second step is a
+// scene of its own: the second reads a scene's buffers more, and makes
+// a room more for the step's records. The rooms count against the
+// budget too, and past it load (an open or an import of the file at
+// path; true when the show then holds scenes) is refused with the
+// budget's message.
+void CheckRoomsCharged(BudgetCase& c, std::function<bool(QString const&)> const& load, QString const& one,
+                              QString const& two)
+{
+    const qint64 room = ModelCost::Object + BudgetCase::Fixtures * ModelCost::Record(3);
+    const qint64 oneScene = SmallestBudget([&] { return load(one); });
+    const qint64 twoScenes = SmallestBudget([&] { return load(two); });
+    QVERIFY2(twoScenes - oneScene >= room, qPrintable(QString("%1 more").arg(twoScenes - oneScene)));
+    CVXFile::limits.modelBytes = twoScenes;
+    QVERIFY(load(two));
+    QCOMPARE(c.f.show.firstPage->scenes.size(), 2);
+    for (CScene* scene : c.f.show.firstPage->scenes)
+        QVERIFY(scene->fadeOutRoom);
+    c.hooks.messages.clear();
+    CVXFile::limits.modelBytes = twoScenes - 1;
+    QVERIFY(!load(two));
+    QCOMPARE(c.hooks.messages.size(), 1);
+    QVERIFY2(c.hooks.messages[0].startsWith("The show would take more than"), qPrintable(c.hooks.messages[0]));
 }
 
 bool AllPlaying(CPage* page, QList<CScene*> const& scenes)
@@ -197,12 +259,30 @@ class TestFirstCrossFade : public QObject {
         for (CScene* scene : scenes)
             QVERIFY(scene->stopping && scene->fadingOut && CopiedStep(scene));
         QVERIFY(rooms.Used());
+        FirstFadeTick(f, scenes);
         Restart(f, scenes);
         const Rooms kept(scenes);
         StopWithFadeOut(page, scenes);
         for (CScene* scene : scenes)
             QVERIFY(scene->stopping && scene->fadingOut && CopiedStep(scene));
         QVERIFY(kept.Used());
+        FirstFadeTick(f, scenes);
+    }
+    // The fades' first tick writes the fade-out steps through their images,
+    // made without the heap.
+    static void FirstFadeTick(FadingFixture& f, QList<CScene*> const& scenes)
+    {
+        const int tick = Allocations([&] {
+            f.Tick();
+            f.show.WriteDmxLevels();
+        });
+        if (tick >= 0)
+            QCOMPARE(tick, 0);
+        for (CScene* scene : scenes)
+            QVERIFY(scene->fadingOut);
+        // The scenes before it on the same fixtures are overwritten and left out.
+        CScene* last = scenes.last();
+        QVERIFY(last->fadeOutStep->ReadyImage(last));
     }
     // The window's first Play (the first scene in, the others out) makes each
     // fade-out step in its room, as a later Play does.
@@ -249,6 +329,8 @@ class TestFirstCrossFade : public QObject {
     }
     static QList<CScene*> OpenAndStart(FadingFixture& f, QTemporaryDir const& dir)
     {
+        // No image buffers left from earlier work, as in a program just started.
+        CStep::ReleaseImageBuffers();
         const QString path = dir.filePath("show.kv3");
         BuildShow(f.show);
         if (!f.show.Save(path) || !f.show.Open(path))
@@ -260,6 +342,7 @@ class TestFirstCrossFade : public QObject {
     {
         hooks.wnd = &f.wnd;
         pMainWnd = &hooks;
+        CStep::ReleaseImageBuffers();
         f.show.New();
         Patch(f.show, Profile(kWide, "Test/Wide.kvp"), 100, 0, 10);
         f.show.UpdateShow(true, false);
@@ -313,6 +396,62 @@ private slots:
         const QList<CScene*> scenes = ImportAndStart(f, hooks, dir);
         QCOMPARE(scenes.size(), 3);
         CheckPlays(f, scenes);
+    }
+
+    void roomsCountAgainstTheBudget()
+    {
+        BudgetCase c;
+        CShow& s = c.f.show;
+        CFixtureProfile* rgb = Profile(kRgb, "Test/RGB.kvp");
+        QList<CFixture*> fixtures;
+        for (int i = 0; i < BudgetCase::Fixtures; i++)
+            fixtures << Patch(s, rgb, (i % 170) * 3, i / 170, i + 1);
+        s.UpdateShow(true, false);
+        auto addStep = [&](CScene* scene) {
+            auto* step = new CStep(scene, false, false);
+            for (CFixture* fixture : fixtures)
+                step->fixtureLevels.append(new CFixtureLevels(fixture, scene, false, false));
+            scene->steps.append(step);
+            scene->UpdateLen();
+        };
+        CScene* a = s.firstPage->AddScene("A", false);
+        addStep(a);
+        addStep(a);
+        const QString one = c.dir.filePath("one.kv3");
+        QVERIFY(s.Save(one));
+        delete a->steps.takeLast();
+        a->UpdateLen();
+        addStep(s.firstPage->AddScene("B", false));
+        const QString two = c.dir.filePath("two.kv3");
+        QVERIFY(s.Save(two));
+        CheckRoomsCharged(c, [&](QString const& path) { return s.Open(path); }, one, two);
+        QVERIFY(s.firstPage->scenes.isEmpty());
+    }
+
+    void importedRoomsCountAgainstTheBudget()
+    {
+        BudgetCase c;
+        auto oldShow = [&](int scenes, int steps, QString const& name) {
+            OldShow old;
+            QDomElement entry = old.Library(kRgb);
+            for (int i = 0; i < BudgetCase::Fixtures; i++)
+                old.Fixture(entry, i + 1, i / 170, (i % 170) * 3);
+            for (int n = 0; n < scenes; n++) {
+                QDomElement scene = old.Scene(false, QString("S%1").arg(n + 1));
+                for (int t = 0; t < steps; t++) {
+                    QDomElement step = old.Step(scene, 0, 1000);
+                    for (int i = 0; i < BudgetCase::Fixtures; i++)
+                        old.StepFixt(step, i + 1, QByteArray(3, char(40 + n + t)));
+                }
+            }
+            return old.Save(c.dir, name);
+        };
+        auto import = [&](QString const& path) {
+            c.f.show.New();
+            c.f.show.Import(path);
+            return !c.f.show.firstPage->scenes.isEmpty();
+        };
+        CheckRoomsCharged(c, import, oldShow(1, 2, "one.kv2"), oldShow(2, 1, "two.kv2"));
     }
 
     // A fade-out step's room goes with the scene, and one made for the
