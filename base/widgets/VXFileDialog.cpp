@@ -13,10 +13,11 @@ namespace {
 // milliseconds in which nothing else runs, right as the user's choice is to
 // be opened. A dialog's Open leaves the window's chooser alone, and each
 // goes with its window.
-QFileDialog* KeptChooser(QWidget* parent)
+QFileDialog* KeptChooser(QWidget* caller)
 {
     static const QString name = QStringLiteral("keptOpenChooser");
     static QPointer<QFileDialog> parentless;
+    QWidget* parent = caller ? caller->window() : nullptr;
     if (parent) {
         if (auto* kept = parent->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly))
             return kept;

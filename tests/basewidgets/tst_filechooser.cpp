@@ -72,9 +72,9 @@ private slots:
         QVERIFY2(!selected.join(' ').contains("a.kv2"), qPrintable(selected.join(' ')));
     }
 
-    // Each window keeps a chooser of its own: an Open from a dialog over the
-    // window leaves the window's chooser as it was, and each chooser goes
-    // with its window.
+    // Each window keeps a chooser of its own, shared by its controls: an
+    // Open from a dialog over the window leaves the window's chooser as it
+    // was, and each chooser goes with its window.
     void eachWindowKeepsItsOwnChooser()
     {
         QTemporaryDir dir;
@@ -98,6 +98,8 @@ private slots:
         QCOMPARE(dialogs->parentWidget(), static_cast<QWidget*>(dialog));
         QCOMPARE(open(window), windows);
         QCOMPARE(open(dialog), dialogs);
+        // A control of the window opens the window's.
+        QCOMPARE(open(new QWidget(window)), windows);
         delete dialog;
         QVERIFY(!dialogs);
         QVERIFY(windows);
