@@ -93,11 +93,6 @@ private slots:
         QFile::remove(path);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        // Under the sanitizers: the status told is the quit's, not a report
-        // of what the whole program holds at its end (the tests of the
-        // window's quit check that).
-        if (env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         if (inRead) {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
             env.insert(hold.variable, path);
