@@ -11,6 +11,10 @@ namespace {
 int quitPipe[2] = {-1, -1};
 struct sigaction oldTerm;
 struct sigaction oldInt;
+// Caught from main's first line: the handler stays to the end.
+bool fromStart = false;
+// The instance that reads the socket.
+CQuitSignals* reader = nullptr;
 
 void OnQuitSignal(int number)
 {
@@ -22,36 +26,59 @@ void OnQuitSignal(int number)
     [[maybe_unused]] ssize_t n = ::write(quitPipe[0], &byte, 1);
     errno = savedErrno;
 }
-}
 
-CQuitSignals::CQuitSignals(QObject* parent)
-    : QObject(parent)
+bool CatchQuitSignals()
 {
-    if (quitPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitPipe) != 0)
-        return;
+    if (quitPipe[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitPipe) != 0)
+        return false;
     ::fcntl(quitPipe[0], F_SETFL, ::fcntl(quitPipe[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(quitPipe[1], F_SETFL, ::fcntl(quitPipe[1], F_GETFL) | O_NONBLOCK);
-    notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, this);
-    connect(notifier, SIGNAL(activated(int)), this, SLOT(OnSignal()));
-
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &oldTerm);
     ::sigaction(SIGINT, &action, &oldInt);
+    return true;
+}
+
+void ReleaseQuitSignals()
+{
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::close(quitPipe[0]);
+    ::close(quitPipe[1]);
+    quitPipe[0] = quitPipe[1] = -1;
+}
+}
+
+void CQuitSignals::CatchFromStart()
+{
+    fromStart = CatchQuitSignals();
+}
+
+CQuitSignals::CQuitSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (reader || !CatchQuitSignals())
+        return;
+    reader = this;
+    // A byte already waiting (a signal before this instance) is read on the
+    // loop's first look.
+    notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, this);
+    connect(notifier, SIGNAL(activated(int)), this, SLOT(OnSignal()));
 }
 
 CQuitSignals::~CQuitSignals()
 {
     if (!notifier)
         return;
-    ::sigaction(SIGTERM, &oldTerm, nullptr);
-    ::sigaction(SIGINT, &oldInt, nullptr);
     delete notifier;
-    ::close(quitPipe[0]);
-    ::close(quitPipe[1]);
-    quitPipe[0] = quitPipe[1] = -1;
+    reader = nullptr;
+    if (!fromStart)
+        ReleaseQuitSignals();
 }
 
 void CQuitSignals::OnSignal()

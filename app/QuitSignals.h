@@ -5,7 +5,8 @@ class QSocketNotifier;
 
 // Turns SIGTERM and SIGINT into a Qt signal in the GUI thread. The handler
 // only writes one byte to a socket pair; everything else runs from the
-// event loop. One instance at a time; the old handlers come back with its end.
+// event loop. One instance at a time; the old handlers come back with its end,
+// unless they were caught from the start of the program.
 class CQuitSignals : public QObject {
     Q_OBJECT
 public:
@@ -13,6 +14,11 @@ public:
     ~CQuitSignals() override;
 
     bool IsInstalled() const { return notifier != nullptr; }
+
+    // From the first line of main, before the application object exists: a
+    // quit signal then waits in the socket for the instance made later, and
+    // one after the last instance has gone is dropped. Kept to the end.
+    static void CatchFromStart();
 
 signals:
     void quitRequested(int signalNumber);

@@ -683,6 +683,8 @@ void Tavrex::RunBesideOutput(std::function<void()> const& work)
     while (done.wait_for(std::chrono::milliseconds(CMainLoop::TickMs)) != std::future_status::ready)
         loop.OnTimer();
     loop.busy = wasBusy;
+    // What the work threw reaches the caller, as when it runs here.
+    done.get();
 }
 
 bool Tavrex::RunImportDialog(QList<bool>& keep, bool& newPage)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QtEndian>
@@ -1007,6 +1008,9 @@ CVXFile::Inflated CVXFile::Inflate(QByteArray const& packed, int maxBytes, QByte
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         return Inflated::NotPacked;
+    // Ended also when the output's growth throws (no memory): the import
+    // goes on after that.
+    const auto end = qScopeGuard([&zs] { inflateEnd(&zs); });
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData() + 4));
     zs.avail_in = uInt(packed.size() - 4);
     // The announced length is only a hint for the first allocation; the
@@ -1041,7 +1045,6 @@ CVXFile::Inflated CVXFile::Inflate(QByteArray const& packed, int maxBytes, QByte
         if (cutShort)
             break;
     }
-    inflateEnd(&zs);
     if (ret == Z_STREAM_END && produced <= maxBytes) {
         bytes.resize(produced);
         return Inflated::Whole;

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThreadPool>
+#include <exception>
 #include <memory>
+#include <new>
 
 namespace {
 const int kErrorMessageMs = 4000;
@@ -74,7 +76,16 @@ void CShow::Import(QString const& path)
         // The file's bytes into a tree beside the output: that is most of
         // the time before the chooser, and it touches nothing of the show.
         bool parsed = false;
-        pMainWnd->RunBesideOutput([&] { parsed = file.Read(path, error); });
+        try {
+            pMainWnd->RunBesideOutput([&] { parsed = file.Read(path, error); });
+        } catch (std::exception const& failure) {
+            // Said with the file's name: the user sees why, not only that.
+            parsed = false;
+            error = QString("Cannot open '%1': %2.")
+                        .arg(info.fileName(), dynamic_cast<std::bad_alloc const*>(&failure)
+                                                  ? QStringLiteral("not enough memory")
+                                                  : QString::fromLocal8Bit(failure.what()));
+        }
         // The ticks meanwhile may have recorded into a step.
         const unsigned long long made = CStepChanges::Count();
         if (!parsed) {

@@ -152,7 +152,8 @@ public:
     // chooses: Cancel.
     virtual bool RunImportDialog(QList<bool>& /*keep*/, bool& /*newPage*/) { return false; }
     // Runs work, which touches nothing of the show nor of the windows, on
-    // another thread while the output goes on; returns once it is over.
+    // another thread while the output goes on; returns once it is over, and
+    // throws what the work threw.
     virtual void RunBesideOutput(std::function<void()> const& work) { work(); }
 
     // Message boxes of the engine, parent the main window. Without a window

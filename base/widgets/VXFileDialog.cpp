@@ -8,17 +8,33 @@
 #include <QPointer>
 
 namespace {
-// The open chooser of a window is made once and kept hidden: taking a
-// chooser down waits for its folder reader's thread, tens of milliseconds
-// in which nothing else runs, right as the user's choice is to be opened.
+// Each window's open chooser is made once, as its child, and kept hidden:
+// taking a chooser down waits for its folder reader's thread, tens of
+// milliseconds in which nothing else runs, right as the user's choice is to
+// be opened. A dialog's Open leaves the window's chooser alone, and each
+// goes with its window.
+QFileDialog* KeptChooser(QWidget* caller)
+{
+    static const QString name = QStringLiteral("keptOpenChooser");
+    static QPointer<QFileDialog> parentless;
+    QWidget* parent = caller ? caller->window() : nullptr;
+    if (parent) {
+        if (auto* kept = parent->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly))
+            return kept;
+    } else if (parentless) {
+        return parentless;
+    }
+    auto* chooser = new QFileDialog(parent);
+    chooser->setObjectName(name);
+    chooser->setFileMode(QFileDialog::ExistingFile);
+    if (!parent)
+        parentless = chooser;
+    return chooser;
+}
+
 QString OpenReal(QWidget* parent, QString const& caption, QString const& dir, QString const& filter)
 {
-    static QPointer<QFileDialog> kept;
-    if (!kept || kept->parentWidget() != parent) {
-        delete kept;
-        kept = new QFileDialog(parent);
-        kept->setFileMode(QFileDialog::ExistingFile);
-    }
+    QFileDialog* kept = KeptChooser(parent);
     kept->setWindowTitle(caption);
     // No folder named: the one it was last in, as a new chooser would take.
     if (!dir.isEmpty())

@@ -42,6 +42,8 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -1209,7 +1211,9 @@ private slots:
     }
 
     // The file's read, the longest part before the chooser, goes on beside
-    // the output: the ticks run while the file is parsed.
+    // the output: the ticks run while the file is parsed. Only the ticks
+    // while the parse is held count, not those after it (before the
+    // chooser), which a read on the GUI thread would have too.
     void importReadKeepsTheTick()
     {
         FileFixture f;
@@ -1217,24 +1221,63 @@ private slots:
         f.window->pTimer->stop();
         QTemporaryDir dir;
         const QString file = OneSceneToImport(dir);
-        std::atomic<bool> reading{false};
-        TickCount clock(f.window, [&reading] { return bool(reading); });
+        std::atomic<bool> reached{false};
+        std::atomic<bool> held{false};
+        TickCount clock(f.window, [&held] { return bool(held); });
         const auto restore = qScopeGuard([&f] {
             SetVXClock(&f.clock);
             CVXFile::piecesRead = nullptr;
         });
         // The parse waits for a few ticks (a bounded wait: held, it goes on
         // and the count tells).
-        CVXFile::piecesRead = [&clock, &reading](qint64, qint64) {
-            if (reading.exchange(true))
+        CVXFile::piecesRead = [&clock, &reached, &held](qint64, qint64) {
+            if (reached.exchange(true))
                 return;
+            held = true;
             for (int waited = 0; clock.ticks < 3 && waited < 5000; waited += 5)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            held = false;
         };
         ImportAccepted(*f.window, file);
-        QVERIFY(reading);
+        QVERIFY(reached);
         QVERIFY2(clock.ticks >= 3, qPrintable(QString::number(clock.ticks)));
         QCOMPARE(f.window->show.pages.last()->scenes.size(), 1);
+        QVERIFY(!f.window->loop.busy);
+    }
+
+    // A read that fails by an exception on its thread (no memory as the
+    // file is unpacked, say) says why on the splash screen; the show stays
+    // as it was and the window goes on.
+    void importReadFailureSaysWhy_data()
+    {
+        QTest::addColumn<bool>("noMemory");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no memory") << true << "Cannot open 'old.kv2': not enough memory.";
+        QTest::newRow("other failure") << false << "Cannot open 'old.kv2': the disk went away.";
+    }
+    void importReadFailureSaysWhy()
+    {
+        QFETCH(bool, noMemory);
+        QFETCH(QString, message);
+        FileFixture f;
+        QTemporaryDir dir;
+        const QString file = OneSceneToImport(dir);
+        const auto restore = qScopeGuard([] { CVXFile::inflateStepped = nullptr; });
+        CVXFile::inflateStepped = [noMemory](qint64) {
+            if (noMemory)
+                throw std::bad_alloc();
+            throw std::runtime_error("the disk went away");
+        };
+        const int scenes = f.window->show.firstPage->scenes.size();
+        const int pages = f.window->show.pages.size();
+        // A splash screen shown before keeps the last message.
+        f.window->ShowSplashScreen("Held");
+        f.window->ImportFile(file);
+        QCOMPARE(f.window->pSplash->Message(), message);
+        f.window->RestoreSplashScreen();
+        QCOMPARE(f.window->show.firstPage->scenes.size(), scenes);
+        QCOMPARE(f.window->show.pages.size(), pages);
+        QVERIFY(!f.window->importing);
         QVERIFY(!f.window->loop.busy);
     }
 

@@ -125,6 +125,44 @@ private slots:
         QVERIFY2(longest <= CMainLoop::TickMs, qPrintable(QString::number(longest)));
         QCOMPARE(missed, 0);
     }
+
+    // A chip on trial after a late spell may end it as its interface is
+    // closed, telling that it answers on time again. The window's own
+    // interfaces close after it has gone: that note reaches no window.
+    void noteAtTheLastCloseReachesNoWindow()
+    {
+        ChipWindowFixture f;
+        f.Plug("A0000001");
+        f.Plug("A0000002");
+        OwnedWindow window(new Tavrex);
+        window->pTimer->stop();
+        CDeviceManager& m = window->deviceManager;
+        QStringList told;
+        bool toldAfterGone = false;
+        const auto own = m.statusNote;
+        QVERIFY(own);
+        m.statusNote = [&told, &toldAfterGone, own](QStringList const& notes) {
+            if (!Tavrex::Instance()) {
+                toldAfterGone = true;
+                return;
+            }
+            told << notes.join(' ');
+            own(notes);
+        };
+        // One reply on time short of the trial's end.
+        const auto onTrial = [](CUsbDevice* device) {
+            QVERIFY(device);
+            device->fastTrial = true;
+            device->onTimeReplies = CUsbDevice::FastAfterOnTime - 1;
+        };
+        // A close while the window lives tells the note.
+        onTrial(ChipWindowFixture::Find(m, "A0000001"));
+        m.CloseUsbDevice(ChipWindowFixture::Find(m, "A0000001"));
+        QVERIFY2(told.join(' ').contains("A0000001"), qPrintable(told.join(" | ")));
+        onTrial(ChipWindowFixture::Find(m, "A0000002"));
+        window.reset();
+        QVERIFY(!toldAfterGone);
+    }
 };
 
 TAVREX_TEST(TestUsbReopen)

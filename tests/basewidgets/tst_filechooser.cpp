@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "base/widgets/VXFileDialog.h"
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
@@ -69,6 +70,42 @@ private slots:
         QCOMPARE(filters, QStringList{"Projects (*.kv3)"});
         QCOMPARE(folder, QDir(second.path()).absolutePath());
         QVERIFY2(!selected.join(' ').contains("a.kv2"), qPrintable(selected.join(' ')));
+    }
+
+    // Each window keeps a chooser of its own, shared by its controls: an
+    // Open from a dialog over the window leaves the window's chooser as it
+    // was, and each chooser goes with its window.
+    void eachWindowKeepsItsOwnChooser()
+    {
+        QTemporaryDir dir;
+        Touch(dir.filePath("a.kv2"));
+        auto* window = new QWidget;
+        auto* dialog = new QDialog(window);
+        auto open = [&dir](QWidget* parent) {
+            QPointer<QFileDialog> used;
+            Answer([&used](QFileDialog* chooser) {
+                used = chooser;
+                chooser->reject();
+            });
+            VXGetOpenFileName(parent, "Open", dir.path(), "Projects (*.kv2)");
+            return used;
+        };
+        const QPointer<QFileDialog> windows = open(window);
+        const QPointer<QFileDialog> dialogs = open(dialog);
+        QVERIFY(windows && dialogs);
+        QVERIFY(windows != dialogs);
+        QCOMPARE(windows->parentWidget(), window);
+        QCOMPARE(dialogs->parentWidget(), static_cast<QWidget*>(dialog));
+        QCOMPARE(open(window), windows);
+        QCOMPARE(open(dialog), dialogs);
+        // A control of the window opens the window's.
+        QCOMPARE(open(new QWidget(window)), windows);
+        delete dialog;
+        QVERIFY(!dialogs);
+        QVERIFY(windows);
+        QCOMPARE(open(window), windows);
+        delete window;
+        QVERIFY(!windows);
     }
 };
 
