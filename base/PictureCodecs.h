@@ -117,21 +117,23 @@ QString OutOfTime();
 // What one picture may take, whatever total it is timed against: a small
 // base, so much a pixel as decoded and so much a byte walked (what
 // UserFile::PictureWork charges), in this thread's CPU seconds. Measured
-// on a quiet machine: a 12-megapixel phone photo at button size 43 to 60
-// ms of its 920 ms, a 48-megapixel progressive one 1.1 to 1.3 s of its 4.3
-// s, a 4000 x 3000 PNG scaled to a button 170 to 220 ms of its 1.6 s: each
-// within a third of its allowance, so that a machine half as fast beside
-// busy cores decodes them all. A picture past its allowance is refused
-// (OutOfPictureTime) whatever is left of a total.
+// here (a VM, where mapping fresh memory is slow), quiet and beside eight
+// busy loops: a 12-megapixel phone photo at button size 54 to 96 ms of its
+// 0.61 s, a 48-megapixel progressive one 1.3 to 2.2 s of its 6.4 s, a 4000
+// x 3000 PNG scaled to a button 0.34 to 0.59 s of its 1.5 s (of 300 KB;
+// of 28 MB, 0.42 to 0.87 s of 9.8 s): a machine half as fast stays
+// within each. A picture past its allowance is refused (OutOfPictureTime)
+// whatever is left of a total.
 constexpr double PictureBaseSeconds = 0.002;
-constexpr double PictureSecondsPerPixel = 100e-9;
+constexpr double PictureSecondsPerPixel = 120e-9;
 constexpr double PictureSecondsPerByte = 300e-9;
 double PictureSeconds(qint64 pixels, qint64 work);
 // Each call that reads a row, a strip or a tile (libtiff's, libpng's rows,
-// libjpeg's rows, a read of Qt's decoders) is charged this against the
-// picture's allowance beside its CPU time: such a call takes 0.4 to 0.9 us
-// whatever its width, so that a picture of many narrow rows spends its
-// allowance on its calls in a fraction of the time they charge.
+// libjpeg's rows and scans) is charged this against the picture's allowance
+// beside its CPU time: such a call takes 0.4 to 0.9 us whatever its width,
+// so that a picture of many narrow rows spends its allowance on its calls
+// in a fraction of the time they charge (1,024 copies of a 1 x 65,536 TIFF
+// of one LZW strip, read a row a call: 1.5 to 1.8 s in all).
 constexpr double RowReadSeconds = 1e-6;
 QString OutOfPictureTime();
 

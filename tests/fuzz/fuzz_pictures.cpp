@@ -50,7 +50,7 @@ const double SecondsPerPixel = FUZZ_SANITIZED ? 2e-6 : 1e-6;
 const qint64 TimedPixels = 2048 * 2048;
 const double TimedBudget = 0.01;
 const double TimedReach = FUZZ_SANITIZED ? 0.4 : 0.15;
-const double StillReach = FUZZ_SANITIZED ? 0.25 : 0.02;
+const double StillReach = FUZZ_SANITIZED ? 0.25 : 0.015;
 
 double CpuSeconds()
 {
