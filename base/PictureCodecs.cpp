@@ -57,10 +57,19 @@ QString LargerThanAllowed(qint64 width, qint64 height, qint64 maxPixels)
 
 thread_local PictureTime* picture = nullptr;
 
+// A build under the sanitizers runs this program's part of a decode (its
+// loops, every allocation) several times slower: a slower machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double Slowdown = 4;
+#else
+constexpr double Slowdown = 1;
+#endif
+
 double PictureSeconds(qint64 pixels, qint64 work)
 {
-    return PictureBaseSeconds + PictureSecondsPerPixel * double(std::max<qint64>(pixels, 0))
-        + PictureSecondsPerByte * double(std::max<qint64>(work, 0));
+    return Slowdown
+        * (PictureBaseSeconds + PictureSecondsPerPixel * double(std::max<qint64>(pixels, 0))
+            + PictureSecondsPerByte * double(std::max<qint64>(work, 0)));
 }
 
 PictureTime::PictureTime(qint64 pixels, qint64 work)
@@ -86,7 +95,7 @@ PictureTime* PictureTime::Current()
 
 void PictureTime::Declare(qint64 pixels, qint64 work)
 {
-    allowed += PictureSeconds(pixels, work) - PictureBaseSeconds;
+    allowed += PictureSeconds(pixels, work) - PictureSeconds(0, 0);
 }
 
 bool PictureTime::Stop(bool own)

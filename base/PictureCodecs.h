@@ -123,8 +123,9 @@ QString OutOfTime();
 // x 3000 PNG scaled to a button 0.34 to 0.59 s of its 1.5 s (of 300 KB;
 // of 28 MB, 0.42 to 0.87 s of 9.8 s): a machine half as fast stays
 // within each. A picture past its allowance is refused (OutOfPictureTime)
-// whatever is left of a total.
-constexpr double PictureBaseSeconds = 0.002;
+// whatever is left of a total. The base holds what a decoder's first use
+// in a process takes (binding its library: up to 2 ms for a 16 x 16 icon).
+constexpr double PictureBaseSeconds = 0.005;
 constexpr double PictureSecondsPerPixel = 120e-9;
 constexpr double PictureSecondsPerByte = 300e-9;
 double PictureSeconds(qint64 pixels, qint64 work);
