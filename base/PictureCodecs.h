@@ -134,7 +134,7 @@ double PictureSeconds(qint64 pixels, qint64 work);
 // beside its CPU time: such a call takes 0.4 to 0.9 us whatever its width,
 // so that a picture of many narrow rows spends its allowance on its calls
 // in a fraction of the time they charge (1,024 copies of a 1 x 65,536 TIFF
-// of one LZW strip, read a row a call: 1.5 to 1.8 s in all).
+// of one LZW strip, read a row a call: 2.3 to 2.5 s in all).
 constexpr double RowReadSeconds = 1e-6;
 QString OutOfPictureTime();
 
