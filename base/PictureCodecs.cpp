@@ -13,15 +13,12 @@
 #include <cmath>
 #include <vector>
 #include <ctime>
+#include <optional>
 
 namespace PictureCodecs {
 
 namespace {
 
-QString TooLarge(qint64 width, qint64 height)
-{
-    return QStringLiteral("%1 x %2 pixels, more than allowed").arg(width).arg(height);
-}
 
 QString OutOfMemory()
 {
@@ -49,41 +46,120 @@ qint64 CoarseMs()
 
 } // namespace
 
-// One decode, timed against the budget of the thread's DecodeTiming or
-// against one of its own, from its start to its end.
-class DecodeTimer {
+QString LargerThanAllowed(qint64 width, qint64 height, qint64 maxPixels)
+{
+    const auto side = qint64(std::llround(std::sqrt(double(maxPixels))));
+    const QString bound = side * side == maxPixels ? QStringLiteral("%1 x %1").arg(side)
+        : maxPixels >= 1000000                     ? QStringLiteral("%1 megapixels").arg(double(maxPixels) / 1e6, 0, 'f', 1)
+                                                   : QStringLiteral("%1 pixels").arg(maxPixels);
+    return QStringLiteral("%1 x %2 pixels, more than the %3 allowed").arg(width).arg(height).arg(bound);
+}
+
+thread_local PictureTime* picture = nullptr;
+
+// A build under the sanitizers runs this program's part of a decode (its
+// loops, every allocation) several times slower: a slower machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double Slowdown = 4;
+#else
+constexpr double Slowdown = 1;
+#endif
+
+double PictureSeconds(qint64 pixels, qint64 work)
+{
+    return Slowdown
+        * (PictureBaseSeconds + PictureSecondsPerPixel * double(std::max<qint64>(pixels, 0))
+            + PictureSecondsPerByte * double(std::max<qint64>(work, 0)));
+}
+
+PictureTime::PictureTime(qint64 pixels, qint64 work)
+    : previous(picture), outer(timing), outerStart(outer && outer->clock ? outer->clock() : 0),
+      start(ThreadCpuSeconds()), allowed(PictureSeconds(pixels, work)), over(outer && outer->spent >= outer->seconds)
+{
+    if (outer && !outer->clock)
+        outerStart = start;
+    picture = this;
+}
+
+PictureTime::~PictureTime()
+{
+    picture = previous;
+    if (outer)
+        outer->spent += (outer->clock ? outer->clock() : ThreadCpuSeconds()) - outerStart;
+}
+
+PictureTime* PictureTime::Current()
+{
+    return picture;
+}
+
+void PictureTime::Declare(qint64 pixels, qint64 work)
+{
+    allowed += PictureSeconds(pixels, work) - PictureSeconds(0, 0);
+}
+
+bool PictureTime::Stop(bool own)
+{
+    over = true;
+    ownRanOut = own;
+    return true;
+}
+
+bool PictureTime::Over()
+{
+    if (over)
+        return true;
+    if (charged >= allowed)
+        return Stop(true);
+    if (outer && outer->clock && outer->spent + outer->clock() - outerStart >= outer->seconds)
+        return Stop(false);
+    // The coarse clock may stand still for 12 ms on a busy machine: the
+    // CPU time is read every so many checks too.
+    const qint64 now = CoarseMs();
+    if (now < nextRead && ++unread < ChecksPerRead)
+        return false;
+    nextRead = now + 1;
+    unread = 0;
+    const double cpu = ThreadCpuSeconds();
+    if (cpu - start + charged >= allowed)
+        return Stop(true);
+    if (outer && !outer->clock && outer->spent + cpu - outerStart >= outer->seconds)
+        return Stop(false);
+    return false;
+}
+
+bool PictureTime::Read(int calls)
+{
+    charged += RowReadSeconds * calls;
+    return Over();
+}
+
+namespace {
+
+// The picture a decode is timed as part of: the thread's, or one of its
+// own, allowed the bytes it walks and the pixels its header declares.
+class Timed {
 public:
-    DecodeTimer() : budget(timing ? timing : &own), start(Read()), over(budget->spent >= budget->seconds) {}
-    ~DecodeTimer() { budget->spent += Read() - start; }
-    DecodeTimer(DecodeTimer const&) = delete;
-    DecodeTimer& operator=(DecodeTimer const&) = delete;
-    // Whether the budget is spent, checked in every decode loop: the CPU
-    // time is read once the coarse clock has moved on since the last read,
-    // so that a check costs nanoseconds; an injected clock, at every check.
-    bool Over()
+    explicit Timed(qint64 work)
     {
-        if (over)
-            return true;
-        if (!budget->clock) {
-            const qint64 now = CoarseMs();
-            if (now < nextRead)
-                return false;
-            nextRead = now + 1;
-        }
-        over = budget->spent + (Read() - start) >= budget->seconds;
-        return over;
+        if (!PictureTime::Current())
+            own.emplace(0, work);
+        time = PictureTime::Current();
     }
-    // Whether a check found the budget spent.
-    bool RanOut() const { return over; }
+    void Declare(qint64 pixels)
+    {
+        if (own)
+            own->Declare(pixels);
+    }
+    PictureTime* operator->() const { return time; }
+    PictureTime& operator*() const { return *time; }
 
 private:
-    double Read() const { return budget->clock ? budget->clock() : ThreadCpuSeconds(); }
-    DecodeBudget own;
-    DecodeBudget* budget;
-    double start;
-    qint64 nextRead = 0;
-    bool over;
+    std::optional<PictureTime> own;
+    PictureTime* time;
 };
+
+} // namespace
 
 namespace {
 
@@ -100,7 +176,7 @@ struct Png {
     QString why;
     bool interlaced = false;
     bool done = false;
-    DecodeTimer* timer = nullptr;
+    PictureTime* time = nullptr;
 };
 
 void PngError(png_structp png, png_const_charp message)
@@ -120,7 +196,7 @@ void PngInfo(png_structp png, png_infop info)
     int depth = 0, color = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &color, &interlace, nullptr, nullptr);
     if (qint64(width) * height > s->maxPixels)
-        png_error(png, TooLarge(width, height).toLatin1().constData());
+        png_error(png, LargerThanAllowed(width, height, s->maxPixels).toLatin1().constData());
     const bool alpha = (color & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     // Whatever the file holds, rows come as 8-bit B, G, R, A in memory:
     // what QImage's 32-bit formats hold.
@@ -148,8 +224,8 @@ void PngInfo(png_structp png, png_infop info)
 void PngRow(png_structp png, png_bytep row, png_uint_32 number, int)
 {
     auto* s = static_cast<Png*>(png_get_progressive_ptr(png));
-    if (s->timer->Over()) {
-        s->why = OutOfTime();
+    if (s->time->Read()) {
+        s->why = s->time->Why();
         png_longjmp(png, 1);
     }
     if (!row || number >= png_uint_32(s->image.height()))
@@ -205,7 +281,7 @@ struct JpegProgress {
     qint64 perBlock; // what the picture's blocks alone would allow
     qint64 visited = 0;
     int scan = 0;
-    DecodeTimer* timer = nullptr;
+    PictureTime* time = nullptr;
 };
 
 // Called before each row of every scan, and of the output: the time is
@@ -215,9 +291,9 @@ void JpegMonitor(j_common_ptr common)
 {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
     auto* p = reinterpret_cast<JpegProgress*>(common->progress);
-    if (p->timer && p->timer->Over()) {
+    if (p->time && p->time->Read()) {
         auto* e = reinterpret_cast<JpegErrors*>(common->err);
-        e->why = OutOfTime();
+        e->why = p->time->Why();
         longjmp(e->jump, 1);
     }
     if (info->input_scan_number == p->scan)
@@ -349,9 +425,28 @@ QSize PngSize(QByteArray const& b)
 
 QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why)
 {
-    DecodeTimer timer;
+    Timed time(bytes.size());
+    if (time->Over()) {
+        why = time->Why();
+        return QImage();
+    }
+    // Past libpng's own bound of a side it says no more than "Invalid IHDR
+    // data": the sides are told here.
+    const QSize size = PngSize(bytes);
+    if (size.isValid() && (qint64(size.width()) * size.height() > maxPixels || size.width() > PNG_USER_WIDTH_MAX
+            || size.height() > PNG_USER_HEIGHT_MAX)) {
+        why = qint64(size.width()) * size.height() > maxPixels
+            ? LargerThanAllowed(size.width(), size.height(), maxPixels)
+            : QStringLiteral("%1 x %2 pixels, a side longer than the %3 this program reads")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(PNG_USER_WIDTH_MAX);
+        return QImage();
+    }
+    if (size.isValid())
+        time.Declare(qint64(size.width()) * size.height());
     Png s{maxPixels, {}, {}};
-    s.timer = &timer;
+    s.time = &*time;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -371,8 +466,8 @@ QImage DecodePng(QByteArray const& bytes, qint64 maxPixels, QString& why)
         // are walked too.
         const qint64 slice = 256 << 10;
         for (qint64 at = 0; at < bytes.size() && s.why.isEmpty(); at += slice) {
-            if (timer.Over())
-                s.why = OutOfTime();
+            if (time->Over())
+                s.why = time->Why();
             else
                 png_process_data(png, info, reinterpret_cast<png_bytep>(const_cast<char*>(bytes.constData())) + at,
                     png_size_t(std::min(slice, bytes.size() - at)));
@@ -457,6 +552,21 @@ struct Turned {
 // columns: 16 rows fill a cache line of each row seen.
 constexpr int TurnedBand = 16;
 
+// A picture written down its columns touches every page of it with its
+// first stored row: the pages are cleared first, a band of rows at a time,
+// the time checked between (the first touch of 16 MB takes 15 to 30 ms in
+// a VM). False when the time runs out.
+bool ClearedInBands(QImage& image, PictureTime& time)
+{
+    for (int y = 0; y < image.height(); y += 64) {
+        if (time.Over())
+            return false;
+        const int rows = std::min(64, image.height() - y);
+        std::memset(image.scanLine(y), 0, size_t(image.bytesPerLine()) * size_t(rows));
+    }
+    return true;
+}
+
 void PutTurned(Turned const& turned, QImage const& band, int y0, int rows)
 {
     for (int x = 0; x < band.width(); x++)
@@ -525,7 +635,11 @@ qint64 JpegScanBlocks(QByteArray const& bytes)
 
 QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why)
 {
-    DecodeTimer timer;
+    Timed time(bytes.size());
+    if (time->Over()) {
+        why = time->Why();
+        return QImage();
+    }
     Jpeg j;
     QImage image;
     if (setjmp(j.errors.jump) != 0) {
@@ -542,9 +656,10 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     const QSize stored = SwapsSides(j.orientation) ? scaled.transposed() : scaled;
     const QSize decoded = JpegDecodedSize(QSize(int(width), int(height)), stored);
     if (qint64(decoded.width()) * decoded.height() > maxPixels) {
-        why = TooLarge(decoded.width(), decoded.height());
+        why = LargerThanAllowed(decoded.width(), decoded.height(), maxPixels);
         return QImage();
     }
+    time.Declare(qint64(decoded.width()) * decoded.height());
     // The coefficients of a progressive picture are held whole, at any
     // scale: past this the library refuses (it has no backing store).
     info.mem->max_memory_to_use = long(std::min<qint64>(MaxJpegWorkBytes, 8 * width * height + (1 << 20)));
@@ -554,7 +669,7 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     j.progress.perBlock = MaxJpegVisits * std::max<qint64>(blocks, 1);
     j.progress.allowed = info.arith_code ? std::min(j.progress.perBlock, MaxArithmeticVisits) : j.progress.perBlock;
     j.progress.mgr.progress_monitor = JpegMonitor;
-    j.progress.timer = &timer;
+    j.progress.time = &*time;
     info.progress = &j.progress.mgr;
     info.scale_num = 1;
     info.scale_denom = unsigned(JpegScale(width, height, stored));
@@ -564,6 +679,12 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
 #else
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_XRGB;
 #endif
+    // Checked before the decoder is set up: that of a progressive picture
+    // allocates and clears its coefficients (up to MaxJpegWorkBytes).
+    if (time->Over()) {
+        why = time->Why();
+        return QImage();
+    }
     jpeg_start_decompress(&info);
     // A picture stored turned is turned as it is decoded: no copy of it.
     const bool turn = SwapsSides(j.orientation);
@@ -572,6 +693,10 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     image = turn ? QImage(rows, columns, QImage::Format_RGB32) : QImage(columns, rows, QImage::Format_RGB32);
     if (image.isNull() || (turn && band.isNull())) {
         why = OutOfMemory();
+        return QImage();
+    }
+    if (turn && !ClearedInBands(image, *time)) {
+        why = time->Why();
         return QImage();
     }
     const Turned turned(image, j.orientation);
@@ -595,6 +720,10 @@ QImage DecodeJpeg(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QStri
     // No read past the last row.
     if (!turn)
         image = Oriented(std::move(image), j.orientation);
+    if (time->Over()) {
+        why = time->Why();
+        return QImage();
+    }
     if (scaled.isValid() && image.size() != scaled)
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -608,8 +737,9 @@ struct TiffSource {
     QByteArray const& bytes;
     toff_t at = 0;
     QString why = {};
-    // libtiff refused to allocate past MaxTiffPieceBytes.
+    // libtiff refused to allocate past `bound`.
     bool pastBound = false;
+    qint64 bound = MaxTiffPieceBytes;
 };
 
 tmsize_t TiffRead(thandle_t h, void* to, tmsize_t n)
@@ -686,8 +816,8 @@ QString Damaged(QString const& detail)
 QString TiffFailure(TiffSource const& s)
 {
     if (s.pastBound)
-        return QStringLiteral("past this program's bound: a part of the file needs more than %1 MB to read")
-            .arg(MaxTiffPieceBytes >> 20);
+        return QStringLiteral("past this program's bound: a part of the file needs more than %1 to read")
+            .arg(s.bound >= 1 << 20 ? QStringLiteral("%1 MB").arg(s.bound >> 20) : QStringLiteral("%1 KB").arg(s.bound >> 10));
     return Damaged(s.why);
 }
 
@@ -889,10 +1019,10 @@ QString TiffRefusal(TiffDirectory const& d)
     if (!d.rowsPerStrip || d.pieceBytes <= 0)
         return Damaged(QStringLiteral("strips of %1 rows").arg(d.rowsPerStrip));
     // A strip too large to be read whole is read a row at a time, at the
-    // cost of a call each: within that of a pixel each for a picture of
-    // rows of 16 pixels or more.
+    // cost of a call each (RowReadSeconds, what a picture is allowed for
+    // 10 pixels): well within its allowance for rows of 32 pixels or more.
     const qint64 calls = qint64(d.height) * d.Passes();
-    if (d.pieceBytes > d.WholeStripBytes() && calls > std::max<qint64>(1 << 16, d.Pixels() / 16))
+    if (d.pieceBytes > d.WholeStripBytes() && calls > std::max<qint64>(1 << 16, d.Pixels() / 32))
         return QStringLiteral("a TIFF of strips of %1 rows %2 wide, a shape no picture has")
             .arg(std::min(d.rowsPerStrip, d.height))
             .arg(Counted(d.width, "pixel", "pixels"));
@@ -916,11 +1046,12 @@ QString TiffStripsRefusal(TIFF* tif, TiffDirectory const& d, qint64 fileBytes)
 }
 
 // Opens the bytes and reads the first directory: a reason when refused.
-// A first reading (`probe`) lets libtiff allocate no more at once than the
-// file holds and a little: what each tag and list of strips of a written
-// file takes, where libtiff pads a short list of strips to the count the
-// picture's size needs (a file of 135 bytes: two lists of 4 MB) before the
-// size can be refused. Past it the reading fails.
+// A first reading (`probe`) lets libtiff allocate no more at once than what
+// the tags and lists of strips of a written file of its size take: a list
+// of strips is held at 8 bytes an entry, stored at 2 or 4, so four times
+// the file and a little. libtiff pads a short list of strips to the count
+// the picture's size needs (a file of 135 bytes: two lists of 4 MB) before
+// the size can be refused: past this the reading fails.
 QString TiffOpen(Tiff& t, TiffDirectory& d, bool probe = false)
 {
     const QString refusal = TiffDirectoryRefusal(t.source.bytes);
@@ -933,8 +1064,9 @@ QString TiffOpen(Tiff& t, TiffDirectory& d, bool probe = false)
     TIFFOpenOptionsSetWarningHandlerExtR(t.options, TiffQuiet, nullptr);
     // No tag of the directory (a colour profile, a list of strips) takes
     // more than this; past it the tag is left out.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options,
-        probe ? std::min<qint64>(MaxTiffPieceBytes, t.source.bytes.size() + (16 << 10)) : MaxTiffPieceBytes);
+    t.source.bound = probe ? std::min<qint64>(MaxTiffPieceBytes, 4 * qint64(t.source.bytes.size()) + (16 << 10))
+                           : MaxTiffPieceBytes;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(t.options, t.source.bound);
     // Mapped: the strips are decoded where they are. Only the first
     // directory is read.
     t.tif = TIFFClientOpenExt("picture", "rM", &t.source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
@@ -1055,7 +1187,7 @@ void TiffRow(TiffLayout const& l, const uchar* in, QRgb* out, int count)
 // A YCbCr strip read a row of blocks at a time and made pixels by
 // libtiff's conversion, with the directory's coefficients and range, the
 // time checked between rows: false where it fails or runs out.
-bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image, DecodeTimer& timer)
+bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image, PictureTime& time)
 {
     float* luma = nullptr;
     float* range = nullptr;
@@ -1084,7 +1216,7 @@ bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image, DecodeTimer& 
         return false;
     auto* blocks = static_cast<uchar*>(t.buffer);
     for (uint32_t y = 0; y < d.height; y += v) {
-        if (timer.Over())
+        if (time.Read(v))
             return false;
         for (int k = 0; k < v; k++)
             if (TIFFReadScanline(t.tif, blocks + k * d.rowBytes, y + k, 0) < 0)
@@ -1106,12 +1238,12 @@ bool TiffYCbCrRows(Tiff& t, TiffDirectory const& d, QImage& image, DecodeTimer& 
 
 // libtiff's conversion a band of strips or tiles at a time, straight into
 // the raster, the time checked between: false where it fails or runs out.
-bool TiffRgbaBands(TIFFRGBAImage& rgba, uint32_t* raster, TiffDirectory const& d, DecodeTimer& timer)
+bool TiffRgbaBands(TIFFRGBAImage& rgba, uint32_t* raster, TiffDirectory const& d, PictureTime& time)
 {
     const uint32_t piece = std::max<uint32_t>(1, std::min(d.tiled ? d.tileHeight : d.rowsPerStrip, d.height));
     const uint32_t band = piece * std::max<uint32_t>(1, (1u << 16) / std::max<qint64>(1, qint64(piece) * d.width));
     for (uint32_t y = 0; y < d.height; y += band) {
-        if (timer.Over())
+        if (time.Read(int(band / piece)))
             return false;
         rgba.row_offset = int(y);
         if (!TIFFRGBAImageGet(&rgba, raster + size_t(y) * d.width, d.width, std::min(band, d.height - y)))
@@ -1134,7 +1266,11 @@ TiffShape TiffShapeOf(QByteArray const& bytes, QString& why)
 
 QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* orientation)
 {
-    DecodeTimer timer;
+    Timed time(bytes.size());
+    if (time->Over()) {
+        why = time->Why();
+        return QImage();
+    }
     // Read first within the file's bytes, then for the decode.
     if (!TiffShapeOf(bytes, why).size.isValid())
         return QImage();
@@ -1146,21 +1282,22 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
     if (orientation)
         *orientation = d.orientation;
     const auto failed = [&](QString const& reason) {
-        why = timer.RanOut()                                   ? OutOfTime()
+        why = time->RanOut()                                   ? time->Why()
             : t.source.why.isEmpty() && !t.source.pastBound ? reason
                                                             : TiffFailure(t.source);
         return QImage();
     };
     const uint32_t width = d.width, height = d.height;
     if (d.Pixels() > maxPixels) {
-        why = TooLarge(width, height);
+        why = LargerThanAllowed(width, height, maxPixels);
         return QImage();
     }
+    time.Declare(d.Pixels());
     if (d.YCbCrByRows()) {
         QImage image(int(width), int(height), QImage::Format_RGB32);
         if (image.isNull())
             return failed(OutOfMemory());
-        if (!TiffYCbCrRows(t, d, image, timer))
+        if (!TiffYCbCrRows(t, d, image, *time) || time->Over())
             return failed(QStringLiteral("cut short"));
         return Oriented(std::move(image), d.orientation);
     }
@@ -1174,12 +1311,14 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         rgba.req_orientation = rgba.orientation;
         QImage image(int(width), int(height), QImage::Format_RGB32);
         auto* raster = reinterpret_cast<uint32_t*>(image.bits());
-        const bool got = raster && TiffRgbaBands(rgba, raster, d, timer);
+        const bool got = raster && TiffRgbaBands(rgba, raster, d, *time);
         TIFFRGBAImageEnd(&rgba);
         if (!got)
             return failed(raster ? QStringLiteral("cut short") : OutOfMemory());
         for (qint64 i = 0; i < d.Pixels(); i++)
             raster[i] = qRgb(TIFFGetR(raster[i]), TIFFGetG(raster[i]), TIFFGetB(raster[i]));
+        if (time->Over())
+            return failed(OutOfTime());
         return Oriented(std::move(image), d.orientation);
     }
     TiffLayout l;
@@ -1218,6 +1357,8 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
     QImage scratch = turn ? QImage(int(width), 1, format) : QImage();
     if (image.isNull() || (turn && scratch.isNull()))
         return failed(OutOfMemory());
+    if (turn && !ClearedInBands(image, *time))
+        return failed(time->Why());
     const Turned turned(image, d.orientation);
     // Separate planes are decoded one after the other, each sample into
     // its byte of the pixel (a palette's index as it is, the others at 8
@@ -1247,13 +1388,16 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         for (int plane = 0; plane < passes; plane++)
             for (uint32_t y = 0; y < height; y += th)
                 for (uint32_t x = 0; x < width; x += tw) {
-                    if (timer.Over())
-                        return failed(OutOfTime());
+                    if (time->Read())
+                        return failed(time->Why());
                     if (TIFFReadTile(t.tif, t.buffer, x, y, 0, uint16_t(plane)) < 0)
                         return failed(QStringLiteral("cut short"));
-                    for (uint32_t r = 0; r < th && y + r < height; r++)
+                    for (uint32_t r = 0; r < th && y + r < height; r++) {
+                        if (time->Over())
+                            return failed(time->Why());
                         put(static_cast<const uchar*>(t.buffer) + r * tileRow, x, y + r, int(std::min(tw, width - x)),
                             plane);
+                    }
                 }
     } else {
         const tmsize_t rowBytes = TIFFScanlineSize(t.tif);
@@ -1265,8 +1409,8 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         const uint32_t rows = whole ? std::min(d.rowsPerStrip, height) : 1;
         for (int plane = 0; plane < passes; plane++)
             for (uint32_t y = 0; y < height; y += rows) {
-                if (timer.Over())
-                    return failed(OutOfTime());
+                if (time->Read())
+                    return failed(time->Why());
                 // A strip a call where it fits, else a row.
                 const uint32_t here = std::min(rows, height - y);
                 const bool read = whole
@@ -1275,8 +1419,13 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
                     : TIFFReadScanline(t.tif, t.buffer, y, uint16_t(plane)) >= 0;
                 if (!read)
                     return failed(QStringLiteral("cut short"));
-                for (uint32_t r = 0; r < here; r++)
+                // Checked a row at a time too: a strip put down the columns
+                // of a picture stored turned takes milliseconds.
+                for (uint32_t r = 0; r < here; r++) {
+                    if (time->Over())
+                        return failed(time->Why());
                     put(in + r * rowBytes, 0, y + r, l.width, plane);
+                }
             }
     }
     if (planes) {
@@ -1285,6 +1434,8 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
         gathered.bits = 8;
         gathered.samples = 4;
         for (int y = 0; y < image.height(); y++) {
+            if (time->Over())
+                return failed(time->Why());
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
             TiffRow(gathered, reinterpret_cast<const uchar*>(row), row, image.width());
         }
@@ -1295,6 +1446,11 @@ QImage DecodeTiff(QByteArray const& bytes, qint64 maxPixels, QString& why, int* 
 QString OutOfTime()
 {
     return QStringLiteral("decoding took longer than this program allows");
+}
+
+QString OutOfPictureTime()
+{
+    return QStringLiteral("decoding took longer than this program allows for a picture of its size");
 }
 
 DecodeBudget::DecodeBudget(double seconds, std::function<double()> clock) : seconds(seconds), clock(std::move(clock)) {}

@@ -47,6 +47,9 @@ bool SwapsSides(int orientation);
 // size that covers `scaled`.
 QSize JpegDecodedSize(QSize size, QSize scaled);
 
+// Why a picture of width x height is refused past maxPixels, told in its sides.
+QString LargerThanAllowed(qint64 width, qint64 height, qint64 maxPixels);
+
 // Null, with why set, when the picture is refused or broken. A JPEG read
 // at a valid `scaled` size is decoded at JpegDecodedSize (of `scaled`
 // turned, when its orientation swaps the sides), and maxPixels bounds
@@ -102,17 +105,39 @@ constexpr int HuffmanScanVisits = 16;
 // pixels; such pictures are rare, and larger ones are refused.
 constexpr qint64 MaxArithmeticVisits = 32 << 20;
 
-// What decoding the pictures of one show open may take together, in CPU
-// seconds: every decode loop the program drives checks it (libtiff's
-// strips, tiles and rows, libjpeg's scans and rows through its progress
-// monitor, libpng's rows), so that no picture, of whatever shape, spends
-// past it. The picture that runs out is refused (OutOfTime), and every
-// one after it; the show opens with the rest. It is the last line, not the
-// first: the read's charges keep what honest pictures cost far below it
-// (64 MB of work, 5 to 7 s of CPU at the costliest picture a byte here),
-// so that which pictures open does not hang on the machine's speed.
+// What decoding the pictures of a batch (one show open's) may take together,
+// in CPU seconds, when a DecodeTiming sets such a total: every decode loop
+// the program drives checks it (libtiff's strips, tiles and rows, libjpeg's
+// scans and rows through its progress monitor, libpng's rows, every read of
+// Qt's decoders), before any decoder is set up as well. The picture that
+// runs out is refused (OutOfTime), and every one after it.
 constexpr double MaxDecodeSeconds = 30;
 QString OutOfTime();
+
+// What one picture may take, whatever total it is timed against: a small
+// base, so much a pixel as decoded and so much a byte walked (what
+// UserFile::PictureWork charges), in this thread's CPU seconds. Measured
+// here (a VM, where mapping fresh memory is slow), quiet and beside eight
+// busy loops: a 12-megapixel phone photo at button size 54 to 96 ms of its
+// 0.61 s, a 48-megapixel progressive one 1.3 to 2.2 s of its 6.4 s, a 4000
+// x 3000 PNG scaled to a button 0.34 to 0.59 s of its 1.5 s (of 300 KB;
+// of 28 MB, 0.42 to 0.87 s of 9.8 s): a machine half as fast stays
+// within each. A picture past its allowance is refused (OutOfPictureTime)
+// whatever is left of a total. The base holds what a decoder's first use
+// in a process takes (binding its library: up to 2 ms for a 16 x 16 icon).
+constexpr double PictureBaseSeconds = 0.005;
+constexpr double PictureSecondsPerPixel = 120e-9;
+constexpr double PictureSecondsPerByte = 300e-9;
+double PictureSeconds(qint64 pixels, qint64 work);
+// Each call that reads a row, a strip or a tile (libtiff's, libpng's rows,
+// libjpeg's rows and scans) is charged this against the picture's allowance
+// beside its CPU time: such a call takes 0.4 to 0.9 us whatever its width,
+// so that a picture of many narrow rows spends its allowance on its calls
+// in a fraction of the time they charge (1,024 copies of a 1 x 65,536 TIFF
+// of one LZW strip, read a row a call: 2.3 to 2.5 s in all).
+constexpr double RowReadSeconds = 1e-6;
+QString OutOfPictureTime();
+
 class DecodeBudget {
 public:
     // Read from `clock`, in seconds; by default this thread's CPU time
@@ -123,13 +148,13 @@ public:
     double Spent() const { return spent; }
 
 private:
-    friend class DecodeTimer;
+    friend class PictureTime;
     double seconds;
     std::function<double()> clock;
     double spent = 0;
 };
 // While one lives, the decodes on this thread are timed against its budget
-// (a show open's); with none, each decode has a budget of its own.
+// as a total, beside each picture's own allowance.
 class DecodeTiming {
 public:
     explicit DecodeTiming(DecodeBudget* budget);
@@ -139,6 +164,49 @@ public:
 
 private:
     DecodeBudget* outer;
+};
+
+// One picture's decode on this thread, from its start to its end: while one
+// lives, every decode on the thread is timed as part of it (UserFile times
+// a picture's measure, decode and scaling as one); a decoder called with
+// none times its own decode. It stops at whichever runs out first, its own
+// allowance or the thread's DecodeTiming's total, and that total is
+// checked at once: a spent total refuses before any decoder is set up.
+class PictureTime {
+public:
+    // Allowed PictureSeconds(pixels, work); Declare adds what is known later.
+    PictureTime(qint64 pixels, qint64 work);
+    ~PictureTime();
+    PictureTime(PictureTime const&) = delete;
+    PictureTime& operator=(PictureTime const&) = delete;
+    // The one this thread's decodes are timed as part of, or none.
+    static PictureTime* Current();
+    void Declare(qint64 pixels, qint64 work = 0);
+    // Whether either has run out, checked in every decode loop: the CPU
+    // time is read once the coarse clock has moved on since the last read
+    // or every ChecksPerRead checks, so that a check costs nanoseconds; an
+    // injected clock, at every check.
+    bool Over();
+    // A read of a row, a strip or a tile charged (RowReadSeconds each),
+    // then checked.
+    bool Read(int calls = 1);
+    // Whether a check found either run out, and which, in a user's words.
+    bool RanOut() const { return over; }
+    QString Why() const { return ownRanOut ? OutOfPictureTime() : OutOfTime(); }
+
+private:
+    bool Stop(bool own);
+    PictureTime* previous;
+    DecodeBudget* outer;
+    double outerStart;
+    double start;
+    double allowed;
+    double charged = 0;
+    qint64 nextRead = 0;
+    int unread = 0;
+    static constexpr int ChecksPerRead = 64;
+    bool over;
+    bool ownRanOut = false;
 };
 
 } // namespace PictureCodecs

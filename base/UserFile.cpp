@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QMovie>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,9 +91,17 @@ struct Measure {
     qint64 pixels = 0; // one frame, as decoded
     int frames = 0;
     QByteArray inside = {}; // an icon's PNG, decoded as a PNG
-    QSize size = {}; // a JPEG's, which its decoder scales
+    QSize size = {}; // as decoded whole (a JPEG's decoder scales it)
     int orientation = 1; // a JPEG's
+    qint64 pieces = 0; // a TIFF's strips or tiles
 };
+
+Measure Measured(QByteArray const& format, QSize size, int frames = 1)
+{
+    Measure m{format, size.isValid() ? qint64(size.width()) * size.height() : 0, frames};
+    m.size = size;
+    return m;
+}
 
 // The size a JPEG decodes at for a valid `scaled`: near that size, turned
 // where the picture is stored turned.
@@ -131,17 +140,104 @@ const QByteArray& PngMagic()
     return magic;
 }
 
-qint64 PngPixels(QByteArray const& b, qint64 at)
+// A count in a few figures: "160 million".
+QString Counted(qint64 n)
 {
-    const QSize size = PictureCodecs::PngSize(at ? b.mid(int(at), 24) : b);
-    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+    return n >= 1000000 ? QStringLiteral("%1 million pixels").arg(n / 1000000) : QStringLiteral("%1 pixels").arg(n);
+}
+
+// The bytes handed to Qt's decoders, as a QBuffer holds them but that each
+// read is checked against the time of the picture being decoded: once it
+// has run out the decoder gets no more.
+class TimedBytes : public QIODevice {
+public:
+    explicit TimedBytes(QByteArray const& bytes) : bytes(bytes) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    qint64 size() const override { return bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 most) override
+    {
+        PictureCodecs::PictureTime* time = PictureCodecs::PictureTime::Current();
+        if (time && time->Over())
+            return -1;
+        const qint64 got = std::max<qint64>(0, std::min(most, bytes.size() - pos()));
+        if (got > 0)
+            std::memcpy(data, bytes.constData() + pos(), size_t(got));
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes;
+};
+
+// The pixels the LZW codes of a GIF frame stand for, from `at` (its code
+// size) past its blocks, walked without decoding: only the length of each
+// code's string is kept. Qt's decoder walks every pixel of every string,
+// inside the frame or past it, and a string can be one longer than the
+// last (each code the entry being made), up to 4096 pixels for a code of
+// 12 bits; a walk stops counting past `most`.
+qint64 GifCodePixels(QByteArray const& b, qint64& at, qint64 most)
+{
+    const qint64 n = b.size();
+    const int minimum = at < n ? uchar(b[int(at)]) : 0;
+    at++;
+    const int clear = 1 << std::min(minimum, 11);
+    static thread_local std::array<quint16, 4096> lengths;
+    int size = 0, next = 0, old = -1;
+    const auto reset = [&] {
+        size = std::min(minimum, 11) + 1;
+        next = clear + 2;
+        old = -1;
+    };
+    reset();
+    quint32 bits = 0;
+    int held = 0;
+    qint64 pixels = 0;
+    bool ended = minimum > 11;
+    while (at < n) {
+        const int length = uchar(b[int(at++)]);
+        if (!length)
+            break;
+        const qint64 end = std::min(n, at + length);
+        for (; at < end && !ended; at++) {
+            bits |= quint32(uchar(b[int(at)])) << held;
+            held += 8;
+            while (held >= size && !ended) {
+                const int code = int(bits & ((1u << size) - 1));
+                bits >>= size;
+                held -= size;
+                if (code == clear) {
+                    reset();
+                } else if (code == clear + 1) {
+                    ended = true;
+                } else if (old < 0) {
+                    pixels++;
+                    old = code;
+                } else {
+                    const int oldLength = old < clear ? 1 : lengths[size_t(old)];
+                    pixels += code < clear ? 1 : code < next ? lengths[size_t(code)] : oldLength + 1;
+                    if (next < 4096) {
+                        lengths[size_t(next++)] = quint16(oldLength + 1);
+                        if (next >= 1 << size && size < 12)
+                            size++;
+                    }
+                    old = code;
+                }
+                ended = ended || pixels > most;
+            }
+        }
+        at = end;
+    }
+    return pixels;
 }
 
 // The GIF decoder draws every frame on the whole logical screen of the
 // header, however small the frames (a side of 0 takes the frames' reach on
 // it); frames are cut to the screen. Frames are counted through the blocks,
-// without decoding any.
-bool MeasureGif(QByteArray const& b, int maxFrames, Measure& m)
+// without decoding any, and a frame whose codes stand for more pixels than
+// it holds (and a string's worth) is refused: its decode would walk them.
+bool MeasureGif(QByteArray const& b, int maxFrames, Measure& m, QString& why)
 {
     const qint64 n = b.size();
     if (n < 13)
@@ -171,18 +267,26 @@ bool MeasureGif(QByteArray const& b, int maxFrames, Measure& m)
         } else if (kind == 0x2c && at + 9 <= n) {
             reachX = std::max<qint64>(reachX, Le16(b, at) + Le16(b, at + 4));
             reachY = std::max<qint64>(reachY, Le16(b, at + 2) + Le16(b, at + 6));
+            const qint64 frameWidth = Le16(b, at + 4), frameHeight = Le16(b, at + 6);
             const uchar flags = uchar(b[int(at + 8)]);
             at += 9;
             colorTable(flags);
-            at++; // code size
-            skipBlocks();
+            const qint64 most = frameWidth * frameHeight + 4096;
+            const qint64 coded = GifCodePixels(b, at, most);
+            if (coded > most) {
+                why = QStringLiteral("the file is damaged (a frame of %1 x %2 pixels coded as more than %3)")
+                          .arg(frameWidth)
+                          .arg(frameHeight)
+                          .arg(Counted(coded));
+                return false;
+            }
             if (++frames > maxFrames)
                 break;
         } else {
             break; // the trailer, or where the decoder stops too
         }
     }
-    m = {"gif", (width ? width : reachX) * (height ? height : reachY), frames};
+    m = Measured("gif", QSize(int(width ? width : reachX), int(height ? height : reachY)), frames);
     return frames > 0 && m.pixels > 0;
 }
 
@@ -203,7 +307,7 @@ bool MeasureIco(QByteArray const& b, Measure& m, QString& why)
             return false;
         }
     }
-    m = {"ico", png ? PngPixels(b, offset) : 256 * 256, 1};
+    m = Measured("ico", png ? PictureCodecs::PngSize(b.mid(int(offset), 24)) : QSize(256, 256));
     // Decoded here, from the entry's bytes as the directory gives them.
     if (png)
         m.inside = b.mid(int(offset), int(std::min<qint64>(b.size() - offset, Le32(b, 14))));
@@ -231,9 +335,9 @@ QByteArray Sniff(QByteArray const& b)
     return {};
 }
 
-std::unique_ptr<QImageReader> NewReader(QBuffer& buffer, QByteArray const& format)
+std::unique_ptr<QImageReader> NewReader(QIODevice& device, QByteArray const& format)
 {
-    auto reader = std::make_unique<QImageReader>(&buffer, format);
+    auto reader = std::make_unique<QImageReader>(&device, format);
     // Held to the measured decoder: no other is tried on the same bytes.
     reader->setAutoDetectImageFormat(false);
     return reader;
@@ -246,7 +350,8 @@ bool MeasureTiff(QByteArray const& b, Measure& m, QString& why)
     const PictureCodecs::TiffShape shape = PictureCodecs::TiffShapeOf(b, why);
     if (!shape.size.isValid())
         return false;
-    m = {"tiff", qint64(shape.size.width()) * shape.size.height(), 1};
+    m = Measured("tiff", shape.size);
+    m.pieces = shape.pieces;
     return true;
 }
 
@@ -254,11 +359,11 @@ bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m, QString& w
 {
     const QByteArray format = Sniff(bytes);
     if (format == "gif")
-        return MeasureGif(bytes, maxFrames, m);
+        return MeasureGif(bytes, maxFrames, m, why);
     if (format == "ico")
         return MeasureIco(bytes, m, why);
     if (format == "png") {
-        m = {format, PngPixels(bytes, 0), 1};
+        m = Measured(format, PictureCodecs::PngSize(bytes));
         return m.pixels > 0;
     }
     if (format == "tiff")
@@ -269,18 +374,15 @@ bool MeasureBytes(QByteArray const& bytes, int maxFrames, Measure& m, QString& w
     }
     if (format == "jpeg") {
         const PictureCodecs::JpegCoding coding = PictureCodecs::JpegCodingOf(bytes);
-        const QSize size = coding.size;
-        m = {format, size.isValid() ? qint64(size.width()) * size.height() : 0, 1, {}, size, coding.orientation};
+        m = Measured(format, coding.size);
+        m.orientation = coding.orientation;
         return m.pixels > 0;
     }
     if (format.isEmpty())
         return false;
     // These decode at the size of their header.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QSize size = NewReader(buffer, format)->size();
-    m = {format, size.isValid() ? qint64(size.width()) * size.height() : 0, 1};
+    TimedBytes device(bytes);
+    m = Measured(format, NewReader(device, format)->size());
     return m.pixels > 0;
 }
 
@@ -304,6 +406,35 @@ QImage AtMostFourBytes(QImage image)
     return image;
 }
 
+// The picture at `scaled` (when valid), the time of the picture being
+// decoded checked first: one of fewer bits a pixel (a bitmap, a palette) is
+// made 32-bit a band of rows at a time, the time checked between, as the
+// scaling would make it all at once (tens of milliseconds for 16 MB where
+// fresh memory is slow to map). Null once the time has run out.
+QImage ScaledInTime(QImage image, QSize scaled)
+{
+    PictureCodecs::PictureTime* time = PictureCodecs::PictureTime::Current();
+    if (image.isNull() || (time && time->Over()))
+        return QImage();
+    if (!scaled.isValid() || image.size() == scaled)
+        return image;
+    if (image.depth() < 32) {
+        const QImage::Format format =
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        QImage wide(image.size(), format);
+        for (int y = 0; y < image.height() && !wide.isNull(); y += 64) {
+            if (time && time->Over())
+                return QImage();
+            const int rows = std::min(64, image.height() - y);
+            const QImage band = image.copy(0, y, image.width(), rows).convertToFormat(format);
+            for (int r = 0; r < rows; r++)
+                std::memcpy(wide.scanLine(y + r), band.constScanLine(r), size_t(band.bytesPerLine()));
+        }
+        image = wide;
+    }
+    return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 // The one decoding path of every still: PNG (an icon's too), JPEG and TIFF
 // by their libraries, the rest through Qt's plugin of the measured format.
 QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixels, QSize scaled, QString& why)
@@ -323,23 +454,50 @@ QImage DecodeMeasured(QByteArray const& bytes, Measure const& m, qint64 maxPixel
             image = QImage();
         }
     } else {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        const auto reader = NewReader(buffer, m.format);
-        if (scaled.isValid())
-            reader->setScaledSize(scaled);
+        // Scaled below, after the time is checked, not by the reader.
+        TimedBytes device(bytes);
+        const auto reader = NewReader(device, m.format);
         image = reader->read();
         if (image.isNull())
             why = reader->errorString();
     }
-    if (!image.isNull() && scaled.isValid() && image.size() != scaled)
-        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // What a decoder stopped for time gives is no picture, and the scaling
+    // after is timed with the decode.
+    image = ScaledInTime(std::move(image), scaled);
+    PictureCodecs::PictureTime* time = PictureCodecs::PictureTime::Current();
+    if (time && time->RanOut()) {
+        why = time->Why();
+        return QImage();
+    }
     return AtMostFourBytes(image);
 }
 
+// Qt's decoders are plugins loaded at their first use, which takes tens of
+// milliseconds: loaded once, before any picture is timed.
+void LoadDecoders()
+{
+    static const bool loaded = !QImageReader::supportedImageFormats().isEmpty();
+    Q_UNUSED(loaded);
+}
+
+// What decoding the measured bytes walks, as PictureWork charges it.
+qint64 Work(QByteArray const& bytes, Measure const& m, QSize scaled)
+{
+    return m.format == "jpeg" ? PictureWork(bytes, scaled)
+        : m.format == "tiff"  ? bytes.size() + TiffPieceWork * m.pieces
+                              : bytes.size();
+}
+
+// One picture timed from before it is measured to after it is scaled,
+// against the allowance of what it declares.
 QImage Decode(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& why)
 {
+    LoadDecoders();
+    PictureCodecs::PictureTime time(0, 0);
+    if (time.Over()) {
+        why = time.Why();
+        return QImage();
+    }
     Measure m;
     if (!MeasureBytes(bytes, 1, m, why)) {
         if (why.isEmpty())
@@ -348,9 +506,13 @@ QImage Decode(QByteArray const& bytes, qint64 maxPixels, QSize scaled, QString& 
     }
     const qint64 decoded = DecodedPixels(m, scaled);
     if (decoded > maxPixels) {
-        why = QStringLiteral("%1 pixels, more than the %2 allowed").arg(decoded).arg(maxPixels);
+        const QSize sides = m.format == "jpeg" && scaled.isValid()
+            ? JpegDecodedSize(PictureCodecs::JpegCoding{m.size, false, false, m.orientation, 0}, scaled)
+            : m.size;
+        why = PictureCodecs::LargerThanAllowed(sides.width(), sides.height(), maxPixels);
         return QImage();
     }
+    time.Declare(decoded, Work(bytes, m, scaled));
     return DecodeMeasured(bytes, m, maxPixels, scaled, why);
 }
 
@@ -444,9 +606,10 @@ qint64 PictureWork(QByteArray const& bytes, QSize scaled)
 }
 
 struct Animation::Decoder {
+    explicit Decoder(QByteArray const& bytes) : device(bytes) {}
     Measure measure;
     qint64 framePixels = 0;
-    QBuffer buffer;
+    TimedBytes device;
     std::unique_ptr<QImageReader> reader;
     int next = 0;
 };
@@ -467,12 +630,10 @@ bool Animation::Open(QString const& path, AnimationLimits const& limits)
     bytes = read;
     format = m.format;
     frames = m.frames;
-    decoder = std::make_unique<Decoder>();
+    decoder = std::make_unique<Decoder>(bytes);
     decoder->measure = m;
     decoder->framePixels = limits.framePixels;
-    decoder->buffer.setData(bytes);
-    decoder->buffer.open(QIODevice::ReadOnly);
-    decoder->reader = NewReader(decoder->buffer, format);
+    decoder->reader = NewReader(decoder->device, format);
     return true;
 }
 
@@ -481,10 +642,19 @@ QImage Animation::Next(QSize scaled)
     if (!decoder || decoder->next >= frames)
         return QImage();
     decoder->next++;
+    // Each frame a picture of its own, allowed what one of the whole
+    // file's bytes takes.
+    LoadDecoders();
+    PictureCodecs::PictureTime time(decoder->measure.pixels, Work(bytes, decoder->measure, scaled));
     if (format != "gif")
         return DecodeMeasured(bytes, decoder->measure, decoder->framePixels, scaled, Unasked());
-    decoder->reader->setScaledSize(scaled);
-    return AtMostFourBytes(decoder->reader->read());
+    const QImage frame = ScaledInTime(decoder->reader->read(), scaled);
+    if (time.RanOut()) {
+        // Where it stopped, the frames after it do not decode either.
+        decoder->next = frames;
+        return QImage();
+    }
+    return AtMostFourBytes(frame);
 }
 
 QMovie* Animation::NewMovie(QObject* parent) const
@@ -499,6 +669,8 @@ QMovie* Animation::NewMovie(QObject* parent) const
         // A still plays as the one picture decoded here, handed on in a
         // format whose decoder does nothing beyond its pixels.
         buffer->open(QIODevice::WriteOnly);
+        LoadDecoders();
+        const PictureCodecs::PictureTime time(decoder->measure.pixels, Work(bytes, decoder->measure, QSize()));
         DecodeMeasured(bytes, decoder->measure, decoder->framePixels, QSize(), Unasked()).save(buffer, "BMP");
         buffer->close();
         movieFormat = "bmp";

@@ -47,7 +47,9 @@ constexpr qint64 MaxPicturePixels = 4096 * 4096;
 
 // A null picture when the file is refused, larger than maxPixels as decoded,
 // or does not decode; then `why`, when given, says why in a few words. A
-// valid `scaled` gives the picture at that size.
+// valid `scaled` gives the picture at that size. The measure, the decode
+// and the scaling are timed as one picture (PictureCodecs::PictureTime),
+// allowed what the pixels it declares and the work of its bytes take.
 QImage ReadPicture(QString const& path, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
 QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QSize scaled = QSize(), QString* why = nullptr);
 // The pixels one frame of the bytes holds once decoded (at a valid

@@ -1,3 +1,4 @@
+#include "AllocCounter.h"
 #include "EncodedPictures.h"
 #include "HostilePictures.h"
 #include "OpenWatch.h"
@@ -5,6 +6,8 @@
 #include "TestRegistry.h"
 #include "base/PictureCodecs.h"
 #include "base/UserFile.h"
+#include <QBuffer>
+#include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -57,6 +60,70 @@ QByteArray YCbCrStrips(quint32 w, quint32 h)
                              {273, 4, h, lists}, {277, 3, 1, 3}, {278, 4, 1, 1}, {279, 4, h, lists + 4 * h},
                              {530, 3, 2, 1 | 1 << 16}},
         tail + QByteArray(int(row * h), '\x80'));
+}
+
+QByteArray Saved(QImage image, const char* format)
+{
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A GIF of about `size` bytes, a 1 x 1 frame on a 1 x 1 screen, whose LZW
+// codes after a Clear are each the entry being made, so that each string is
+// one longer than the last; once the table is full the last code repeats.
+QByteArray LongStringsGif(int size)
+{
+    QByteArray data;
+    quint64 bits = 0;
+    int count = 0;
+    const auto put = [&](unsigned code, int width) {
+        bits |= quint64(code) << count;
+        count += width;
+        while (count >= 8) {
+            data += char(bits & 0xff);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(4, 3);
+    put(0, 3);
+    int width = 3;
+    for (unsigned next = 6; next < 4096;) {
+        put(next++, width);
+        if (next >= 1u << width && width < 12)
+            width++;
+    }
+    while (data.size() < size)
+        put(4095, 12);
+    put(5, 12);
+    if (count)
+        data += char(bits & 0xff);
+    QByteArray gif = QByteArray("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\1\0\1\0\0\2", 30);
+    for (int at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + QByteArray("\0;", 2);
+}
+
+// A 1 x height grey TIFF of one-row uncompressed strips, its offsets LONG,
+// its counts SHORT, as many as its rows: six bytes of lists a row, which
+// libtiff holds at sixteen.
+QByteArray ShortCountsTiff(quint32 height)
+{
+    const quint32 lists = TiffTail(9), pixels = lists + 6 * height;
+    QByteArray tail;
+    for (quint32 i = 0; i < height; i++)
+        AppendLe32(tail, pixels + i);
+    for (quint32 i = 0; i < height; i++)
+        AppendLe16(tail, 1);
+    return TiffOfEntries({{256, 4, 1, 1}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                             {273, 4, height, lists}, {277, 3, 1, 1}, {278, 4, 1, 1}, {279, 3, height, lists + 4 * height}},
+        tail + QByteArray(int(height), '\x80'));
 }
 
 class TestUserFile : public QObject {
@@ -631,10 +698,14 @@ private slots:
             << GreyWith({{258, 3, 1, 16}, {259, 3, 1, 8}}, 1, 200000, false, {},
                    qCompress(QByteArray(2 * 200000, '\x80')).mid(4))
             << QSize() << "a TIFF of strips of 200000 rows 1 pixel wide, a shape no picture has";
-        QTest::newRow("tall and wide enough")
+        QTest::newRow("tall, rows of 16")
             << GreyWith({{258, 3, 1, 16}, {259, 3, 1, 8}}, 16, 200000, false, {},
                    qCompress(QByteArray(2 * 16 * 200000, '\x80')).mid(4))
-            << QSize(16, 200000) << "";
+            << QSize() << "a TIFF of strips of 200000 rows 16 pixels wide, a shape no picture has";
+        QTest::newRow("tall and wide enough")
+            << GreyWith({{258, 3, 1, 16}, {259, 3, 1, 8}}, 32, 100000, false, {},
+                   qCompress(QByteArray(2 * 32 * 100000, '\x80')).mid(4))
+            << QSize(32, 100000) << "";
     }
     void tiffDirectories()
     {
@@ -685,6 +756,120 @@ private slots:
         QCOMPARE(UserFile::PictureWork(listed), qint64(listed.size()) + 4096 * UserFile::TiffPieceWork);
     }
 
+    // A GIF frame's codes are walked before Qt decodes it: codes standing
+    // for more pixels than the frame holds (Qt walks each of them) refuse
+    // the file, as a still and as an animation, where the pictures this
+    // program ships, of real codes, all decode.
+    void gifCodes()
+    {
+        QTemporaryDir dir;
+        for (int size : {66000, 1000000}) {
+            const QByteArray bytes = LongStringsGif(size);
+            QString why;
+            QVERIFY(UserFile::DecodePicture(bytes, UserFile::MaxPicturePixels, QSize(140, 60), &why).isNull());
+            QVERIFY2(why.contains("a frame of 1 x 1 pixels coded as more than"), qPrintable(why));
+            const QString path = WriteBytes(dir.filePath("long.gif"), bytes);
+            UserFile::Animation animation;
+            QVERIFY(!animation.Open(path, {1, 16, 16}));
+        }
+        const QString shipped = QFINDTESTDATA("../../data/System/Effects");
+        QVERIFY(!shipped.isEmpty());
+        int seen = 0;
+        QDirIterator gifs(shipped, {"*.gif"}, QDir::Files, QDirIterator::Subdirectories);
+        while (gifs.hasNext()) {
+            const QString path = gifs.next();
+            UserFile::Animation animation;
+            QVERIFY2(animation.Open(path, {UserFile::MaxPicturePixels, 1000, qint64(1) << 40}), qPrintable(path));
+            for (int i = 0; i < animation.Frames(); i++)
+                QVERIFY2(!animation.Next().isNull(), qPrintable(QString("%1, frame %2").arg(path).arg(i)));
+            seen++;
+        }
+        QVERIFY(seen >= 5);
+    }
+
+    // Each picture has an allowance of its own, of what it declares: every
+    // read of a row, a strip or a tile is charged, so that a picture of
+    // 65,536 rows of a pixel in one LZW strip of 1 KB, read a row at a
+    // time, runs out of its own allowance, whatever total is left, where
+    // the same rows in strips of their own, 459 KB, are allowed their
+    // calls. A spent total refuses before any decoder is set up: no
+    // coefficients of a progressive JPEG are allocated.
+    void pictureAllowance()
+    {
+        QString why;
+        const QByteArray rows = LibTiff(1, 65536, PHOTOMETRIC_RGB, 4, 8, COMPRESSION_LZW, 65536);
+        QVERIFY(rows.size() < 4096);
+        {
+            PictureCodecs::DecodeBudget plenty(1e6);
+            const PictureCodecs::DecodeTiming timed(&plenty);
+            QVERIFY(UserFile::DecodePicture(rows, UserFile::MaxPicturePixels, QSize(140, 60), &why).isNull());
+            QCOMPARE(why, PictureCodecs::OutOfPictureTime());
+        }
+        // libtiff holds its lists at 8 bytes an entry: 1 MB here, past the
+        // file's 459 KB, within four times it.
+        const QByteArray strips = ShortCountsTiff(65536);
+        QVERIFY(strips.size() < 460000);
+        const QImage decoded = UserFile::DecodePicture(strips, UserFile::MaxPicturePixels, QSize(), &why);
+        QVERIFY2(!decoded.isNull(), qPrintable(why));
+        QCOMPARE(decoded.size(), QSize(1, 65536));
+
+        const QByteArray progressive = GrainyPhotoJpeg(4096, 4096, true);
+        const QByteArray png = BlankPng(64, 64), tiff = GreyTiff(64, 64, 1, 4, 16);
+        const std::function<QImage()> decodes[] = {
+            [&] { return UserFile::DecodePicture(progressive, UserFile::MaxPicturePixels, QSize(140, 60), &why); },
+            [&] { return PictureCodecs::DecodeJpeg(progressive, UserFile::MaxPicturePixels, QSize(140, 60), why); },
+            [&] { return PictureCodecs::DecodePng(png, UserFile::MaxPicturePixels, why); },
+            [&] { return PictureCodecs::DecodeTiff(tiff, UserFile::MaxPicturePixels, why); },
+        };
+        PictureCodecs::DecodeBudget spent(0);
+        const PictureCodecs::DecodeTiming timed(&spent);
+        for (auto const& decode : decodes) {
+            allocations = 0;
+            counting = true;
+            const QImage picture = decode();
+            counting = false;
+            QVERIFY(picture.isNull());
+            QCOMPARE(why, PictureCodecs::OutOfTime());
+            if (TAVREX_COUNT_ALLOCATIONS)
+                QCOMPARE(allocations, 0);
+        }
+    }
+
+    // Each read of a row, a strip or a tile is charged beside the CPU time,
+    // whatever the machine's speed: reads past what the allowance holds
+    // of them run it out.
+    void rowReadsCharged()
+    {
+        const double allowed = PictureCodecs::PictureSeconds(1000, 0);
+        const int reads = int(allowed / PictureCodecs::RowReadSeconds);
+        PictureCodecs::PictureTime time(1000, 0);
+        QVERIFY(!time.Read(reads / 2));
+        QVERIFY(time.Read(reads - reads / 2 + 1));
+        QCOMPARE(time.Why(), PictureCodecs::OutOfPictureTime());
+    }
+
+    // A refusal for size says the picture's sides, past libpng's bound of a
+    // side too, which it calls "Invalid IHDR data".
+    void sizeRefusals()
+    {
+        QByteArray tall = BlankPng(1, 1);
+        tall.replace(20, 4, QByteArray("\x00\x1e\x84\x80", 4));
+        const struct {
+            QByteArray bytes;
+            qint64 maxPixels;
+            const char* why;
+        } cases[] = {
+            {BlankPng(400, 300), 4096, "400 x 300 pixels, more than the 64 x 64 allowed"},
+            {tall, UserFile::MaxPicturePixels, "1 x 2000000 pixels, a side longer than the 1000000 this program reads"},
+            {GreyTiff(64, 64, 1, 4, 16), 4000, "64 x 64 pixels, more than the 4000 pixels allowed"},
+        };
+        for (auto const& c : cases) {
+            QString why;
+            QVERIFY(UserFile::DecodePicture(c.bytes, c.maxPixels, QSize(), &why).isNull());
+            QCOMPARE(why, QString(c.why));
+        }
+    }
+
     // Every decode loop checks the CPU budget of the decodes under way (a
     // show open's): a picture that runs out is refused, why told, and a
     // budget spent refuses the next at its first check. The clock here
@@ -700,8 +885,8 @@ private slots:
         QTest::newRow("TIFF tiles") << LibTiff(1024, 1024, PHOTOMETRIC_RGB, 3, 8, COMPRESSION_NONE, 0, 16) << QSize()
                                     << 100;
         QTest::newRow("TIFF rows of a large strip")
-            << GreyWith({{258, 3, 1, 16}, {259, 3, 1, 8}}, 16, 200000, false, {},
-                   qCompress(QByteArray(2 * 16 * 200000, '\x80')).mid(4))
+            << GreyWith({{258, 3, 1, 16}, {259, 3, 1, 8}}, 32, 100000, false, {},
+                   qCompress(QByteArray(2 * 32 * 100000, '\x80')).mid(4))
             << QSize() << 100;
         QTest::newRow("TIFF of YCbCr strips") << YCbCrStrips(64, 8192) << QSize() << 8;
         QTest::newRow("TIFF of YCbCr rows of blocks")
@@ -710,6 +895,12 @@ private slots:
         QTest::newRow("JPEG, rows") << WrittenJpeg(1024, false) << QSize() << 100;
         QTest::newRow("PNG") << BlankPng(64, 4096) << QSize() << 100;
         QTest::newRow("PNG, 16 bits") << RgbaPng(64, 2048, 16) << QSize() << 100;
+        // Qt's decoders, through reads checked as they come.
+        QTest::newRow("BMP") << Saved(QImage(64, 4096, QImage::Format_RGB32), "BMP") << QSize() << 100;
+        QTest::newRow("PPM") << Saved(QImage(64, 4096, QImage::Format_RGB32), "PPM") << QSize() << 100;
+        QFile plasma(QFINDTESTDATA("../../data/System/Effects/Others/Plasma.gif"));
+        QVERIFY(plasma.open(QIODevice::ReadOnly));
+        QTest::newRow("GIF") << plasma.readAll() << QSize(140, 60) << 4;
     }
     void decodeBudget()
     {

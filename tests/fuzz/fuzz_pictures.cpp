@@ -9,10 +9,13 @@
 // its directory; a JPEG at button size, the coefficients of all it declares
 // besides), and a read that takes more CPU time than a pixel's worth for
 // every pixel it may decode (what a picture carries beside its pixels,
-// decoded at length, takes more). A first byte of 3 decodes the bytes at
-// button size, of up to 2048 x 2048 pixels as decoded, under a CPU budget
-// of 10 ms (a show open's, made small): every decode loop checks it, so
-// that the read takes no more than the budget and the reach of a check. A
+// decoded at length, takes more), or than the allowance of a picture of
+// the most pixels and its bytes and the reach of a check: each still is
+// timed against one. A first byte of 3 decodes the bytes at button size,
+// of up to 2048 x 2048 pixels as decoded, under a CPU budget of 10 ms (a
+// show open's, made small): every decode loop checks it (each read of Qt's
+// decoders too, whatever the format), so that the read takes no more than
+// the budget and the reach of a check. A
 // JPEG's EXIF orientation is read within its EXIF segment: the one libjpeg
 // hands over of the same bytes says the same.
 #include "FuzzInput.h"
@@ -38,11 +41,16 @@ const UserFile::AnimationLimits Limits{MaxPixels, 16, 4 * MaxPixels};
 const double SecondsPerPixel = FUZZ_SANITIZED ? 2e-6 : 1e-6;
 
 // The budget of the timed reader, and what a read may take past it: the
-// CPU time is read once the coarse clock (4 ms here) has moved on, and a
-// picture that decodes within the budget is turned and scaled after.
+// CPU time is read once the coarse clock (4 ms here, 12 ms on a busy
+// machine) has moved on or after so many checks, and Qt's GIF decoder sets
+// up its whole screen (16 MB at 2048 x 2048, filled: 80 to 100 ms where
+// fresh memory is slow to map, as in a VM) before it reads its first code.
+// A still read of at most MaxPixels is scaled in less than a millisecond
+// after its last check.
 const qint64 TimedPixels = 2048 * 2048;
 const double TimedBudget = 0.01;
-const double TimedReach = FUZZ_SANITIZED ? 0.25 : 0.05;
+const double TimedReach = FUZZ_SANITIZED ? 0.4 : 0.15;
+const double StillReach = FUZZ_SANITIZED ? 0.25 : 0.015;
 
 double CpuSeconds()
 {
@@ -189,6 +197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double allowed = reader == 3 ? TimedBudget + TimedReach : SecondsPerPixel * double(MaxPixels + pixels);
     if (seconds > allowed)
         Fail("CPU microseconds while decoding", (long long)(1e6 * seconds), (long long)(1e6 * allowed));
+    if (reader != 2) {
+        const QSize scaled = reader == 0 ? QSize() : QSize(140, 60);
+        const double own = PictureCodecs::PictureSeconds(reader == 3 ? TimedPixels : MaxPixels,
+                               UserFile::PictureWork(bytes, scaled))
+            + (reader == 3 ? TimedReach : StillReach);
+        if (seconds > own)
+            Fail("CPU microseconds past a picture's own allowance", (long long)(1e6 * seconds), (long long)(1e6 * own));
+    }
     // The file read (bytes are decoded where they are), and what the
     // decoder allocated: two pictures at the bound of eight bytes a pixel
     // (a progressive JPEG's coefficients beside its picture) and its
