@@ -93,7 +93,7 @@ public:
         }
         return cpu;
     }
-    bool Stopped() const { return shared->generation.load(std::memory_order_relaxed) != generation; }
+    bool Stopped() const { return shared->generation != generation; }
 
 private:
     std::shared_ptr<Shared> shared;
@@ -268,10 +268,11 @@ struct Loader {
     }
 
     // A decoded picture no scene or group holds any more goes when the
-    // table next grows; one that cannot be shown stays, to be refused unread.
-    void MakeRoom()
+    // table next grows, and at every open, once the show before has gone;
+    // one that cannot be shown stays, to be refused unread.
+    void MakeRoom(bool now = false)
     {
-        if (cache.size() < kept)
+        if (!now && cache.size() < kept)
             return;
         for (auto i = cache.begin(); i != cache.end();) {
             Picture const& p = i->picture;
@@ -423,6 +424,7 @@ void Resume()
 void BeginBatch()
 {
     Loader& l = TheLoader();
+    l.MakeRoom(true);
     l.batch = Loader::Batch();
     l.batch.active = true;
 }

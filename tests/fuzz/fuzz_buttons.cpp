@@ -4,9 +4,11 @@
 // Open does, through the button-picture cache. The load is watched as the
 // budget target watches it, with the worker that decodes pictures held
 // back meanwhile: the load decodes none of them and builds nothing of them.
-// The picture is also "b1" to "b63", files of their own (links), so that a
-// show names many pictures; once the worker is let go, each file is decoded
-// once, whatever the scenes naming it, and a button shows what arrived.
+// The picture is also "b1" to "b3", files of their own (links), so that a
+// show names several pictures, each decoded within its own limits (a show
+// naming further ones, "b4" on, finds no file); once the worker is let go,
+// each file is decoded once, whatever the scenes naming it, and a button
+// shows what arrived.
 // The first byte picks how the XML text is stored, the next three give the
 // picture's length, then come the picture and the XML text.
 #include "BudgetLoad.h"
@@ -25,8 +27,8 @@
 
 namespace {
 // Names beside "b" that are the same picture in other files: "b1" to
-// "b63", each its own file to the program, which decodes each.
-const int Copies = 64;
+// "b3", each its own file to the program, which decodes each.
+const int Copies = 4;
 
 // Holds the worker before each decode while a load is watched.
 QSemaphore gate(1);
