@@ -330,7 +330,7 @@ namespace {
 
 Loader* loader = nullptr;
 // One whose worker did not end at once, kept for the program's end.
-Loader* abandoned = nullptr;
+Loader* volatile abandoned = nullptr;
 
 Loader& TheLoader()
 {

@@ -80,10 +80,11 @@ Tally BatchTally();
 int Decodes();
 
 // What the pictures of one open may take together, in the worker's CPU
-// seconds: far above the largest honest show (1,000 phone photos of 12
-// megapixels decode at the button's size in 20 to 25 s here, on a slow
-// machine in three times that), so that a show of hostile pictures, each
-// within its own limits, still ends. Past it the rest are refused and told.
+// seconds: far above the largest honest show (1,024 phone photos of 12
+// megapixels, 5.8 MB each, decode at the button's size in 58 s of CPU on
+// the machine this was measured on, on a slow one in three times that), so
+// that a show of hostile pictures, each within its own limits, still ends.
+// Past it the rest are refused and told.
 extern double batchSeconds;
 // Tests: runs on the worker before each decode, with the file.
 extern std::function<void(QString const&)> beforeDecode;
