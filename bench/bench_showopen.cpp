@@ -837,7 +837,7 @@ const PhotoShape kHostile[] = {
          return WithButtonFiles(BaseShow(), LinkedCopies(f, QStringLiteral("strip.tif"),
              LibTiff(1, 65536, PHOTOMETRIC_RGB, 4, 8, COMPRESSION_LZW, 65536), 1024));
      }},
-    {"64 buttons of a 66 KB 1 x 1 GIF of ever longer codes, 4 of its 1 MB form", [](QString const& f) {
+    {"64 buttons of a 66 KB 1 x 1 GIF of ever longer codes and 4 of its 1 MB form", [](QString const& f) {
          QStringList paths = LinkedCopies(f, QStringLiteral("long.gif"), LongCodesGif(66 << 10), 64);
          paths += LinkedCopies(f, QStringLiteral("longer.gif"), LongCodesGif(1 << 20), 4);
          return WithButtonFiles(BaseShow(), paths);

@@ -152,6 +152,7 @@ void Work(std::shared_ptr<Shared> shared)
             done.pastTotal = true;
         } else if (!clock.Stopped()) {
             PictureCodecs::DecodeBudget budget(job.total - spent, std::ref(clock));
+            const double start = ThreadCpuSeconds();
             {
                 const PictureCodecs::DecodeTiming timed(&budget);
                 decodes++;
@@ -161,8 +162,9 @@ void Work(std::shared_ptr<Shared> shared)
                                  : UserFile::ReadPicture(job.file, MaxBackPixels, QSize(), &done.why);
             }
             if (!clock.Stopped()) {
-                done.cpu = budget.Spent();
-                spent += done.cpu;
+                // What the decode took, timed by its decoder or not.
+                done.cpu = ThreadCpuSeconds() - start;
+                spent += std::max(done.cpu, budget.Spent());
                 done.pastTotal = done.image.isNull() && spent >= job.total;
             }
         }
