@@ -8,6 +8,7 @@
 #include "base/widgets/VXMessageBox.h"
 #include "base/widgets/VextorImportDlg.h"
 #include "devices/widgets/FirmwareWnd.h"
+#include "show/PictureLoader.h"
 #include "show/Trigger.h"
 #include "ui/fixtures/FixturesView.h"
 #include "ui/fixtures/FixturesWnd.h"
@@ -292,6 +293,8 @@ void Tavrex::closeEvent(QCloseEvent* event)
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != this && (quitBySignal || !other->parentWidget()))
             other->hide();
+    // No picture still to come holds the quit.
+    ShowPictures::Shutdown();
     event->accept();
 }
 
@@ -615,6 +618,13 @@ void Tavrex::ReleaseBackground()
 {
     if (pFixturesWnd && pFixturesWnd->view)
         pFixturesWnd->view->ReleaseBackground();
+}
+
+void Tavrex::PictureArrived()
+{
+    RedrawPageView();
+    if (pFixturesWnd && pFixturesWnd->view && pShow && pShow->curGroup)
+        pFixturesWnd->view->BackgroundArrived(pShow->curGroup);
 }
 
 void Tavrex::ReleaseTimeLine()

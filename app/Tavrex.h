@@ -154,6 +154,7 @@ public:
     // The presets window (PresetsHooks.cpp).
     void ReleasePresets() override;
     void ReleaseBackground() override;
+    void PictureArrived() override;
     void SetChannelEffectMode(int kind) override;
     void SetDimmerEffectMode() override;
     void SetTrichroEffectMode() override;

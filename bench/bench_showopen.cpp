@@ -11,6 +11,8 @@
 #include "files/TavrexFile.h"
 #include "show/Group.h"
 #include "show/MainHooks.h"
+#include "show/PictureLoader.h"
+#include "show/Scene.h"
 #include "show/TimeLine.h"
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -29,6 +31,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <ctime>
 
 namespace {
@@ -377,14 +380,18 @@ QByteArray NoisePng(int width, int height, Grain grain)
     return bytes;
 }
 
+// What the picture files of one open were held to together when they were
+// decoded inside it: the shapes below are sized by it still.
+constexpr qint64 kFileAllowance = 64 << 20;
+
 // The most costly picture of the coding at that size that n of them fit
-// what a read takes: the noise is thinned until the file fits within
-// `maxBytes` and its share of the read's file allowance, each step judged
-// first on a strip of the picture.
+// kFileAllowance: the noise is thinned until the file fits within
+// `maxBytes` and its share of that, each step judged first on a strip of
+// the picture.
 QByteArray CostlyPicture(int width, int height, Coding coding, qint64 maxBytes, int n = 1)
 {
     const int weight = coding == Coding::ArithmeticCmyk || coding == Coding::ArithmeticGrey ? 3 : 1;
-    maxBytes = std::min(maxBytes, CVXFile::limits.pictureFileBytes / n / weight);
+    maxBytes = std::min(maxBytes, kFileAllowance / n / weight);
     const auto encode = [coding](int w, int h, Grain grain) {
         return coding == Coding::Png16Interlaced ? NoisePng(w, h, grain) : NoiseJpeg(w, h, coding, grain);
     };
@@ -682,7 +689,88 @@ struct PhotoShape {
     QByteArray (*build)(QString const& folder);
 };
 
+// n files of the same bytes, each a name of its own: the first written,
+// the others hard links to it where the disk allows (a file to the
+// program, decoded each, without n copies on the disk).
+QStringList LinkedCopies(QString const& folder, QString const& name, QByteArray const& bytes, int n)
+{
+    QStringList paths;
+    const QString first = WritePicture(folder, name + QStringLiteral("0"), bytes);
+    paths << first;
+    for (int i = 1; i < n; i++) {
+        const QString path = folder + QLatin1Char('/') + name + QString::number(i);
+        QFile::remove(path);
+        if (::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) != 0)
+            WritePicture(folder, name + QString::number(i), bytes);
+        paths << path;
+    }
+    return paths;
+}
+
+// A 1 x 1 GIF of `bytes` whose LZW codes stand for ever longer strings:
+// after a Clear each code is the entry being made (one longer than the
+// last), and once the table is full its last code repeats.
+QByteArray LongCodesGif(int bytes)
+{
+    QByteArray out("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+    out += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+    out += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    out += char(2); // the least code size: Clear is 4, the end 5
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](int code, int width) {
+        bits |= quint32(code) << count;
+        count += width;
+        while (count >= 8) {
+            data += char(bits & 0xff);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    int width = 3;
+    put(4, width);
+    put(0, width);
+    int next = 6;
+    const int target = std::max(64, bytes - 40);
+    while (data.size() + data.size() / 255 + 1 < target) {
+        if (next < 4096) {
+            put(next, width);
+            if (++next == (1 << width) && width < 12)
+                width++;
+        } else {
+            put(4095, 12);
+        }
+    }
+    put(5, width);
+    if (count)
+        data += char(bits & 0xff);
+    for (int at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    return out + QByteArray("\x00\x3b", 2);
+}
+
 const PhotoShape kPhotos[] = {
+    // A phone's photos, one file each, as an honest show names them: all
+    // shown, none holding the open.
+    {"1024 buttons of 12 MP phone photos", [](QString const& f) {
+         return WithButtonFiles(BaseShow(), LinkedCopies(f, QStringLiteral("phone.jpg"), GrainyPhotoJpeg(4000, 3000), 1024));
+     }},
+    // The same scenes with the default look: the open without pictures.
+    {"1024 buttons of the default look", [](QString const&) {
+         QByteArray scenes;
+         for (int i = 0; i < 1024; i++)
+             scenes += "<VXScene VXName=\"P\"/>";
+         QByteArray xml = BaseShow();
+         Insert(xml, "VXScenes", scenes);
+         return xml;
+     }},
+    {"30 buttons of 48 MP progressive photos", [](QString const& f) {
+         return WithButtonFiles(BaseShow(), LinkedCopies(f, QStringLiteral("48mp.jpg"), GrainyPhotoJpeg(8000, 6000, true), 30));
+     }},
     // One file named by 100 buttons: refused once, told once.
     {"100 buttons naming one 67 MB picture past the allowance", [](QString const& f) {
          QStringList paths;
@@ -745,6 +833,15 @@ QStringList PictureFiles(QString const& folder, QString const& name, QByteArray 
 }
 
 const PhotoShape kHostile[] = {
+    {"1024 buttons of a 1 x 65536 RGBA TIFF of one LZW strip", [](QString const& f) {
+         return WithButtonFiles(BaseShow(), LinkedCopies(f, QStringLiteral("strip.tif"),
+             LibTiff(1, 65536, PHOTOMETRIC_RGB, 4, 8, COMPRESSION_LZW, 65536), 1024));
+     }},
+    {"64 buttons of a 66 KB 1 x 1 GIF of ever longer codes and 4 of its 1 MB form", [](QString const& f) {
+         QStringList paths = LinkedCopies(f, QStringLiteral("long.gif"), LongCodesGif(66 << 10), 64);
+         paths += LinkedCopies(f, QStringLiteral("longer.gif"), LongCodesGif(1 << 20), 4);
+         return WithButtonFiles(BaseShow(), paths);
+     }},
     {"128 buttons of a 186-byte 1 x 524288 TIFF of one-row strips", [](QString const& f) {
          return WithButtonFiles(BaseShow(), PictureFiles(f, QStringLiteral("rows.tif"), ShortListTiff(524288), 128));
      }},
@@ -859,9 +956,18 @@ double CpuSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
+double ThreadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 // Opens the show, then again as a second File > Open does (the first show
-// open, its pictures kept): each open's CPU time and the process's peak
-// memory during it, and the buttons the second shows.
+// open, its pictures kept), each time waiting for the pictures the open
+// started: each open's CPU time on the GUI thread (to output-ready), the
+// pictures' CPU on the worker, the process's peak memory meanwhile, and the
+// buttons the second shows.
 void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
 {
     QTemporaryDir dir;
@@ -875,7 +981,9 @@ void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
     CMainHooks* oldHooks = pMainWnd;
     pMainWnd = &hooks;
     double cpu[2] = {};
+    double pictureCpu[2] = {};
     long peak[2] = {};
+    ShowPictures::Tally tally;
     int buttons = 0, shown = 0;
     bool opened = false;
     {
@@ -886,9 +994,12 @@ void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
             state.ResumeTiming();
             for (int open = 0; open < 2; open++) {
                 ResetPeak();
-                const double start = CpuSeconds();
+                const double start = ThreadCpuSeconds();
                 opened = pShow->Open(path);
-                cpu[open] = CpuSeconds() - start;
+                cpu[open] = ThreadCpuSeconds() - start;
+                ShowPictures::WaitForAll();
+                tally = ShowPictures::BatchTally();
+                pictureCpu[open] = tally.cpuSeconds;
                 peak[open] = PeakKb();
             }
         }
@@ -901,12 +1012,15 @@ void BM_OpenPhotos(benchmark::State& state, PhotoShape const& shape)
     }
     pMainWnd = oldHooks;
     state.counters["cpu_s"] = cpu[0];
+    state.counters["pictures_cpu_s"] = pictureCpu[0];
     state.counters["peak_MB"] = double(peak[0]) / 1024.0;
     state.counters["cpu2_s"] = cpu[1];
+    state.counters["pictures2_cpu_s"] = pictureCpu[1];
     state.counters["peak2_MB"] = double(peak[1]) / 1024.0;
     state.counters["opened"] = opened ? 1 : 0;
     state.counters["buttons"] = buttons;
     state.counters["shown"] = shown;
+    state.counters["refused"] = tally.refused;
     state.counters["told"] = hooks.told.count(QStringLiteral("large.png"));
     if (!hooks.told.isEmpty())
         state.SetLabel(hooks.told.left(160).toStdString());
@@ -1019,18 +1133,41 @@ int main(int argc, char** argv)
                     return 0;
                 }
             }
+            // The picture shows, by name: "--write=NAME,,PATH".
+            std::vector<PhotoShape> photos(std::begin(kPhotos), std::end(kPhotos));
+            photos.insert(photos.end(), std::begin(kHostile), std::end(kHostile));
+            for (PhotoShape const& shape : photos) {
+                QFile file(parts.value(2));
+                if (parts.size() == 3 && parts[0] == QLatin1String(shape.name) && file.open(QIODevice::WriteOnly)) {
+                    file.write(CVXFile::CompressBytes(shape.build(QFileInfo(file).absolutePath())));
+                    return 0;
+                }
+            }
             return 1;
         }
         if (std::strncmp(argv[i], "--open=", 7) != 0)
             continue;
         BenchShow bench(4, 0);
+        PictureHooks hooks;
+        CMainHooks* oldHooks = pMainWnd;
+        pMainWnd = &hooks;
         QElapsedTimer timer;
         timer.start();
         const bool opened = pShow->Open(QString::fromLocal8Bit(argv[i] + 7));
+        // The output goes on from here; the pictures arrive beside it.
         const qint64 ms = timer.elapsed();
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("%s in %lld ms, peak %ld MB\n", opened ? "opened" : "refused", ms, usage.ru_maxrss / 1024);
+        const bool arrived = ShowPictures::WaitForAll(3'600'000);
+        const qint64 all = timer.elapsed();
+        const ShowPictures::Tally tally = ShowPictures::BatchTally();
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("pictures: %d shown, %d refused, %.2f s of CPU, %s in %lld ms, peak %ld MB\n", tally.shown,
+            tally.refused, tally.cpuSeconds, arrived ? "all arrived" : "not all arrived", all, usage.ru_maxrss / 1024);
+        if (!hooks.told.isEmpty())
+            std::printf("told: %s\n", qPrintable(hooks.told.left(300)));
+        pMainWnd = oldHooks;
         return 0;
     }
     return RunBenchmarks(argc, argv);

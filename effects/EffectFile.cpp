@@ -398,8 +398,8 @@ void CMatrixMediaEffect::ReadEffect(CTavrexFile& file)
             return;
         QByteArray bytes;
         file.ReadCompressedDmxBuffer(bytes, text, MaxFrameBytes);
-        // A frame that does not decode, or would pass what the read may
-        // decode, still holds its place, as a null picture.
+        // A frame that does not decode, or past the picture's own limits,
+        // still holds its place, as a null picture.
         videoFrames.append(file.DecodePicture(bytes, MaxFramePixels,
             QStringLiteral("frame %1 of %2").arg(videoFrames.size() + 1).arg(QFileInfo(this->file).fileName())));
     });

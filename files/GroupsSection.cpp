@@ -198,9 +198,9 @@ void ReadGroupLook(CVXFile& file, CGroup* group)
     ExchangeLook(file, true, group);
     if (group->backImage.isEmpty())
         group->drawBackImage = false;
-    // Decoded as part of the show, within its picture allowance and budget.
+    // Decoded beside the show, arriving after its open.
     if (group->drawBackImage)
-        group->BackPicture(&file);
+        group->BackPicture();
 }
 
 QRect ReadSceneRect(CVXFile& file)

@@ -279,7 +279,7 @@ void CShow::ReadScenes(CTavrexFile& file, CPage* page)
         }
 
         scene->UpdateLen();
-        scene->UpdateButtonPic(&file);
+        scene->UpdateButtonPic();
         page->scenes.append(scene);
         file.Seek("..", -1);
     }

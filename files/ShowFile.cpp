@@ -7,6 +7,7 @@
 #include "show/Group.h"
 #include "show/MainHooks.h"
 #include "show/Page.h"
+#include "show/PictureLoader.h"
 #include "show/Scene.h"
 #include "show/Show.h"
 #include "show/Step.h"
@@ -17,9 +18,11 @@ namespace {
 const int kDefaultTimeLineLength = 900000; // 15 minutes
 const int kErrorMessageMs = 4000;
 
-// The old show and whatever the windows hold of it go first.
+// The old show and whatever the windows hold of it go first, its pictures
+// still to be decoded too.
 void DropShow(CShow& show)
 {
+    ShowPictures::Stop();
     show.Release();
     pMainWnd->ReleasePresets();
     pMainWnd->ReleaseTimeLine();
@@ -33,6 +36,7 @@ void BeginRead(CShow& show)
     show.globalGroup = new CGroup("General");
     show.groups.append(show.globalGroup);
     show.curGroup = show.globalGroup;
+    ShowPictures::BeginBatch();
 }
 
 // Never a half-loaded show: a refused file gives the empty show, which is
@@ -45,6 +49,8 @@ bool EndRead(CShow& show, bool read, bool startScenes)
     }
     show.UpdateShow(true, startScenes);
     pMainWnd->UpdateShow();
+    // The pictures it did not show are told once they have all arrived.
+    ShowPictures::EndBatch();
     return true;
 }
 
@@ -148,11 +154,9 @@ bool CShow::Open(QString const& path)
     const bool current = parsed && HoldsCurrentShow(file.root, currentSuffix);
     bool read = false;
     bool overBudget = false;
-    QString pictures;
     if (current) {
         read = LoadShow(file);
         overBudget = file.OverBudget();
-        pictures = file.RefusedPictures();
     } else if (parsed) {
         CVextorFile old;
         old.ShareDocument(file);
@@ -160,10 +164,11 @@ bool CShow::Open(QString const& path)
         CreateFirstPage(*this);
         read = EndRead(*this, ReadVextorShow(old, false) && ChargeFadeOutRooms(old, PageScenes(*this)), false);
         overBudget = old.OverBudget();
-        pictures = old.RefusedPictures();
     }
-    // The pictures this read did not show, told once (empty: none).
-    pMainWnd->ShowPictureStatus(read ? pictures : QString());
+    // An open's pictures are told once they have arrived; nothing of the
+    // show before is.
+    if (!read)
+        pMainWnd->ShowPictureStatus(QString());
 
     // A read stopped by a quit says nothing: the message would hold the quit.
     if (overBudget && !CVXFile::quitting)

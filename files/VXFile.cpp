@@ -493,16 +493,8 @@ void CVXFile::ShareDocument(CVXFile const& other)
 bool CVXFile::ReadBytes(QByteArray const& raw, int type, QString& error)
 {
     ForgetSeeks();
-    pictureBytesRead = 0;
-    pictureWorkRead = 0;
-    pictureTime = PictureCodecs::DecodeBudget(limits.pictureSeconds);
     modelBytesBuilt = 0;
-    firstRefusedPicture.clear();
-    refusedPictureNames.clear();
-    refusedPictures = 0;
-    refusedFiles.clear();
-    toldFiles.clear();
-    readNumber = NextReadNumber();
+    refusals.Clear();
     QByteArray bytes;
     QString refusal;
     switch (type) {
@@ -813,111 +805,22 @@ void CVXFile::Uncompress(QString const& path)
     });
 }
 
-QString CVXFile::PastAllowance()
-{
-    return QStringLiteral("past what one show may decode");
-}
-
 QImage CVXFile::DecodePicture(QByteArray const& bytes, qint64 maxPixels, QString const& name)
 {
-    const QString shown = name.isEmpty() ? QStringLiteral("a media frame") : name;
-    const qint64 pixels = UserFile::PicturePixels(bytes);
-    QString why;
-    if (pixels > 0 && pixels <= maxPixels && !TakePicture(pixels, UserFile::PictureWork(bytes)))
-        why = PastAllowance();
     // Pictures are part of what the read builds: document, model and
     // pictures together stay within one bound, and past it the read stops.
     // Four bytes a pixel is the most a decoded picture holds.
-    else if (pixels > 0 && pixels <= maxPixels && !Charge(4 * pixels))
+    const qint64 pixels = UserFile::PicturePixels(bytes);
+    if (pixels > 0 && pixels <= maxPixels && !Charge(4 * pixels))
         return QImage();
-    const PictureCodecs::DecodeTiming timed(&pictureTime);
-    QImage picture = why.isEmpty() ? UserFile::DecodePicture(bytes, maxPixels, QSize(), &why) : QImage();
+    QString why;
+    QImage picture = UserFile::DecodePicture(bytes, maxPixels, QSize(), &why);
     if (picture.isNull())
-        TellRefusedPicture(shown, why);
+        TellRefusedPicture(name.isEmpty() ? QStringLiteral("a media frame") : name, why);
     return picture;
 }
 
-quint64 CVXFile::NextReadNumber()
-{
-    static std::atomic<quint64> next{1};
-    return next++;
-}
-
-bool CVXFile::TakeDecoded(PictureCost const& cost, QString const& name, QString const& file)
-{
-    if (!TakePicture(cost.pixels, cost.work)) {
-        TellRefusedPicture(name, PastAllowance(), file);
-        return false;
-    }
-    return Charge(cost.bytes);
-}
-
-QImage CVXFile::ReadPictureFile(
-    CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled, QString* why, PictureCost* cost)
-{
-    QString reason;
-    QImage picture;
-    QByteArray bytes;
-    // A file refused during a read is refused for the rest of it unread
-    // wherever it is wanted at that bound or a tighter one, however many
-    // scenes name it, and told once: a background refused past its size may
-    // still show on a button.
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (read && !file.isEmpty()) {
-        const auto tighter = [&](RefusedFile const& r) {
-            return maxPixels <= r.maxPixels
-                && (!scaled.isValid()
-                    || (r.scaled.isValid() && scaled.width() >= r.scaled.width()
-                        && scaled.height() >= r.scaled.height()));
-        };
-        for (auto r = read->refusedFiles.constFind(file); r != read->refusedFiles.constEnd() && r.key() == file; ++r)
-            if (tighter(*r)) {
-                if (why)
-                    *why = r->why;
-                return QImage();
-            }
-    }
-    const qint64 most = UserFile::PictureFileBytes(maxPixels);
-    qint64 left = read ? std::clamp<qint64>(limits.pictureFileBytes - read->pictureWorkRead, 0, most) : most;
-    // A JPEG decoded at an eighth from one Huffman scan may cost a share of
-    // its bytes: a file past what is left is read only when its head says
-    // it is one, and is charged once measured.
-    if (read && left < most && scaled.isValid() && QFileInfo(path).size() > left
-        && UserFile::TakesScaledShare(UserFile::Head(path, PictureHeadBytes), scaled))
-        left = std::clamp<qint64>(
-            UserFile::ScaledJpegShare * (limits.pictureFileBytes - read->pictureWorkRead), 0, most);
-    const UserFile::Verdict verdict = UserFile::Read(path, left, bytes);
-    if (verdict == UserFile::TooLarge && left < most) {
-        reason = PastAllowance();
-    } else if (verdict != UserFile::Fits) {
-        reason = UserFile::WhyUnread(verdict);
-    } else {
-        // What the picture holds as decoded: a PNG decodes whole whatever
-        // the scale, a JPEG near it.
-        const qint64 pixels = UserFile::PicturePixels(bytes, scaled);
-        const qint64 work = UserFile::PictureWork(bytes, scaled);
-        const PictureCodecs::DecodeTiming timed(read ? &read->pictureTime : nullptr);
-        if (read && pixels > 0 && pixels <= maxPixels && !read->TakePicture(pixels, work))
-            reason = PastAllowance();
-        else
-            picture = UserFile::DecodePicture(bytes, maxPixels, scaled, &reason);
-        if (cost && !picture.isNull())
-            *cost = {pixels, work, picture.sizeInBytes()};
-    }
-    bytes.clear();
-    if (read && !picture.isNull() && !read->Charge(picture.sizeInBytes()))
-        return QImage();
-    if (read && picture.isNull()) {
-        read->TellRefusedPicture(QFileInfo(path).fileName(), reason, file);
-        if (!file.isEmpty())
-            read->refusedFiles.insert(file, {reason, maxPixels, scaled.isValid() ? scaled : QSize()});
-    }
-    if (why)
-        *why = reason;
-    return picture;
-}
-
-void CVXFile::TellRefusedPicture(QString const& name, QString const& why, QString const& file)
+void CPictureRefusals::Tell(QString const& name, QString const& why, QString const& file)
 {
     // A file is told once, whatever the scenes naming it.
     if (!file.isEmpty()) {
@@ -925,31 +828,21 @@ void CVXFile::TellRefusedPicture(QString const& name, QString const& why, QStrin
             return;
         toldFiles.insert(file);
     }
-    if (refusedPictures++ == 0)
-        firstRefusedPicture = QStringLiteral("Picture \"%1\" not shown: %2").arg(name, why);
+    if (refused++ == 0)
+        first = QStringLiteral("Picture \"%1\" not shown: %2").arg(name, why);
     // A show naming thousands is told its first few by name.
-    if (refusedPictures <= ToldPictures)
-        refusedPictureNames << QStringLiteral("\"%1\" (%2)").arg(name, why);
+    if (refused <= Told)
+        names << QStringLiteral("\"%1\" (%2)").arg(name, why);
 }
 
-QString CVXFile::RefusedPictures() const
+QString CPictureRefusals::Note() const
 {
-    if (refusedPictures <= 1)
-        return firstRefusedPicture;
-    QString told = QStringLiteral("Pictures not shown: %1").arg(refusedPictureNames.join(QStringLiteral("; ")));
-    if (refusedPictures > ToldPictures)
-        told += QStringLiteral("; and %1 more").arg(refusedPictures - ToldPictures);
+    if (refused <= 1)
+        return first;
+    QString told = QStringLiteral("Pictures not shown: %1").arg(names.join(QStringLiteral("; ")));
+    if (refused > Told)
+        told += QStringLiteral("; and %1 more").arg(refused - Told);
     return told;
-}
-
-bool CVXFile::TakePicture(qint64 pixels, qint64 work)
-{
-    if (pixels < 0 || work < 0 || pictureBytesRead + 4 * pixels > limits.pictureBytes
-        || pictureWorkRead + work > limits.pictureFileBytes)
-        return false;
-    pictureBytesRead += 4 * pixels;
-    pictureWorkRead += work;
-    return true;
 }
 
 bool CVXFile::Charge(qint64 bytes)

@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QVector>
 #include <QString>
-#include "base/PictureCodecs.h"
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
@@ -26,6 +25,24 @@ struct CVXDocument {
     QDomDocument doc;
     QVector<QByteArray> unpacked;
     QSet<QString> packedKeys;
+};
+
+// Pictures not shown, told in one note: the first few by name, the others
+// counted; a picture file (by its canonical path) is told once.
+class CPictureRefusals {
+public:
+    void Tell(QString const& name, QString const& why, QString const& file = QString());
+    // The note, or an empty text when every picture was shown.
+    QString Note() const;
+    int Count() const { return refused; }
+    void Clear() { *this = CPictureRefusals(); }
+
+private:
+    static constexpr int Told = 20;
+    QString first;
+    QStringList names;
+    int refused = 0;
+    QSet<QString> toldFiles;
 };
 
 // The XML document behind every file of the program: a current-element
@@ -59,17 +76,6 @@ public:
         // characters.
         int attributes = 64;
         int nameLength = 64;
-        // What the pictures decoded during one read may take together.
-        qint64 pictureBytes = 256 * 1024 * 1024;
-        // What the picture files decoded during one read may hold together
-        // (UserFile::PictureWork): a decoder's time follows the bytes it
-        // walks, and noise coded at the finest steps decodes at 75 to 95
-        // ms a MB (a progressive CMYK button of 12 MB: 0.9 to 1.15 s),
-        // whatever its pixels: 5 to 6 s for all.
-        qint64 pictureFileBytes = 64 * 1024 * 1024;
-        // The CPU seconds they may take together, checked as they decode:
-        // past it a picture is refused (PictureCodecs::DecodeBudget).
-        double pictureSeconds = PictureCodecs::MaxDecodeSeconds;
         // What the readers may build of one show, charged by each reader
         // as it builds: a small document whose elements each build much
         // (a fixture list reused by every step, copies of an effect) must
@@ -202,49 +208,18 @@ public:
     // Broken data, or more than maxBytes once expanded, gives an empty array.
     void ReadCompressedDmxBuffer(QByteArray& bytes, QString const& text, int maxBytes = MaxLevelBytes()) const;
 
-    // A picture held in the document, decoded only when its header gives at
-    // most maxPixels and it fits what is left of limits.pictureBytes and
-    // limits.pictureFileBytes for this read; a null picture otherwise. It is charged to the model's
-    // budget too (Charge): past that, the read is over budget.
+    // A picture held in the document (a media effect's frame), decoded only
+    // when its header gives at most maxPixels, each decode within its own
+    // limits; a null picture otherwise, told as not shown. What it holds is
+    // charged to the model's budget (Charge): past that, the read is over
+    // budget.
     QImage DecodePicture(QByteArray const& bytes, qint64 maxPixels, QString const& name = QString());
-    // The pixels of a picture a reader is about to decode and what its
-    // bytes cost to decode (UserFile::PictureWork), taken from what is left
-    // of limits.pictureBytes and limits.pictureFileBytes for this read;
-    // false, and nothing taken, past either.
-    bool TakePicture(qint64 pixels, qint64 work);
-    // What one picture of ReadPictureFile took of a read, and what is built
-    // of it beside (bytes): a picture kept for a later read is charged to it
-    // the same, so that a show opens the same every time.
-    struct PictureCost {
-        qint64 pixels = 0;
-        qint64 work = 0;
-        qint64 bytes = 0;
-    };
-    // A picture file the show names, decoded within maxPixels (at `scaled`
-    // when valid). During a read (read not null) no more of the file is
-    // taken into memory than is left of the read's allowance, its pixels and
-    // bytes are taken from that allowance first, and what the decoded picture
-    // holds is charged to the model's budget; a refusal is told to the read.
-    static QImage ReadPictureFile(CVXFile* read, QString const& path, qint64 maxPixels, QSize scaled = QSize(),
-        QString* why = nullptr, PictureCost* cost = nullptr);
-    // A picture decoded before, charged as ReadPictureFile charged it; false
-    // past the allowance (told as a refusal of `name`, the file at `file`)
-    // or the budget.
-    bool TakeDecoded(PictureCost const& cost, QString const& name, QString const& file = QString());
-    // No two reads have the same number, even of one CVXFile.
-    quint64 ReadNumber() const { return readNumber; }
-    // Why a picture past the read's allowance is not shown.
-    static QString PastAllowance();
-    // A picture of this read that is not shown, and why: the first few are
-    // kept and the others counted, for one note once the read is over. A
-    // picture file (by its canonical path) is told once a read.
-    void TellRefusedPicture(QString const& name, QString const& why, QString const& file = QString());
-    // What of a picture file is read to tell whether it is a JPEG charged a
-    // share of its bytes: a camera's header, with its EXIF block and colour
-    // profile, up to the first scan.
-    static constexpr qint64 PictureHeadBytes = 256 << 10;
-    // The note, or an empty text when every picture was shown.
-    QString RefusedPictures() const;
+    // A picture of this read that is not shown, and why (CPictureRefusals).
+    void TellRefusedPicture(QString const& name, QString const& why, QString const& file = QString())
+    {
+        refusals.Tell(name, why, file);
+    }
+    QString RefusedPictures() const { return refusals.Note(); }
 
     // The model a reader is about to build, charged to this read's budget
     // (limits.modelBytes): false once the read has passed it, and from then
@@ -355,25 +330,7 @@ private:
     // Buffers of AddPackedBuffer, by the number their attribute holds.
     QVector<QByteArray> unpacked;
     QSet<QString> packedKeys;
-    qint64 pictureBytesRead = 0;
-    qint64 pictureWorkRead = 0;
-    PictureCodecs::DecodeBudget pictureTime{limits.pictureSeconds};
     qint64 modelBytesBuilt = 0;
-    QString firstRefusedPicture;
-    QStringList refusedPictureNames;
-    static constexpr int ToldPictures = 20;
-    int refusedPictures = 0;
-    // Picture files refused during this read, why, and at what bound: a
-    // file is refused unread where it is wanted at that bound or a tighter
-    // one (no more pixels, at least as large), tried again at a looser one.
-    struct RefusedFile {
-        QString why;
-        qint64 maxPixels = 0;
-        QSize scaled; // invalid: whole
-    };
-    QMultiHash<QString, RefusedFile> refusedFiles;
-    QSet<QString> toldFiles;
-    quint64 readNumber = NextReadNumber();
-    static quint64 NextReadNumber();
+    CPictureRefusals refusals;
     void ForgetSeeks();
 };

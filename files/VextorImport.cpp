@@ -4,10 +4,12 @@
 #include "show/Group.h"
 #include "show/MainHooks.h"
 #include "show/Page.h"
+#include "show/PictureLoader.h"
 #include "show/Show.h"
 #include "show/Scene.h"
 #include "show/Step.h"
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
 #include <exception>
@@ -68,6 +70,9 @@ void FreeApart(std::unique_ptr<CVextorFile> read)
 
 void CShow::Import(QString const& path)
 {
+    // The show's pictures still to come wait for the import's read.
+    ShowPictures::Stop();
+    const auto resume = qScopeGuard([] { ShowPictures::Resume(); });
     QFileInfo info(path);
     if (info.suffix().toLower() != "kv3") {
         auto read = std::make_unique<CVextorFile>();

@@ -195,7 +195,7 @@ void CShow::ReadVextorScenes(CVextorFile& file, bool programs, bool import)
             FlagLevelChannels(scene);
 
         scene->UpdateLen();
-        scene->UpdateButtonPic(&file);
+        scene->UpdateButtonPic();
         firstPage->scenes.append(scene);
         read.append(scene);
         if (import) {

@@ -2,8 +2,6 @@
 #include "Fixture.h"
 #include "FixtureProfile.h"
 #include "Matrix.h"
-#include "files/VXFile.h"
-#include <QFileInfo>
 #include <algorithm>
 #include <numeric>
 
@@ -293,17 +291,11 @@ void CGroup::SaveState(int groupIndex, int x, int y, QRect const& crop)
             matrix->SetIniPos(slot, matrix->GetPos());
 }
 
-QImage const& CGroup::BackPicture(CVXFile* read)
+QImage const& CGroup::BackPicture()
 {
-    const QFileInfo info(backImage);
-    if (backPictureOf != backImage || backPictureModified != info.lastModified() || backPictureBytes != info.size()) {
-        backPictureOf = backImage;
-        backPictureModified = info.lastModified();
-        backPictureBytes = info.size();
-        // The old picture goes before the next is decoded.
-        backPicture = QImage();
-        if (!backImage.isEmpty())
-            backPicture = CVXFile::ReadPictureFile(read, backImage, MaxBackPixels);
-    }
+    // The old picture goes before the next is decoded.
+    ShowPictures::Picture picture;
+    ShowPictures::Want(ShowPictures::Kind::Background, backImage, backWaiter, picture);
+    backPicture = picture.image;
     return backPicture;
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include "Fixture.h"
+#include "PictureLoader.h"
 #include "Trigger.h"
 #include <QColor>
-#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -54,11 +54,11 @@ public:
     bool commonPositions = false; // uses the global group's layout (slot 0)
     QColor backColor = Qt::white;
     QString backImage;
-    // The picture of backImage, decoded once while its file is unchanged:
-    // during a show's read (read not null) taken from the read's picture
-    // allowance and charged what it holds. Null when it cannot be shown.
-    QImage const& BackPicture(CVXFile* read = nullptr);
-    static constexpr qint64 MaxBackPixels = 8192 * 8192;
+    // The picture of backImage, decoded beside the show once while its
+    // file is unchanged (ShowPictures). Null until it has arrived, and when
+    // it cannot be shown.
+    QImage const& BackPicture();
+    static constexpr qint64 MaxBackPixels = ShowPictures::MaxBackPixels;
     int imageMode = 0; // 0 stretch, 1 adjust, 2 centre
     QRect sceneRect;   // global group only
     QRect cropRect;    // other groups
@@ -69,11 +69,9 @@ public:
     QList<CFixture*> selectedFixtures;
     QList<CMatrix*> selectedMatrices;
     QList<CSelectedBeam*> savedBeams; // parallel to fixtures; owned
-    // What BackPicture decoded, and of which file.
+    // What BackPicture found.
     QImage backPicture;
-    QString backPictureOf;
-    QDateTime backPictureModified;
-    qint64 backPictureBytes = -1;
+    ShowPictures::Waiter backWaiter{[this] { BackPicture(); }};
     QList<CSubGroup*> subGroups;      // owned
     QList<CFixtureProfile*> presetProfiles; // entry 0: null, the common layout
     QList<QList<CPresetConfig*>> presetConfigs; // parallel to presetProfiles; owned

@@ -128,8 +128,12 @@ public:
     // The time line's word on its media (files not found, no sound output)
     // for the status bar; empty when there is nothing to say.
     virtual void ShowMediaStatus(QString const&) {}
-    // Which picture of the show just read is not shown, and why.
+    // Which picture of the show just read is not shown, and why: told once
+    // the pictures decoded beside the open have all arrived.
     virtual void ShowPictureStatus(QString const&) {}
+    // A button's picture or a background decoded beside the show has
+    // arrived: the page window and the fixture view show it.
+    virtual void PictureArrived() {}
     // The fixture view stores its state of the shown group into the group.
     virtual void SaveCurGroupState() {}
     // The fixture view gives its paint tool up: the colour preset control

@@ -7,13 +7,7 @@
 #include "Show.h"
 #include "Step.h"
 #include "effects/Effect.h"
-#include "base/UserFile.h"
 #include "base/VXTranslate.h"
-#include "files/VXFile.h"
-#include <QBitmap>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QPainter>
 #include <QHash>
 #include <QSet>
 #include <QTime>
@@ -685,99 +679,21 @@ bool CScene::PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures, CAddressOwner
     return changed;
 }
 
-namespace {
-
-struct ButtonPictures {
-    QDateTime modified;
-    qint64 bytes = 0;
-    QPixmap normal;
-    QPixmap highlighted;
-    QString why = {}; // when normal is null
-    CVXFile::PictureCost cost = {};
-    quint64 chargedTo = 0; // the read that took cost last
-};
-
-// By the file, while it is unchanged, failures too: "x.png" and "./x.png"
-// decode once, and a picture that does not decode is not tried again for
-// every scene naming it. A picture kept from another read is charged to
-// this one as its decode was, once: what a read shows does not hang on the
-// reads before it. An entry no scene holds any more goes when the table
-// next grows.
-ButtonPictures LoadButtonPictures(QString const& path, CVXFile* read)
-{
-    static QHash<QString, ButtonPictures> loaded;
-    static int kept = 16;
-    const QFileInfo info(path);
-    const QString file = info.canonicalFilePath();
-    if (file.isEmpty()) {
-        if (read && !path.isEmpty())
-            read->TellRefusedPicture(info.fileName(), UserFile::WhyUnread(UserFile::Refused), info.absoluteFilePath());
-        return ButtonPictures();
-    }
-    auto it = loaded.find(file);
-    if (it != loaded.end() && it->modified == info.lastModified() && it->bytes == info.size()) {
-        // A failure decoded once is told to each read all the same.
-        if (read && it->normal.isNull())
-            read->TellRefusedPicture(info.fileName(), it->why, file);
-        if (read && !it->normal.isNull() && it->chargedTo != read->ReadNumber()) {
-            if (!read->TakeDecoded(it->cost, info.fileName(), file))
-                return ButtonPictures();
-            it->chargedTo = read->ReadNumber();
-        }
-        return *it;
-    }
-    ButtonPictures pics{info.lastModified(), info.size(), {}, {}};
-    // A PNG or TIFF decodes whole whatever the button's size, and the whole
-    // is what a read is charged; a JPEG decodes near the button's size.
-    // Past its allowance or budget nothing is kept, so that the picture is
-    // tried again outside the read.
-    pics.normal = QPixmap::fromImage(CVXFile::ReadPictureFile(read, file, UserFile::MaxPicturePixels,
-        QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight), &pics.why, &pics.cost));
-    if (pics.normal.isNull()
-        && (pics.why == CVXFile::PastAllowance() || pics.why == PictureCodecs::OutOfTime() || (read && read->OverBudget())))
-        return pics;
-    if (!pics.normal.isNull()) {
-        pics.highlighted = QPixmap(pics.normal.size());
-        pics.highlighted.fill(Qt::transparent);
-        {
-            QPainter painter(&pics.highlighted);
-            painter.drawPixmap(0, 0, pics.normal);
-            painter.setOpacity(0.5);
-            painter.fillRect(pics.highlighted.rect(), QColor(255, 190, 80));
-        }
-        pics.highlighted.setMask(pics.normal.mask());
-        const qint64 highlighted = 4 * qint64(pics.highlighted.width()) * pics.highlighted.height();
-        pics.cost.bytes += highlighted;
-        if (read) {
-            read->Charge(highlighted);
-            pics.chargedTo = read->ReadNumber();
-        }
-    }
-    if (loaded.size() >= kept) {
-        // A failure is held by no scene.
-        const auto unused = [](QPixmap const& p) { return p.isNull() || p.isDetached(); };
-        for (auto i = loaded.begin(); i != loaded.end();)
-            i = unused(i->normal) && unused(i->highlighted) ? loaded.erase(i) : std::next(i);
-        kept = std::max(16, 2 * loaded.size());
-    }
-    loaded.insert(file, pics);
-    return pics;
-}
-
-} // namespace
-
-void CScene::UpdateButtonPic(CVXFile* read)
+void CScene::UpdateButtonPic()
 {
     // A file that is missing, no plain file, too large or not a picture
-    // leaves the default look.
-    const ButtonPictures pics = defaultButPic ? ButtonPictures() : LoadButtonPictures(butPicPath, read);
-    if (!pics.normal.isNull()) {
-        butPic = pics.normal;
-        butPicHighlighted = pics.highlighted;
+    // leaves the default look, as does one still on its way.
+    ShowPictures::Picture picture;
+    if (defaultButPic)
+        butPicWaiter.Cancel();
+    else if (ShowPictures::Want(ShowPictures::Kind::Button, butPicPath, butPicWaiter, picture)
+             && !picture.normal.isNull()) {
+        butPic = picture.normal;
+        butPicHighlighted = picture.highlighted;
         useDefaultButPic = false;
-    } else {
-        useDefaultButPic = true;
+        return;
     }
+    useDefaultButPic = true;
 }
 
 // ---------------------------------------------------------------- playback

@@ -1,6 +1,7 @@
 #pragma once
 #include "ChannelLevel.h"
 #include "Mask.h"
+#include "PictureLoader.h"
 #include "Trigger.h"
 #include "VXColor.h"
 #include <QList>
@@ -100,6 +101,8 @@ public:
     QString butPicPath;             // VXButPic
     QPixmap butPic;
     QPixmap butPicHighlighted;
+    // Told when the picture arrives (ShowPictures): the button takes it.
+    ShowPictures::Waiter butPicWaiter{[this] { UpdateButtonPic(); }};
     bool playSound = false;         // VXPlaySound
     QString soundPath;              // VXSound
     CStep* fadeOutStep = nullptr;   // owned; built for a fade-out
@@ -208,13 +211,13 @@ public:
     // a step changed (its image is dropped). Owners shared by a merge over
     // many scenes; null: found for this scene.
     bool PatchFixturesOnFreeSpaces(QList<CFixture*>& fixtures, CAddressOwners* owners = nullptr);
-    // Decoded at the size of the page window's button, once for all the
-    // scenes naming one file, however its path is spelled; a file that does
-    // not decode is tried once too, until it changes. During a read, the
-    // decoding takes from the read's picture allowance (CVXFile), and past
-    // it the button keeps the default look.
-    void UpdateButtonPic(CVXFile* read = nullptr);
-    enum { ButtonPictureWidth = 140, ButtonPictureHeight = 60 };
+    // Decoded beside the show at the size of the page window's button, once
+    // for all the scenes naming one file, however its path is spelled
+    // (ShowPictures); a file that does not decode is tried once too, until
+    // it changes. The button keeps the default look until the picture has
+    // arrived, and for good when it cannot be shown.
+    void UpdateButtonPic();
+    enum { ButtonPictureWidth = ShowPictures::ButtonWidth, ButtonPictureHeight = ShowPictures::ButtonHeight };
 
     // Playback.
     void InitCurStep(int index, int t);

@@ -466,54 +466,45 @@ private slots:
     }
 
     // What a read decodes is bounded: a frame by the size its header gives,
-    // before decoding, the frames of an effect by what a recording keeps,
-    // all pictures of one read by a budget.
+    // before decoding, the frames of an effect by what a recording keeps;
+    // no allowance of the whole read refuses honest frames.
     void frameBounds_data()
     {
         QTest::addColumn<QList<QByteArray>>("frames");
-        QTest::addColumn<qint64>("budget");
         QTest::addColumn<QList<bool>>("decoded");
-        const qint64 budget = CVXFile::Limits().pictureBytes;
         const QByteArray small = BlankPng(100, 50);
-        QTest::newRow("recorded size") << QList<QByteArray>{small} << budget << QList<bool>{true};
-        QTest::newRow("1024 x 1024") << QList<QByteArray>{BlankPng(1024, 1024)} << budget << QList<bool>{true};
-        QTest::newRow("1024 x 1025") << QList<QByteArray>{BlankPng(1024, 1025)} << budget << QList<bool>{false};
-        QTest::newRow("16384 x 16384") << QList<QByteArray>{BlankPng(16384, 16384)} << budget << QList<bool>{false};
+        QTest::newRow("recorded size") << QList<QByteArray>{small} << QList<bool>{true};
+        QTest::newRow("1024 x 1024") << QList<QByteArray>{BlankPng(1024, 1024)} << QList<bool>{true};
+        QTest::newRow("1024 x 1025") << QList<QByteArray>{BlankPng(1024, 1025)} << QList<bool>{false};
+        QTest::newRow("16384 x 16384") << QList<QByteArray>{BlankPng(16384, 16384)} << QList<bool>{false};
         QList<QByteArray> many;
         QList<bool> kept;
         for (int i = 0; i < CMatrixMediaEffect::MaxVideoFrames + 5; i++)
             many << small;
         for (int i = 0; i < CMatrixMediaEffect::MaxVideoFrames; i++)
             kept << true;
-        QTest::newRow("more frames than a recording keeps") << many << budget << kept;
+        QTest::newRow("more frames than a recording keeps") << many << kept;
         // Texts are skipped, decoded is only the pixel; scans past their
         // work are refused.
         QTest::newRow("texts, scans repeated")
-            << QList<QByteArray>{TextPng(20, 7999000), WrittenJpeg(256, true, 5000), small} << budget
+            << QList<QByteArray>{TextPng(20, 7999000), WrittenJpeg(256, true, 5000), small}
             << QList<bool>{true, false, true};
-        QTest::newRow("budget for two frames")
-            << QList<QByteArray>{small, small, small, small} << qint64(2 * 4 * 100 * 50)
-            << QList<bool>{true, true, false, false};
-        // Frames of 4 MB each (a frame's most) are walked by the decoder
-        // whole: the read's 64 MB of picture files hold 16.
+        // Frames of 4 MB each (a frame's most), walked by the decoder whole,
+        // past 64 MB together.
         const QByteArray padded = small + QByteArray(4 * 1024 * 1024 - small.size() - 64, '\0');
         QList<QByteArray> heavy;
         QList<bool> walked;
         for (int i = 0; i < 17; i++) {
             heavy << padded;
-            walked << (i < 16);
+            walked << true;
         }
-        QTest::newRow("picture files past 64 MB") << heavy << budget << walked;
+        QTest::newRow("picture files past 64 MB") << heavy << walked;
     }
     void frameBounds()
     {
         QFETCH(QList<QByteArray>, frames);
-        QFETCH(qint64, budget);
         QFETCH(QList<bool>, decoded);
-        const qint64 old = CVXFile::limits.pictureBytes;
-        CVXFile::limits.pictureBytes = budget;
         std::unique_ptr<CEffect> e = Read(MediaEffectXml(frames));
-        CVXFile::limits.pictureBytes = old;
         QVERIFY(e);
         auto* media = static_cast<CMatrixMediaEffect*>(e.get());
         QList<bool> seen;

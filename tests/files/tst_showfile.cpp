@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "BlankPng.h"
+#include "HeldPictures.h"
 #include "HostileXml.h"
 #include "ShowFileHelpers.h"
 #include "TestRegistry.h"
@@ -34,14 +35,17 @@ struct SplashHooks : CMainHooks {
 };
 
 // Holds the background a group shows, as the fixture view does, until the
-// show is dropped; records when the next show's background is decoded.
+// show is dropped; records when the next show's background is shown, at
+// the open or once it has arrived.
 struct BackgroundHooks : SplashHooks {
     QImage shown;
     QStringList events;
-    void UpdateShow() override
+    void UpdateShow() override { Show(); }
+    void PictureArrived() override { Show(); }
+    void Show()
     {
         for (CGroup* group : pShow->groups)
-            if (!group->BackPicture().isNull()) {
+            if (!group->BackPicture().isNull() && group->BackPicture().cacheKey() != shown.cacheKey()) {
                 shown = group->BackPicture();
                 events << "shown";
             }
@@ -52,6 +56,12 @@ struct BackgroundHooks : SplashHooks {
         events << "released";
     }
 };
+
+bool BlankPngFile(QString const& path, int width, int height)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(BlankPng(width, height)) > 0;
+}
 
 // The same with a time line, whose section is then read.
 struct TimeLineHooks : SplashHooks {
@@ -179,9 +189,91 @@ private slots:
         const QString path = dir.filePath("show.kv3");
         QVERIFY(s.Save(path));
         QVERIFY(s.Open(path));
+        QVERIFY(ShowPictures::WaitForAll());
         QVERIFY(s.Open(path));
+        QVERIFY(ShowPictures::WaitForAll());
         QCOMPARE(hooks.events, QStringList({"released", "shown", "released", "shown"}));
         QCOMPARE(hooks.shown.size(), QSize(64, 32));
+    }
+
+    // A show opens without its pictures, which arrive after it on the
+    // worker: buttons and background meanwhile have the default look, and
+    // the pictures not shown are told once all have arrived. New, Open and
+    // Import stop what is still to come: none of it reaches the next show.
+    void picturesArriveAfterOpen()
+    {
+        ShowFixture f;
+        PictureNotes hooks;
+        pMainWnd = &hooks;
+        QTemporaryDir dir;
+        CShow& s = *f.show;
+        const QString back = dir.filePath("back.png");
+        s.globalGroup->drawBackImage = true;
+        s.globalGroup->backImage = back;
+        QVERIFY(BlankPngFile(back, 64, 32));
+        QVERIFY(BlankPngFile(dir.filePath("button.png"), 20, 20));
+        for (QString name : {"button.png", "button.png", "gone.png"}) {
+            CScene* scene = s.firstPage->AddScene(name, false);
+            scene->defaultButPic = false;
+            scene->butPicPath = dir.filePath(name);
+        }
+        const QString path = dir.filePath("show.kv3");
+        QVERIFY(s.Save(path));
+        const QString plain = dir.filePath("plain.kv3");
+        {
+            CShow other;
+            other.Init(4);
+            QVERIFY(other.Save(plain));
+        }
+        const auto buttons = [&] {
+            QList<bool> shown;
+            for (CScene* scene : s.firstPage->scenes)
+                shown << !scene->useDefaultButPic;
+            return shown;
+        };
+        {
+            HeldWorker worker;
+            QVERIFY(s.Open(path));
+            QVERIFY(worker.Holding());
+            QCOMPARE(buttons(), (QList<bool>{false, false, false}));
+            QVERIFY(s.globalGroup->backPicture.isNull());
+            QVERIFY(hooks.told.isEmpty());
+        }
+        QCOMPARE(buttons(), (QList<bool>{true, true, false}));
+        QCOMPARE(s.globalGroup->backPicture.size(), QSize(64, 32));
+        QCOMPARE(hooks.told, QStringList{"Picture \"gone.png\" not shown: missing, not a plain file, or unreadable"});
+
+        // A file changed since is decoded again; each of these stops it.
+        const auto changed = [&] {
+            QVERIFY(BlankPngFile(dir.filePath("button.png"), 30, 30));
+            QVERIFY(BlankPngFile(back, 50, 50));
+        };
+        for (QString stop : {"new", "open", "import"}) {
+            changed();
+            hooks.arrived = 0;
+            hooks.told.clear();
+            HeldWorker worker;
+            QVERIFY(s.Open(path));
+            QVERIFY2(worker.Holding(), qPrintable(stop));
+            if (stop == "new")
+                s.New();
+            else if (stop == "open")
+                QVERIFY(s.Open(plain));
+            else
+                s.Import(dir.filePath("none.kv3"));
+            worker.LetGo();
+            QVERIFY(ShowPictures::WaitForAll());
+            QTest::qWait(10);
+            QCOMPARE(hooks.arrived, stop == "import" ? 2 : 0);
+            // The plain show's note: nothing left out.
+            QCOMPARE(hooks.told, stop == "open" ? QStringList{QString()} : QStringList());
+            if (stop != "import")
+                QVERIFY(s.firstPage->scenes.isEmpty());
+            else
+                QCOMPARE(buttons(), (QList<bool>{true, true, false}));
+            if (stop == "import")
+                QVERIFY(s.Open(path) && ShowPictures::WaitForAll());
+        }
     }
 
     void bareDocumentOpensAsEmptyShow_data()
@@ -463,8 +555,8 @@ private slots:
                        + frame.repeated(n)
                        + "</VXEParams></VXEffect></VXEffScene>"
                 << qint64(100 * 1024) << (n == 2);
-        // A background is decoded as part of the read and its pixels take
-        // the budget: 300 x 300 (360 KB) does not fit beside the rest.
+        // A background is decoded beside the show, not as part of its read:
+        // its pixels take nothing of the budget.
         static QTemporaryDir pictures;
         for (int side : {50, 300}) {
             const QString path = pictures.filePath(QString("%1.png").arg(side));
@@ -474,7 +566,7 @@ private slots:
             QTest::addRow("background of %d x %d", side, side)
                 << QByteArray("VXGroups")
                 << "<VXGroup VXSceneDrawImageBack=\"1\" VXSceneImageBack=\"" + path.toUtf8() + "\"/>"
-                << qint64(100 * 1024) << (side == 50);
+                << qint64(100 * 1024) << true;
         }
         // Lists of small records: 100 fit the budget, 5,000 do not.
         const struct {

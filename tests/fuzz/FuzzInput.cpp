@@ -30,7 +30,6 @@ void InitFuzzApplication(bool gui)
 
 void UseFuzzLimits()
 {
-    CVXFile::limits.pictureBytes = 64 << 20;
     CVXFile::limits.modelBytes = 4 << 20;
 }
 

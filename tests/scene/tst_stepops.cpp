@@ -1,5 +1,6 @@
 #include "../show/PatchHelpers.h"
 #include "SceneEditorHelpers.h"
+#include "show/PictureLoader.h"
 #include "TestRegistry.h"
 #include "base/widgets/VXFileDialog.h"
 #include "effects/CurveEffect.h"
@@ -495,6 +496,7 @@ private slots:
         QCOMPARE(s->soundPath, QString("old.wav"));
         QVERIFY(!s->defaultButPic);
         QCOMPARE(s->butPicPath, pic);
+        QVERIFY(ShowPictures::WaitForAll());
         QVERIFY(!s->useDefaultButPic);
         QCOMPARE(s->butPic.size(), QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight));
         QVERIFY(f.hooks.showModified);

@@ -1,3 +1,4 @@
+#include "HeldPictures.h"
 #include "HostilePictures.h"
 #include "OpenWatch.h"
 #include "SceneHelpers.h"
@@ -8,6 +9,7 @@
 #include "files/VXFile.h"
 #include "show/FixtureProfile.h"
 #include "show/Group.h"
+#include "show/PictureLoader.h"
 #include "show/Scene.h"
 #include <QDir>
 #include <QScopeGuard>
@@ -17,6 +19,15 @@
 #include <limits>
 
 namespace {
+// The scene's button picture, once what it asked for has arrived.
+bool Pictured(CScene& s, QString const& path)
+{
+    s.defaultButPic = false;
+    s.butPicPath = path;
+    s.UpdateButtonPic();
+    return ShowPictures::WaitForAll() && !s.useDefaultButPic;
+}
+
 void AddPlainChannels(CFixtureProfile& profile, int count)
 {
     for (int k = 0; k < count; k++) {
@@ -51,7 +62,7 @@ private slots:
     // A button picture is decoded at the button's size, once for all the
     // scenes naming it; a file past the bound, one carrying texts or scans
     // past theirs, or a named pipe (whose open waits for a writer), leaves
-    // the default look.
+    // the default look. Until it arrives the button has the default look.
     void buttonPictures()
     {
         ShowFixture f;
@@ -70,15 +81,22 @@ private slots:
         const QString pipe = dir.filePath("pipe.png");
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
+        PictureNotes notes;
+        pMainWnd = &notes;
         CScene a("A"), b("B");
         for (CScene* s : {&a, &b}) {
             s->defaultButPic = false;
             s->butPicPath = photo;
             s->UpdateButtonPic();
+            QVERIFY(s->useDefaultButPic);
         }
+        QVERIFY(ShowPictures::WaitForAll());
+        QVERIFY(notes.arrived > 0);
         QVERIFY(!a.useDefaultButPic);
         QCOMPARE(a.butPic.size(), QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight));
         QCOMPARE(a.butPic.toImage().pixelColor(70, 30), QColor(Qt::green));
+        QCOMPARE(a.butPicHighlighted.size(), a.butPic.size());
+        QVERIFY(a.butPicHighlighted.toImage().pixelColor(70, 30) != QColor(Qt::green));
         QCOMPARE(b.butPic.cacheKey(), a.butPic.cacheKey());
         QCOMPARE(b.butPicHighlighted.cacheKey(), a.butPicHighlighted.cacheKey());
 
@@ -88,24 +106,20 @@ private slots:
         PipeReleaser releaser(pipe);
         {
             CScene s("T");
-            s.defaultButPic = false;
-            s.butPicPath = texts;
-            s.UpdateButtonPic();
-            QVERIFY(!s.useDefaultButPic);
+            QVERIFY(Pictured(s, texts));
         }
         for (QString const& path : {huge, scans, pipe}) {
             CScene s("C");
-            s.defaultButPic = false;
-            s.butPicPath = path;
-            s.UpdateButtonPic();
-            QVERIFY2(s.useDefaultButPic, qPrintable(path));
+            QVERIFY2(!Pictured(s, path), qPrintable(path));
             QVERIFY(s.butPic.isNull());
         }
         QCOMPARE(waiting.Count(), 0);
     }
 
-    // A file is read once for all the scenes naming it, however its path is
-    // spelled, and a file that does not decode is not tried again by each.
+    // A file is decoded once for all the scenes naming it, however its path
+    // is spelled, and a file that does not decode is not tried again by
+    // each scene that wants it later (a scene dialog's as much as an
+    // open's), until it changes.
     void buttonPictureReadOnce()
     {
         ShowFixture f;
@@ -119,139 +133,82 @@ private slots:
         QHash<QByteArray, int> opens;
         OpenWatch watch([&](const char* path, int) { opens[QFileInfo(QFile::decodeName(path)).fileName().toUtf8()]++; });
 
+        const int before = ShowPictures::Decodes();
         std::vector<std::unique_ptr<CScene>> scenes;
         for (QString path : {"x.png", "./x.png", ".//x.png"}) {
             scenes.emplace_back(new CScene("S"));
             scenes.back()->defaultButPic = false;
             scenes.back()->butPicPath = path;
             scenes.back()->UpdateButtonPic();
-            QVERIFY(!scenes.back()->useDefaultButPic);
-            QCOMPARE(scenes.back()->butPic.cacheKey(), scenes.front()->butPic.cacheKey());
+        }
+        QVERIFY(ShowPictures::WaitForAll());
+        for (auto const& s : scenes) {
+            QVERIFY(!s->useDefaultButPic);
+            QCOMPARE(s->butPic.cacheKey(), scenes.front()->butPic.cacheKey());
         }
         for (int i = 0; i < 50; i++) {
             CScene s("S");
-            s.defaultButPic = false;
-            s.butPicPath = "cut.png";
-            s.UpdateButtonPic();
-            QVERIFY(s.useDefaultButPic);
+            QVERIFY(!Pictured(s, "cut.png"));
         }
+        QCOMPARE(ShowPictures::Decodes() - before, 2);
         QCOMPARE(opens.value("x.png"), 1);
         QCOMPARE(opens.value("cut.png"), 1);
+        // Changed, it is tried again.
+        QVERIFY(!WriteBytes(dir.filePath("cut.png"), BlankPng(30, 20)).isEmpty());
+        QFile changed(dir.filePath("cut.png"));
+        QVERIFY(changed.open(QIODevice::ReadWrite));
+        QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        changed.close();
+        CScene s("S");
+        QVERIFY(Pictured(s, "cut.png"));
     }
 
-    // During a read, button pictures are decoded whole from the read's
-    // picture allowance: past it the buttons keep the default look, and
-    // the picture is not taken for a failing one afterwards. A picture kept
-    // from an earlier read is charged to the next as its decode was, once
-    // however many scenes name it: every read shows the same.
-    void buttonPicturesWithinReadAllowance()
+    // An open's pictures are one batch: those not shown are told once it
+    // is over, each file once however many scenes name it, and again by the
+    // next open; a honest show shows all, with no allowance of the open.
+    void refusedPicturesToldOncePerBatch()
     {
         ShowFixture f;
         QTemporaryDir dir;
-        const CVXFile::Limits saved = CVXFile::limits;
-        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
-        CVXFile::limits.pictureBytes = 2 * 4 * 300 * 200;
+        PictureNotes notes;
+        pMainWnd = &notes;
         for (int i = 0; i < 3; i++)
             QVERIFY(!WriteBytes(dir.filePath(QString("%1.png").arg(i)), BlankPng(300, 200)).isEmpty());
-        for (int open = 0; open < 3; open++) {
-            CVXFile read;
-            QList<bool> pictured;
-            for (int i : {0, 0, 1, 2}) {
-                CScene s("S");
-                s.defaultButPic = false;
-                s.butPicPath = dir.filePath(QString("%1.png").arg(i));
-                s.UpdateButtonPic(&read);
-                pictured << !s.useDefaultButPic;
-            }
-            QCOMPARE(pictured, (QList<bool>{true, true, true, false}));
-            // The read names the picture it did not show, and why, once.
-            QCOMPARE(read.RefusedPictures(), QString("Picture \"2.png\" not shown: past what one show may decode"));
-        }
-        // Every picture left out is named, with why.
-        CVXFile read;
-        read.TellRefusedPicture("a.png", "why a");
-        read.TellRefusedPicture("b.png", "why b");
-        QCOMPARE(read.RefusedPictures(), QString("Pictures not shown: \"a.png\" (why a); \"b.png\" (why b)"));
-        CScene later("S");
-        later.defaultButPic = false;
-        later.butPicPath = dir.filePath("2.png");
-        later.UpdateButtonPic();
-        QVERIFY(!later.useDefaultButPic);
-    }
-
-    // A picture file refused during a read stays refused for the rest of
-    // it, however many scenes name it, and is named once, so that the
-    // others refused are named too; the next read tries it again.
-    void refusedPictureFilesOncePerRead()
-    {
-        ShowFixture f;
-        QTemporaryDir dir;
-        const CVXFile::Limits saved = CVXFile::limits;
-        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
-        const QByteArray large = BlankPng(300, 200) + QByteArray(4000, '\0');
-        CVXFile::limits.pictureFileBytes = large.size() / 2;
-        const QString past = WriteBytes(dir.filePath("past.png"), large);
         const QString broken = WriteBytes(dir.filePath("broken.png"), QByteArray("no picture"));
-        CVXFile read;
-        const auto shown = [&](QString const& path) {
-            CScene s("S");
-            s.defaultButPic = false;
-            s.butPicPath = path;
-            s.UpdateButtonPic(&read);
-            return !s.useDefaultButPic;
-        };
-        for (int i = 0; i < 30; i++)
-            QVERIFY(!shown(past) && !shown(broken));
-        QCOMPARE(read.RefusedPictures(),
-            QString("Pictures not shown: \"past.png\" (past what one show may decode); \"broken.png\" (%1)")
-                .arg("not a picture this program reads"));
-        // Now a picture within the allowance: still refused in this read.
-        QVERIFY(!WriteBytes(past, BlankPng(30, 20)).isEmpty());
-        QVERIFY(!shown(past));
-        QString error;
-        QVERIFY(read.ReadBytes(CVXFile::CompressBytes("<VXFile Version=\"2.0\"/>"), CVXFile::StorageCompressed, error));
-        QVERIFY(shown(past));
-        QVERIFY(read.RefusedPictures().isEmpty());
-    }
-
-    // A picture file refused during a read is refused unread where it is
-    // wanted at that bound or a tighter one (no more pixels, at least as
-    // large), and tried again at a looser one: a photo too large as a
-    // background still shows on a button. Swapped for a small picture after
-    // the refusal, a file tried again shows.
-    void refusedPictureFilesByBound_data()
-    {
-        QTest::addColumn<qint64>("firstPixels");
-        QTest::addColumn<QSize>("firstScaled"); // invalid: whole
-        QTest::addColumn<qint64>("thenPixels");
-        QTest::addColumn<QSize>("thenScaled");
-        QTest::addColumn<bool>("tried");
-        const qint64 back = 512 * 512, button = 64 * 64;
-        const QSize whole, small(64, 64), medium(256, 256), large(512, 512);
-        QTest::newRow("too large whole, then on a button") << back << whole << back << QSize(128, 128) << true;
-        QTest::newRow("too large whole, then whole") << back << whole << back << whole << false;
-        QTest::newRow("too large whole, then whole within less") << back << whole << button << whole << false;
-        QTest::newRow("too large whole, then whole within more") << back << whole << 4 * back << whole << true;
-        QTest::newRow("too large on a button, then whole") << button << medium << button << whole << false;
-        QTest::newRow("too large on a button, then on a larger one") << button << medium << button << large << false;
-        QTest::newRow("too large on a button, then on a smaller one") << button << medium << button << small << true;
-    }
-    void refusedPictureFilesByBound()
-    {
-        QFETCH(qint64, firstPixels);
-        QFETCH(QSize, firstScaled);
-        QFETCH(qint64, thenPixels);
-        QFETCH(QSize, thenScaled);
-        QFETCH(bool, tried);
-        ShowFixture f;
-        QTemporaryDir dir;
-        const QString photo = WriteBytes(dir.filePath("photo.jpg"), GradientJpeg(1024, 1024));
-        CVXFile read;
-        QString why;
-        QVERIFY(CVXFile::ReadPictureFile(&read, photo, firstPixels, firstScaled, &why).isNull());
-        QVERIFY2(why.contains("pixels, more than"), qPrintable(why));
-        QVERIFY(!WriteBytes(photo, BlankPng(64, 64)).isEmpty());
-        QCOMPARE(CVXFile::ReadPictureFile(&read, photo, thenPixels, thenScaled, &why).isNull(), !tried);
+        for (int open = 0; open < 2; open++) {
+            notes.told.clear();
+            ShowPictures::Stop();
+            ShowPictures::BeginBatch();
+            std::vector<std::unique_ptr<CScene>> scenes;
+            for (QString name : {"0.png", "0.png", "1.png", "2.png", "broken.png", "broken.png", "gone.png"}) {
+                scenes.emplace_back(new CScene("S"));
+                scenes.back()->defaultButPic = false;
+                scenes.back()->butPicPath = dir.filePath(name);
+                scenes.back()->UpdateButtonPic();
+            }
+            ShowPictures::EndBatch();
+            QVERIFY(ShowPictures::WaitForAll());
+            QList<bool> pictured;
+            for (auto const& s : scenes)
+                pictured << !s->useDefaultButPic;
+            QCOMPARE(pictured, (QList<bool>{true, true, true, true, false, false, false}));
+            // Told as they are known: a missing file at once, the others
+            // as they arrive.
+            QCOMPARE(notes.told.size(), 1);
+            const QString head = "Pictures not shown: ";
+            QVERIFY(notes.told[0].startsWith(head));
+            QStringList parts = notes.told[0].mid(head.size()).split("; ");
+            std::sort(parts.begin(), parts.end());
+            QCOMPARE(parts, (QStringList{"\"broken.png\" (not a picture this program reads)",
+                                "\"gone.png\" (missing, not a plain file, or unreadable)"}));
+            QCOMPARE(ShowPictures::BatchTally().shown, 3);
+            QCOMPARE(ShowPictures::BatchTally().refused, 2);
+        }
+        // A batch with nothing to wait for is told at its end.
+        notes.told.clear();
+        ShowPictures::BeginBatch();
+        ShowPictures::EndBatch();
+        QCOMPARE(notes.told, QStringList{QString()});
     }
 
     // A photo past a background's size, named by a group's background and
@@ -261,129 +218,67 @@ private slots:
         ShowFixture f;
         QTemporaryDir dir;
         const QString photo = WriteBytes(dir.filePath("photo.jpg"), GradientJpeg(8200, 8200));
-        CVXFile read;
         CGroup group("G");
         group.backImage = photo;
-        QVERIFY(group.BackPicture(&read).isNull());
+        QVERIFY(group.BackPicture().isNull());
+        QVERIFY(ShowPictures::WaitForAll());
+        QVERIFY(group.BackPicture().isNull());
         CScene s("S");
-        s.defaultButPic = false;
-        s.butPicPath = photo;
-        s.UpdateButtonPic(&read);
-        QVERIFY2(!s.useDefaultButPic, qPrintable(read.RefusedPictures()));
+        QVERIFY(Pictured(s, photo));
+        // A background within its size arrives for the group.
+        group.backImage = WriteBytes(dir.filePath("back.png"), BlankPng(640, 480));
+        QVERIFY(group.BackPicture().isNull());
+        QVERIFY(ShowPictures::WaitForAll());
+        QCOMPARE(group.backPicture.size(), QSize(640, 480));
+        QCOMPARE(group.BackPicture().size(), QSize(640, 480));
     }
 
-    // A camera's photo is decoded near the button's size and charged what
-    // the button holds, not its declared pixels: 12, 24 and 50 megapixels
-    // all show within a megabyte of allowance.
+    // A camera's photo is decoded near the button's size: 12, 24 and 50
+    // megapixels all show.
     void buttonPicturesOfPhotos()
     {
         ShowFixture f;
         QTemporaryDir dir;
-        const CVXFile::Limits saved = CVXFile::limits;
-        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
-        CVXFile::limits.pictureBytes = 1 << 20;
-        CVXFile read;
         for (QSize size : {QSize(4000, 3000), QSize(6000, 4000), QSize(8660, 5774)}) {
             CScene s("S");
-            s.defaultButPic = false;
-            s.butPicPath = WriteBytes(dir.filePath(QString("%1.jpg").arg(size.width())),
-                GradientJpeg(size.width(), size.height()));
-            s.UpdateButtonPic(&read);
-            QVERIFY2(!s.useDefaultButPic, qPrintable(read.RefusedPictures()));
+            QVERIFY(Pictured(s, WriteBytes(dir.filePath(QString("%1.jpg").arg(size.width())),
+                GradientJpeg(size.width(), size.height()))));
             QCOMPARE(s.butPic.size(), QSize(CScene::ButtonPictureWidth, CScene::ButtonPictureHeight));
         }
     }
 
-    // A read's pictures take no more CPU time to decode together than its
-    // budget: past it each is refused, told why, and the read goes on. The
-    // refusal is kept for no later read, which decodes the picture again.
-    void picturesPastDecodeTime()
+    // One open's pictures take no more of the worker's CPU time together
+    // than the batch's total: past it each is refused, told why, and not
+    // remembered: the next open decodes the picture again.
+    void picturesPastBatchTotal()
     {
         ShowFixture f;
         QTemporaryDir dir;
-        const CVXFile::Limits saved = CVXFile::limits;
-        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
-        CVXFile::limits.pictureSeconds = 0;
-        CVXFile read;
+        PictureNotes notes;
+        pMainWnd = &notes;
+        const double saved = ShowPictures::batchSeconds;
+        const auto restore = qScopeGuard([saved] { ShowPictures::batchSeconds = saved; });
+        ShowPictures::batchSeconds = 0;
+        ShowPictures::Stop();
+        ShowPictures::BeginBatch();
         CScene s("S");
         s.defaultButPic = false;
         s.butPicPath = WriteBytes(dir.filePath("a.jpg"), WrittenJpeg(64, false));
-        s.UpdateButtonPic(&read);
+        s.UpdateButtonPic();
+        ShowPictures::EndBatch();
+        QVERIFY(ShowPictures::WaitForAll());
         QVERIFY(s.useDefaultButPic);
-        QVERIFY2(read.RefusedPictures().contains(PictureCodecs::OutOfTime()), qPrintable(read.RefusedPictures()));
-        QVERIFY(CVXFile::ReadPictureFile(&read, WriteBytes(dir.filePath("back.png"), BlankPng(64, 64)),
-            CGroup::MaxBackPixels)
-                    .isNull());
-        QVERIFY(read.DecodePicture(BlankPng(16, 16), 256).isNull());
-        QVERIFY(!read.OverBudget());
-        CVXFile::limits.pictureSeconds = saved.pictureSeconds;
-        CVXFile next;
-        s.UpdateButtonPic(&next);
-        QVERIFY(!s.useDefaultButPic);
-        QVERIFY(next.RefusedPictures().isEmpty());
+        QCOMPARE(notes.told, QStringList{"Picture \"a.jpg\" not shown: past what one show's pictures may take"});
+        // Within the same open it stays refused.
+        s.UpdateButtonPic();
+        QVERIFY(ShowPictures::Idle() && s.useDefaultButPic);
+        ShowPictures::batchSeconds = saved;
+        ShowPictures::Stop();
+        QVERIFY(Pictured(s, s.butPicPath));
     }
 
-    // The read's allowance holds the bytes the decoders walk as well as the
-    // pixels: an arithmetic-coded JPEG's count three times, and a file
-    // larger than what is left is refused unread.
-    void buttonPictureFilesWithinReadAllowance_data()
-    {
-        QTest::addColumn<QByteArray>("picture");
-        QTest::addColumn<QList<bool>>("pictured");
-        QTest::addColumn<qint64>("allowance");
-        // Both padded past their end to the same size, so that the coding
-        // alone tells them apart.
-        QByteArray huffman = LibJpeg(64, LibJpegKind::ProgressiveCmyk);
-        QByteArray arithmetic = LibJpeg(64, LibJpegKind::ArithmeticProgressive);
-        // Large enough that the arithmetic-coded one's bytes, not the
-        // visits its 96 blocks allow, make its charge.
-        const int size = std::max({huffman.size(), arithmetic.size(), 4096});
-        huffman.append(QByteArray(size - huffman.size(), '\0'));
-        arithmetic.append(QByteArray(size - arithmetic.size(), '\0'));
-        const qint64 allowance = 3 * size + 16;
-        QTest::newRow("Huffman-coded: three fit") << huffman << QList<bool>{true, true, true, false} << allowance;
-        QTest::newRow("arithmetic-coded: one fits") << arithmetic << QList<bool>{true, false, false, false} << allowance;
-        QTest::newRow("a file past what is left") << huffman + QByteArray(int(allowance), '\0')
-                                                  << QList<bool>{false, false, false, false} << allowance;
-        // A photo in one Huffman scan decoded at an eighth of each side is
-        // charged a share of its bytes; progressive, all of them.
-        const QSize eighth(8 * CScene::ButtonPictureWidth, 8 * CScene::ButtonPictureHeight);
-        const QByteArray photo = GrainyPhotoJpeg(eighth.width(), eighth.height());
-        QList<bool> share;
-        for (int i = 0; i <= UserFile::ScaledJpegShare; i++)
-            share << (i < UserFile::ScaledJpegShare);
-        QTest::newRow("a photo decoded at an eighth: a share each")
-            << photo << share << qint64(photo.size() + 16);
-        const QByteArray progressive = GrainyPhotoJpeg(eighth.width(), eighth.height(), true);
-        QTest::newRow("a progressive photo decoded at an eighth: one fits")
-            << progressive << QList<bool>{true, false} << qint64(progressive.size() + 16);
-    }
-    void buttonPictureFilesWithinReadAllowance()
-    {
-        QFETCH(QByteArray, picture);
-        QFETCH(QList<bool>, pictured);
-        QFETCH(qint64, allowance);
-        ShowFixture f;
-        QTemporaryDir dir;
-        const CVXFile::Limits saved = CVXFile::limits;
-        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
-        CVXFile::limits.pictureFileBytes = allowance;
-        CVXFile read;
-        QList<bool> shown;
-        for (int i = 0; i < pictured.size(); i++) {
-            CScene s("S");
-            s.defaultButPic = false;
-            s.butPicPath = WriteBytes(dir.filePath(QString("%1.jpg").arg(i)), picture);
-            s.UpdateButtonPic(&read);
-            shown << !s.useDefaultButPic;
-        }
-        QCOMPARE(shown, pictured);
-        QVERIFY(read.RefusedPictures().contains(CVXFile::PastAllowance()));
-    }
-
-    // Camera photos on buttons, each decoded at an eighth of each side,
-    // beside a background: 40 photos of 2.2 MB and a 30 MB background
-    // within the read's allowance, all in proportion to a smaller photo.
+    // Camera photos on buttons beside a background: 40 photos and a 30 MB
+    // background, in proportion to a smaller photo, all shown.
     void photoButtonsBesideBackground()
     {
         ShowFixture f;
@@ -393,23 +288,105 @@ private slots:
             GrainyPhotoJpeg(8 * CScene::ButtonPictureWidth + 80, 8 * CScene::ButtonPictureHeight + 40), 1,
             GrainyPhotoJpeg(160, 120));
         const double scale = photo.size() / (2.2 * 1024 * 1024);
-        const CVXFile::Limits saved = CVXFile::limits;
-        const auto restore = qScopeGuard([saved] { CVXFile::limits = saved; });
-        CVXFile::limits.pictureFileBytes = qint64(saved.pictureFileBytes * scale);
         const int background = int(30 * 1024 * 1024 * scale);
-        CVXFile read;
-        QVERIFY(!CVXFile::ReadPictureFile(&read,
-            WriteBytes(dir.filePath("back.jpg"), photo + QByteArray(background - photo.size(), '\0')),
-            CGroup::MaxBackPixels)
-                     .isNull());
+        CGroup group("G");
+        group.backImage = WriteBytes(dir.filePath("back.jpg"), photo + QByteArray(background - photo.size(), '\0'));
+        group.BackPicture();
+        std::vector<std::unique_ptr<CScene>> scenes;
         for (int i = 0; i < 40; i++) {
-            CScene s("S");
-            s.defaultButPic = false;
+            scenes.emplace_back(new CScene("S"));
+            scenes.back()->defaultButPic = false;
             // Each its own file, so that none is a kept picture.
-            s.butPicPath = WriteBytes(dir.filePath(QString("%1.jpg").arg(i)), photo + QByteArray(1 + i, '\0'));
-            s.UpdateButtonPic(&read);
-            QVERIFY2(!s.useDefaultButPic, qPrintable(QString("photo %1: %2").arg(i).arg(read.RefusedPictures())));
+            scenes.back()->butPicPath = WriteBytes(dir.filePath(QString("%1.jpg").arg(i)), photo + QByteArray(1 + i, '\0'));
+            scenes.back()->UpdateButtonPic();
         }
+        QVERIFY(ShowPictures::WaitForAll());
+        QVERIFY(!group.backPicture.isNull());
+        for (int i = 0; i < 40; i++)
+            QVERIFY2(!scenes[size_t(i)]->useDefaultButPic, qPrintable(QString("photo %1").arg(i)));
+    }
+
+    // A stop drops what is queued and a decode under way: no result of
+    // them reaches a scene, and nothing waits for the worker.
+    void stopDropsPictures()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        PictureNotes notes;
+        pMainWnd = &notes;
+        CScene held("H"), queued("Q");
+        {
+            HeldWorker worker;
+            held.defaultButPic = queued.defaultButPic = false;
+            held.butPicPath = WriteBytes(dir.filePath("held.png"), BlankPng(64, 64));
+            queued.butPicPath = WriteBytes(dir.filePath("queued.png"), BlankPng(64, 64));
+            held.UpdateButtonPic();
+            queued.UpdateButtonPic();
+            QVERIFY(worker.Holding());
+            ShowPictures::Stop();
+            QVERIFY(ShowPictures::Idle());
+        }
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        QVERIFY(held.useDefaultButPic && queued.useDefaultButPic);
+        QCOMPARE(notes.arrived, 0);
+        // Wanted again, they come.
+        QVERIFY(Pictured(held, held.butPicPath));
+        // An import's stop, then what still waits is decoded again.
+        {
+            HeldWorker worker;
+            queued.UpdateButtonPic();
+            QVERIFY(worker.Holding());
+            ShowPictures::Stop();
+            ShowPictures::Resume();
+        }
+        QVERIFY(ShowPictures::WaitForAll());
+        QVERIFY(!queued.useDefaultButPic);
+    }
+
+    // The quit stops the worker without waiting for a decode; pictures
+    // wanted afterwards have a worker again.
+    void quitStopsWorker()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const QString path = WriteBytes(dir.filePath("p.png"), BlankPng(64, 64));
+        CScene s("S");
+        {
+            HeldWorker worker;
+            s.defaultButPic = false;
+            s.butPicPath = path;
+            s.UpdateButtonPic();
+            QVERIFY(worker.Holding());
+            ShowPictures::Shutdown();
+            QVERIFY(ShowPictures::Idle());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(s.useDefaultButPic);
+        QVERIFY(Pictured(s, path));
+    }
+
+    // A scene deleted while its picture decodes is not touched by it.
+    void sceneDeletedWhileDecoding()
+    {
+        ShowFixture f;
+        QTemporaryDir dir;
+        const QString path = WriteBytes(dir.filePath("p.png"), BlankPng(64, 64));
+        HeldWorker worker;
+        auto* gone = new CScene("G");
+        gone->defaultButPic = false;
+        gone->butPicPath = path;
+        gone->UpdateButtonPic();
+        auto* group = new CGroup("G");
+        group->backImage = path;
+        group->BackPicture();
+        QVERIFY(worker.Holding());
+        delete gone;
+        delete group;
+        worker.LetGo();
+        QVERIFY(ShowPictures::WaitForAll());
+        CScene kept("K");
+        QVERIFY(Pictured(kept, path));
     }
 
     void texts_data()
