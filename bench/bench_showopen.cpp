@@ -707,52 +707,6 @@ QStringList LinkedCopies(QString const& folder, QString const& name, QByteArray 
     return paths;
 }
 
-// A 1 x 1 GIF of `bytes` whose LZW codes stand for ever longer strings:
-// after a Clear each code is the entry being made (one longer than the
-// last), and once the table is full its last code repeats.
-QByteArray LongCodesGif(int bytes)
-{
-    QByteArray out("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
-    out += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
-    out += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
-    out += char(2); // the least code size: Clear is 4, the end 5
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    const auto put = [&](int code, int width) {
-        bits |= quint32(code) << count;
-        count += width;
-        while (count >= 8) {
-            data += char(bits & 0xff);
-            bits >>= 8;
-            count -= 8;
-        }
-    };
-    int width = 3;
-    put(4, width);
-    put(0, width);
-    int next = 6;
-    const int target = std::max(64, bytes - 40);
-    while (data.size() + data.size() / 255 + 1 < target) {
-        if (next < 4096) {
-            put(next, width);
-            if (++next == (1 << width) && width < 12)
-                width++;
-        } else {
-            put(4095, 12);
-        }
-    }
-    put(5, width);
-    if (count)
-        data += char(bits & 0xff);
-    for (int at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out += char(block.size());
-        out += block;
-    }
-    return out + QByteArray("\x00\x3b", 2);
-}
-
 const PhotoShape kPhotos[] = {
     // A phone's photos, one file each, as an honest show names them: all
     // shown, none holding the open.
@@ -838,8 +792,8 @@ const PhotoShape kHostile[] = {
              LibTiff(1, 65536, PHOTOMETRIC_RGB, 4, 8, COMPRESSION_LZW, 65536), 1024));
      }},
     {"64 buttons of a 66 KB 1 x 1 GIF of ever longer codes and 4 of its 1 MB form", [](QString const& f) {
-         QStringList paths = LinkedCopies(f, QStringLiteral("long.gif"), LongCodesGif(66 << 10), 64);
-         paths += LinkedCopies(f, QStringLiteral("longer.gif"), LongCodesGif(1 << 20), 4);
+         QStringList paths = LinkedCopies(f, QStringLiteral("long.gif"), LongStringsGif(66 << 10), 64);
+         paths += LinkedCopies(f, QStringLiteral("longer.gif"), LongStringsGif(1 << 20), 4);
          return WithButtonFiles(BaseShow(), paths);
      }},
     {"128 buttons of a 186-byte 1 x 524288 TIFF of one-row strips", [](QString const& f) {

@@ -405,3 +405,41 @@ inline QByteArray EmptyScansJpeg(int side, int scans)
     }
     return out + QByteArray("\xff\xd9", 2);
 }
+
+// A GIF of about `size` bytes, a 1 x 1 frame on a 1 x 1 screen, whose LZW
+// codes after a Clear are each the entry being made, so that each string is
+// one longer than the last; once the table is full the last code repeats.
+inline QByteArray LongStringsGif(int size)
+{
+    QByteArray data;
+    quint64 bits = 0;
+    int count = 0;
+    const auto put = [&](unsigned code, int width) {
+        bits |= quint64(code) << count;
+        count += width;
+        while (count >= 8) {
+            data += char(bits & 0xff);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(4, 3);
+    put(0, 3);
+    int width = 3;
+    for (unsigned next = 6; next < 4096;) {
+        put(next++, width);
+        if (next >= 1u << width && width < 12)
+            width++;
+    }
+    while (data.size() < size)
+        put(4095, 12);
+    put(5, 12);
+    if (count)
+        data += char(bits & 0xff);
+    QByteArray gif = QByteArray("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\1\0\1\0\0\2", 30);
+    for (int at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + QByteArray("\0;", 2);
+}
