@@ -1117,8 +1117,10 @@ int main(int argc, char** argv)
         const qint64 all = timer.elapsed();
         const ShowPictures::Tally tally = ShowPictures::BatchTally();
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("pictures: %d shown, %d refused, %.2f s of CPU, %s in %lld ms, peak %ld MB\n", tally.shown,
-            tally.refused, tally.cpuSeconds, arrived ? "all arrived" : "not all arrived", all, usage.ru_maxrss / 1024);
+        const auto seconds = [](timeval t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+        std::printf("pictures: %d shown, %d refused, %.2f s of CPU, %s in %lld ms, peak %ld MB, process CPU %.2f s\n",
+            tally.shown, tally.refused, tally.cpuSeconds, arrived ? "all arrived" : "not all arrived", all,
+            usage.ru_maxrss / 1024, seconds(usage.ru_utime) + seconds(usage.ru_stime));
         if (!hooks.told.isEmpty())
             std::printf("told: %s\n", qPrintable(hooks.told.left(300)));
         pMainWnd = oldHooks;
