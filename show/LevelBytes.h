@@ -14,6 +14,20 @@ public:
     static unsigned long long Count() { return count; }
     static void Note() { ++count; }
 
+    // Writes to records of which no image is made (a fade-out copy being
+    // filled) leave the images made before them current: the count is set
+    // back once they are done. No image may be made meanwhile.
+    class Unseen {
+    public:
+        Unseen() = default;
+        ~Unseen() { count = at; }
+        Unseen(Unseen const&) = delete;
+        Unseen& operator=(Unseen const&) = delete;
+
+    private:
+        const unsigned long long at = count;
+    };
+
 private:
     static inline unsigned long long count = 1;
 };

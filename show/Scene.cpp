@@ -835,7 +835,9 @@ void CScene::StartFadingOut(bool custom)
     bool made = false;
     if (!fadeOutStep) {
         // Made once per stop, outside the steady tick: in the room made for
-        // it, when there is one.
+        // it, when there is one. Only the copy's own records are written:
+        // 99 stops together leave the other scenes' images current.
+        CStepChanges::Unseen copyOnly;
         if (fadeOutRoom) {
             fadeOutStep = std::exchange(fadeOutRoom, nullptr);
             fadeOutStep->CopyOf(this, curStep);
@@ -849,10 +851,10 @@ void CScene::StartFadingOut(bool custom)
         endless = true;
     customFade = custom;
     stopping = true;
-    // The copy's image is made in the buffers of the step's, which is no
-    // longer written.
+    // The copy's image is the step's, which is no longer written, or is made
+    // in its buffers.
     if (made && WritesFadeOutStepAlone())
-        fadeOutStep->TakeImageBuffers(curStep);
+        fadeOutStep->TakeImageBuffers(curStep, this);
 }
 
 CStep* CScene::FadeOutRoomFor() const

@@ -854,12 +854,19 @@ void CStep::DropImage()
     image.reset();
 }
 
-void CStep::TakeImageBuffers(CStep* from)
+void CStep::TakeImageBuffers(CStep* from, CScene* scene)
 {
     if (!from || from == this || !from->image)
         return;
+    // A copy of the step at levels 0 writes where the step does: the step's
+    // current image, its levels cleared, is the copy's without a walk of the
+    // records (99 of them on a cross-fade's first tick).
+    const bool same = from->ReadyImage(scene) && from->fixtureLevels.size() == fixtureLevels.size();
     std::swap(image, from->image);
-    image->changes = 0;
+    if (same)
+        std::fill(image->levels.begin(), image->levels.end(), 0);
+    else
+        image->changes = 0;
     if (from->image)
         from->image->changes = 0;
 }

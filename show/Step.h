@@ -180,11 +180,11 @@ public:
     bool PrepareImage(CScene* scene);
     // The image goes; its buffers serve the next image made (of any step).
     void DropImage();
-    // Takes the image buffers of `from`, a step this one is a copy of, for
-    // its own image, made anew in them: a stop's fade-out copy then builds its
-    // image in the buffers the stopping step's image filled, not in fresh
-    // heap pages. Leaves `from` this step's old buffers, if any.
-    void TakeImageBuffers(CStep* from);
+    // Takes the image of `from`, a step this one is a copy of at levels 0 (a
+    // stop's fade-out copy): current for `scene` as `from`'s was, its levels
+    // cleared; else its buffers, for an image made anew in them rather than in
+    // fresh heap pages. Leaves `from` this step's old buffers, if any.
+    void TakeImageBuffers(CStep* from, CScene* scene);
     // Gives back the buffers of dropped images (as a program starts with none).
     static void ReleaseImageBuffers();
     // The image made at change count `made` holds at the present count: for

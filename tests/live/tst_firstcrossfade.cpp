@@ -256,8 +256,11 @@ class TestFirstCrossFade : public QObject {
         const int first = StopWithFadeOut(page, scenes);
         if (first >= 0)
             QCOMPARE(first, 0);
+        // Each copy's image is its step's, cleared, though the stops before
+        // it wrote their copies: the fade's first tick has none to make.
         for (CScene* scene : scenes)
-            QVERIFY(scene->stopping && scene->fadingOut && CopiedStep(scene));
+            QVERIFY(scene->stopping && scene->fadingOut && CopiedStep(scene)
+                    && scene->fadeOutStep->ReadyImage(scene));
         QVERIFY(rooms.Used());
         FirstFadeTick(f, scenes);
         Restart(f, scenes);

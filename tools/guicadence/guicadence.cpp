@@ -24,11 +24,12 @@
 // importreturn (the same Import timed from the Return in its file dialog: up
 // to the chooser seen, and from the chooser's OK, each with gaps cut at its
 // edges so that the time spent at the chooser is left out; then the whole
-// from the Return to 3 s after the OK), firstcrossfade (the start of 99 and
-// the cross-fade as crossfade plays them, the first after a new start of the
-// program and the first after File > Open of the show, each beside a later
-// one in the same session; run first in each repeat, the show's copy
-// big2.kv3 opened in turn with big.kv3);
+// from the Return to 3 s after the OK), firstcrossfade (straight from the
+// 100 playing as the show opened, the cross-fade of 99 out and 1 in, then the
+// start of 99: the first after a new start of the program, after File > Open
+// of the show and after an Import, each beside a later one in the same
+// session; run first in each repeat, the show's copy big2.kv3 opened in turn
+// with big.kv3);
 // all but editsave, editsave2, stopclick, mediaopen, editcancel, steps, import,
 // importreturn, firstcrossfade and the replugs when none is named.
 // replug, repluglate, replugsilent: the USB interface (the stand-in library
@@ -1215,11 +1216,35 @@ int Run(QString const& folder, int repeats, QStringList ops)
         click(layout.fadingButton[2]);
         Wait(4000);
     };
+    // As an operator's first cross-fade comes: straight from the 100 playing
+    // as the show opened, 99 out and 1 in, then the 99 started again.
+    // The first click after a start or an Open may only bring the window
+    // forward: the tab is clicked twice.
+    // The 100 in phase may already show the first scene's levels: the
+    // cross-fade is proven by those alone at its end, and the start of 99
+    // by their end.
+    auto firstSceneLeft = [&](bool left) {
+        return [&, left](Done const& d) {
+            int seen = 0;
+            for (auto const& [universe, levels] : firstScene) {
+                const bool before = Shows(frames, universe, d.w.from - Second, d.w.from, levels);
+                const bool after = Shows(frames, universe, d.w.to - Second, d.w.to, levels);
+                seen += left ? before && !after : after;
+            }
+            return !firstScene.empty() && seen == int(firstScene.size())
+                ? QString()
+                : QStringLiteral("the first scene alone %1 on %2 of %3 universes")
+                      .arg(left ? "before and not at the end" : "at the end")
+                      .arg(seen).arg(firstScene.size());
+        };
+    };
     auto crossfadeOnce = [&](QString const& when) {
-        releaseToFadingWindow();
-        timed(when.arg("start of 99"), 3000, [&] { click(layout.fadingButton[0]); }, universes(false));
-        timed(when.arg("cross-fade"), 4000, [&] { click(layout.fadingButton[1]); }, firstSceneAlone);
-        allInPhase();
+        for (int k = 0; k < 2; k++) {
+            click(layout.fadeTab);
+            Wait(1000);
+        }
+        timed(when.arg("cross-fade"), 4000, [&] { click(layout.fadingButton[1]); }, firstSceneLeft(false));
+        timed(when.arg("start of 99"), 3000, [&] { click(layout.fadingButton[0]); }, firstSceneLeft(true));
     };
     // firstcrossfade: the show fresh from a new start of the program (the
     // run's own for the first pass), then from File > Open. The program only
@@ -1305,6 +1330,35 @@ int Run(QString const& folder, int repeats, QStringList ops)
         Wait(5000); // settles
         return true;
     };
+    // File > Import through the menu, the file typed into its dialog;
+    // timed from the chooser's OK, which keeps every scene.
+    // The file dialog, the file typed in; false when it did not open.
+    auto importFileTyped = [&] {
+        click(layout.fileMenu);
+        Wait(500);
+        click(layout.importEntry);
+        const QString dialog = WaitForWindow("^Open project$", 5000);
+        if (dialog.isEmpty())
+            return false;
+        Xdotool({"windowfocus", "--sync", dialog});
+        Xdotool({"type", folder + "/" + ImportFile});
+        return true;
+    };
+    // The Import's chooser shown and focused; false (told) when it did not come.
+    auto importChooser = [&](int r, const char* leftOut) {
+        QString chooser;
+        if (importFileTyped()) {
+            Xdotool({"key", "Return"});
+            chooser = WaitForWindow("^Import$", 10000);
+        }
+        if (chooser.isEmpty()) {
+            std::printf("run %d: no import chooser; %s left out\n", r + 1, leftOut);
+            Xdotool({"key", "Escape"});
+            return false;
+        }
+        Xdotool({"windowfocus", "--sync", chooser});
+        return true;
+    };
     auto pass = [&](int r) {
         double load = 0;
         if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -1326,6 +1380,15 @@ int Run(QString const& folder, int repeats, QStringList ops)
                 crossfadeOnce("first %1 after File > Open");
                 crossfadeOnce("later %1");
             }
+            // The 100 in phase, then an Import with every scene kept.
+            allInPhase();
+            if (importChooser(r, "the rows after an Import are")) {
+                Xdotool({"key", "Return"});
+                Wait(5000); // settles
+                crossfadeOnce("first %1 after an Import");
+                crossfadeOnce("later %1");
+            }
+            allInPhase();
         }
         if (ops.contains("save"))
             timed("Ctrl+S", 3000, [&] { key("ctrl+s"); }, saved);
@@ -1429,31 +1492,8 @@ int Run(QString const& folder, int repeats, QStringList ops)
             stoppedClick("stopped: click into the clip", BlockStartMs + ClickIntoClipMs);
             stoppedClick("stopped: click into the .m2ts clip", TsBlockStartMs + ClickIntoClipMs);
         }
-        // File > Import through the menu, the file typed into its dialog;
-        // timed from the chooser's OK, which keeps every scene.
-        // The file dialog, the file typed in; false when it did not open.
-        auto importFileTyped = [&] {
-            click(layout.fileMenu);
-            Wait(500);
-            click(layout.importEntry);
-            const QString dialog = WaitForWindow("^Open project$", 5000);
-            if (dialog.isEmpty())
-                return false;
-            Xdotool({"windowfocus", "--sync", dialog});
-            Xdotool({"type", folder + "/" + ImportFile});
-            return true;
-        };
         if (ops.contains("import")) {
-            QString chooser;
-            if (importFileTyped()) {
-                Xdotool({"key", "Return"});
-                chooser = WaitForWindow("^Import$", 10000);
-            }
-            if (chooser.isEmpty()) {
-                std::printf("run %d: no import chooser; the import row is left out\n", r + 1);
-                Xdotool({"key", "Escape"});
-            } else {
-                Xdotool({"windowfocus", "--sync", chooser});
+            if (importChooser(r, "the import row is")) {
                 timed("Import of 3 scenes: the chooser's OK", 3000, [&] { Xdotool({"key", "Return"}); },
                       windowClosed);
             }
