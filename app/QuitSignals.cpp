@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,9 +55,13 @@ void ReleaseQuitSignals()
 }
 }
 
-void CQuitSignals::CatchFromStart()
+void CQuitSignals::CatchFromStart(const sigset_t* startMask)
 {
     fromStart = CatchQuitSignals();
+    // A signal pending since the launcher blocked it is handled here, before
+    // this returns. Without a handler it then ends the program as it would have.
+    if (startMask)
+        ::pthread_sigmask(SIG_SETMASK, startMask, nullptr);
 }
 
 CQuitSignals::CQuitSignals(QObject* parent)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <csignal>
 
 class QSocketNotifier;
 
@@ -18,7 +19,9 @@ public:
     // From the first line of main, before the application object exists: a
     // quit signal then waits in the socket for the instance made later, and
     // one after the last instance has gone is dropped. Kept to the end.
-    static void CatchFromStart();
+    // Then the signal mask becomes startMask (if given): the quit signals
+    // blocked until they are caught, and children get the mask as it was.
+    static void CatchFromStart(const sigset_t* startMask = nullptr);
 
 signals:
     void quitRequested(int signalNumber);

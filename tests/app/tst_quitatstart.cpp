@@ -7,21 +7,49 @@
 #include <QTest>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-// Whether the process catches SIGTERM yet, as its status file tells.
-bool CatchesTerm(qint64 pid)
+// Whether SIGTERM is in one of the signal sets of the process's status file
+// ("SigCgt:" caught, "SigBlk:" blocked).
+bool TermIn(qint64 pid, const char* set)
 {
     QFile status(QString("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
     for (QByteArray const& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1));
+        if (line.startsWith(set))
+            return line.mid(int(strlen(set))).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1));
+    return false;
+}
+
+bool CatchesTerm(qint64 pid) { return TermIn(pid, "SigCgt:"); }
+
+// Whether the launcher has begun loading the program: the quit signals
+// blocked, or (were they not) the program's library mapped.
+bool LoadsProgram(qint64 pid)
+{
+    if (TermIn(pid, "SigBlk:"))
+        return true;
+    QFile maps(QString("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libTavrexProgram");
+}
+
+// Waits for ready() in steps of 1 ms, bounded, and no longer than the
+// program runs.
+template <typename Ready>
+bool WaitFor(QProcess& child, Ready ready)
+{
+    for (int i = 0; i < 120000; i++) {
+        if (ready())
+            return true;
+        if (child.waitForFinished(1))
+            return false;
+    }
     return false;
 }
 
@@ -107,24 +135,14 @@ private slots:
         child.start(program, QStringList());
         QVERIFY(child.waitForStarted());
         const qint64 pid = child.processId();
-        // Each wait is bounded, and ends when the program does.
-        const auto waitFor = [&child](auto ready) {
-            for (int i = 0; i < 24000; i++) {
-                if (ready())
-                    return true;
-                if (child.waitForFinished(5))
-                    return false;
-            }
-            return false;
-        };
         int pipe = -1;
         if (inRead)
-            QVERIFY(waitFor([&] {
+            QVERIFY(WaitFor(child, [&] {
                 pipe = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 return pipe >= 0;
             }));
         else
-            QVERIFY(waitFor([pid] { return CatchesTerm(pid); }));
+            QVERIFY(WaitFor(child, [pid] { return CatchesTerm(pid); }));
         if (inRead) {
             // The program may read the file again later: a plain one by
             // then, while its first read waits on the pipe it opened.
@@ -142,6 +160,38 @@ private slots:
             ::close(pipe);
             QCOMPARE(written, ssize_t(hold.content.size()));
         }
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(QFile::exists(settings));
+    }
+
+    // Before any of the program's code runs: its libraries load for 10 ms
+    // to over a second. From the launcher's first line a quit waits for the
+    // program to catch it. (Before that line lies only the loading of libc.)
+    void sigtermWhileTheLibrariesLoad_data()
+    {
+        QTest::addColumn<int>("afterMs"); // after the loading begins
+        for (int ms : {0, 1, 3, 10, 30, 100})
+            QTest::addRow("%d ms into the loading", ms) << ms;
+    }
+    void sigtermWhileTheLibrariesLoad()
+    {
+        QFETCH(int, afterMs);
+        const QString settings = folder.filePath("Tavrex.ini");
+        QFile::remove(settings);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(program, QStringList());
+        QVERIFY(child.waitForStarted());
+        const qint64 pid = child.processId();
+        QVERIFY(WaitFor(child, [pid] { return LoadsProgram(pid); }));
+        if (afterMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
